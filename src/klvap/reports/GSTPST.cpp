@@ -8,6 +8,7 @@
 
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/shared/FormatLists.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -387,14 +388,6 @@ class Liability {
     }
   }
 
-  bool Listed(const char* kind, Long id) {
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = static_cast<Long>(APL.LimitID);
-    LL.LimitType = kind;
-    LL.NumericValue = id;
-    return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
-  }
   bool InDates(Long d) const { return APL.SelectedDates != 1 || (d >= APL.DateFrom && d <= APL.DateTo); }
 
   ProvinceTotals& TotalsOf(const std::string& province) {
@@ -413,7 +406,7 @@ class Liability {
       if (API.VATaxAmount.is_zero() && API.PSTAmount.is_zero()) continue;
       const Long vendor = static_cast<Long>(API.VendorID);
       if (APL.SelectedVendors == 1 && (vendor < APL.VendorFrom || vendor > APL.VendorTo)) continue;
-      if (APL.SelectedVendors == 2 && !Listed("VendorID", vendor)) continue;
+      if (APL.SelectedVendors == 2 && !FormatListHolds("VendorID", vendor)) continue;
       APVENDOR.clear();
       APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
       if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
@@ -456,7 +449,7 @@ class Liability {
       const Long customer = static_cast<Long>(ARI.CustomerID);
       if (APL.SelectedRef == 1 && (customer < APL.RefFrom.dec().to_int64() || customer > APL.RefTo.dec().to_int64()))
         continue;
-      if (APL.SelectedRef == 2 && !Listed("CustomerID", customer)) continue;
+      if (APL.SelectedRef == 2 && !FormatListHolds("CustomerID", customer)) continue;
       ARCUST.clear();
       ARC.CustomerID = ARI.CustomerID;
       if (ARCUST.get(ARCUST.KeyCustomerID) != 0) {

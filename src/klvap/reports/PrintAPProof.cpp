@@ -13,6 +13,7 @@
 
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/shared/FormatLists.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -529,27 +530,14 @@ class Proof {
     r.control("?HashGross:Text").text = "Total Cost + Not Approved";
   }
 
-  bool InList(const char* kind, Long number, const std::string& text) {
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = static_cast<Long>(APL.LimitID);
-    LL.LimitType = kind;
-    if (text.empty()) {
-      LL.NumericValue = number;
-      return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
-    }
-    LL.StringValue = text;
-    return LIMLIST.get(LIMLIST.KeyString) == 0;
-  }
-
   bool Passes() {
     const std::string job = clip(APIB.JobID.str());
     if (APL.SelectedVendors == 1 && (static_cast<Long>(APIB.VendorID) < APL.VendorFrom || static_cast<Long>(APIB.VendorID) > APL.VendorTo))
       return false;
-    if (APL.SelectedVendors == 2 && !InList("VendorID", static_cast<Long>(APIB.VendorID), "")) return false;
+    if (APL.SelectedVendors == 2 && !FormatListHolds("VendorID", static_cast<Long>(APIB.VendorID))) return false;
     if (!job.empty()) {
       if (APL.SelectedJobs == 1 && (job < clip(APL.JobFrom.str()) || job > clip(APL.JobTo.str()))) return false;
-      if (APL.SelectedJobs == 2 && !InList("JobID", 0, job)) return false;
+      if (APL.SelectedJobs == 2 && !FormatListHolds("JobID", job)) return false;
     } else if (APL.NonJob == 0) {
       return false;
     }

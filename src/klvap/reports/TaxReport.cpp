@@ -10,11 +10,11 @@
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/shared/FormatLists.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/view.hpp"
@@ -350,19 +350,6 @@ class SalesTax {
       }
   }
 
-  bool Listed(const char* kind, Long number, const std::string& text) {
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = static_cast<Long>(APL.LimitID);
-    LL.LimitType = kind;
-    if (text.empty()) {
-      LL.NumericValue = number;
-      return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
-    }
-    LL.StringValue = text;
-    return LIMLIST.get(LIMLIST.KeyString) == 0;
-  }
-
   void Select() {
     ManagedJobs limit = ManagedJobsEmployee();
     const std::string state = clip(APL.LabelFormat.str());
@@ -386,7 +373,7 @@ class SalesTax {
       if ((APL.NonJob == 1 && job.empty()) || (APL.NonJob == 2 && !job.empty())) continue;
       const Long vendor = static_cast<Long>(API.VendorID);
       if (APL.SelectedVendors == 1 && (vendor < APL.VendorFrom || vendor > APL.VendorTo)) continue;
-      if (APL.SelectedVendors == 2 && !Listed("VendorID", vendor, "")) continue;
+      if (APL.SelectedVendors == 2 && !FormatListHolds("VendorID", vendor)) continue;
       if (!ManagesJob(limit, job)) {
         if (limit.failed()) break;
         continue;
@@ -409,7 +396,7 @@ class SalesTax {
             const std::string lineJob = clip(APD.JobID.str());
             const bool counts = APL.SelectedJobs == 1
                                     ? lineJob >= clip(APL.JobFrom.str()) && lineJob <= clip(APL.JobTo.str())
-                                    : APL.SelectedJobs == 2 && !lineJob.empty() && Listed("JobID", 0, lineJob);
+                                    : APL.SelectedJobs == 2 && !lineJob.empty() && FormatListHolds("JobID", lineJob);
             if (!counts) continue;
             tax += APD.TaxAmount.dec();
             pst += APD.PSTAmount.dec();

@@ -50,14 +50,21 @@ using subcontracts::Accrual;
 using subcontracts::ChangeOrderRow;
 using subcontracts::ChangeOrders;
 using subcontracts::ExportAmount;
+using subcontracts::ExportCells;
+using subcontracts::FetchJob;
+using subcontracts::FetchVendor;
+using subcontracts::FirstChars;
 using subcontracts::InvoiceRow;
 using subcontracts::SubStatLevel;
 using subcontracts::SubStatRow;
+using JobEntry = subcontracts::SubStatJob;
+using SubEntry = subcontracts::SubStatSub;
+using CostKey = subcontracts::SubStatCostKey;  // subcontractor (by vendor), job, cost code
+using JobKey = subcontracts::SubStatJobKey;
 
 const char* const kTitle = "Detailed Subcontractor Status Report";
 const char* const kStatusCodes = "Change Order Status Codes:  P - Pending approval,  I - Internal,  A - Approved";
 
-std::string first(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 // The invoice columns (x, width).
 constexpr Long kInvoiceNo = 0, kDate = 700, kQuantity = 1219, kGross = 1937, kWithheld = 2656, kRemaining = 3396,
@@ -66,51 +73,12 @@ constexpr Long kColumnWidth = 700;
 constexpr Long kRow = 177;
 constexpr Long kMaterialsShift = 3200;
 
-struct CostEntry {
-  std::string description;
-  ULong vendor = 0;
-  std::string job, code;
-  Dec original, current;
+struct CostEntry : subcontracts::SubStatCost {
   ChangeOrders changes;
   Dec other;
 };
-struct JobEntry {
-  std::string job;
-  ULong sub = 0;
-  bool uncompleted = true;
-  std::string subName, jobName;
-};
-struct SubEntry {
-  ULong sub = 0;
-  bool uncompleted = true;
-  std::string name;
-};
-using CostKey = std::tuple<ULong, std::string, std::string>;  // subcontractor (by vendor), job, cost code
-using JobKey = std::pair<ULong, std::string>;
-
-bool FetchVendor(ULong id) {
-  APVENDOR.clear();
-  if (id == 0) return false;
-  APV.VendorID = id;
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return true;
-  APVENDOR.clear();
-  return false;
-}
-
-void FetchJob(const std::string& id) {
-  JCHEADER.clear();
-  JCH.JobID = id;
-  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
-}
 
 std::string ExportDate(Long day) { return klv::rt::trim(klv::rt::format(Value(day), "@d01b")); }
-
-// The six figures of a "Billed:" or "Paid:" row after its quantity, as export cells.
-std::string SixCells(const SubStatRow& r) {
-  std::string s;
-  for (const Dec* d : {&r.gross, &r.withheld, &r.remaining, &r.backcharges, &r.net, &r.balance}) s += "\t" + ExportAmount(*d);
-  return s;
-}
 
 class Detail {
  public:
@@ -141,8 +109,9 @@ class Detail {
   Accrual accrual_;
   std::string pageHeader_, subNameNumber_, vendorLines_[3], ins_[4], jobCcDescription_, subtotalString_;
   Long insExp_[4] = {};
-  std::map<ULong, SubEntry> sbq_;
-  std::map<JobKey, JobEntry> jbq_;
+  subcontracts::SubStatQueues queues_;
+  std::map<ULong, SubEntry>& sbq_ = queues_.subs;
+  std::map<JobKey, JobEntry>& jbq_ = queues_.jobs;
   std::map<CostKey, CostEntry> ccq_;
   std::vector<std::string> materialsHidden_, materialsMoved_, totalsCaptions_;
 
@@ -361,12 +330,12 @@ class Detail {
     iv.add(string_control(figures[3].first, figures[3].second, 0, kColumnWidth, 156, "@n-19.2", [this](const std::string& p) { return Amount(row_->BACKCHARGED, p); }).right());
     for (const auto& fg : figures) materialsHidden_.push_back(fg.first);
     iv.add(string_control("?NETAMOUNT", kNet, 0, kColumnWidth, 156, "@n-19.2", [this](const std::string& p) { return Amount(row_->NETAMOUNT, p); }).right());
-    iv.add(string_control("?CHECKNO", kCheck + 50, 0, 800, 156, "@s15", [this](const std::string&) { return first(row_->CHECKNO, 15); }));
+    iv.add(string_control("?CHECKNO", kCheck + 50, 0, 800, 156, "@s15", [this](const std::string&) { return FirstChars(row_->CHECKNO, 15); }));
     iv.add(string_control("?REPORTPAYMENTAMOUNT", kCheckAmount, 0, 600, 156, "@n-19.2b", [this](const std::string& p) { return Amount(row_->REPORTPAYMENTAMOUNT, p); }).right());
     iv.add(string_control("?REFERENCENO", kReference, 0, 450, 156, "@n_8", [this](const std::string& p) { return klv::rt::format(Value(row_->REFERENCENO), p); }).right());
 
     auto& pm = run.report.add_band("PAYMENTS", kRow);
-    pm.add(string_control("?PayCHECKNO", kCheck + 50, 0, 800, 156, "@s15", [this](const std::string&) { return first(row_->CHECKNO, 15); }));
+    pm.add(string_control("?PayCHECKNO", kCheck + 50, 0, 800, 156, "@s15", [this](const std::string&) { return FirstChars(row_->CHECKNO, 15); }));
     pm.add(string_control("?PayREPORTPAYMENTAMOUNT", kCheckAmount, 0, 600, 156, "@n-19.2b", [this](const std::string& p) { return Amount(row_->REPORTPAYMENTAMOUNT, p); }).right());
 
     auto& st = run.report.add_band("SUBTOTALS", 4 * kRow);
@@ -446,54 +415,19 @@ class Detail {
   }
 
   bool Scan() {
-    subcontracts::CostLineSelection selection(subcontracts::SubStatModule().SubStatManagerID);
-    JCCOST.clear();
-    JCC.CostType = "M";
-    if (JCCOST.set(JCCOST.KeyCostType, JCCOST.KeyCostType) != 0) return Failed();
-    for (;;) {
-      const int rc = JCCOST.next();
-      if (rc == 33) break;
-      if (rc != 0) return Failed();
-      if (JCC.CostType.str() > "S") break;
-      if (!selection.Admits()) continue;
-      const ULong vendor = static_cast<ULong>(JCC.VendorNo);
-      const std::string job = clip(JCC.JobID.str());
-      const std::string jobName = first(clip(JCH.JobName.str()), 30);  // the selection left the job in JCHEADER
-      const ULong sub = bySub_ ? vendor : 0;
-      if (bySub_ && !sbq_.count(vendor)) {
-        SubEntry s;
-        s.sub = vendor;
-        s.name = FetchVendor(vendor) ? first(clip(APV.VendorName.str()), 30) : "";
-        sbq_.emplace(vendor, s);
-      }
-      if (!jbq_.count({sub, job})) {
-        JobEntry j;
-        j.job = job;
-        j.sub = sub;
-        j.jobName = jobName;
-        j.subName = FetchVendor(sub) ? first(clip(APV.VendorName.str()), 30) : "";
-        jbq_.emplace(JobKey{sub, job}, j);
-      }
-      const CostKey key{sub, job, clip(JCC.EntryMask.str())};
-      if (!ccq_.count(key)) {
-        CostEntry c;
-        c.description = first(clip(JCC.Description.str()), 30);
-        c.vendor = vendor;
-        c.job = job;
-        c.code = clip(JCC.EntryMask.str());
-        c.current = JCC.CurrentBudget.dec();
-        c.changes = subcontracts::ChangeOrdersOf(c.job, c.code);
-        c.original = JCC.OriginalContract.dec();
-        c.other = c.current - c.original - c.changes.approved - c.changes.internal;
-        ccq_.emplace(key, std::move(c));
-      }
-    }
-    return true;
+    return subcontracts::ScanCostLines(subcontracts::SubStatModule().SubStatManagerID, bySub_, queues_,
+                                       [this](const CostKey& key) {
+                                         if (!ccq_.count(key)) ccq_.emplace(key, NewCostEntry());
+                                       });
   }
 
-  bool Failed() {
-    klv::ui::message(JCCOST.error() + " Reading JCCost", "", klv::ui::MessageIcon::None);
-    return false;
+  // The cost line in the JCCOST buffer as the queue holds it, with its change orders and
+  // the changes that are none of them.
+  static CostEntry NewCostEntry() {
+    CostEntry c{subcontracts::CostOfBuffer(), {}, {}};
+    c.changes = subcontracts::ChangeOrdersOf(c.job, c.code);
+    c.other = c.current - c.original - c.changes.approved - c.changes.internal;
+    return c;
   }
 
   // The rows of the job's invoices on a cost code entry, as the printing pass makes them.
@@ -646,7 +580,7 @@ class Detail {
       if (!a1.empty()) lines.push_back(a1);
       if (!a2.empty()) lines.push_back(a2);
       lines.push_back(city);
-      for (std::size_t i = 0; i < lines.size(); ++i) vendorLines_[i] = first(lines[i], 50);
+      for (std::size_t i = 0; i < lines.size(); ++i) vendorLines_[i] = FirstChars(lines[i], 50);
     }
     int n = 0;
     for (int i = 0; i < 4; ++i) {
@@ -662,7 +596,7 @@ class Detail {
       for (const auto& e : klv::db::rows(EXPIRE, EXPIRE.KeyVendorID, static_cast<Long>(APV.VendorID))) {
         if (n == 4) break;
         if (e.ExpireDate == 0) continue;
-        ins_[n] = first(clip(e.Document.str()) + " Expires:", 50);
+        ins_[n] = FirstChars(clip(e.Document.str()) + " Expires:", 50);
         insExp_[n] = e.ExpireDate;
         ++n;
       }
@@ -774,39 +708,24 @@ class Detail {
         run.print("PAYMENTS");
         run.export_row("\t\t\t\t\t\t\t\t" + tail);
       }
-      for (SubStatLevel* l : {&line_, &job_, &sub_, &rpt_}) AddRow(*l, r);
+      for (SubStatLevel* l : {&line_, &job_, &sub_, &rpt_}) l->Add(r);
     }
     line_.billed.balance = c.current - line_.billed.net - line_.billed.backcharges;
     line_.paid.balance = c.current - line_.paid.net - line_.paid.backcharges;
     subtotalString_ = bySub_ ? "" : "Subcontract Totals";
     run.print("SUBTOTALS");
     run.export_row(subtotalString_ + "\t\t\t\t\t\t\t\t\tBalance");
-    run.export_row("\t\tBilled:\t" + ExportAmount(subQuantity_) + SixCells(line_.billed));
-    run.export_row("\t\tPaid:\t" + ExportAmount(subPaidQuantity_) + SixCells(line_.paid));
+    run.export_row("\t\tBilled:\t" + ExportAmount(subQuantity_) + ExportCells(line_.billed));
+    run.export_row("\t\tPaid:\t" + ExportAmount(subPaidQuantity_) + ExportCells(line_.paid));
     run.export_row("");
     run.print("SPACE");
     run.export_row("");
   }
 
-  static void AddRow(SubStatLevel& level, const InvoiceRow& r) {
-    level.billed.gross += r.GROSS;
-    level.billed.withheld += r.RETENTIONWITHHELD;
-    level.billed.remaining += r.RETENTIONREMAINING;
-    level.billed.backcharges += r.BACKCHARGED;
-    level.billed.net += r.NETAMOUNT;
-    level.paid.gross += r.REPORTPAYMENTAMOUNT;
-    level.paid.net += r.REPORTPAYMENTAMOUNT;
-    if (r.PAYSTATUSFLAG == "P") {
-      level.paid.withheld += r.RETENTIONWITHHELD;
-      level.paid.remaining += r.RETENTIONREMAINING;
-      level.paid.backcharges += r.BACKCHARGED;
-    }
-  }
-
   static void ExportTotals(ReportRun& run, const std::string& caption, const SubStatLevel& l) {
     run.export_row(caption + "\t\t\t\t\t\t\t\t\tBalance");
-    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + SixCells(l.billed));
-    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + SixCells(l.paid));
+    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + ExportCells(l.billed));
+    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + ExportCells(l.paid));
     run.export_row("Current Contract:\t" + ExportAmount(l.current));
     run.export_row("");
   }

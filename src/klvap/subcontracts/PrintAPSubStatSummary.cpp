@@ -36,6 +36,27 @@ void SubStatLevel::Balance() {
   paid.balance = current - paid.net - paid.backcharges;
 }
 
+void SubStatLevel::Add(const InvoiceRow& r) {
+  billed.gross += r.GROSS;
+  billed.withheld += r.RETENTIONWITHHELD;
+  billed.remaining += r.RETENTIONREMAINING;
+  billed.backcharges += r.BACKCHARGED;
+  billed.net += r.NETAMOUNT;
+  paid.gross += r.REPORTPAYMENTAMOUNT;
+  paid.net += r.REPORTPAYMENTAMOUNT;
+  if (r.PAYSTATUSFLAG == "P") {
+    paid.withheld += r.RETENTIONWITHHELD;
+    paid.remaining += r.RETENTIONREMAINING;
+    paid.backcharges += r.BACKCHARGED;
+  }
+}
+
+std::string ExportCells(const SubStatRow& r) {
+  std::string s;
+  for (const klv::rt::Dec* d : {&r.gross, &r.withheld, &r.remaining, &r.backcharges, &r.net, &r.balance}) s += "\t" + ExportAmount(*d);
+  return s;
+}
+
 }  // namespace subcontracts
 
 // A namespace of its own rather than an anonymous one: the file is compiled in a batch with
@@ -53,11 +74,18 @@ using klv::rt::ULong;
 using klv::rt::Value;
 using previewkit::ReportRun;
 using subcontracts::ExportAmount;
+using subcontracts::ExportCells;
+using subcontracts::FetchJob;
+using subcontracts::FetchVendor;
+using subcontracts::FirstChars;
 using subcontracts::InvoiceRow;
 using subcontracts::SubStatLevel;
 using subcontracts::SubStatRow;
+using JobEntry = subcontracts::SubStatJob;
+using SubEntry = subcontracts::SubStatSub;
+using CostKey = subcontracts::SubStatCostKey;  // subcontractor (grouping "S"), job, cost code
+using JobKey = subcontracts::SubStatJobKey;
 
-std::string first(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 // The columns of the six figures, and where their "Billed:" and "Paid:" captions stand.
 constexpr Long kColumns[6] = {2350, 3200, 4050, 4900, 5750, 6600};
@@ -66,70 +94,14 @@ constexpr Long kCaptionX = 1900;
 constexpr Long kRow = 177;
 constexpr Long kMaterialsShift = 3200;  // the captions' move right when four columns are hidden
 
-struct CostLine {
-  std::string description;
-  ULong vendor = 0;
-  std::string job, code;
-  Dec original, changes, current, pending;
+struct CostLine : subcontracts::SubStatCost {
+  Dec changes, pending;
 };
-struct JobEntry {
-  std::string job;
-  ULong sub = 0;
-  bool uncompleted = true;
-  std::string jobName, subName;
-};
-struct SubEntry {
-  ULong sub = 0;
-  bool uncompleted = true;
-  std::string name;
-};
-
-using CostKey = std::tuple<ULong, std::string, std::string>;  // subcontractor (grouping "S"), job, cost code
-using JobKey = std::pair<ULong, std::string>;
-
-// The vendor in APVENDOR; one not on file leaves the buffer cleared.
-bool FetchVendor(ULong id) {
-  APVENDOR.clear();
-  if (id == 0) return false;
-  APV.VendorID = id;
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return true;
-  APVENDOR.clear();
-  return false;
-}
-
-// The job in JCHEADER; one not on file leaves the buffer cleared.
-void FetchJob(const std::string& id) {
-  JCHEADER.clear();
-  JCH.JobID = id;
-  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
-}
-
-void AddRow(SubStatLevel& level, const InvoiceRow& r) {
-  level.billed.gross += r.GROSS;
-  level.billed.withheld += r.RETENTIONWITHHELD;
-  level.billed.remaining += r.RETENTIONREMAINING;
-  level.billed.backcharges += r.BACKCHARGED;
-  level.billed.net += r.NETAMOUNT;
-  level.paid.gross += r.REPORTPAYMENTAMOUNT;
-  level.paid.net += r.REPORTPAYMENTAMOUNT;
-  if (r.PAYSTATUSFLAG == "P") {
-    level.paid.withheld += r.RETENTIONWITHHELD;
-    level.paid.remaining += r.RETENTIONREMAINING;
-    level.paid.backcharges += r.BACKCHARGED;
-  }
-}
-
 void AddContract(SubStatLevel& level, const CostLine& c) {
   level.original += c.original;
   level.changes += c.changes;
   level.pending += c.pending;
   level.current += c.current;
-}
-
-std::string SixCells(const SubStatRow& r) {
-  std::string s;
-  for (const Dec* d : {&r.gross, &r.withheld, &r.remaining, &r.backcharges, &r.net, &r.balance}) s += "\t" + ExportAmount(*d);
-  return s;
 }
 
 class Summary {
@@ -152,8 +124,9 @@ class Summary {
   bool summary_ = false, bySub_ = false, materials_ = false;
   bool printedAnything_ = false, printedForSub_ = false, linePending_ = false, jobPending_ = false;
   // The run's queues.
-  std::map<ULong, SubEntry> sbq_;
-  std::map<JobKey, JobEntry> jbq_;
+  subcontracts::SubStatQueues queues_;
+  std::map<ULong, SubEntry>& sbq_ = queues_.subs;
+  std::map<JobKey, JobEntry>& jbq_ = queues_.jobs;
   std::map<CostKey, CostLine> ccq_;
   std::vector<std::string> materialsHidden_, materialsMoved_;
 
@@ -314,55 +287,17 @@ class Summary {
   // The cost lines of types "M" to "S" that the format admits, entered in the queues (the
   // first line of a key wins). False when the cost lines could not be read.
   bool Scan() {
-    subcontracts::CostLineSelection selection(subcontracts::SubStatModule().SubStatManagerID);
-    JCCOST.clear();
-    JCC.CostType = "M";
-    if (JCCOST.set(JCCOST.KeyCostType, JCCOST.KeyCostType) != 0) return Failed();
-    for (;;) {
-      const int rc = JCCOST.next();
-      if (rc == 33) break;
-      if (rc != 0) return Failed();
-      if (JCC.CostType.str() > "S") break;
-      if (!selection.Admits()) continue;
-      const ULong vendor = static_cast<ULong>(JCC.VendorNo);
-      const std::string job = clip(JCC.JobID.str());
-      const ULong sub = bySub_ ? vendor : 0;
-      if (bySub_ && !sbq_.count(vendor)) {
-        SubEntry s;
-        s.sub = vendor;
-        s.name = FetchVendor(vendor) ? first(clip(APV.VendorName.str()), 30) : "";
-        sbq_.emplace(vendor, s);
-      }
-      if (!jbq_.count({sub, job})) {
-        JobEntry j;
-        j.job = job;
-        j.sub = sub;
-        j.jobName = first(clip(JCH.JobName.str()), 30);  // the selection left the line's job in JCHEADER
-        j.subName = sub != 0 && FetchVendor(sub) ? first(clip(APV.VendorName.str()), 30) : "";
-        jbq_.emplace(JobKey{sub, job}, j);
-      }
-      const CostKey key{sub, job, clip(JCC.EntryMask.str())};
-      if (!ccq_.count(key)) ccq_.emplace(key, NewCostLine());
-    }
-    return true;
-  }
-
-  bool Failed() {
-    klv::ui::message(JCCOST.error() + " Reading JCCost", "", klv::ui::MessageIcon::None);
-    return false;
+    return subcontracts::ScanCostLines(subcontracts::SubStatModule().SubStatManagerID, bySub_, queues_,
+                                       [this](const CostKey& key) {
+                                         if (!ccq_.count(key)) ccq_.emplace(key, NewCostLine());
+                                       });
   }
 
   // The cost line in the JCCOST buffer as the queue holds it, with its change orders: those of
   // an "Approved" or "Internal" change order count as change orders, those of a "Pending" one
   // as pending; a line whose change order is not on file counts nowhere.
   static CostLine NewCostLine() {
-    CostLine c;
-    c.description = first(clip(JCC.Description.str()), 30);
-    c.vendor = static_cast<ULong>(JCC.VendorNo);
-    c.job = clip(JCC.JobID.str());
-    c.code = clip(JCC.EntryMask.str());
-    c.current = JCC.CurrentBudget.dec();
-    c.original = JCC.OriginalContract.dec();
+    CostLine c{subcontracts::CostOfBuffer(), {}, {}};
     for (const auto& d : klv::db::rows(JCCOD_FILE, JCCOD_FILE.KeyJobCostCode, JCC.JobID.str(), JCC.EntryMask.str())) {
       JCCOH_FILE.clear();
       JCCOH.COID = d.COID;
@@ -511,13 +446,13 @@ class Summary {
       for (InvoiceRow& r : subcontracts::InvoiceRows(c.job, c.code)) rows.push_back(std::move(r));
     }
     for (const InvoiceRow& r : rows)
-      for (SubStatLevel* l : {&line_, &job_, &sub_, &rpt_}) AddRow(*l, r);
+      for (SubStatLevel* l : {&line_, &job_, &sub_, &rpt_}) l->Add(r);
     line_.Balance();
     if (linePending_ && summary_) {
       run.print("SUBTOTALS");
       run.export_row("Original Contract:\t" + ExportAmount(line_.original));
-      run.export_row("Change Orders:\t" + ExportAmount(line_.changes) + "\t\tBilled:" + SixCells(line_.billed));
-      run.export_row("Current Contract:\t" + ExportAmount(line_.current) + "\t\tPaid:" + SixCells(line_.paid));
+      run.export_row("Change Orders:\t" + ExportAmount(line_.changes) + "\t\tBilled:" + ExportCells(line_.billed));
+      run.export_row("Current Contract:\t" + ExportAmount(line_.current) + "\t\tPaid:" + ExportCells(line_.paid));
       run.export_row("Pending COs:\t" + ExportAmount(line_.pending));
       run.export_row("");
       run.print("SPACE");
@@ -528,8 +463,8 @@ class Summary {
 
   static void ExportTotals(ReportRun& run, const std::string& caption, const SubStatLevel& l) {
     run.export_row(caption);
-    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + SixCells(l.billed));
-    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + SixCells(l.paid));
+    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + ExportCells(l.billed));
+    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + ExportCells(l.paid));
     run.export_row("Current Contract:\t" + ExportAmount(l.current));
     run.export_row("Pending COs:\t" + ExportAmount(l.pending));
     run.export_row("");

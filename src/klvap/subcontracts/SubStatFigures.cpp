@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/FormatLists.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -19,6 +20,7 @@
 #include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
 
 namespace klvap::subcontracts {
@@ -37,29 +39,6 @@ std::string check_and_day(const std::string& check, Long paid) {
   std::string day = klv::rt::format(klv::rt::Value(paid), "@d01b");
   day.erase(0, std::min(day.find_first_not_of(' '), day.size()));
   return cut(clip(check) + " " + day, 20);
-}
-
-// The line's subcontractor in APVENDOR; a vendor not on file leaves the buffer cleared.
-bool fetch_vendor(Long vendor) {
-  APVENDOR.clear();
-  if (vendor == 0) return false;
-  APV.VendorID = static_cast<klv::rt::ULong>(vendor);
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return true;
-  APVENDOR.clear();
-  return false;
-}
-
-bool has_row(const char* type, const std::string& text, Long number, bool numeric) {
-  LIMLIST.clear();
-  LL.LimitFile = "APLimits";
-  LL.LimitID = static_cast<Long>(APL.LimitID);
-  LL.LimitType = type;
-  if (numeric) {
-    LL.NumericValue = number;
-    return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
-  }
-  LL.StringValue = text;
-  return LIMLIST.get(LIMLIST.KeyString) == 0;
 }
 
 }  // namespace
@@ -84,7 +63,7 @@ int CostLineSelection::FirstFailed() {
   const bool jobFound = JCHEADER.get(JCHEADER.KeyJobID) == 0;
   if (!jobFound) JCHEADER.clear();  // a missing job fails the job tests
   if (vendor_tests_) {
-    const bool found = fetch_vendor(JCC.VendorNo);
+    const bool found = FetchVendor(static_cast<klv::rt::ULong>(JCC.VendorNo));
     if (!found || !klvmisc::USERDEFTEST("APVendorUD", static_cast<Long>(APL.LimitID), "APLimits")) return 4;
   }
   if (job_tests_ && (!jobFound || !klvmisc::USERDEFTEST("JCHeaderUD", static_cast<Long>(APL.LimitID), "APLimits")))
@@ -101,7 +80,7 @@ int CostLineSelection::FirstFailed() {
     if ((pm != 0 && !pmMatch) || (super != 0 && !superMatch)) return 7;
   }
   if (APL.SelectedJobs == 1 && (job < clip(APL.JobFrom.str()) || job > clip(APL.JobTo.str()))) return 8;
-  if (APL.SelectedJobs == 2 && !has_row("JobID", JCC.JobID.str(), 0, false)) return 8;
+  if (APL.SelectedJobs == 2 && !FormatListHolds("JobID", JCC.JobID.str())) return 8;
   if (APL.SelectedCostCodes == 1) {
     const std::string code = clip(JCC.CostCode.str());
     if (code < clip(APL.CostCodeFrom.str()) || code > clip(APL.CostCodeTo.str())) return 9;
@@ -111,10 +90,10 @@ int CostLineSelection::FirstFailed() {
   if (APL.SelectedVendors == 1 &&
       (vendor < static_cast<std::uint32_t>(APL.VendorFrom) || vendor > static_cast<std::uint32_t>(APL.VendorTo)))
     return 11;
-  if (APL.SelectedVendors == 2 && !has_row("VendorID", "", JCC.VendorNo, true)) return 11;
+  if (APL.SelectedVendors == 2 && !FormatListHolds("VendorID", JCC.VendorNo)) return 11;
   if (APL.SelectedRef == 0) {
     // A subcontractor not on file counts as inactive.
-    if (!fetch_vendor(JCC.VendorNo) || APV.Active == 0) return 12;
+    if (!FetchVendor(static_cast<klv::rt::ULong>(JCC.VendorNo)) || APV.Active == 0) return 12;
   }
   if (APL.NonJob == 1 && JCC.CurrentBudget.dec().is_zero() && JCC.CostToDate.dec().is_zero()) return 13;
   if (manager_ != 0) {
@@ -213,6 +192,73 @@ std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& c
 bool WithinTolerance(const Dec& billed, const Dec& paid, const Dec& tolerance) {
   const Dec low = -tolerance;
   return low <= billed && billed <= tolerance && low <= paid && paid <= tolerance;
+}
+
+bool FetchVendor(klv::rt::ULong id) {
+  APVENDOR.clear();
+  if (id == 0) return false;
+  APV.VendorID = id;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return true;
+  APVENDOR.clear();
+  return false;
+}
+
+void FetchJob(const std::string& id) {
+  JCHEADER.clear();
+  JCH.JobID = id;
+  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
+}
+
+std::string FirstChars(const std::string& s, std::size_t n) { return cut(s, n); }
+
+SubStatCost CostOfBuffer() {
+  SubStatCost c;
+  c.description = cut(clip(JCC.Description.str()), 30);
+  c.vendor = static_cast<klv::rt::ULong>(JCC.VendorNo);
+  c.job = clip(JCC.JobID.str());
+  c.code = clip(JCC.EntryMask.str());
+  c.original = JCC.OriginalContract.dec();
+  c.current = JCC.CurrentBudget.dec();
+  return c;
+}
+
+bool ScanCostLines(Long manager, bool bySub, SubStatQueues& queues,
+                   const std::function<void(const SubStatCostKey&)>& line) {
+  const auto failed = [] {
+    klv::ui::message(JCCOST.error() + " Reading JCCost", "", klv::ui::MessageIcon::None);
+    return false;
+  };
+  CostLineSelection selection(manager);
+  JCCOST.clear();
+  JCC.CostType = "M";
+  if (JCCOST.set(JCCOST.KeyCostType, JCCOST.KeyCostType) != 0) return failed();
+  for (;;) {
+    const int rc = JCCOST.next();
+    if (rc == 33) break;
+    if (rc != 0) return failed();
+    if (JCC.CostType.str() > "S") break;
+    if (!selection.Admits()) continue;
+    const auto vendor = static_cast<klv::rt::ULong>(JCC.VendorNo);
+    const std::string job = clip(JCC.JobID.str());
+    const std::string jobName = cut(clip(JCH.JobName.str()), 30);  // the selection left the job in JCHEADER
+    const klv::rt::ULong sub = bySub ? vendor : 0;
+    if (bySub && !queues.subs.count(vendor)) {
+      SubStatSub s;
+      s.sub = vendor;
+      s.name = FetchVendor(vendor) ? cut(clip(APV.VendorName.str()), 30) : "";
+      queues.subs.emplace(vendor, s);
+    }
+    if (!queues.jobs.count({sub, job})) {
+      SubStatJob j;
+      j.job = job;
+      j.sub = sub;
+      j.jobName = jobName;
+      j.subName = FetchVendor(sub) ? cut(clip(APV.VendorName.str()), 30) : "";
+      queues.jobs.emplace(SubStatJobKey{sub, job}, j);
+    }
+    line(SubStatCostKey{sub, job, clip(JCC.EntryMask.str())});
+  }
+  return true;
 }
 
 }  // namespace klvap::subcontracts

@@ -3,7 +3,11 @@
 // (the fourteen tests in their order), the rows an invoice gives a cost line (the invoice
 // row with its paid case, and a row per posted payment when there are two or more), and
 // the completed-job test of "uncompleted contracts only" with its tolerance.
+#include <functional>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/decimal.hpp"
@@ -52,5 +56,50 @@ std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& c
 
 // A job is completed when both balances lie within the tolerance, limits included.
 bool WithinTolerance(const klv::rt::Dec& billed, const klv::rt::Dec& paid, const klv::rt::Dec& tolerance);
+
+// The vendor in APVENDOR: false, with the buffer cleared, for none (0) or one not on file.
+bool FetchVendor(klv::rt::ULong id);
+// The job in JCHEADER; one not on file leaves the buffer cleared.
+void FetchJob(const std::string& id);
+// The first `n` characters of a text.
+std::string FirstChars(const std::string& s, std::size_t n);
+
+// A cost line as the status reports keep it: its first 30 characters of description, its
+// subcontractor, job and cost code (entry mask) and its contract amounts.
+struct SubStatCost {
+  std::string description;
+  klv::rt::ULong vendor = 0;
+  std::string job, code;
+  klv::rt::Dec original, current;
+};
+// The cost line in the JCCOST buffer.
+SubStatCost CostOfBuffer();
+
+// The queues of a status report's run: its subcontractors (by subcontractor only) and its
+// jobs, each job under its subcontractor (0 by job), each with the name it sorts by.
+struct SubStatSub {
+  klv::rt::ULong sub = 0;
+  bool uncompleted = true;
+  std::string name;
+};
+struct SubStatJob {
+  std::string job;
+  klv::rt::ULong sub = 0;
+  bool uncompleted = true;
+  std::string jobName, subName;
+};
+using SubStatJobKey = std::pair<klv::rt::ULong, std::string>;                      // subcontractor, job
+using SubStatCostKey = std::tuple<klv::rt::ULong, std::string, std::string>;      // subcontractor, job, cost code
+struct SubStatQueues {
+  std::map<klv::rt::ULong, SubStatSub> subs;
+  std::map<SubStatJobKey, SubStatJob> jobs;
+};
+
+// Reads the job cost lines of types "M" to "S" that the format in APLIMITS admits (for the
+// manager's jobs) and enters their subcontractors (when `bySub`) and jobs in the queues, the
+// first line of a key winning; `line` is given the key of each admitted line, the line in
+// JCCOST. False, with the error said, when the cost lines could not be read.
+bool ScanCostLines(klv::rt::Long manager, bool bySub, SubStatQueues& queues,
+                   const std::function<void(const SubStatCostKey&)>& line);
 
 }  // namespace klvap::subcontracts

@@ -14,6 +14,8 @@ void PrintAPSubStatSummary();
 
 namespace subcontracts {
 
+struct InvoiceRow;
+
 // Six figures of a "Billed:" or "Paid:" row.
 struct SubStatRow {
   klv::rt::Dec gross, withheld, remaining, backcharges, net, balance;
@@ -25,7 +27,13 @@ struct SubStatLevel {
   SubStatRow billed, paid;
   // The balances: current contract less the net amount and the back charges.
   void Balance();
+  // An invoice or payment row added to the billed and paid figures (the paid retention and
+  // back charges of a paid invoice only).
+  void Add(const InvoiceRow& r);
 };
+
+// The six figures of a "Billed:" or "Paid:" row as export cells, each after a tab.
+std::string ExportCells(const SubStatRow& r);
 
 }  // namespace subcontracts
 

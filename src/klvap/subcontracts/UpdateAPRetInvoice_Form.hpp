@@ -144,6 +144,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ApportionRetentionOldestFirst();
   // Another unposted retention payment invoice of the invoice's job and cost code.
   bool AnotherRetentionInvoice() const;
+  // Refuses the cost code of a subcontract that has one already (Notify).
+  Level RefuseSecondRetentionInvoice();
 
   // ---- the save (UpdateAPRetInvoice_Save.cpp) -------------------------------------------
   Level TakeOK();

@@ -12,7 +12,6 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -46,12 +45,7 @@ bool HasLines(klv::rt::ULong invoice) {
 klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
-  // The right is tested again: it may have been taken away while the form was open.
-  if (!UserMayPrintChecks()) {
-    PrintCheckRight = false;
-    w.control("?PRINTCHECK").hidden = true;
-    return Level::Notify;
-  }
+  if (!ic::StillMayPrint(w, PrintCheckRight)) return Level::Notify;
   // 1.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
@@ -67,9 +61,9 @@ klv::ui::Level Form::TakePrintCheck() {
     return Level::Notify;
   }
   // 3.
-  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
+  if (const char* missing = ic::MissingCheckEntry()) {
     WizardTo(2);
-    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
+    w.select(missing);
     return Level::Notify;
   }
   // 4.

@@ -11,7 +11,6 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -30,12 +29,7 @@ namespace ic = klvap::instant_check;
 klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
-  // The right is tested again: it may have been taken away while the form was open.
-  if (!UserMayPrintChecks()) {
-    PrintCheckRight = false;
-    w.control("?PRINTCHECK").hidden = true;
-    return Level::Notify;
-  }
+  if (!ic::StillMayPrint(w, PrintCheckRight)) return Level::Notify;
   // 1.
   if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
     WizardTo(1);
@@ -51,9 +45,9 @@ klv::ui::Level Form::TakePrintCheck() {
     return Level::Notify;
   }
   // 3.
-  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
+  if (const char* missing = ic::MissingCheckEntry()) {
     WizardTo(2);
-    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
+    w.select(missing);
     return Level::Notify;
   }
   // 4.

@@ -49,23 +49,11 @@ klv::ui::Level Form::TakePrintCheck() {
   // 1.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (APIB.VendorID == 0) {
-    WizardTo(1);
-    w.select("?ENTEREDVENDOR");
-    return Level::Notify;
-  }
+  if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2.
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   // 3.
-  if (const char* missing = ic::MissingCheckEntry()) {
-    WizardTo(2);
-    w.select(missing);
-    return Level::Notify;
-  }
+  if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.
   if (!invoices::ReconcilePO && !HasLines(APIB.InvoiceID)) {
     klv::ui::message("A check cannot be printed for an invoice|with no line items.", "No Line Items Entered",

@@ -31,25 +31,13 @@ klv::ui::Level Form::TakePrintCheck() {
   Update();
   if (!ic::StillMayPrint(w, PrintCheckRight)) return Level::Notify;
   // 1.
-  if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
-    WizardTo(1);
-    w.select("?APIB:JOBID");
-    return Level::Notify;
-  }
+  if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) return Refuse(1, "?APIB:JOBID");
   // 2.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   // 3.
-  if (const char* missing = ic::MissingCheckEntry()) {
-    WizardTo(2);
-    w.select(missing);
-    return Level::Notify;
-  }
+  if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.
   if (B.NetAmount == 0) {
     Beep();

@@ -585,10 +585,12 @@ void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, Entr
 
 void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
 
-void Form::WizardTo(int step) {
-  if (!EntryWizard) return;
-  WizardStep = step;
-  ShowWizardStep();
+void Form::WizardTo(int step) { subcontracts::WizardTo(w_, kWizard, EntryWizard != 0, WizardStep, step); }
+
+Level Form::Refuse(int step, const char* equate) {
+  WizardTo(step);
+  if (equate) w_.select(equate);
+  return Level::Notify;
 }
 
 // ---- pay type ------------------------------------------------------------------------------

@@ -110,6 +110,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void SetUpEntryWizard();
   void ShowWizardStep();
   void WizardTo(int step);
+  // A refusal of the save or the check: the wizard's `step` shown and the entry `equate`
+  // (when given) selected; answers Notify.
+  Level Refuse(int step, const char* equate = nullptr);
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();

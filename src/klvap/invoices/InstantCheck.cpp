@@ -11,6 +11,7 @@
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -48,6 +49,19 @@ bool NumericCheckNumber(const std::string& number, klv::rt::Dec& value) {
 }
 
 }  // namespace
+
+bool StillMayPrint(klv::ui::Window& w, bool& right) {
+  if (UserMayPrintChecks()) return true;
+  right = false;
+  w.control("?PRINTCHECK").hidden = true;
+  return false;
+}
+
+const char* MissingCheckEntry() {
+  if (klv::rt::clip(klvdata::APIB.CheckNo).empty()) return "?APIB:CHECKNO";
+  if (klv::rt::clip(klvdata::APIB.CheckingAccount).empty()) return "?APIB:CHECKINGACCOUNT";
+  return nullptr;
+}
 
 std::string TimesText(int count) {
   if (count == 1) return "once";

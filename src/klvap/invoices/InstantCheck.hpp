@@ -12,8 +12,18 @@
 #include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klvap::instant_check {
+
+// The right to print checks, tested again as "Print Check" is pressed (it may have been
+// taken away while the form was open): without it `right` turns false and the button
+// "?PRINTCHECK" hides. Answers whether the user still has the right.
+bool StillMayPrint(klv::ui::Window& w, bool& right);
+
+// The entry a hand check still lacks: the check number, else the checking account; nullptr
+// when both are filled in.
+const char* MissingCheckEntry();
 
 // Which form's words the questions and the audit line use.
 enum class Wording { Trade, Subcontract };

@@ -3,11 +3,14 @@
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 
 #include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klvap::invoices {
 
@@ -25,6 +28,23 @@ bool WantsMissingInvoiceNumber(const char* question) {
     if (!read || klv::db::put_afresh(SYSTEMS, [] { SYS.WarnMissingInvoiceNo = 0; }) != 0)
       klv::ui::message(klv::db::error() + " Saving Systems");
   }
+  return false;
+}
+
+bool KeepsPostedCheckNumber(klv::ui::Window& w, const char* between) {
+  const std::string number = klv::rt::clip(APIB.CheckNo);
+  if (number.empty()) return true;
+  bool used = false;
+  for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, APIB.CheckNo))
+    used = used || payment.Posted == 1;
+  if (!used || klv::ui::message("Check number " + number + " has already been posted." + between +
+                                    "Are you sure you want to use this check number?",
+                                "Duplicate Check Number Warning", klv::ui::MessageIcon::Exclamation, "&Yes|&No",
+                                2) == 1)
+    return true;
+  APIB.CheckNo = "";
+  w.display("?APIB:CHECKNO");
+  w.select("?APIB:CHECKNO");
   return false;
 }
 

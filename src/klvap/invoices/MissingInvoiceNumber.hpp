@@ -2,11 +2,22 @@
 // "Missing Invoice Number": the question the invoice forms ask when the invoice in APIB
 // has no number and the company still wants to be warned (SYS:WarnMissingInvoiceNo; the
 // caller has read the SYSTEMS row). "&Don't Ask" turns the warning off for the company
-// and goes on. Each form gives the question in its own words.
+// and goes on. Each form gives the question in its own words. Beside it the forms' other
+// header question, "Duplicate Check Number Warning".
+namespace klv::ui {
+class Window;
+}
+
 namespace klvap::invoices {
 
 // Answers true when the user chose to enter a number (the form then takes the user to
 // the invoice number); false when there was nothing to ask or the user went on.
 bool WantsMissingInvoiceNumber(const char* question);
+
+// The check number in APIB, when a posted payment used it already, is kept only if the
+// user says so; else it is cleared and the user is taken back to it ("?APIB:CHECKNO").
+// `between` joins the warning's two sentences (a line break "|" or two spaces). Answers
+// false when the number was cleared.
+bool KeepsPostedCheckNumber(klv::ui::Window& w, const char* between);
 
 }  // namespace klvap::invoices

@@ -253,10 +253,7 @@ void Form::DeleteAttachments(klv::rt::ULong invoice) {
   if (const std::string e = attachments::DeleteInvoiceAttachments(invoice); !e.empty()) klv::ui::message(e);
 }
 
-void Form::ShowProofReference() {
-  w_.control("?HEADERGROUP").text =
-      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
-}
+void Form::ShowProofReference() { form_controls::ShowProofReference(w_); }
 
 void Form::Beep(klv::ui::Sound s) {
   if (GLO::AudibleBeeps) klv::ui::beep(s);
@@ -334,15 +331,7 @@ void Form::BuildWindow() {
   auto& attachTab = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
   auto& notesTab = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
   SetupLists(poTab, lineTab, attachTab, notesTab);
-  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", &discTab);
-  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", &discTab);
-  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", &discTab);
-  c.entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", &discTab);
-  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", &discTab);
-  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", &discTab);
-  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", &discTab);
-  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", &discTab);
-  c.calendar("?POPCALENDAR:4", &discTab);
+  c.Discounts(&discTab, "Non-Discountable Amount", ref(DiscountRate), "@n7.2~%~", "@n-15.2b", "?POPCALENDAR:4");
   auto* rg = &w.add(ControlKind::Group, "?RETENTIONGROUP", "Retention", &discTab);
   c.prompt("?RETENTIONRATE:PROMPT", "Rate", rg);
   c.entry("?RETENTIONRATE", ref(RetentionRate), "@n7.2~%~", rg);
@@ -384,13 +373,7 @@ void Form::BuildWindow() {
   w.control("?APIB:DISCOUNT:2").hidden = true;
 
   // 5. Bottom row
-  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  c.button("?BACK", "< &Back", nullptr).hidden = true;
-  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
-  c.button("?OK", "&OK", nullptr).make_default();
-  c.button("?CANCEL", "Cancel", nullptr);
-  c.button("?HELP", "&Help", nullptr);
+  c.BottomRow(ref(EntryWizard), "Cancel");
   w.add(ControlKind::Check, "?APIB:ONECHECK", "Print Separate Check for This Invoice").bind(ref(APIB.OneCheck));
   w.add(ControlKind::Check, "?APIB:LINEITEMCHECKSTUB", "Print Line Item Detail on Check Stub")
       .bind(ref(APIB.LineItemCheckStub));
@@ -414,18 +397,14 @@ klv::ui::Level Form::Init() {
   BuildWindow();
   window = &w_;
 
-  HistoryKey = 704;
-  AddHistoryFile(APINVB);
-  for (const char* f : {"VendorID", "Terms", "PurchaseOrderID", "InvoiceNo", "JobID", "APAccount", "Prepaid",
-                        "InvoiceDate", "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment",
-                        "HoldReason", "Description", "NonDiscountable", "Discount", "DiscountExpires", "Retention",
-                        "PreTaxAmount", "VATAXAMOUNT", "PSTPROVINCE", "Tax", "PSTAMOUNT", "Freight",
-                        "ApprovedAmount", "NotApproved", "DisuptedReason", "OneCheck", "LineItemCheckStub"}) {
-    const std::string equate = "?APIB:" + klv::rt::upper(f);
-    if (w_.find(equate)) AddHistoryField(equate, f);
-  }
-  AddHistoryField("?APIB:PURCHASEORDERID:2", "PurchaseOrderID");
-  AddHistoryField("?APIB:DISCOUNT:2", "Discount");
+  form_controls::AddInvoiceHistory(
+      *this, w_,
+      {"VendorID", "Terms", "PurchaseOrderID", "InvoiceNo", "JobID", "APAccount", "Prepaid", "InvoiceDate",
+       "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment", "HoldReason", "Description",
+       "NonDiscountable", "Discount", "DiscountExpires", "Retention", "PreTaxAmount", "VATAXAMOUNT", "PSTPROVINCE",
+       "Tax", "PSTAMOUNT", "Freight", "ApprovedAmount", "NotApproved", "DisuptedReason", "OneCheck",
+       "LineItemCheckStub"},
+      {{"?APIB:PURCHASEORDERID:2", "PurchaseOrderID"}, {"?APIB:DISCOUNT:2", "Discount"}});
   AddUpdateFile(APINVB);
   CancelControl = "?CANCEL";
   for (auto* f : std::initializer_list<klv::db::File*>{
@@ -445,13 +424,7 @@ klv::ui::Level Form::Init() {
   SetProcedure(7, procedure(&klvmisc::UPDATEIMAGES));
   SetProcedure(8, procedure(&klvmisc::UPDATENOTES));
 
-  if (Request == ViewRecord) {
-    SetViewOnly();
-  } else {
-    OkControl = "?OK";
-    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
-  }
-  ConfirmCancel = GLO::ConfirmCancel != 0;
+  form_controls::TakeRequest(*this);
   if (Request != ViewRecord) {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
   }
@@ -686,7 +659,7 @@ void Form::Ask() {
     case ChangeRecord: caption = "Changing a Trade Invoice"; break;
     default: break;
   }
-  w_.title = caption + " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
+  w_.title = form_controls::InBatch(caption);
   klv::abc::WindowManager::Ask();
 }
 

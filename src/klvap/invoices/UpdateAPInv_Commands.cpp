@@ -8,6 +8,7 @@
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
@@ -442,20 +443,7 @@ klv::ui::Level Form::TakeAcceptedFirst(const std::string& f) {
   if (f == "?APIB:CHECKNO") {
     if (quiet) return Level::Benign;
     w.update(f);
-    if (!clip(APIB.CheckNo).empty())
-      for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, APIB.CheckNo))
-        if (payment.Posted == 1) {
-          if (klv::ui::message("Check number " + clip(APIB.CheckNo) + " has already been posted.|" +
-                                   "Are you sure you want to use this check number?",
-                               "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {
-            APIB.CheckNo = "";
-            w.display(f);
-            w.select(f);
-            return Level::Notify;
-          }
-          break;
-        }
-    return Level::Benign;
+    return invoices::KeepsPostedCheckNumber(w, "|") ? Level::Benign : Level::Notify;
   }
   if (f == "?APIB:CHECKINGACCOUNT") {
     w.update(f);

@@ -317,6 +317,12 @@ void Form::WizardTo(int step) {
   w_.post(Event::Accepted, "?BACK");
 }
 
+Level Form::Refuse(int step, const char* equate) {
+  WizardTo(step);
+  if (equate) w_.select(equate);
+  return Level::Notify;
+}
+
 void Form::ApplyTextCase() {
   for (auto [equate, key] : kCaseFields) {
     auto& c = w_.control(equate);

@@ -151,6 +151,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ShowWizardStep();
   // A stop of the save that names a wizard step shows that step.
   void WizardTo(int step);
+  // A refusal of the save or the check: the wizard's `step` shown and the entry `equate`
+  // (when given) selected; answers Notify.
+  Level Refuse(int step, const char* equate = nullptr);
   void ApplyTextCase();
   void ShowTabWeights();
   void RefillVendorList(bool active, bool inactive);

@@ -12,7 +12,6 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -46,32 +45,15 @@ bool HasLines(klv::rt::ULong invoice) {
 klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
-  // The right is tested again: it may have been taken away while the form was open.
-  if (!UserMayPrintChecks()) {
-    PrintCheckRight = false;
-    w.control("?PRINTCHECK").hidden = true;
-    return Level::Notify;
-  }
+  if (!ic::StillMayPrint(w, PrintCheckRight)) return Level::Notify;
   // 1.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (APIB.VendorID == 0) {
-    WizardTo(1);
-    w.select("?ENTEREDVENDOR");
-    return Level::Notify;
-  }
+  if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2.
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   // 3.
-  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
-    WizardTo(2);
-    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
-    return Level::Notify;
-  }
+  if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.
   if (!invoices::ReconcilePO && !HasLines(APIB.InvoiceID)) {
     klv::ui::message("A check cannot be printed for an invoice|with no line items.", "No Line Items Entered",

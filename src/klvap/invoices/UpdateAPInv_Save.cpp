@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -68,19 +69,12 @@ klv::ui::Level Form::TakeOK() {
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
   // 1. the vendor
-  if (APIB.VendorID == 0) {
-    WizardTo(1);
-    w.select("?ENTEREDVENDOR");
-    return Level::Notify;
-  }
+  if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2. a line
-  if (!invoices::ReconcilePO) {
-    if (LinesOf(APIB.InvoiceID).empty()) {
-      klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
-                       MessageIcon::Exclamation);
-      WizardTo(3);
-      return Level::Notify;
-    }
+  if (!invoices::ReconcilePO && LinesOf(APIB.InvoiceID).empty()) {
+    klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
+                     MessageIcon::Exclamation);
+    return Refuse(3);
   }
   // 3. an instant check printed, or a prepaid invoice
   if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.|Do you wish to proceed "
@@ -88,17 +82,10 @@ klv::ui::Level Form::TakeOK() {
                                       true))
     return Level::Notify;
   // 4. the invoice number
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   // 5. a hand check's number and account
-  if (APIB.Prepaid == 1 && (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty())) {
-    WizardTo(2);
-    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
-    return Level::Notify;
-  }
+  if (const char* missing = APIB.Prepaid == 1 ? instant_check::MissingCheckEntry() : nullptr)
+    return Refuse(2, missing);
   // 6. a zero total
   InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
   if (InvoiceTotal == 0) {

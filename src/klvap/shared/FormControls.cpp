@@ -1,8 +1,11 @@
 // The invoice entry forms' window pieces: see FormControls.hpp.
 #include "klvap/shared/FormControls.hpp"
 
+#include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/text.hpp"
 
 namespace klvap::form_controls {
 
@@ -75,6 +78,62 @@ void Controls::PayTypeAndDates(Control* in, const char* mark_equate, const char*
   prompt("?APIB:CHECKNO:PROMPT", "Check No.", in).hidden = true;
   entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", in).hidden = true;
   lookup(check_lookup, "Assign the next check number", in).hidden = true;
+}
+
+void Controls::Discounts(Control* tab, const char* not_discountable, klv::rt::Ref rate, const char* rate_pict,
+                         const char* amount_pict, const char* calendar_equate) {
+  using klvdata::APIB;
+  using klv::rt::ref;
+  prompt("?APIB:NONDISCOUNTABLE:PROMPT", not_discountable, tab);
+  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), amount_pict, tab);
+  prompt("?DISCOUNTRATE:PROMPT", "Rate", tab);
+  entry("?DISCOUNTRATE", rate, rate_pict, tab);
+  prompt("?APIB:DISCOUNT:PROMPT", "Amount", tab);
+  entry("?APIB:DISCOUNT", ref(APIB.Discount), amount_pict, tab);
+  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", tab);
+  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", tab);
+  if (calendar_equate) calendar(calendar_equate, tab);
+}
+
+Control& Controls::BottomRow(klv::rt::Ref wizard, const char* cancel) {
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(wizard);
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
+  button("?BACK", "< &Back", nullptr).hidden = true;
+  button("?NEXT", "&Next >>", nullptr).hidden = true;
+  auto& ok = button("?OK", "&OK", nullptr).make_default();
+  button("?CANCEL", cancel, nullptr);
+  button("?HELP", "&Help", nullptr);
+  return ok;
+}
+
+void TakeRequest(klv::abc::WindowManager& form) {
+  if (form.Request == klv::ui::ViewRecord) {
+    form.SetViewOnly();
+  } else {
+    form.OkControl = "?OK";
+    if (klvdata::APB.Reinsert == 1) form.InsertAction = klv::abc::InsertMode::Batch;
+  }
+  form.ConfirmCancel = klvdata::GLO::ConfirmCancel != 0;
+}
+
+void AddInvoiceHistory(klv::abc::WindowManager& form, klv::ui::Window& w, std::initializer_list<const char*> fields,
+                       std::initializer_list<std::pair<const char*, const char*>> more) {
+  form.HistoryKey = 704;
+  form.AddHistoryFile(klvdata::APINVB);
+  for (const char* f : fields) {
+    const std::string equate = "?APIB:" + klv::rt::upper(f);
+    if (w.find(equate)) form.AddHistoryField(equate, f);
+  }
+  for (const auto& [equate, field] : more) form.AddHistoryField(equate, field);
+}
+
+void ShowProofReference(klv::ui::Window& w) {
+  w.control("?HEADERGROUP").text =
+      "Invoice Header Information     (Proof Reference #" + std::to_string(klvdata::APIB.InvoiceID) + ")";
+}
+
+std::string InBatch(const std::string& caption) {
+  return caption + " in Batch (" + std::to_string(klvdata::APB.BatchID) + ") " + klv::rt::clip(klvdata::APB.Description);
 }
 
 }  // namespace klvap::form_controls

@@ -4,11 +4,17 @@
 // controls drawn alike on every form (prompts, entries, read-only figures, buttons, the
 // lookup and calendar buttons, the hidden "*" of a required field).
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/rt/types.hpp"
 #include "platform/ui/window.hpp"
+
+namespace klv::abc {
+class WindowManager;
+}
 
 namespace klvap::form_controls {
 
@@ -40,6 +46,30 @@ struct Controls {
   // paid date and check number with its lookup button `check_lookup`, hidden until the
   // invoice is paid.
   void PayTypeAndDates(klv::ui::Control* in, const char* mark_equate, const char* check_lookup);
+  // The discount tab's entries: the amount not discountable (prompted `not_discountable`),
+  // the rate `rate`, the discount and the date it expires, with the calendar button
+  // `calendar` where the form offers one.
+  void Discounts(klv::ui::Control* tab, const char* not_discountable, klv::rt::Ref rate, const char* rate_pict,
+                 const char* amount_pict, const char* calendar = nullptr);
+  // The bottom row: the entry wizard's check box on `wizard`, the "* Required Entry"
+  // legend, Back and Next (hidden until the wizard shows), OK (the default button, which
+  // is answered), Cancel (captioned `cancel`) and Help.
+  klv::ui::Control& BottomRow(klv::rt::Ref wizard, const char* cancel);
 };
+
+// The invoice header form's set-up for its request: view only, or OK with a batch that
+// adds one invoice after another; Cancel asks as the user chose.
+void TakeRequest(klv::abc::WindowManager& form);
+
+// The invoice header's field history (the batch's invoice file): each of `fields` the
+// window shows as "?APIB:FIELD", then the `more` entries of a field shown twice.
+void AddInvoiceHistory(klv::abc::WindowManager& form, klv::ui::Window& w, std::initializer_list<const char*> fields,
+                       std::initializer_list<std::pair<const char*, const char*>> more = {});
+
+// The header group's caption with the proof reference (the invoice's number in its batch).
+void ShowProofReference(klv::ui::Window& w);
+
+// The window's caption: `caption` with the batch the invoice is entered in.
+std::string InBatch(const std::string& caption);
 
 }  // namespace klvap::form_controls

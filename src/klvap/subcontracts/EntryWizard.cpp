@@ -55,6 +55,12 @@ void ShowWizardStep(klv::ui::Window& w, const WizardLayout& layout, int& step) {
   w.display();
 }
 
+void WizardTo(klv::ui::Window& w, const WizardLayout& layout, bool on, int& step, int to) {
+  if (!on) return;
+  step = to;
+  ShowWizardStep(w, layout, step);
+}
+
 Level SearchJobByName(klv::ui::Window& w, const std::string& equate, klv::rt::Text<10>& job) {
   return klvap::SearchJobByName(w, equate, job, JobSearchOrder::Sorted);
 }

@@ -38,6 +38,9 @@ void SetUpEntryWizard(klv::ui::Window& w, const WizardLayout& layout, bool on, i
 // Step `step` (kept between 1 and the last): only its area open and in bold (the sheet
 // never bold), Back and Next as far as they go, OK only on the last step.
 void ShowWizardStep(klv::ui::Window& w, const WizardLayout& layout, int& step);
+// Step `to` shown (and kept in `step`) when the wizard is on: a refusal that names a step
+// shows it first.
+void WizardTo(klv::ui::Window& w, const WizardLayout& layout, bool on, int& step, int to);
 
 // The job typed into `equate` searched by id, then by name: an existing job id stays; else
 // the jobs whose id begins with the text, or failing that whose name contains it (either

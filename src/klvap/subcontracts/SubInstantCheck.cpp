@@ -11,7 +11,6 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -30,32 +29,15 @@ namespace ic = klvap::instant_check;
 klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
-  // The right is tested again: it may have been taken away while the form was open.
-  if (!UserMayPrintChecks()) {
-    PrintCheckRight = false;
-    w.control("?PRINTCHECK").hidden = true;
-    return Level::Notify;
-  }
+  if (!ic::StillMayPrint(w, PrintCheckRight)) return Level::Notify;
   // 1.
-  if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
-    WizardTo(1);
-    w.select("?APIB:JOBID");
-    return Level::Notify;
-  }
+  if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) return Refuse(1, "?APIB:JOBID");
   // 2.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   // 3.
-  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
-    WizardTo(2);
-    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
-    return Level::Notify;
-  }
+  if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.
   if (B.NetAmount == 0) {
     Beep();

@@ -9,6 +9,7 @@
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
@@ -201,19 +202,8 @@ klv::ui::Level Form::Before(const std::string& f) {
     if (quiet) return Level::Benign;
     return TakeInvoiceNumber();
   } else if (f == "?APIB:CHECKNO") {
-    if (quiet || clip(APIB.CheckNo).empty()) return Level::Benign;
-    for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, APIB.CheckNo)) {
-        if (payment.Posted != 1) continue;
-        if (klv::ui::message("Check number " + clip(APIB.CheckNo) + " has already been posted.  Are you sure " +
-                                 "you want to use this check number?",
-                             "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {
-          APIB.CheckNo = "";
-          w.display(f);
-          w.select(f);
-          return Level::Notify;
-        }
-        break;
-      }
+    if (quiet) return Level::Benign;
+    if (!invoices::KeepsPostedCheckNumber(w, "  ")) return Level::Notify;
   } else if (f == "?APIB:CHECKINGACCOUNT") {
     APIB.CheckingAccount = klvmisc::EDITACCOUNTNUM(APIB.CheckingAccount.view());
     w.display(f);

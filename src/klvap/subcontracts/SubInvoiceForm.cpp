@@ -356,14 +356,7 @@ void Form::BuildWindow() {
   c.entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), amount, ins);
 
   auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
-  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Not Discountable", dt);
-  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), amount, dt);
-  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
-  c.entry("?DISCOUNTRATE", ref(B.DiscountRate), percent, dt);
-  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
-  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), amount, dt);
-  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
-  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+  c.Discounts(dt, "Not Discountable", ref(B.DiscountRate), percent, amount);
 
   Insurance.ListsVendorZero = BillsCommitment;
   Insurance.Build(w, sheet);
@@ -399,13 +392,7 @@ void Form::BuildWindow() {
   c.lookup("?CALLCOPAYEELOOKUP", "Select a Co-Payee", pg);
 
   // 6. Bottom row
-  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  c.button("?BACK", "< &Back", nullptr).hidden = true;
-  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
-  c.button("?OK", "&OK", nullptr).make_default();
-  c.button("?CANCEL", "&Cancel", nullptr);
-  c.button("?HELP", "&Help", nullptr);
+  c.BottomRow(ref(EntryWizard), "&Cancel");
   form_controls::Place(w, kLayout);
   w.place.width = 588;
   w.place.height = 364;
@@ -418,8 +405,7 @@ void Form::Caption() {
   std::string c = Request == InsertRecord   ? "Adding a Subcontract Invoice"
                   : Request == ChangeRecord ? "Changing a Subcontract Invoice"
                                             : "View Record";
-  c += " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
-  w_.title = c;
+  w_.title = form_controls::InBatch(c);
 }
 
 klv::ui::Level Form::Init() {
@@ -432,18 +418,13 @@ klv::ui::Level Form::Init() {
   BuildWindow();
   window = &w_;
 
-  HistoryKey = 704;
-  AddHistoryFile(APINVB);
-  for (const char* f : {"JobID", "CostCode", "ChangeOrder", "VendorID", "PurchaseOrderID", "InvoiceNo", "SPAccount",
-                        "InvoiceDate", "DueDate", "PaidDate", "Prepaid", "CheckNo", "CheckingAccount", "HoldPayment",
-                        "HoldReason", "Description", "Quantity", "Retention", "BackChargeAccountType", "BackCharged",
-                        "WCSurchargeAmount", "NonDiscountable", "Discount", "DiscountExpires", "OneCheck",
-                        "PendingCoPayee"}) {
-    const std::string equate = "?APIB:" + klv::rt::upper(f);
-    if (w_.find(equate)) AddHistoryField(equate, f);
-  }
-  AddHistoryField("?APIB:RETENTION:2", "Retention");
-  AddHistoryField("?APIB:DISCOUNT:2", "Discount");
+  form_controls::AddInvoiceHistory(
+      *this, w_,
+      {"JobID", "CostCode", "ChangeOrder", "VendorID", "PurchaseOrderID", "InvoiceNo", "SPAccount", "InvoiceDate",
+       "DueDate", "PaidDate", "Prepaid", "CheckNo", "CheckingAccount", "HoldPayment", "HoldReason", "Description",
+       "Quantity", "Retention", "BackChargeAccountType", "BackCharged", "WCSurchargeAmount", "NonDiscountable",
+       "Discount", "DiscountExpires", "OneCheck", "PendingCoPayee"},
+      {{"?APIB:RETENTION:2", "Retention"}, {"?APIB:DISCOUNT:2", "Discount"}});
   AddUpdateFile(APINVB);
   CancelControl = "?CANCEL";
   for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB,
@@ -471,13 +452,7 @@ klv::ui::Level Form::Init() {
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
   MOD::InactiveJobOK = 0;
-  if (Request == ViewRecord) {
-    SetViewOnly();
-  } else {
-    OkControl = "?OK";
-    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
-  }
-  ConfirmCancel = GLO::ConfirmCancel != 0;
+  form_controls::TakeRequest(*this);
   if (Request == DeleteRecord) {
     // The batch browse asked already; the invoice goes with its payment and its lines.
     ConfirmDelete = false;
@@ -523,8 +498,7 @@ klv::ui::Level Form::Init() {
   }
   ShowInsurance();
   PrintCheckRight = UserMayPrintChecks();
-  w_.control("?HEADERGROUP").text =
-      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+  form_controls::ShowProofReference(w_);
   if (SYS.UseChangeOrders && !BillsCommitment) {
     for (const char* c : {"?APIB:CHANGEORDER:PROMPT", "?APIB:CHANGEORDER", "?CALLCHANGEORDERLOOKUP",
                           "?CHANGEORDERDESCRIPTION"})
@@ -611,10 +585,12 @@ void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, Entr
 
 void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
 
-void Form::WizardTo(int step) {
-  if (!EntryWizard) return;
-  WizardStep = step;
-  ShowWizardStep();
+void Form::WizardTo(int step) { subcontracts::WizardTo(w_, kWizard, EntryWizard != 0, WizardStep, step); }
+
+Level Form::Refuse(int step, const char* equate) {
+  WizardTo(step);
+  if (equate) w_.select(equate);
+  return Level::Notify;
 }
 
 // ---- pay type ------------------------------------------------------------------------------

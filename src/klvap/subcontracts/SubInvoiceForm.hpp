@@ -93,6 +93,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ShowWizardStep();
   // A refusal that names a wizard step shows that step first.
   void WizardTo(int step);
+  // A refusal of the save or the check: the wizard's `step` shown and the entry `equate`
+  // (when given) selected; answers Notify.
+  Level Refuse(int step, const char* equate = nullptr);
   void ShowPayTypeFields();
   void ApplyPayTypeDefaults();
   void LookupPaymentAccountName();

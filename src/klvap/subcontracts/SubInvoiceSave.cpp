@@ -41,20 +41,15 @@ klv::ui::Level Form::TakeOK() {
   Update();
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  auto refuse = [&](int step, const char* equate) {
-    WizardTo(step);
-    if (equate) w.select(equate);
-    return Level::Notify;
-  };
   // 1-3. the job
-  if (clip(APIB.JobID).empty()) return refuse(1, "?APIB:JOBID");
+  if (clip(APIB.JobID).empty()) return Refuse(1, "?APIB:JOBID");
   {
     const klv::abc::BufferGuard keep(JCH);
     JCHEADER.clear();
     JCH.JobID = APIB.JobID;
     if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
       klv::ui::message("Job " + clip(APIB.JobID) + " is not a valid job.", "Invalid Job ID", MessageIcon::Information);
-      return refuse(1, "?APIB:JOBID");
+      return Refuse(1, "?APIB:JOBID");
     }
     if (JCH.Active == 0 && MOD::InactiveJobOK == 0 &&
         !invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
@@ -63,10 +58,10 @@ klv::ui::Level Form::TakeOK() {
   }
   // 4. the invoice number
   if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
-    return refuse(2, "?APIB:INVOICENO");
+    return Refuse(2, "?APIB:INVOICENO");
   }
   // 5-6. the cost code and its budget line
-  if (clip(APIB.CostCode).empty()) return refuse(1, "?APIB:COSTCODE");
+  if (clip(APIB.CostCode).empty()) return Refuse(1, "?APIB:COSTCODE");
   {
     const klv::abc::BufferGuard keep(JCC);
     JCCOST.clear();
@@ -77,17 +72,17 @@ klv::ui::Level Form::TakeOK() {
     if (!budgeted) {
       klv::ui::message("Cost Code " + clip(APIB.CostCode) + " is not budgeted|" + "on Job " + clip(APIB.JobID) + ".",
                        "Invalid Cost Code", MessageIcon::Information);
-      return refuse(1, "?APIB:COSTCODE");
+      return Refuse(1, "?APIB:COSTCODE");
     }
   }
   // 7. something billed
   if (APIB.ApprovedAmount == 0 && APIB.Retention == 0 && B.BackCharges == 0)
-    return refuse(3, w.control("?THISINVOICEAMOUNT").focusable() ? "?THISINVOICEAMOUNT" : nullptr);
+    return Refuse(3, w.control("?THISINVOICEAMOUNT").focusable() ? "?THISINVOICEAMOUNT" : nullptr);
   // 8. an instant check printed, or a prepaid invoice
   if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.  |Do you wish to proceed "
                                       "with saving the invoice?",
                                       true))
-    return refuse(2, "?APIB:PREPAID");
+    return Refuse(2, "?APIB:PREPAID");
   // 9. the maximum invoice amount
   if (!invoices::AmountWithinMaximum(B.GrossAmount, "@n-18.2")) return Level::Notify;
   // 10. overbilling

@@ -337,14 +337,7 @@ void Form::BuildWindow() {
   c.prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Insurance Surcharge", bt);
   c.entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), "@n-15.2b", bt);
 
-  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", dt);
-  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", dt);
-  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
-  c.entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", dt);
-  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
-  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", dt);
-  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
-  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+  c.Discounts(dt, "Non-Discountable Amount", ref(DiscountRate), "@n7.2~%~", "@n-15.2b");
 
   // 4. Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
@@ -358,15 +351,7 @@ void Form::BuildWindow() {
   c.shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
 
   // 5. Buttons
-  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  c.button("?BACK", "< &Back", nullptr).hidden = true;
-  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
-  auto& ok = c.button("?OK", "&OK", nullptr);
-  ok.is_default = true;
-  ok.key = klv::ui::Key::F10;
-  c.button("?CANCEL", "Cancel", nullptr);
-  c.button("?HELP", "&Help", nullptr);
+  c.BottomRow(ref(EntryWizard), "Cancel").key = klv::ui::Key::F10;
 
   form_controls::Place(w, kLayout);
   w.place.width = 562;
@@ -449,9 +434,8 @@ void Form::ShowCaption() {
   std::string caption = Request == ViewRecord     ? "View Record"
                         : Request == InsertRecord ? "Adding a Retention Payment Invoice"
                                                   : "Changing a Retention Payment Invoice";
-  w_.title = caption + " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
-  w_.control("?HEADERGROUP").text =
-      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+  w_.title = form_controls::InBatch(caption);
+  form_controls::ShowProofReference(w_);
 }
 
 void Form::ShowPayTypeControls() {
@@ -489,10 +473,12 @@ void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, Entr
 
 void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
 
-void Form::WizardTo(int step) {
-  if (!EntryWizard) return;
-  WizardStep = step;
-  ShowWizardStep();
+void Form::WizardTo(int step) { subcontracts::WizardTo(w_, kWizard, EntryWizard != 0, WizardStep, step); }
+
+Level Form::Refuse(int step, const char* equate) {
+  WizardTo(step);
+  if (equate) w_.select(equate);
+  return Level::Notify;
 }
 
 void Form::AttachmentsChanged() {
@@ -551,13 +537,11 @@ Level Form::Init() {
   GLOBALRESPONSE = 0;
   BuildWindow();
   window = &w_;
-  HistoryKey = 704;
-  AddHistoryFile(APINVB);
-  for (const char* f : {"JobID", "CostCode", "ChangeOrder", "PurchaseOrderID", "InvoiceNo", "Prepaid", "InvoiceDate",
-                        "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment", "HoldReason",
-                        "Description", "BackCharged", "WCSurchargeAmount", "NonDiscountable", "Discount",
-                        "DiscountExpires"})
-    AddHistoryField("?APIB:" + klv::rt::upper(f), f);
+  form_controls::AddInvoiceHistory(*this, w_,
+                                   {"JobID", "CostCode", "ChangeOrder", "PurchaseOrderID", "InvoiceNo", "Prepaid",
+                                    "InvoiceDate", "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment",
+                                    "HoldReason", "Description", "BackCharged", "WCSurchargeAmount",
+                                    "NonDiscountable", "Discount", "DiscountExpires"});
   AddUpdateFile(APINVB);
   CancelControl = "?CANCEL";
   for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APDETB, &APINV, &GLMASTER,
@@ -574,13 +558,7 @@ Level Form::Init() {
   SetProcedure(7, procedure(&klvmisc::UPDATENOTES));
   SetProcedure(8, procedure(&klvmisc::UPDATEIMAGES));
 
-  if (Request == ViewRecord) {
-    SetViewOnly();
-  } else {
-    OkControl = "?OK";
-    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
-  }
-  ConfirmCancel = GLO::ConfirmCancel != 0;
+  form_controls::TakeRequest(*this);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   Notes.SetInvoice(APIB.InvoiceID);
   TAGQUE2.free();

@@ -8,6 +8,7 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
@@ -138,6 +139,20 @@ Level Form::TakeJob() {
   return Level::Benign;
 }
 
+// One unposted retention payment invoice per subcontract: the cost code is cleared for
+// another.
+Level Form::RefuseSecondRetentionInvoice() {
+  Beep();
+  klv::ui::message("A Retention Payment Invoice for this job and cost code has been entered but not yet posted.  In "
+                   "order to enter another retention payment invoice for this contract, you must first either post "
+                   "or delete the existing invoice.",
+                   "Invoice Already Exists!", MessageIcon::Exclamation);
+  APIB.CostCode = "";
+  w_.display("?APIB:COSTCODE");
+  w_.select("?APIB:COSTCODE");
+  return Level::Notify;
+}
+
 // The main road of the form: the subcontract chosen builds its position and its lines.
 Level Form::TakeCostCode() {
   auto& w = w_;
@@ -163,17 +178,7 @@ Level Form::TakeCostCode() {
   APIB.ChangeOrder = "";
   ShowRetentionChangeOrder();
   // 3. one unposted retention payment invoice per subcontract
-  if (!code.empty() && AnotherRetentionInvoice()) {
-    Beep();
-    klv::ui::message("A Retention Payment Invoice for this job and cost code has been entered but not yet posted.  In "
-                     "order to enter another retention payment invoice for this contract, you must first either post "
-                     "or delete the existing invoice.",
-                     "Invoice Already Exists!", MessageIcon::Exclamation);
-    APIB.CostCode = "";
-    w.display("?APIB:COSTCODE");
-    w.select("?APIB:COSTCODE");
-    return Level::Notify;
-  }
+  if (!code.empty() && AnotherRetentionInvoice()) return RefuseSecondRetentionInvoice();
   // 4. a line that exists
   if (!ReadCostLine(job, code)) {
     JCC.JobID = job;
@@ -190,17 +195,7 @@ Level Form::TakeCostCode() {
       ShowRetentionChangeOrder();
     }
     code = clip(APIB.CostCode);
-    if (AnotherRetentionInvoice()) {
-      Beep();
-      klv::ui::message("A Retention Payment Invoice for this job and cost code has been entered but not yet posted.  "
-                       "In order to enter another retention payment invoice for this contract, you must first either "
-                       "post or delete the existing invoice.",
-                       "Invoice Already Exists!", MessageIcon::Exclamation);
-      APIB.CostCode = "";
-      w.display("?APIB:COSTCODE");
-      w.select("?APIB:COSTCODE");
-      return Level::Notify;
-    }
+    if (AnotherRetentionInvoice()) return RefuseSecondRetentionInvoice();
   }
   // 5. the subcontractor of the line
   if (ReadCostLine(job, code) && JCC.VendorNo != 0) {
@@ -410,20 +405,8 @@ Level Form::TakeInvoiceNumber() {
 
 // A check number a posted prepaid payment used already.
 Level Form::TakeCheckNumber() {
-  const std::string number = clip(APIB.CheckNo);
-  if (AcceptAll || number.empty()) return Level::Benign;
-  bool used = false;
-  for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, number))
-    used = used || payment.Posted == 1;
-  if (used && klv::ui::message("Check number " + number + " has already been posted.  Are you sure " +
-                                   "you want to use this check number?",
-                               "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {
-    APIB.CheckNo = "";
-    w_.display("?APIB:CHECKNO");
-    w_.select("?APIB:CHECKNO");
-    return Level::Notify;
-  }
-  return Level::Benign;
+  if (AcceptAll || invoices::KeepsPostedCheckNumber(w_, "  ")) return Level::Benign;
+  return Level::Notify;
 }
 
 Level Form::TakeAcceptedFirst(const std::string& f) {

@@ -110,6 +110,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void SetUpEntryWizard();
   void ShowWizardStep();
   void WizardTo(int step);
+  // A refusal of the save or the check: the wizard's `step` shown and the entry `equate`
+  // (when given) selected; answers Notify.
+  Level Refuse(int step, const char* equate = nullptr);
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();
@@ -144,6 +147,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ApportionRetentionOldestFirst();
   // Another unposted retention payment invoice of the invoice's job and cost code.
   bool AnotherRetentionInvoice() const;
+  // Refuses the cost code of a subcontract that has one already (Notify).
+  Level RefuseSecondRetentionInvoice();
 
   // ---- the save (UpdateAPRetInvoice_Save.cpp) -------------------------------------------
   Level TakeOK();

@@ -51,39 +51,21 @@ Level Form::TakeOK() {
     return Level::Notify;
   }
   // 3. a job
-  if (clip(APIB.JobID).empty()) {
-    WizardTo(1);
-    w.select("?APIB:JOBID");
-    return Level::Notify;
-  }
+  if (clip(APIB.JobID).empty()) return Refuse(1, "?APIB:JOBID");
   // 4. an inactive job not agreed to yet
   if (!InactiveJobConfirmed &&
       !invoices::InactiveJobAgreed(APIB.JobID.str(), "Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
                                                          "you want to charge the invoice to this job?"))
     return Level::Notify;
   // 5. a cost code
-  if (clip(APIB.CostCode).empty()) {
-    WizardTo(1);
-    w.select("?APIB:COSTCODE");
-    return Level::Notify;
-  }
+  if (clip(APIB.CostCode).empty()) return Refuse(1, "?APIB:COSTCODE");
   // 6. the invoice number, the prepaid warning, the maximum amount
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
-    WizardTo(2);
-    w.select("?APIB:INVOICENO");
-    return Level::Notify;
-  }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
   if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.  Do you wish to proceed "
                                       "with saving the invoice?",
-                                      false)) {
-    WizardTo(2);
-    w.select("?APIB:PREPAID");
-    return Level::Notify;
-  }
-  if (!invoices::AmountWithinMaximum(GrossAmount.dec(), "@n14.2")) {
-    WizardTo(3);
-    return Level::Notify;
-  }
+                                      false))
+    return Refuse(2, "?APIB:PREPAID");
+  if (!invoices::AmountWithinMaximum(GrossAmount.dec(), "@n14.2")) return Refuse(3);
   // 7.
   APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RetInvoiceSaved = 1;

@@ -129,23 +129,35 @@ class Form : public UpdateForm {
         .tip_text("View the subcontract at a glance")
         .place(320, 40, 120, 14);
 
+    // A column of figures beside their labels, a row every 12 units from the group's first.
+    struct Figure {
+      const char* equate;
+      const char* text;
+      klv::rt::Ref r;
+      const char* pict;
+    };
+    auto figures = [&](klv::ui::Control& in, std::initializer_list<Figure> rows, int label_x, int label_width,
+                       int value_x) {
+      int y = 88;
+      for (const Figure& f : rows) {
+        label(in, f.equate, f.text, label_x, y, label_width);
+        value(in, f.equate, f.r, f.pict, value_x, y, 64);
+        y += 12;
+      }
+    };
     auto& contract = w.add(ControlKind::Group, "?ContractGroup", "Contract", &general).place(10, 76, 146, 62);
-    label(contract, "?JCC:OriginalContract", "Original Contract:", 16, 88, 66);
-    value(contract, "?JCC:OriginalContract", ref(JCC.OriginalContract), plus, 86, 88, 64);
-    label(contract, "?JCC:ChangeOrders", "Change Orders:", 16, 100, 66);
-    value(contract, "?JCC:ChangeOrders", ref(JCC.ChangeOrders), minus, 86, 100, 64);
-    label(contract, "?JCC:CurrentBudget", "Current Contract:", 16, 112, 66);
-    value(contract, "?JCC:CurrentBudget", ref(JCC.CurrentBudget), plus, 86, 112, 64);
-    label(contract, "?PendingChangeOrders", "Pending COs:", 16, 124, 66);
-    value(contract, "?PendingChangeOrders", ref(F.PendingChangeOrders), minus, 86, 124, 64);
-
+    figures(contract,
+            {{"?JCC:OriginalContract", "Original Contract:", ref(JCC.OriginalContract), plus},
+             {"?JCC:ChangeOrders", "Change Orders:", ref(JCC.ChangeOrders), minus},
+             {"?JCC:CurrentBudget", "Current Contract:", ref(JCC.CurrentBudget), plus},
+             {"?PendingChangeOrders", "Pending COs:", ref(F.PendingChangeOrders), minus}},
+            16, 66, 86);
     auto& retention = w.add(ControlKind::Group, "?RetentionGroup", "Retention", &general).place(160, 76, 140, 62);
-    label(retention, "?WithheldRet", "Withheld:", 166, 88, 60);
-    value(retention, "?WithheldRet", ref(F.WithheldRet), amount, 230, 88, 64);
-    label(retention, "?BilledRet", "Billed:", 166, 100, 60);
-    value(retention, "?BilledRet", ref(F.BilledRet), amount, 230, 100, 64);
-    label(retention, "?RemainingRet", "Remaining:", 166, 112, 60);
-    value(retention, "?RemainingRet", ref(F.RemainingRet), amount, 230, 112, 64);
+    figures(retention,
+            {{"?WithheldRet", "Withheld:", ref(F.WithheldRet), amount},
+             {"?BilledRet", "Billed:", ref(F.BilledRet), amount},
+             {"?RemainingRet", "Remaining:", ref(F.RemainingRet), amount}},
+            166, 60, 230);
 
     auto& totals = w.add(ControlKind::Group, "?TotalsGroup", "Totals", &general).place(304, 76, 146, 62);
     label(totals, "?GrossBilled", "Gross Amount Billed:", 310, 88, 72);

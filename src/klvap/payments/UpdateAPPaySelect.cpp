@@ -169,6 +169,8 @@ struct SelectItemsWindow : PaymentWindow {
                                   "64R(2)|M~Retention to be Paid~@n-14.2@30R(2)~Co Payee~@n_7b@80L(2)@s35@");
     PendingList.Attach(list);
     PendingList.SetRowColours([](const PendingRow&, long n) { return stripe(n); });
+    // A double click on a payment changes it (the window's keys press Change for it).
+    list.alert(Key::MouseLeft2);
     w.add(ControlKind::Button, "?Insert", "&Add", &pend).hot_key(Key::Insert);
     w.add(ControlKind::Button, "?Change", "&Change", &pend);
     w.add(ControlKind::Button, "?Delete", "&Delete", &pend);

@@ -228,6 +228,40 @@ TEST_F(Forms, SelectItemsSumsThePaymentsOnOkAndRefusesTooMuchBeforeWriting) {
   expect_consistent(5);
 }
 
+// A double click on a pending payment opens it as Change does; in view mode it opens
+// nothing, as Change does not.
+TEST_F(Forms, ADoubleClickOnAPendingPaymentChangesIt) {
+  invoice({.id = 10, .vendor = 7, .type = "S", .job = "J1", .approved = "1000.00"});
+  payment({.invoice = 10, .amount = "300.00"});
+  const auto second = payment({.invoice = 10, .amount = "200.00"});
+  load(10);
+  BoxDriver s;
+  s.double_click("?PendingList", 2)
+      .expect_window("Record will be Changed")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(klv::rt::left(w.control("?APIP:AmountPaid").shown())), "200.00"); })
+      .tick("?PayInFull", false)
+      .type("?APIP:AmountPaid", "150")
+      .press("?OK")
+      .then([](Window& w) { EXPECT_EQ(w.title, "Selecting an Invoice for Payment"); })
+      .press("?OK");
+  GLOBALREQUEST = klvdata::ChangeRecord;
+  klvap::UpdateAPPaySelect();
+  s.verify_done();
+  load_payment(second);
+  EXPECT_EQ(APIP.AmountPaid, money("150.00"));
+  EXPECT_EQ(read(10).PendingPayments, money("450.00"));
+  expect_consistent(10);
+
+  load(10);
+  BoxDriver v;
+  v.double_click("?PendingList", 1)
+      .then([](Window& w) { EXPECT_EQ(w.title, "View Record"); })
+      .press("?OK");
+  GLOBALREQUEST = klvdata::ViewRecord;
+  klvap::UpdateAPPaySelect();
+  v.verify_done();
+}
+
 // The subcontract figures are those of the invoice's cost line, whose entry mask holds the
 // cost code with its type ("02200S"), as the subcontract forms read it.
 TEST_F(Forms, SubcontractFiguresComeFromTheCostLineOfTheInvoice) {

@@ -10,6 +10,7 @@
 
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/PrintPOListing.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQHEADER.hpp"
@@ -24,7 +25,6 @@
 #include "siblings/klveq/BROWSEEQHEADER.hpp"
 #include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
@@ -32,13 +32,7 @@ namespace purchasing {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The date type's texts and letters.
 const std::pair<const char*, const char*> DateTypes[] = {{"Issue Date", "I"},
@@ -110,9 +104,7 @@ struct POListForm : reports::FormatForm {
     auto& lines = w.add(ControlKind::Option, "?POL:SortDetail", "Line Limits", &all).bind(ref(POL.SortDetail));
     w.add(ControlKind::Radio, "?POL:SortDetail:Radio1", "Whole POs Only", &lines).value = "W";
     w.add(ControlKind::Radio, "?POL:SortDetail:Radio2", "Lines Within Limits", &lines).value = "L";
-    auto& orient = w.add(ControlKind::Option, "?POL:Orientation", "Orientation", &all).bind(ref(POL.Orientation));
-    w.add(ControlKind::Radio, "?POL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?POL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
 
     auto& rec = w.add(ControlKind::Group, "?ReconciledGroup", "Reconciled Status", &all);
     w.add(ControlKind::Check, "?POL:Unreconciled", "Unreconciled", &rec).bind(ref(POL.Unreconciled));
@@ -295,23 +287,15 @@ struct POListForm : reports::FormatForm {
         {"?POL:POType:Radio1", 354, 221, 150, 10},
         {"?POL:POType:Radio2", 354, 233, 150, 10},
         {"?POL:POType:Radio3", 354, 245, 150, 10},
-        // below
         {"?POL:RefTo", 4, 326, 120, 10},
-        {"?SaveAndPrint", 214, 324, 80, 14},
-        {"?OK", 386, 324, 54, 14},
-        {"?Cancel", 444, 324, 54, 14},
-        {"?Help", 502, 324, 54, 14},
     });
-    w.control("?Disable").place(0, 0, 562, 320);
-    w.place = {0, 0, 562, 342};
+    PlaceFormFoot({.y = 324, .ok_x = 386, .step = 58, .save_x = 214, .width = 562, .group_height = 320, .height = 342});
   }
 
   // The title's case by the user's preference, its menu on Ctrl and the left mouse button;
   // the field history of every data control: Ctrl+' puts back the value saved last.
   void AddTitleCaseAndHistory() {
-    auto& title = w.control("?POL:ReportTitle");
-    title.alert(Key::CtrlMouseLeft);
-    title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+    OfferTitleCase();
     HistoryKey = Key::CtrlApostrophe;
     AddHistoryFile(POLIMITS);
     for (const auto& c : w.controls()) {
@@ -459,10 +443,6 @@ struct POListForm : reports::FormatForm {
   }
 
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::CtrlMouseLeft && w.field() == "?POL:ReportTitle") {
-      klvmisc::TextCaseMenu(w, "?POL:ReportTitle", "ReportTitle", "DEF");
-      return Level::Notify;
-    }
     if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
       const std::string f(w.field());
       if (f != "?POL:DateFrom" && f != "?POL:DateTo" && TakeLookup(f)) return Level::Notify;

@@ -10,6 +10,7 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/PrintAPAgingServer.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -38,14 +39,7 @@ int AgingListValue(const std::string& reportFormat, int other) {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr klv::rt::Long DefaultBarColour = 14155735;
 
@@ -391,9 +385,7 @@ struct AgingForm : FormatForm {
     auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
     w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
     w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
     AddBarsGroup(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
@@ -514,14 +506,8 @@ struct AgingForm : FormatForm {
         {"?ColourBox", 518, 259, 16, 12},
         {"?ColourRegion", 538, 257, 44, 14},
         {"?LoadDefaults", 526, 288, 60, 14},
-        {"?SaveAndPrint", 4, 332, 80, 14},
-        {"?SaveAndView", 88, 332, 80, 14},
-        {"?OK", 416, 332, 54, 14},
-        {"?Cancel", 474, 332, 54, 14},
-        {"?Help", 532, 332, 54, 14},
     });
-    w.control("?Disable").place(0, 0, 590, 326);
-    w.place = {0, 0, 590, 352};
+    PlaceFormFoot({.y = 332, .ok_x = 416, .step = 58, .save_x = 4, .width = 590, .group_height = 326, .height = 352});
   }
 
   void SetPeriodRanges() {

@@ -8,6 +8,7 @@
 
 #include "platform/rt/date.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -20,11 +21,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 void PrintProofFormat() {
   if (APL.SeparateByJob != 0)
@@ -98,9 +95,7 @@ struct ProofForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
     AddFormButtons();
@@ -139,13 +134,8 @@ struct ProofForm : FormatForm {
         {"?APL:Orientation:Radio1", 212, 191, 54, 10},
         {"?APL:Orientation:Radio2", 268, 191, 60, 10},
         {"?LoadDefaults", 342, 184, 60, 14},
-        {"?OK", 170, 214, 54, 14},
-        {"?Cancel", 228, 214, 54, 14},
-        {"?Help", 286, 214, 54, 14},
-        {"?SaveAndPrint", 4, 214, 80, 14},
     });
-    w.control("?Disable").place(0, 0, 406, 210);
-    w.place = {0, 0, 406, 234};
+    PlaceFormFoot({.y = 214, .ok_x = 170, .step = 58, .save_x = 4, .width = 406, .group_height = 210, .height = 234});
   }
 
   Level Init() override {

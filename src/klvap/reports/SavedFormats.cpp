@@ -12,6 +12,8 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -39,6 +41,7 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
@@ -91,16 +94,7 @@ void refuse_locked_delete(const std::string& owner) {
                    "Report Cannot Be Deleted", klv::ui::MessageIcon::Exclamation);
 }
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct FormatsWindow : BrowseWindow {
   const FormatFamily& family;
@@ -321,10 +315,7 @@ struct FormatsWindow : BrowseWindow {
 
 void BrowseFormats(const FormatFamily& family) {
   FormatsWindow thisWindow(family);
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
+  RunWindow(thisWindow);
 }
 
 bool GiveFormatId(LimitsFile limits) {
@@ -548,6 +539,34 @@ void FormatForm::AddFormButtons() {
   w_.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
 }
 
+void FormatForm::PlaceFormFoot(const FormFoot& at) {
+  w_.control("?SaveAndPrint").place(at.save_x, at.y, 80, 14);
+  if (auto* view = w_.find("?SaveAndView")) view->place(at.save_x + 84, at.y, 80, 14);
+  int x = at.ok_x;
+  for (const char* b : {"?OK", "?Cancel", "?Help"}) {
+    w_.control(b).place(x, at.y, 54, 14);
+    x += at.step;
+  }
+  w_.control("?Disable").place(0, 0, at.width, at.group_height);
+  w_.place = {0, 0, at.width, at.height};
+}
+
+klv::ui::Control& FormatForm::AddOrientation(klv::ui::Control& in) {
+  using klv::ui::ControlKind;
+  const std::string option = std::string(f_.prefix) + "Orientation";
+  auto& orient = w_.add(ControlKind::Option, option, "Orientation", &in).bind(klv::rt::ref(f_.Orientation));
+  w_.add(ControlKind::Radio, option + ":Radio1", "Portrait", &orient).value = "P";
+  w_.add(ControlKind::Radio, option + ":Radio2", "Landscape", &orient).value = "L";
+  return orient;
+}
+
+void FormatForm::OfferTitleCase() {
+  auto& title = w_.control(std::string(f_.prefix) + "ReportTitle");
+  title.alert(Key::CtrlMouseLeft);
+  title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+  title_case_menu_ = true;
+}
+
 void FormatForm::AddBarsGroup(klv::ui::Control& all) {
   using klv::ui::ControlKind;
   auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
@@ -669,6 +688,15 @@ Level FormatForm::TakeFieldEvent() {
     const std::string f(w_.field());
     const int k = w_.keycode();
     const std::string dateFrom = std::string(f_.prefix) + "DateFrom", dateTo = std::string(f_.prefix) + "DateTo";
+    const std::string title = std::string(f_.prefix) + "ReportTitle";
+    if (title_case_menu_ && k == Key::CtrlMouseLeft && f == title) {
+      klvmisc::TextCaseMenu(w_, title, "ReportTitle", "DEF");
+      return Level::Notify;
+    }
+    if (const auto press = f2_presses_.find(f); k == Key::F2 && press != f2_presses_.end()) {
+      w_.post(Event::Accepted, press->second);
+      return Level::Notify;
+    }
     if (k == Key::F2) {
       if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
       if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);

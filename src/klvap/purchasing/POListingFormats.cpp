@@ -101,9 +101,8 @@ struct POListForm : reports::FormatForm {
     w.control("?EditPOList").text = "Edit Puchase Order List";
     AddRangeGroup(all, {"Vendors", "Vendor", "?POL:SelectedVendors", ref(POL.SelectedVendors), "?POL:",
                         ref(POL.VendorFrom), ref(POL.VendorTo), "@n_8b"});
-    auto& lines = w.add(ControlKind::Option, "?POL:SortDetail", "Line Limits", &all).bind(ref(POL.SortDetail));
-    w.add(ControlKind::Radio, "?POL:SortDetail:Radio1", "Whole POs Only", &lines).value = "W";
-    w.add(ControlKind::Radio, "?POL:SortDetail:Radio2", "Lines Within Limits", &lines).value = "L";
+    AddOption(all, "?POL:SortDetail", "Line Limits", ref(POL.SortDetail),
+              {{"Whole POs Only", "W"}, {"Lines Within Limits", "L"}});
     AddOrientation(all);
 
     auto& rec = w.add(ControlKind::Group, "?ReconciledGroup", "Reconciled Status", &all);
@@ -119,11 +118,9 @@ struct POListForm : reports::FormatForm {
     w.add(ControlKind::Check, "?POL:ColorCoding", "Show Overreconciled as ", &rec).bind(ref(POL.ColorCoding));
     w.add(ControlKind::Prompt, "?ColorCoding:Prompt", "Negative Open Amount", &rec);
 
-    auto& seq = w.add(ControlKind::Option, "?POL:Sequence", "Print Sequence", &all).bind(ref(POL.Sequence));
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio1", "by PO Number", &seq).value = "P";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio2", "by Reference Number", &seq).value = "R";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio3", "by Job then Vendor", &seq).value = "J";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio4", "by Job then PO Number", &seq).value = "j";
+    AddOption(all, "?POL:Sequence", "Print Sequence", ref(POL.Sequence),
+              {{"by PO Number", "P"}, {"by Reference Number", "R"}, {"by Job then Vendor", "J"},
+               {"by Job then PO Number", "j"}});
 
     w.add(ControlKind::DropList, "?LOC:DateLimitType", "", &all)
         .bind(ref(LOC_DateLimitType))
@@ -145,14 +142,10 @@ struct POListForm : reports::FormatForm {
       AddIconButton(("?LookupEQ" + e).c_str(), "Lookup.ico", "Equipment Lookup", &eq);
     }
 
-    auto& format = w.add(ControlKind::Option, "?POL:SelectedCat", "Report Format", &all).bind(ref(POL.SelectedCat));
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio1", "Detailed", &format).value = "0";
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio2", "Omit Line Items", &format).value = "1";
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio3", "Summary", &format).value = "2";
-    auto& include = w.add(ControlKind::Option, "?POL:SelectedRef", "Include", &all).bind(ref(POL.SelectedRef));
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio1", "Jobs Only", &include).value = "1";
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio2", "Non-Jobs Only", &include).value = "2";
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio3", "Both", &include).value = "3";
+    AddOption(all, "?POL:SelectedCat", "Report Format", ref(POL.SelectedCat),
+              {{"Detailed", "0"}, {"Omit Line Items", "1"}, {"Summary", "2"}});
+    AddOption(all, "?POL:SelectedRef", "Include", ref(POL.SelectedRef),
+              {{"Jobs Only", "1"}, {"Non-Jobs Only", "2"}, {"Both", "3"}});
     auto& jobs = AddRangeGroup(all, {"Jobs", "Job", "?POL:SelectedJobs", ref(POL.SelectedJobs), "?POL:", ref(POL.JobFrom),
                                      ref(POL.JobTo), "@s10"});
     w.add(ControlKind::Check, "?POL:CatFrom", "Include Inactive Jobs", &jobs).bind(ref(POL.CatFrom)).values("1", "");
@@ -161,10 +154,8 @@ struct POListForm : reports::FormatForm {
                         ref(POL.CostCodeFrom), ref(POL.CostCodeTo), "@s10"});
     w.control("?EditCostCodeList").text = "Edit Cost Code List";
     for (const char* b : {"?LookupCostCodeFrom", "?LookupCostCodeTo"}) w.control(b).tip = "Cost Code Lookup";
-    auto& types = w.add(ControlKind::Option, "?POL:POType", "Purchase Order Types", &all).bind(ref(POL.POType));
-    w.add(ControlKind::Radio, "?POL:POType:Radio1", "Standard Purchase Orders", &types).value = "1";
-    w.add(ControlKind::Radio, "?POL:POType:Radio2", "Subcontract Commitments", &types).value = "2";
-    w.add(ControlKind::Radio, "?POL:POType:Radio3", "Both", &types).value = "0";
+    AddOption(all, "?POL:POType", "Purchase Order Types", ref(POL.POType),
+              {{"Standard Purchase Orders", "1"}, {"Subcontract Commitments", "2"}, {"Both", "0"}});
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
     AddFormButtons();

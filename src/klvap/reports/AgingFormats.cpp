@@ -288,22 +288,16 @@ struct AgingForm : FormatForm {
     auto& vendors = AddVendorGroup(all, "@n06b");
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
     TestsButton("?VendorUD", "APVendorUD");
-    auto& vtype = w.add(ControlKind::Option, "?APL:PrintOrder", "Vendor Type", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendors", &vtype).value = "V";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Subs", &vtype).value = "S";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio3", "Both", &vtype).value = "B";
+    AddOption(all, "?APL:PrintOrder", "Vendor Type", ref(APL.PrintOrder),
+              {{"Vendors", "V"}, {"Subs", "S"}, {"Both", "B"}});
 
-    auto& jnj = w.add(ControlKind::Option, "?APL:JobNonJob", "Job / Non-Job", &all).bind(ref(APL.JobNonJob));
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio1", "Job Invoices Only", &jnj).value = "J";
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio2", "Non Job Invoices Only", &jnj).value = "N";
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio3", "Both", &jnj).value = "B";
+    AddOption(all, "?APL:JobNonJob", "Job / Non-Job", ref(APL.JobNonJob),
+              {{"Job Invoices Only", "J"}, {"Non Job Invoices Only", "N"}, {"Both", "B"}});
     auto& jobs = AddJobGroup(all, "Job Limits");
     w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
     TestsButton("?JobUD", "JCHeaderUD");
-    auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    AddOption(all, "?InvoiceTypeGroup", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}}, "?APL:InvoiceType");
 
     // A typed account not on file opens the picker over the payable accounts; an accepted
     // From fills a blank To.
@@ -324,10 +318,8 @@ struct AgingForm : FormatForm {
 
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
     w.add(ControlKind::Check, "?APL:SelectedDates", "Select Dates:", &dates).bind(ref(APL.SelectedDates));
-    auto& dtype = w.add(ControlKind::Option, "?APL:DateLimitType", "", &dates).bind(ref(APL.DateLimitType));
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio1", "Limit by Invoice Date", &dtype).value = "I";
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio2", "Limit by Due Date:", &dtype).value = "D";
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio3", "Limit by Paid Date", &dtype).value = "P";
+    AddOption(dates, "?APL:DateLimitType", "", ref(APL.DateLimitType),
+              {{"Limit by Invoice Date", "I"}, {"Limit by Due Date:", "D"}, {"Limit by Paid Date", "P"}});
     w.add(ControlKind::DropList, "?APL:LabelFormat", "", &dates)
         .bind(ref(APL.LabelFormat))
         .choices("User|1-30|31-60|61-90|91-120|121+");
@@ -376,15 +368,9 @@ struct AgingForm : FormatForm {
     };
     for (const auto& b : boxes) w.add(ControlKind::Check, b.equate, b.text, &options).bind(ref(b.field));
 
-    auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Invoice Print Order", &all)
-                      .bind(ref(APL.InvoicePrintOrder));
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Posted Order", &order).value = "P";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Invoice Number", &order).value = "N";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio3", "+ Inv Date", &order).value = "E";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio4", " - Inv Date", &order).value = "D";
-    auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
+    AddOption(all, "?APL:InvoicePrintOrder", "Invoice Print Order", ref(APL.InvoicePrintOrder),
+              {{"Posted Order", "P"}, {"Invoice Number", "N"}, {"+ Inv Date", "E"}, {" - Inv Date", "D"}});
+    AddOption(all, "?APL:CostCodeTo", "Vendor Order", ref(APL.CostCodeTo), {{"Alphabetic", "A"}, {"Numeric", "N"}});
     AddOrientation(all);
     AddBarsGroup(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);

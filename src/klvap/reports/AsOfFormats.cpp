@@ -115,24 +115,16 @@ struct AsOfForm : FormatForm {
     // An accepted From account is not copied into To.
     AddAccountGroup(all, "@s10", false);
 
-    auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    AddOption(all, "?APL:InvoiceType", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}});
 
-    auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
+    AddOption(all, "?APL:CostCodeTo", "Vendor Order", ref(APL.CostCodeTo), {{"Alphabetic", "A"}, {"Numeric", "N"}});
 
-    auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Invoice Print Order", &all)
-                      .bind(ref(APL.InvoicePrintOrder));
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Posted Order", &order).value = "P";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Invoice Date", &order).value = "D";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio3", "Invoice Number", &order).value = "N";
+    AddOption(all, "?APL:InvoicePrintOrder", "Invoice Print Order", ref(APL.InvoicePrintOrder),
+              {{"Posted Order", "P"}, {"Invoice Date", "D"}, {"Invoice Number", "N"}});
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Standard", &format).value = "St";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Summary", &format).value = "Su";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Standard", "St"}, {"Summary", "Su"}});
 
     AddOrientation(all);
 

@@ -61,9 +61,8 @@ struct ProofForm : FormatForm {
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
     TestsButton("?VendorUD", "APVendorUD");
 
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Entry Order", &order).value = "E";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Order", &order).value = "V";
+    AddOption(all, "?APL:PrintOrder", "Print Order", ref(APL.PrintOrder),
+              {{"Entry Order", "E"}, {"Vendor Order", "V"}});
 
     auto& refs = w.add(ControlKind::Group, "?RefGroup", "Reference Numbers", &all);
     w.add(ControlKind::Check, "?APL:SelectedRef", "Select References:", &refs).bind(ref(APL.SelectedRef));
@@ -91,10 +90,8 @@ struct ProofForm : FormatForm {
     RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
     RangeDefault("?APL:JobTo", ref(APL.JobTo), ref(APL.JobFrom));
 
-    auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    AddOption(all, "?InvoiceTypeGroup", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}}, "?APL:InvoiceType");
     AddOrientation(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 

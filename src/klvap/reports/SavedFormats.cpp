@@ -551,13 +551,21 @@ void FormatForm::PlaceFormFoot(const FormFoot& at) {
   w_.place = {0, 0, at.width, at.height};
 }
 
-klv::ui::Control& FormatForm::AddOrientation(klv::ui::Control& in) {
+klv::ui::Control& FormatForm::AddOption(klv::ui::Control& in, const std::string& equate, const char* caption,
+                                         klv::rt::Ref field, std::initializer_list<Radio> radios,
+                                         std::string radios_named) {
   using klv::ui::ControlKind;
-  const std::string option = std::string(f_.prefix) + "Orientation";
-  auto& orient = w_.add(ControlKind::Option, option, "Orientation", &in).bind(klv::rt::ref(f_.Orientation));
-  w_.add(ControlKind::Radio, option + ":Radio1", "Portrait", &orient).value = "P";
-  w_.add(ControlKind::Radio, option + ":Radio2", "Landscape", &orient).value = "L";
-  return orient;
+  auto& option = w_.add(ControlKind::Option, equate, caption, &in).bind(field);
+  if (radios_named.empty()) radios_named = equate;
+  int n = 0;
+  for (const Radio& r : radios)
+    w_.add(ControlKind::Radio, radios_named + ":Radio" + std::to_string(++n), r.caption, &option).value = r.value;
+  return option;
+}
+
+klv::ui::Control& FormatForm::AddOrientation(klv::ui::Control& in) {
+  return AddOption(in, std::string(f_.prefix) + "Orientation", "Orientation", klv::rt::ref(f_.Orientation),
+                   {{"Portrait", "P"}, {"Landscape", "L"}});
 }
 
 void FormatForm::OfferTitleCase() {
@@ -792,10 +800,7 @@ klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* 
   using klv::ui::ControlKind;
   using klv::rt::ref;
   auto& vendors = w_.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
-  auto& vopt = w_.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+  AddOption(vendors, "?APL:SelectedVendors", "", ref(APL.SelectedVendors), {{"All", "0"}, {"List", "2"}, {"Range", "1"}});
   w_.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
   w_.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict(picture);
   AddIconButton("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
@@ -815,11 +820,7 @@ klv::ui::Control& FormatForm::AddRangeGroup(klv::ui::Control& all, const RangeGr
   using klv::ui::ControlKind;
   const std::string name = g.name;
   auto& group = w_.add(ControlKind::Group, "?" + name + "Group", g.caption, &all);
-  const std::string option = g.option;
-  auto& opt = w_.add(ControlKind::Option, option, "", &group).bind(g.choice);
-  w_.add(ControlKind::Radio, option + ":Radio1", "All", &opt).value = "0";
-  w_.add(ControlKind::Radio, option + ":Radio2", "Range", &opt).value = "1";
-  w_.add(ControlKind::Radio, option + ":Radio3", "List", &opt).value = "2";
+  AddOption(group, g.option, "", g.choice, {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
   const std::string tip = name + " Lookup";
   for (const auto& [end, use] : {std::pair{"From", g.from}, {"To", g.to}}) {
     const std::string e = end;

@@ -295,6 +295,15 @@ class FormatForm : public klv::abc::WindowManager {
     int y, ok_x, step, save_x, width, group_height, height;
   };
   void PlaceFormFoot(const FormFoot& at);
+  // An option in `in`: `equate` with its caption, bound to `field`, and its radios from the
+  // top, each with its caption and value, named `radios_named` (the option's equate when
+  // blank) + ":Radio1", ":Radio2"... Answers the option.
+  struct Radio {
+    const char* caption;
+    const char* value;
+  };
+  klv::ui::Control& AddOption(klv::ui::Control& in, const std::string& equate, const char* caption, klv::rt::Ref field,
+                              std::initializer_list<Radio> radios, std::string radios_named = {});
   // The "Orientation" option of the file's Orientation: "Portrait" (P) and "Landscape" (L).
   // Answers the option.
   klv::ui::Control& AddOrientation(klv::ui::Control& in);

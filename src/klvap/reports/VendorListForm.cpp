@@ -87,10 +87,8 @@ struct VendorListForm : FormatForm {
     auto& all = AddTitleUserLock();
     OfferTitleCase();
 
-    auto& sel = w.add(ControlKind::Option, "?APL:SelectedVendors", "Vendor Selection", &all).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &sel).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "Range", &sel).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "List", &sel).value = "2";
+    AddOption(all, "?APL:SelectedVendors", "Vendor Selection", ref(APL.SelectedVendors),
+              {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
     auto& names = w.add(ControlKind::Group, "?NameGroup", "Vendor Names", &all);
     w.add(ControlKind::Prompt, "?NameFrom:Prompt", "From", &names);
     w.add(ControlKind::Entry, "?APL:NameFrom", "", &names).bind(ref(APL.NameFrom)).pict("@s50");
@@ -112,13 +110,10 @@ struct VendorListForm : FormatForm {
         .bind(ref(APL.DuplicateNumber));
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &all);
 
-    auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Vendor Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Vendors", &type).value = "V";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontractors", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendor Number", &order).value = "I";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "N";
+    AddOption(all, "?APL:InvoiceType", "Vendor Type", ref(APL.InvoiceType),
+              {{"Vendors", "V"}, {"Subcontractors", "S"}, {"Both", "B"}});
+    AddOption(all, "?APL:PrintOrder", "Print Order", ref(APL.PrintOrder),
+              {{"Vendor Number", "I"}, {"Vendor Name", "N"}});
 
     auto& ins = w.add(ControlKind::Group, "?InsuranceGroup", "Insurance", &all);
     for (const auto& r : InsuranceRows()) {
@@ -134,12 +129,9 @@ struct VendorListForm : FormatForm {
       w.add(ControlKind::Check, "?NonCompliant" + t, "Non-Compliant", &ins).bind(ref(r.nonCompliant));
     }
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Name && Number", &format).value = "Na";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Address Listing", &format).value = "Ad";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio3", "Detail (", &format).value = "De";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio4", "Mailing Labels", &format).value = "Ma";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio5", "Phone Number", &format).value = "Ph";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Name && Number", "Na"}, {"Address Listing", "Ad"}, {"Detail (", "De"}, {"Mailing Labels", "Ma"},
+               {"Phone Number", "Ph"}});
     w.add(ControlKind::Check, "?APL:SelectedInvoices", "Include User-Defined Fields)", &all)
         .bind(ref(APL.SelectedInvoices));
     w.add(ControlKind::Button, "?LabelFormat", "Label Format (Click to Select)", &all);

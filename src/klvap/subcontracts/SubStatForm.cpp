@@ -118,10 +118,8 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Entry, "?APL:LabelFormat", "", &costs).bind(ref(APL.LabelFormat)).pict("@s3");
 
     auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Subcontractors / Vendors", &all);
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "Range", &vopt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "List", &vopt).value = "2";
+    AddOption(vendors, "?APL:SelectedVendors", "", ref(APL.SelectedVendors),
+              {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
     for (const char* end : {"From", "To"}) {
       const std::string e = end;
       w.add(ControlKind::Prompt, "?Vendor" + e + ":Prompt", e, &vendors);
@@ -133,14 +131,11 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Button, "?EditVendorList", "Edit List", &vendors);
     w.add(ControlKind::Check, "?APL:SelectedRef", "Include Inactive Vendors", &all).bind(ref(APL.SelectedRef));
 
-    auto& pages = w.add(ControlKind::Option, "?APL:NameTo", "Pagination", &all).bind(ref(APL.NameTo));
-    w.add(ControlKind::Radio, "?APL:NameTo:Radio1", "Separate page for each new Job", &pages).value = "J";
-    w.add(ControlKind::Radio, "?APL:NameTo:Radio2", "Separate page for each new", &pages).value = "S";
+    AddOption(all, "?APL:NameTo", "Pagination", ref(APL.NameTo),
+              {{"Separate page for each new Job", "J"}, {"Separate page for each new", "S"}});
     w.add(ControlKind::Prompt, "?NameTo:Prompt", "Subcontractor/Vendor", &all);
     w.add(ControlKind::Prompt, "?PrintOrder:Prompt", "Sort:");
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendor ID", &order).value = "N";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "A";
+    AddOption(all, "?APL:PrintOrder", "", ref(APL.PrintOrder), {{"Vendor ID", "N"}, {"Vendor Name", "A"}});
 
     auto& misc = w.add(ControlKind::Group, "?Group4", "Miscellaneous", &all);
     w.add(ControlKind::Check, "?APL:NonJob", "", &misc).bind(ref(APL.NonJob));
@@ -151,15 +146,11 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Check, "?APL:Overpayments", "Include Accrual Calculation", &misc).bind(ref(APL.Overpayments));
     w.add(ControlKind::Check, "?APL:DuplicateNumber", "Field Reports are Current", &misc)
         .bind(ref(APL.DuplicateNumber));
-    auto& contents = w.add(ControlKind::Option, "?APL:DuplicateAmount", "Report Contents", &misc)
-                         .bind(ref(APL.DuplicateAmount));
-    w.add(ControlKind::Radio, "?APL:DuplicateAmount:Radio1", "Subcontracts", &contents).value = "0";
-    w.add(ControlKind::Radio, "?APL:DuplicateAmount:Radio2", "Materials", &contents).value = "1";
+    AddOption(misc, "?APL:DuplicateAmount", "Report Contents", ref(APL.DuplicateAmount),
+              {{"Subcontracts", "0"}, {"Materials", "1"}});
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Detail", &format).value = "D";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Summary", &format).value = "S";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio3", "Totals Only", &format).value = "T";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Detail", "D"}, {"Summary", "S"}, {"Totals Only", "T"}});
     AddOrientation(all);
 
     auto& managers = w.add(ControlKind::Group, "?Group5", "Manager", &all);

@@ -7,6 +7,7 @@
 #include "klvap/aging/CashRequirements.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APTEMP.hpp"
@@ -146,12 +147,6 @@ struct CashRequirementsBrowse : BrowseWindow {
 
 }  // namespace
 
-void BrowseAPTemp() {
-  CashRequirementsBrowse thisWindow;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void BrowseAPTemp() { RunWindow<CashRequirementsBrowse>(); }
 
 }  // namespace klvap

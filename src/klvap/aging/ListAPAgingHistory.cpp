@@ -12,6 +12,7 @@
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/QuickBooksBills.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
@@ -48,15 +49,11 @@ std::string ViewPrintProcedure(int mode) {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Decimal;
 using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 // The history list's row: its 15 shown fields in column order, then the hidden ones.
 struct HistoryViewRow {
@@ -225,28 +222,35 @@ struct AgingView : klv::ui::WindowController {
     return Level::Benign;
   }
 
+  // A list's tab: its count, the list ("?" + name + "LIST") and its View, Send To and Print
+  // buttons ("?VIEW", "?SENDTO", "?PRINT" + name). Answers the list.
+  struct ListTab {
+    const char* tab;
+    const char* caption;
+    const char* count_equate;
+    Text<20>& count;
+    std::string name;
+    const char* format;
+  };
+  klv::ui::Control& AddListTab(klv::ui::Control& sheet, const ListTab& t) {
+    auto& tab = win.add(ControlKind::Tab, t.tab, t.caption, &sheet);
+    win.add(ControlKind::String, t.count_equate, "", &tab).bind(klv::rt::ref(t.count)).pict("@s20");
+    auto& list = win.add(ControlKind::List, "?" + t.name + "LIST", "", &tab).list_format(t.format);
+    win.add(ControlKind::Button, "?VIEW" + t.name, "View", &tab).tip = "View Details of Highlighted Record";
+    auto& send = win.add(ControlKind::Button, "?SENDTO" + t.name, "", &tab);
+    send.icon = "sendto.ico";
+    send.tip = "Send list box contents to ...";
+    win.add(ControlKind::Button, "?PRINT" + t.name, "Print", &tab).icon = "print.ico";
+    return list;
+  }
+
   void Build() {
     win.help = "ListAPAgingHistory";
     auto& sheet = win.add(ControlKind::Sheet, "?SHEET1");
-    auto& tab1 = win.add(ControlKind::Tab, "?TAB1", "History Report Detail", &sheet);
-    win.add(ControlKind::String, "?LOC:RECORDCOUNTDISPLAY", "", &tab1).bind(klv::rt::ref(HistoryCount)).pict("@s20");
-    auto& hl = win.add(ControlKind::List, "?HISTORYLIST", "", &tab1).list_format(HistoryFormat);
-    HistoryList.Attach(hl);
-    win.add(ControlKind::Button, "?VIEWHISTORY", "View", &tab1).tip = "View Details of Highlighted Record";
-    auto& sh = win.add(ControlKind::Button, "?SENDTOHISTORY", "", &tab1);
-    sh.icon = "sendto.ico";
-    sh.tip = "Send list box contents to ...";
-    win.add(ControlKind::Button, "?PRINTHISTORY", "Print", &tab1).icon = "print.ico";
-
-    auto& tab2 = win.add(ControlKind::Tab, "?TAB2", "Aging Report Detail", &sheet);
-    win.add(ControlKind::String, "?LOC:RECORDCOUNTDISPLAY2", "", &tab2).bind(klv::rt::ref(AgingCount)).pict("@s20");
-    auto& al = win.add(ControlKind::List, "?AGINGLIST", "", &tab2).list_format(AgingFormat);
-    AgingList.Attach(al);
-    win.add(ControlKind::Button, "?VIEWAGING", "View", &tab2).tip = "View Details of Highlighted Record";
-    auto& sa = win.add(ControlKind::Button, "?SENDTOAGING", "", &tab2);
-    sa.icon = "sendto.ico";
-    sa.tip = "Send list box contents to ...";
-    win.add(ControlKind::Button, "?PRINTAGING", "Print", &tab2).icon = "print.ico";
+    HistoryList.Attach(AddListTab(sheet, {"?TAB1", "History Report Detail", "?LOC:RECORDCOUNTDISPLAY", HistoryCount,
+                                          "HISTORY", HistoryFormat}));
+    AgingList.Attach(AddListTab(sheet, {"?TAB2", "Aging Report Detail", "?LOC:RECORDCOUNTDISPLAY2", AgingCount,
+                                        "AGING", AgingFormat}));
 
     auto& tab3 = win.add(ControlKind::Tab, "?TAB3", "Report Limits", &sheet);
     win.add(ControlKind::List, "?LIMITLIST", "", &tab3)
@@ -346,24 +350,19 @@ struct AgingView : klv::ui::WindowController {
     win.display();
   }
 
-  void LoadHistory() {
-    History.free();
-    for (const auto& r : m.HDQ) {
-      History.buf = ToView(r);
-      History.add();
+  // The module's rows shown in `list`, counted in `count`.
+  template <class ModuleRow, class ViewRow>
+  void Load(const std::vector<ModuleRow>& rows, klv::rt::Queue<ViewRow>& shown, Text<20>& count, const char* list) {
+    shown.free();
+    for (const auto& r : rows) {
+      shown.buf = ToView(r);
+      shown.add();
     }
-    HistoryCount = CountText(History.records());
-    win.control("?HISTORYLIST").selected = History.records() > 0 ? 1 : 0;
+    count = CountText(shown.records());
+    win.control(list).selected = shown.records() > 0 ? 1 : 0;
   }
-  void LoadAging() {
-    Aged.free();
-    for (const auto& r : m.ADQ) {
-      Aged.buf = ToView(r);
-      Aged.add();
-    }
-    AgingCount = CountText(Aged.records());
-    win.control("?AGINGLIST").selected = Aged.records() > 0 ? 1 : 0;
-  }
+  void LoadHistory() { Load(m.HDQ, History, HistoryCount, "?HISTORYLIST"); }
+  void LoadAging() { Load(m.ADQ, Aged, AgingCount, "?AGINGLIST"); }
 
   void ColourLimits() {
     for (Long i = 1; i <= RPTLIMITQ.records(); ++i) RPTLIMITQ.at(i).RPTLINE_NBG = i % 2 == 0 ? GLO::ListBoxGreenBar : -1;

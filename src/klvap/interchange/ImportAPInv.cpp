@@ -14,6 +14,7 @@
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -27,16 +28,7 @@
 
 namespace klvap::interchange {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -25,14 +26,7 @@ namespace klvap::interchange {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr std::string_view kReservedName = "Import from Kelvora";
 constexpr std::string_view kItemTitle = "Changing an Import Item";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -50,15 +52,7 @@ std::array<std::string, 3> RemitAddressLines() {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct RemitToWindow : BrowseWindow {
   klv::ui::Window win{"Remit To Location"};
@@ -219,12 +213,6 @@ struct RemitToWindow : BrowseWindow {
 
 }  // namespace
 
-void ChangeRemitToLocation() {
-  RemitToWindow thisWindow;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void ChangeRemitToLocation() { RunWindow<RemitToWindow>(); }
 
 }  // namespace klvap

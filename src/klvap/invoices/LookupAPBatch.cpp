@@ -7,6 +7,8 @@
 #include <string>
 
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
@@ -34,14 +36,8 @@ unsigned long CountBatchInvoices(unsigned batch) {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 struct BatchLookup;
 
@@ -93,12 +89,6 @@ struct BatchLookup : BrowseWindow {
 
 }  // namespace
 
-void LookupAPBatch() {
-  BatchLookup thisWindow;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void LookupAPBatch() { RunWindow<BatchLookup>(); }
 
 }  // namespace klvap

@@ -10,6 +10,7 @@
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/RangeRow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APLIEN.hpp"
@@ -28,13 +29,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 enum Lookup { LookupVendor = 1, LookupJob = 2 };
 

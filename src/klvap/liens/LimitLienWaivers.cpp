@@ -11,6 +11,8 @@
 #include "klvap/liens/UpdateAPLien.hpp"
 #include "klvap/liens/UpdateLienDateAmount.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -29,15 +31,8 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 constexpr klv::rt::Long rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
@@ -445,12 +440,6 @@ TrackingList::TrackingList(LienWindow& w) : BrowseClass(w, "?BROWSE:2", APLIEN) 
 
 }  // namespace
 
-void LimitLienWaivers() {
-  LienWindow thisWindow;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void LimitLienWaivers() { RunWindow<LienWindow>(); }
 
 }  // namespace klvap

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/HoldReasonWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
-#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -21,13 +22,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The name of a vendor read through the second vendor buffer; blank when there is none.
 std::string alias_name(klv::rt::Long id) {
@@ -137,45 +132,16 @@ struct CoPayeeWindow : klv::abc::WindowManager {
   }
 };
 
-struct HoldWindow : klv::abc::WindowManager {
-  klv::ui::Window w{"Placing a Payment Hold"};
+struct HoldWindow : HoldReasonWindow {
+  HoldWindow()
+      : HoldReasonWindow({"PlacePaymentHold", "html/AP_Select_Invoices.htm#ap_payment_hold", PaySelectModule().HoldReason}) {}
 
-  Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "PlacePaymentHold";
-    auto& m = PaySelectModule();
-    m.HoldPlaced = 0;
-    w.help = "html/AP_Select_Invoices.htm#ap_payment_hold";
-    w.add(ControlKind::Prompt, "?HoldReason:Prompt", "Reason for Hold");
-    w.add(ControlKind::Entry, "?HoldReason").bind(klv::rt::ref(m.HoldReason)).pict("@s30");
-    w.add(ControlKind::Button, "?PlaceHold", "Place Hold").make_default();
-    w.add(ControlKind::Button, "?Cancel", "Cancel");
-    window = &w;
-    CancelControl = "?Cancel";
-    EasyAutoEntry().Register(w, "?HoldReason", "PlacePaymentHold");
-    Open();
-    return Level::Benign;
+  bool MayOpen() override {
+    PaySelectModule().HoldPlaced = 0;
+    return true;
   }
 
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowManager::Kill();
-  }
-
-  Level TakeAccepted() override {
-    EasyAutoEntry().TakeAccepted(w, w.field());
-    if (w.field() == "?PlaceHold") {
-      Update();
-      PaySelectModule().HoldPlaced = 1;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Benign;
-    }
-    return WindowManager::TakeAccepted();
-  }
+  void Placed() override { PaySelectModule().HoldPlaced = 1; }
 };
 
 struct PreNoteWindow : klv::ui::WindowController {

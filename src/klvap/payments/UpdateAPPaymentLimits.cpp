@@ -10,6 +10,7 @@
 #include "klvap/shared/RangeRow.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaymentRights.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -28,13 +29,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 enum Lookup { LookupVendor = 1, LookupJob = 2 };
 

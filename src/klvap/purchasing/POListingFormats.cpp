@@ -10,6 +10,7 @@
 
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/PrintPOListing.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQHEADER.hpp"
@@ -24,7 +25,6 @@
 #include "siblings/klveq/BROWSEEQHEADER.hpp"
 #include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
@@ -32,13 +32,7 @@ namespace purchasing {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The date type's texts and letters.
 const std::pair<const char*, const char*> DateTypes[] = {{"Issue Date", "I"},
@@ -107,12 +101,9 @@ struct POListForm : reports::FormatForm {
     w.control("?EditPOList").text = "Edit Puchase Order List";
     AddRangeGroup(all, {"Vendors", "Vendor", "?POL:SelectedVendors", ref(POL.SelectedVendors), "?POL:",
                         ref(POL.VendorFrom), ref(POL.VendorTo), "@n_8b"});
-    auto& lines = w.add(ControlKind::Option, "?POL:SortDetail", "Line Limits", &all).bind(ref(POL.SortDetail));
-    w.add(ControlKind::Radio, "?POL:SortDetail:Radio1", "Whole POs Only", &lines).value = "W";
-    w.add(ControlKind::Radio, "?POL:SortDetail:Radio2", "Lines Within Limits", &lines).value = "L";
-    auto& orient = w.add(ControlKind::Option, "?POL:Orientation", "Orientation", &all).bind(ref(POL.Orientation));
-    w.add(ControlKind::Radio, "?POL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?POL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOption(all, "?POL:SortDetail", "Line Limits", ref(POL.SortDetail),
+              {{"Whole POs Only", "W"}, {"Lines Within Limits", "L"}});
+    AddOrientation(all);
 
     auto& rec = w.add(ControlKind::Group, "?ReconciledGroup", "Reconciled Status", &all);
     w.add(ControlKind::Check, "?POL:Unreconciled", "Unreconciled", &rec).bind(ref(POL.Unreconciled));
@@ -127,11 +118,9 @@ struct POListForm : reports::FormatForm {
     w.add(ControlKind::Check, "?POL:ColorCoding", "Show Overreconciled as ", &rec).bind(ref(POL.ColorCoding));
     w.add(ControlKind::Prompt, "?ColorCoding:Prompt", "Negative Open Amount", &rec);
 
-    auto& seq = w.add(ControlKind::Option, "?POL:Sequence", "Print Sequence", &all).bind(ref(POL.Sequence));
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio1", "by PO Number", &seq).value = "P";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio2", "by Reference Number", &seq).value = "R";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio3", "by Job then Vendor", &seq).value = "J";
-    w.add(ControlKind::Radio, "?POL:Sequence:Radio4", "by Job then PO Number", &seq).value = "j";
+    AddOption(all, "?POL:Sequence", "Print Sequence", ref(POL.Sequence),
+              {{"by PO Number", "P"}, {"by Reference Number", "R"}, {"by Job then Vendor", "J"},
+               {"by Job then PO Number", "j"}});
 
     w.add(ControlKind::DropList, "?LOC:DateLimitType", "", &all)
         .bind(ref(LOC_DateLimitType))
@@ -153,14 +142,10 @@ struct POListForm : reports::FormatForm {
       AddIconButton(("?LookupEQ" + e).c_str(), "Lookup.ico", "Equipment Lookup", &eq);
     }
 
-    auto& format = w.add(ControlKind::Option, "?POL:SelectedCat", "Report Format", &all).bind(ref(POL.SelectedCat));
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio1", "Detailed", &format).value = "0";
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio2", "Omit Line Items", &format).value = "1";
-    w.add(ControlKind::Radio, "?POL:SelectedCat:Radio3", "Summary", &format).value = "2";
-    auto& include = w.add(ControlKind::Option, "?POL:SelectedRef", "Include", &all).bind(ref(POL.SelectedRef));
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio1", "Jobs Only", &include).value = "1";
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio2", "Non-Jobs Only", &include).value = "2";
-    w.add(ControlKind::Radio, "?POL:SelectedRef:Radio3", "Both", &include).value = "3";
+    AddOption(all, "?POL:SelectedCat", "Report Format", ref(POL.SelectedCat),
+              {{"Detailed", "0"}, {"Omit Line Items", "1"}, {"Summary", "2"}});
+    AddOption(all, "?POL:SelectedRef", "Include", ref(POL.SelectedRef),
+              {{"Jobs Only", "1"}, {"Non-Jobs Only", "2"}, {"Both", "3"}});
     auto& jobs = AddRangeGroup(all, {"Jobs", "Job", "?POL:SelectedJobs", ref(POL.SelectedJobs), "?POL:", ref(POL.JobFrom),
                                      ref(POL.JobTo), "@s10"});
     w.add(ControlKind::Check, "?POL:CatFrom", "Include Inactive Jobs", &jobs).bind(ref(POL.CatFrom)).values("1", "");
@@ -169,10 +154,8 @@ struct POListForm : reports::FormatForm {
                         ref(POL.CostCodeFrom), ref(POL.CostCodeTo), "@s10"});
     w.control("?EditCostCodeList").text = "Edit Cost Code List";
     for (const char* b : {"?LookupCostCodeFrom", "?LookupCostCodeTo"}) w.control(b).tip = "Cost Code Lookup";
-    auto& types = w.add(ControlKind::Option, "?POL:POType", "Purchase Order Types", &all).bind(ref(POL.POType));
-    w.add(ControlKind::Radio, "?POL:POType:Radio1", "Standard Purchase Orders", &types).value = "1";
-    w.add(ControlKind::Radio, "?POL:POType:Radio2", "Subcontract Commitments", &types).value = "2";
-    w.add(ControlKind::Radio, "?POL:POType:Radio3", "Both", &types).value = "0";
+    AddOption(all, "?POL:POType", "Purchase Order Types", ref(POL.POType),
+              {{"Standard Purchase Orders", "1"}, {"Subcontract Commitments", "2"}, {"Both", "0"}});
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
     AddFormButtons();
@@ -295,23 +278,15 @@ struct POListForm : reports::FormatForm {
         {"?POL:POType:Radio1", 354, 221, 150, 10},
         {"?POL:POType:Radio2", 354, 233, 150, 10},
         {"?POL:POType:Radio3", 354, 245, 150, 10},
-        // below
         {"?POL:RefTo", 4, 326, 120, 10},
-        {"?SaveAndPrint", 214, 324, 80, 14},
-        {"?OK", 386, 324, 54, 14},
-        {"?Cancel", 444, 324, 54, 14},
-        {"?Help", 502, 324, 54, 14},
     });
-    w.control("?Disable").place(0, 0, 562, 320);
-    w.place = {0, 0, 562, 342};
+    PlaceFormFoot({.y = 324, .ok_x = 386, .step = 58, .save_x = 214, .width = 562, .group_height = 320, .height = 342});
   }
 
   // The title's case by the user's preference, its menu on Ctrl and the left mouse button;
   // the field history of every data control: Ctrl+' puts back the value saved last.
   void AddTitleCaseAndHistory() {
-    auto& title = w.control("?POL:ReportTitle");
-    title.alert(Key::CtrlMouseLeft);
-    title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+    OfferTitleCase();
     HistoryKey = Key::CtrlApostrophe;
     AddHistoryFile(POLIMITS);
     for (const auto& c : w.controls()) {
@@ -459,10 +434,6 @@ struct POListForm : reports::FormatForm {
   }
 
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::CtrlMouseLeft && w.field() == "?POL:ReportTitle") {
-      klvmisc::TextCaseMenu(w, "?POL:ReportTitle", "ReportTitle", "DEF");
-      return Level::Notify;
-    }
     if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
       const std::string f(w.field());
       if (f != "?POL:DateFrom" && f != "?POL:DateTo" && TakeLookup(f)) return Level::Notify;

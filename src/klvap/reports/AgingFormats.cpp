@@ -10,6 +10,7 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/PrintAPAgingServer.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -38,14 +39,7 @@ int AgingListValue(const std::string& reportFormat, int other) {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr klv::rt::Long DefaultBarColour = 14155735;
 
@@ -294,22 +288,16 @@ struct AgingForm : FormatForm {
     auto& vendors = AddVendorGroup(all, "@n06b");
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
     TestsButton("?VendorUD", "APVendorUD");
-    auto& vtype = w.add(ControlKind::Option, "?APL:PrintOrder", "Vendor Type", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendors", &vtype).value = "V";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Subs", &vtype).value = "S";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio3", "Both", &vtype).value = "B";
+    AddOption(all, "?APL:PrintOrder", "Vendor Type", ref(APL.PrintOrder),
+              {{"Vendors", "V"}, {"Subs", "S"}, {"Both", "B"}});
 
-    auto& jnj = w.add(ControlKind::Option, "?APL:JobNonJob", "Job / Non-Job", &all).bind(ref(APL.JobNonJob));
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio1", "Job Invoices Only", &jnj).value = "J";
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio2", "Non Job Invoices Only", &jnj).value = "N";
-    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio3", "Both", &jnj).value = "B";
+    AddOption(all, "?APL:JobNonJob", "Job / Non-Job", ref(APL.JobNonJob),
+              {{"Job Invoices Only", "J"}, {"Non Job Invoices Only", "N"}, {"Both", "B"}});
     auto& jobs = AddJobGroup(all, "Job Limits");
     w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
     TestsButton("?JobUD", "JCHeaderUD");
-    auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    AddOption(all, "?InvoiceTypeGroup", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}}, "?APL:InvoiceType");
 
     // A typed account not on file opens the picker over the payable accounts; an accepted
     // From fills a blank To.
@@ -330,10 +318,8 @@ struct AgingForm : FormatForm {
 
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
     w.add(ControlKind::Check, "?APL:SelectedDates", "Select Dates:", &dates).bind(ref(APL.SelectedDates));
-    auto& dtype = w.add(ControlKind::Option, "?APL:DateLimitType", "", &dates).bind(ref(APL.DateLimitType));
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio1", "Limit by Invoice Date", &dtype).value = "I";
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio2", "Limit by Due Date:", &dtype).value = "D";
-    w.add(ControlKind::Radio, "?APL:DateLimitType:Radio3", "Limit by Paid Date", &dtype).value = "P";
+    AddOption(dates, "?APL:DateLimitType", "", ref(APL.DateLimitType),
+              {{"Limit by Invoice Date", "I"}, {"Limit by Due Date:", "D"}, {"Limit by Paid Date", "P"}});
     w.add(ControlKind::DropList, "?APL:LabelFormat", "", &dates)
         .bind(ref(APL.LabelFormat))
         .choices("User|1-30|31-60|61-90|91-120|121+");
@@ -382,18 +368,10 @@ struct AgingForm : FormatForm {
     };
     for (const auto& b : boxes) w.add(ControlKind::Check, b.equate, b.text, &options).bind(ref(b.field));
 
-    auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Invoice Print Order", &all)
-                      .bind(ref(APL.InvoicePrintOrder));
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Posted Order", &order).value = "P";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Invoice Number", &order).value = "N";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio3", "+ Inv Date", &order).value = "E";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio4", " - Inv Date", &order).value = "D";
-    auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOption(all, "?APL:InvoicePrintOrder", "Invoice Print Order", ref(APL.InvoicePrintOrder),
+              {{"Posted Order", "P"}, {"Invoice Number", "N"}, {"+ Inv Date", "E"}, {" - Inv Date", "D"}});
+    AddOption(all, "?APL:CostCodeTo", "Vendor Order", ref(APL.CostCodeTo), {{"Alphabetic", "A"}, {"Numeric", "N"}});
+    AddOrientation(all);
     AddBarsGroup(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
@@ -514,14 +492,8 @@ struct AgingForm : FormatForm {
         {"?ColourBox", 518, 259, 16, 12},
         {"?ColourRegion", 538, 257, 44, 14},
         {"?LoadDefaults", 526, 288, 60, 14},
-        {"?SaveAndPrint", 4, 332, 80, 14},
-        {"?SaveAndView", 88, 332, 80, 14},
-        {"?OK", 416, 332, 54, 14},
-        {"?Cancel", 474, 332, 54, 14},
-        {"?Help", 532, 332, 54, 14},
     });
-    w.control("?Disable").place(0, 0, 590, 326);
-    w.place = {0, 0, 590, 352};
+    PlaceFormFoot({.y = 332, .ok_x = 416, .step = 58, .save_x = 4, .width = 590, .group_height = 326, .height = 352});
   }
 
   void SetPeriodRanges() {

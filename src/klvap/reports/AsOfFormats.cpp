@@ -10,6 +10,7 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -26,13 +27,7 @@ namespace reports {
 
 namespace asof_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // Hidden without job cost.
 const char* const AsOfJobCostControls[] = {"?JobGroup", "?UserDefinedJCHeader", "?APL:InvoiceType"};
@@ -120,28 +115,18 @@ struct AsOfForm : FormatForm {
     // An accepted From account is not copied into To.
     AddAccountGroup(all, "@s10", false);
 
-    auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    AddOption(all, "?APL:InvoiceType", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}});
 
-    auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
-    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
+    AddOption(all, "?APL:CostCodeTo", "Vendor Order", ref(APL.CostCodeTo), {{"Alphabetic", "A"}, {"Numeric", "N"}});
 
-    auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Invoice Print Order", &all)
-                      .bind(ref(APL.InvoicePrintOrder));
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Posted Order", &order).value = "P";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Invoice Date", &order).value = "D";
-    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio3", "Invoice Number", &order).value = "N";
+    AddOption(all, "?APL:InvoicePrintOrder", "Invoice Print Order", ref(APL.InvoicePrintOrder),
+              {{"Posted Order", "P"}, {"Invoice Date", "D"}, {"Invoice Number", "N"}});
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Standard", &format).value = "St";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Summary", &format).value = "Su";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Standard", "St"}, {"Summary", "Su"}});
 
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
 
     w.add(ControlKind::Prompt, "?RefFrom:Prompt", "Print Invoices Which Were Open As Of Fiscal Period", &all);
     w.add(ControlKind::Spin, "?APL:RefFrom", "", &all).bind(ref(APL.RefFrom)).pict("@n4").alert(Key::F2);
@@ -211,14 +196,8 @@ struct AsOfForm : FormatForm {
         {"?APL:InvoiceType:Radio2", 266, 237, 64, 10},
         {"?APL:InvoiceType:Radio3", 336, 237, 50, 10},
         {"?LoadDefaults", 4, 236, 60, 14},
-        {"?SaveAndPrint", 4, 262, 80, 14},
-        {"?SaveAndView", 88, 262, 80, 14},
-        {"?OK", 230, 262, 54, 14},
-        {"?Cancel", 288, 262, 54, 14},
-        {"?Help", 346, 262, 54, 14},
     });
-    w.control("?Disable").place(0, 0, 406, 256);
-    w.place = {0, 0, 406, 282};
+    PlaceFormFoot({.y = 262, .ok_x = 230, .step = 58, .save_x = 4, .width = 406, .group_height = 256, .height = 282});
   }
 
   // Without job cost the job choices and the invoice type are hidden, and the buttons move

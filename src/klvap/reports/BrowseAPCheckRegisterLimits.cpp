@@ -9,6 +9,8 @@
 #include "klvap/reports/CheckRegister.hpp"
 #include "klvap/reports/PrintAPCkRegister.hpp"
 #include "klvap/reports/UpdateAPCheckRegisterLimits.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
@@ -25,16 +27,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct FormatsBrowse : BrowseWindow {
   klv::ui::Window win{"Accounts Payable Check Register Listing"};
@@ -282,13 +275,6 @@ struct FormatsBrowse : BrowseWindow {
 
 }  // namespace
 
-void BrowseAPCheckRegisterLimits() {
-  FormatsBrowse thisWindow;
-  thisWindow.BrowseRequest = GLOBALREQUEST;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void BrowseAPCheckRegisterLimits() { RunBrowse<FormatsBrowse>(); }
 
 }  // namespace klvap

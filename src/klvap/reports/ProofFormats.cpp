@@ -8,6 +8,7 @@
 
 #include "platform/rt/date.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -20,11 +21,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 void PrintProofFormat() {
   if (APL.SeparateByJob != 0)
@@ -64,9 +61,8 @@ struct ProofForm : FormatForm {
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
     TestsButton("?VendorUD", "APVendorUD");
 
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Entry Order", &order).value = "E";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Order", &order).value = "V";
+    AddOption(all, "?APL:PrintOrder", "Print Order", ref(APL.PrintOrder),
+              {{"Entry Order", "E"}, {"Vendor Order", "V"}});
 
     auto& refs = w.add(ControlKind::Group, "?RefGroup", "Reference Numbers", &all);
     w.add(ControlKind::Check, "?APL:SelectedRef", "Select References:", &refs).bind(ref(APL.SelectedRef));
@@ -94,13 +90,9 @@ struct ProofForm : FormatForm {
     RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
     RangeDefault("?APL:JobTo", ref(APL.JobTo), ref(APL.JobFrom));
 
-    auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOption(all, "?InvoiceTypeGroup", "Invoice Type", ref(APL.InvoiceType),
+              {{"Trade", "T"}, {"Subcontract", "S"}, {"Both", "B"}}, "?APL:InvoiceType");
+    AddOrientation(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
     AddFormButtons();
@@ -139,13 +131,8 @@ struct ProofForm : FormatForm {
         {"?APL:Orientation:Radio1", 212, 191, 54, 10},
         {"?APL:Orientation:Radio2", 268, 191, 60, 10},
         {"?LoadDefaults", 342, 184, 60, 14},
-        {"?OK", 170, 214, 54, 14},
-        {"?Cancel", 228, 214, 54, 14},
-        {"?Help", 286, 214, 54, 14},
-        {"?SaveAndPrint", 4, 214, 80, 14},
     });
-    w.control("?Disable").place(0, 0, 406, 210);
-    w.place = {0, 0, 406, 234};
+    PlaceFormFoot({.y = 214, .ok_x = 170, .step = 58, .save_x = 4, .width = 406, .group_height = 210, .height = 234});
   }
 
   Level Init() override {

@@ -12,6 +12,8 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -39,6 +41,7 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
@@ -91,16 +94,7 @@ void refuse_locked_delete(const std::string& owner) {
                    "Report Cannot Be Deleted", klv::ui::MessageIcon::Exclamation);
 }
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct FormatsWindow : BrowseWindow {
   const FormatFamily& family;
@@ -321,10 +315,7 @@ struct FormatsWindow : BrowseWindow {
 
 void BrowseFormats(const FormatFamily& family) {
   FormatsWindow thisWindow(family);
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
+  RunWindow(thisWindow);
 }
 
 bool GiveFormatId(LimitsFile limits) {
@@ -548,6 +539,42 @@ void FormatForm::AddFormButtons() {
   w_.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
 }
 
+void FormatForm::PlaceFormFoot(const FormFoot& at) {
+  w_.control("?SaveAndPrint").place(at.save_x, at.y, 80, 14);
+  if (auto* view = w_.find("?SaveAndView")) view->place(at.save_x + 84, at.y, 80, 14);
+  int x = at.ok_x;
+  for (const char* b : {"?OK", "?Cancel", "?Help"}) {
+    w_.control(b).place(x, at.y, 54, 14);
+    x += at.step;
+  }
+  w_.control("?Disable").place(0, 0, at.width, at.group_height);
+  w_.place = {0, 0, at.width, at.height};
+}
+
+klv::ui::Control& FormatForm::AddOption(klv::ui::Control& in, const std::string& equate, const char* caption,
+                                         klv::rt::Ref field, std::initializer_list<Radio> radios,
+                                         std::string radios_named) {
+  using klv::ui::ControlKind;
+  auto& option = w_.add(ControlKind::Option, equate, caption, &in).bind(field);
+  if (radios_named.empty()) radios_named = equate;
+  int n = 0;
+  for (const Radio& r : radios)
+    w_.add(ControlKind::Radio, radios_named + ":Radio" + std::to_string(++n), r.caption, &option).value = r.value;
+  return option;
+}
+
+klv::ui::Control& FormatForm::AddOrientation(klv::ui::Control& in) {
+  return AddOption(in, std::string(f_.prefix) + "Orientation", "Orientation", klv::rt::ref(f_.Orientation),
+                   {{"Portrait", "P"}, {"Landscape", "L"}});
+}
+
+void FormatForm::OfferTitleCase() {
+  auto& title = w_.control(std::string(f_.prefix) + "ReportTitle");
+  title.alert(Key::CtrlMouseLeft);
+  title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+  title_case_menu_ = true;
+}
+
 void FormatForm::AddBarsGroup(klv::ui::Control& all) {
   using klv::ui::ControlKind;
   auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
@@ -669,6 +696,15 @@ Level FormatForm::TakeFieldEvent() {
     const std::string f(w_.field());
     const int k = w_.keycode();
     const std::string dateFrom = std::string(f_.prefix) + "DateFrom", dateTo = std::string(f_.prefix) + "DateTo";
+    const std::string title = std::string(f_.prefix) + "ReportTitle";
+    if (title_case_menu_ && k == Key::CtrlMouseLeft && f == title) {
+      klvmisc::TextCaseMenu(w_, title, "ReportTitle", "DEF");
+      return Level::Notify;
+    }
+    if (const auto press = f2_presses_.find(f); k == Key::F2 && press != f2_presses_.end()) {
+      w_.post(Event::Accepted, press->second);
+      return Level::Notify;
+    }
     if (k == Key::F2) {
       if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
       if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
@@ -764,10 +800,7 @@ klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* 
   using klv::ui::ControlKind;
   using klv::rt::ref;
   auto& vendors = w_.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
-  auto& vopt = w_.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+  AddOption(vendors, "?APL:SelectedVendors", "", ref(APL.SelectedVendors), {{"All", "0"}, {"List", "2"}, {"Range", "1"}});
   w_.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
   w_.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict(picture);
   AddIconButton("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
@@ -787,11 +820,7 @@ klv::ui::Control& FormatForm::AddRangeGroup(klv::ui::Control& all, const RangeGr
   using klv::ui::ControlKind;
   const std::string name = g.name;
   auto& group = w_.add(ControlKind::Group, "?" + name + "Group", g.caption, &all);
-  const std::string option = g.option;
-  auto& opt = w_.add(ControlKind::Option, option, "", &group).bind(g.choice);
-  w_.add(ControlKind::Radio, option + ":Radio1", "All", &opt).value = "0";
-  w_.add(ControlKind::Radio, option + ":Radio2", "Range", &opt).value = "1";
-  w_.add(ControlKind::Radio, option + ":Radio3", "List", &opt).value = "2";
+  AddOption(group, g.option, "", g.choice, {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
   const std::string tip = name + " Lookup";
   for (const auto& [end, use] : {std::pair{"From", g.from}, {"To", g.to}}) {
     const std::string e = end;

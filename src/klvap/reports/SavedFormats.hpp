@@ -288,6 +288,30 @@ class FormatForm : public klv::abc::WindowManager {
   // The buttons below every format form: "&OK" (F10, the default), "&Cancel", "&Help" and
   // "Save and &Print".
   void AddFormButtons();
+  // The foot of a form: "Save and &Print" at (`save_x`, `y`), with "Save and &View" beside it
+  // where the form has one, OK, Cancel and Help from `ok_x`, `step` apart; the "?Disable"
+  // group `group_height` high and the window `height` high, both `width` wide.
+  struct FormFoot {
+    int y, ok_x, step, save_x, width, group_height, height;
+  };
+  void PlaceFormFoot(const FormFoot& at);
+  // An option in `in`: `equate` with its caption, bound to `field`, and its radios from the
+  // top, each with its caption and value, named `radios_named` (the option's equate when
+  // blank) + ":Radio1", ":Radio2"... Answers the option.
+  struct Radio {
+    const char* caption;
+    const char* value;
+  };
+  klv::ui::Control& AddOption(klv::ui::Control& in, const std::string& equate, const char* caption, klv::rt::Ref field,
+                              std::initializer_list<Radio> radios, std::string radios_named = {});
+  // The "Orientation" option of the file's Orientation: "Portrait" (P) and "Landscape" (L).
+  // Answers the option.
+  klv::ui::Control& AddOrientation(klv::ui::Control& in);
+  // The report title typed in the user's case for titles, with the case menu on Ctrl and the
+  // left mouse button.
+  void OfferTitleCase();
+  // F2 in `entry` presses `button`.
+  void F2Presses(const std::string& entry, const std::string& button) { f2_presses_[entry] = button; }
   // The Options group of a form with readability bars: the check, the colour box and the
   // "Colour..." button.
   void AddBarsGroup(klv::ui::Control& all);
@@ -334,6 +358,10 @@ class FormatForm : public klv::abc::WindowManager {
   };
   std::optional<AccountRule> accounts_;
   std::vector<std::string> radios_at_once_;
+  // The entries whose F2 presses a button (F2Presses), and whether the title offers its case
+  // menu (OfferTitleCase).
+  std::map<std::string, std::string> f2_presses_;
+  bool title_case_menu_ = false;
   // The date range's calendar buttons.
   const char* calendar_from_ = "?CalendarFrom";
   const char* calendar_to_ = "?CalendarTo";

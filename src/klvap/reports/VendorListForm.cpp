@@ -7,6 +7,7 @@
 
 #include "klvap/reports/VendorLists.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -16,7 +17,6 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvm2/SELECTCHECKFORMAT.hpp"
-#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
@@ -24,13 +24,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 const std::vector<std::string> NameRange = {"?NameGroup"};
 const std::vector<std::string> NumberRange = {"?VendorGroup"};
@@ -91,14 +85,10 @@ struct VendorListForm : FormatForm {
   void build() {
     w.help = "html/AP_Vendor_Lists.htm#ap_insert_or_change_a_vendor_list_report_screen";
     auto& all = AddTitleUserLock();
-    auto& title = w.control("?APL:ReportTitle");
-    title.alert(Key::CtrlMouseLeft);
-    title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+    OfferTitleCase();
 
-    auto& sel = w.add(ControlKind::Option, "?APL:SelectedVendors", "Vendor Selection", &all).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &sel).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "Range", &sel).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "List", &sel).value = "2";
+    AddOption(all, "?APL:SelectedVendors", "Vendor Selection", ref(APL.SelectedVendors),
+              {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
     auto& names = w.add(ControlKind::Group, "?NameGroup", "Vendor Names", &all);
     w.add(ControlKind::Prompt, "?NameFrom:Prompt", "From", &names);
     w.add(ControlKind::Entry, "?APL:NameFrom", "", &names).bind(ref(APL.NameFrom)).pict("@s50");
@@ -120,13 +110,10 @@ struct VendorListForm : FormatForm {
         .bind(ref(APL.DuplicateNumber));
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &all);
 
-    auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Vendor Type", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Vendors", &type).value = "V";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontractors", &type).value = "S";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendor Number", &order).value = "I";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "N";
+    AddOption(all, "?APL:InvoiceType", "Vendor Type", ref(APL.InvoiceType),
+              {{"Vendors", "V"}, {"Subcontractors", "S"}, {"Both", "B"}});
+    AddOption(all, "?APL:PrintOrder", "Print Order", ref(APL.PrintOrder),
+              {{"Vendor Number", "I"}, {"Vendor Name", "N"}});
 
     auto& ins = w.add(ControlKind::Group, "?InsuranceGroup", "Insurance", &all);
     for (const auto& r : InsuranceRows()) {
@@ -142,23 +129,19 @@ struct VendorListForm : FormatForm {
       w.add(ControlKind::Check, "?NonCompliant" + t, "Non-Compliant", &ins).bind(ref(r.nonCompliant));
     }
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Name && Number", &format).value = "Na";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Address Listing", &format).value = "Ad";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio3", "Detail (", &format).value = "De";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio4", "Mailing Labels", &format).value = "Ma";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio5", "Phone Number", &format).value = "Ph";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Name && Number", "Na"}, {"Address Listing", "Ad"}, {"Detail (", "De"}, {"Mailing Labels", "Ma"},
+               {"Phone Number", "Ph"}});
     w.add(ControlKind::Check, "?APL:SelectedInvoices", "Include User-Defined Fields)", &all)
         .bind(ref(APL.SelectedInvoices));
     w.add(ControlKind::Button, "?LabelFormat", "Label Format (Click to Select)", &all);
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
 
     auto& job = w.add(ControlKind::Group, "?JobGroup", "Job", &all);
     w.add(ControlKind::Check, "?APL:SelectedJobs", "One Job Only", &job).bind(ref(APL.SelectedJobs));
     w.add(ControlKind::Entry, "?APL:JobFrom", "", &job).bind(ref(APL.JobFrom)).pict("@s10").alert(Key::F2);
     AddIconButton("?LookupJob", "Lookup.ico", "Job Lookup", &job);
+    F2Presses("?APL:JobFrom", "?LookupJob");
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
     AddFormButtons();
     FinishBuild([this] { place(); });
@@ -225,10 +208,6 @@ struct VendorListForm : FormatForm {
         {"?APL:JobFrom", 74, 187, 60, 11},
         {"?LookupJob", 136, 186, 16, 14},
         {"?LoadDefaults", 454, 186, 60, 14},
-        {"?OK", 334, 214, 54, 14},
-        {"?Cancel", 394, 214, 54, 14},
-        {"?Help", 454, 214, 54, 14},
-        {"?SaveAndPrint", 4, 214, 80, 14},
     });
     int y = 34;
     for (const auto& r : InsuranceRows()) {
@@ -241,8 +220,7 @@ struct VendorListForm : FormatForm {
       w.control("?NonCompliant" + t).place(442, y, 66, 10);
       y += 16;
     }
-    w.control("?Disable").place(0, 0, 520, 208);
-    w.place = {0, 0, 520, 234};
+    PlaceFormFoot({.y = 214, .ok_x = 334, .step = 60, .save_x = 4, .width = 520, .group_height = 208, .height = 234});
   }
 
   Level Init() override {
@@ -302,21 +280,6 @@ struct VendorListForm : FormatForm {
       TakeFormatButton(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      if (f == "?APL:ReportTitle" && w.keycode() == Key::CtrlMouseLeft) {
-        klvmisc::TextCaseMenu(w, "?APL:ReportTitle", "ReportTitle", "DEF");
-        return Level::Notify;
-      }
-      if (f == "?APL:JobFrom" && w.keycode() == Key::F2) {
-        w.post(Event::Accepted, "?LookupJob");
-        return Level::Notify;
-      }
-    }
-    return FormatForm::TakeFieldEvent();
   }
 };
 

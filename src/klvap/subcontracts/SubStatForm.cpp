@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/JCCODE.hpp"
@@ -16,7 +17,6 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
-#include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
@@ -25,13 +25,7 @@ namespace subcontracts {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 const std::vector<std::string> CostCodeRange = {"?APL:CostCodeFrom", "?APL:CostCodeTo"};
 
@@ -105,9 +99,7 @@ struct SubStatForm : reports::FormatForm {
   void build() {
     w.help = "UpdateAPSubLimits";
     auto& all = AddTitleUserLock();
-    auto& title = w.control("?APL:ReportTitle");
-    title.alert(Key::CtrlMouseLeft);
-    title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+    OfferTitleCase();
 
     AddJobGroup(all, "Job");
     w.add(ControlKind::Button, "?UserDefinedJCHeader", "User Defined", &w.control("?JobGroup"));
@@ -120,14 +112,14 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Prompt, "?CostCodeTo:Prompt", "To", &costs);
     w.add(ControlKind::Entry, "?APL:CostCodeTo", "", &costs).bind(ref(APL.CostCodeTo)).pict("@s10").alert(Key::F2);
     AddIconButton("?LookupCostCodeTo", "Lookup.ico", "Cost Code Lookup", &costs);
+    F2Presses("?APL:CostCodeFrom", "?LookupCostCodeFrom");
+    F2Presses("?APL:CostCodeTo", "?LookupCostCodeTo");
     w.add(ControlKind::Prompt, "?LabelFormat:Prompt", "Group Code", &costs);
     w.add(ControlKind::Entry, "?APL:LabelFormat", "", &costs).bind(ref(APL.LabelFormat)).pict("@s3");
 
     auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Subcontractors / Vendors", &all);
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "Range", &vopt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "List", &vopt).value = "2";
+    AddOption(vendors, "?APL:SelectedVendors", "", ref(APL.SelectedVendors),
+              {{"All", "0"}, {"Range", "1"}, {"List", "2"}});
     for (const char* end : {"From", "To"}) {
       const std::string e = end;
       w.add(ControlKind::Prompt, "?Vendor" + e + ":Prompt", e, &vendors);
@@ -139,14 +131,11 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Button, "?EditVendorList", "Edit List", &vendors);
     w.add(ControlKind::Check, "?APL:SelectedRef", "Include Inactive Vendors", &all).bind(ref(APL.SelectedRef));
 
-    auto& pages = w.add(ControlKind::Option, "?APL:NameTo", "Pagination", &all).bind(ref(APL.NameTo));
-    w.add(ControlKind::Radio, "?APL:NameTo:Radio1", "Separate page for each new Job", &pages).value = "J";
-    w.add(ControlKind::Radio, "?APL:NameTo:Radio2", "Separate page for each new", &pages).value = "S";
+    AddOption(all, "?APL:NameTo", "Pagination", ref(APL.NameTo),
+              {{"Separate page for each new Job", "J"}, {"Separate page for each new", "S"}});
     w.add(ControlKind::Prompt, "?NameTo:Prompt", "Subcontractor/Vendor", &all);
     w.add(ControlKind::Prompt, "?PrintOrder:Prompt", "Sort:");
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Vendor ID", &order).value = "N";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "A";
+    AddOption(all, "?APL:PrintOrder", "", ref(APL.PrintOrder), {{"Vendor ID", "N"}, {"Vendor Name", "A"}});
 
     auto& misc = w.add(ControlKind::Group, "?Group4", "Miscellaneous", &all);
     w.add(ControlKind::Check, "?APL:NonJob", "", &misc).bind(ref(APL.NonJob));
@@ -157,18 +146,12 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::Check, "?APL:Overpayments", "Include Accrual Calculation", &misc).bind(ref(APL.Overpayments));
     w.add(ControlKind::Check, "?APL:DuplicateNumber", "Field Reports are Current", &misc)
         .bind(ref(APL.DuplicateNumber));
-    auto& contents = w.add(ControlKind::Option, "?APL:DuplicateAmount", "Report Contents", &misc)
-                         .bind(ref(APL.DuplicateAmount));
-    w.add(ControlKind::Radio, "?APL:DuplicateAmount:Radio1", "Subcontracts", &contents).value = "0";
-    w.add(ControlKind::Radio, "?APL:DuplicateAmount:Radio2", "Materials", &contents).value = "1";
+    AddOption(misc, "?APL:DuplicateAmount", "Report Contents", ref(APL.DuplicateAmount),
+              {{"Subcontracts", "0"}, {"Materials", "1"}});
 
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Detail", &format).value = "D";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Summary", &format).value = "S";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio3", "Totals Only", &format).value = "T";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat),
+              {{"Detail", "D"}, {"Summary", "S"}, {"Totals Only", "T"}});
+    AddOrientation(all);
 
     auto& managers = w.add(ControlKind::Group, "?Group5", "Manager", &all);
     w.add(ControlKind::Prompt, "?ManagerList:Prompt", "Project Manager", &managers);
@@ -218,12 +201,9 @@ struct SubStatForm : reports::FormatForm {
         {"?APL:Orientation:Radio2", 340, 204, 60, 10}, {"?Group5", 4, 226, 506, 30},
         {"?ManagerList:Prompt", 10, 240, 56, 10},   {"?ManagerList", 68, 239, 140, 11},
         {"?SuperList:Prompt", 240, 240, 56, 10},    {"?SuperList", 298, 239, 140, 11},
-        {"?Defaults", 450, 202, 60, 14},            {"?SaveAndPrint", 4, 264, 80, 14},
-        {"?OK", 334, 264, 54, 14},                  {"?Cancel", 394, 264, 54, 14},
-        {"?Help", 454, 264, 54, 14},
+        {"?Defaults", 450, 202, 60, 14},
     });
-    w.control("?Disable").place(0, 0, 516, 258);
-    w.place = {0, 0, 516, 284};
+    PlaceFormFoot({.y = 264, .ok_x = 334, .step = 60, .save_x = 4, .width = 516, .group_height = 258, .height = 284});
   }
 
   Level Init() override {
@@ -323,21 +303,6 @@ struct SubStatForm : reports::FormatForm {
       w.display(f);
     }
     return FormatForm::TakeSelected();
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      if (f == "?APL:ReportTitle" && w.keycode() == Key::CtrlMouseLeft) {
-        klvmisc::TextCaseMenu(w, "?APL:ReportTitle", "ReportTitle", "DEF");
-        return Level::Notify;
-      }
-      if ((f == "?APL:CostCodeFrom" || f == "?APL:CostCodeTo") && w.keycode() == Key::F2) {
-        w.post(Event::Accepted, f == "?APL:CostCodeFrom" ? "?LookupCostCodeFrom" : "?LookupCostCodeTo");
-        return Level::Notify;
-      }
-    }
-    return FormatForm::TakeFieldEvent();
   }
 };
 

@@ -11,6 +11,8 @@
 #include "klvap/checks/voids/InvoiceVoidModule.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -32,18 +34,9 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
 using klv::rt::Value;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 namespace mod = checks::invoice_voids;
 
 constexpr const char* kActivity = "voiding A/P Invoices";
@@ -433,12 +426,6 @@ void InvoiceVoidWindow::PostTaggedInvoices() {
 
 }  // namespace
 
-void BrowseAPInvoiceVoid() {
-  InvoiceVoidWindow thisWindow;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void BrowseAPInvoiceVoid() { RunWindow<InvoiceVoidWindow>(); }
 
 }  // namespace klvap

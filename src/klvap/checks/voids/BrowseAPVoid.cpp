@@ -8,6 +8,8 @@
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -24,14 +26,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr const char* kActivity = "voiding A/P Invoices";
 
@@ -209,13 +204,6 @@ struct VoidBrowse : BrowseWindow {
 
 }  // namespace
 
-void BrowseAPVoid() {
-  VoidBrowse thisWindow;
-  thisWindow.BrowseRequest = GLOBALREQUEST;
-  thisWindow.Request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void BrowseAPVoid() { RunBrowse<VoidBrowse>(); }
 
 }  // namespace klvap

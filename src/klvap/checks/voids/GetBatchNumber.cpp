@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/checks/voids/CheckVoidModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
@@ -14,12 +15,7 @@ namespace klvap::checkvoids {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct BatchDialog : klv::abc::WindowManager {
   klv::ui::Window w{"Supply Batch Number"};

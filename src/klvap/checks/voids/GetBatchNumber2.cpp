@@ -6,6 +6,7 @@
 
 #include "klvap/checks/voids/InvoiceVoidModule.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/globals.hpp"
@@ -16,11 +17,7 @@ namespace klvap::checks {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 namespace mod = invoice_voids;
 
 struct VoidingOptions : klv::ui::WindowController {

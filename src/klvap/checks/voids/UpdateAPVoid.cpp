@@ -9,6 +9,7 @@
 
 #include "klvap/checks/voids/CheckVoidModule.hpp"
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -29,14 +30,8 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using namespace klvap::checkvoids;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 struct CheckRow {
   klv::rt::Text<15> AVQCheckNo{};

@@ -61,6 +61,9 @@ endfunction()
 # a macro holding one would make the objects differ between checkouts, and the compiler
 # cache could not share them. See docs/testing.md.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TestOrder.cmake)
+# The listed seconds of the tests add_test makes are read here: a change configures again.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test-costs.txt)
 function(klv_register_gtests target)
   cmake_parse_arguments(T "" "SHARDS" "ENVIRONMENT" ${ARGN})
   # The leak checker's suppressions (libraries that keep caches for the life of the process)
@@ -82,8 +85,9 @@ function(klv_register_gtests target)
   # A test that hangs fails after five minutes instead of holding up the whole run.
   set(props "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
   # Written at generation, so that generator expressions in the environment are resolved.
+  # Each test's COST: the long ones (tests/test-costs.txt) start first (cmake/TestOrder.cmake).
   file(GENERATE OUTPUT "${props}" CONTENT
-    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\nendif()\n")
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\n  include([==[${CMAKE_SOURCE_DIR}/cmake/TestOrder.cmake]==])\n  klv_order_tests(\${${target}_TESTS})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
   # The whole executable in one process as well, labelled "whole": the sanitizer runs use
   # it (one process start per executable) and shuffle it, which shows a test that depends
@@ -100,10 +104,12 @@ function(klv_register_gtests target)
       add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
       set_tests_properties(${name} PROPERTIES LABELS whole TIMEOUT 1200
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      klv_cost_listed(${name})
     endforeach()
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+    klv_cost_listed(${target})
   endif()
   # The target whole_tests (tests/CMakeLists.txt) builds every executable registered here.
   set_property(GLOBAL APPEND PROPERTY KLV_WHOLE_TESTS ${target})
@@ -178,4 +184,5 @@ function(klv_server_tests target)
       "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates" ${T_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
     ENVIRONMENT "${env}")
+  klv_cost_listed(${name})
 endfunction()

@@ -114,34 +114,6 @@ void read_systems() {
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
 }
 
-// Keeps exactly one "Generate POs" record: the first of that name stays, the others go;
-// without one, one is added. Leaves it in POL.
-void keep_generate_record() {
-  bool found = false;
-  POLIMITS_Record first{};
-  POLIMITS.clear();
-  POL.Report = "Generate POs";
-  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
-  while (POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs")) {
-    if (!found) {
-      found = true;
-      first = POL;
-      continue;
-    }
-    if (POLIMITS.remove() != 0) failed(" Deleting POLimits");
-  }
-  if (found) {
-    POL = first;
-    return;
-  }
-  POLIMITS.clear();
-  POL.UserID = USERID;
-  POL.Report = "Generate POs";
-  POL.ReportTitle = "*Standard Report";
-  POL.ModifyDate = klv::rt::today();
-  if (POLIMITS.add() != 0) failed(" Inserting POLimits");
-}
-
 // Reads the "Generate POs" record into POL (false when it cannot be read).
 bool read_generate_record() {
   POLIMITS.clear();
@@ -484,6 +456,43 @@ void write_orders(const PendingWrites& run) {
 
 namespace purchasing {
 
+void KeepGeneratePOsRecord(bool clear_range) {
+  bool found = false;
+  POLIMITS_Record first{};
+  POLIMITS.clear();
+  POL.Report = "Generate POs";
+  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
+  while (POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs")) {
+    if (found) {
+      if (POLIMITS.remove() != 0) failed(" Deleting POLimits");
+      continue;
+    }
+    found = true;
+    if (clear_range) {
+      POL.SelectedPONumbers = 0;
+      POL.POFrom = "";
+      POL.POTo = "";
+      if (POLIMITS.put() != 0) failed(" Saving POLimits");
+    }
+    first = POL;
+  }
+  if (found) {
+    POL = first;
+    if (clear_range) {
+      POLIMITS.clear();
+      POL.LimitID = first.LimitID;
+      POLIMITS.get(POLIMITS.KeyLimitID);
+    }
+    return;
+  }
+  POLIMITS.clear();
+  POL.UserID = USERID;
+  POL.Report = "Generate POs";
+  POL.ReportTitle = "*Standard Report";
+  POL.ModifyDate = klv::rt::today();
+  if (POLIMITS.add() != 0) failed(" Inserting POLimits");
+}
+
 std::vector<PODETAIL_Record> PrintLines(Long poid) {
   if (poid == SamplePOID) return sample_lines;
   std::vector<PODETAIL_Record> lines;
@@ -521,7 +530,7 @@ void CreatePOPrint() {
   pending = PendingWrites{};
   pending.open = true;
   pending.start_number = PONumber;
-  keep_generate_record();
+  purchasing::KeepGeneratePOsRecord(false);
   delete_user_rows();
   company_heading();
   if (DECIMALVARIABLE == 999999999) sample_purchase_order();

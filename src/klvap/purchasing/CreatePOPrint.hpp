@@ -61,5 +61,11 @@ std::vector<klvdata::PODETAIL_Record> PrintLines(klv::rt::Long poid);
 // the run's writes are done: a second call writes nothing.
 void WritePrintedPOs(bool output);
 
+// Keeps the company's one "Generate POs" limits record: the first of that name stays, the
+// others go; without one, one is added. Leaves it in POL. With `clear_range` the kept
+// record's order range (SelectedPONumbers, POFrom, POTo) is cleared and saved first, and
+// the record is read again by its id.
+void KeepGeneratePOsRecord(bool clear_range);
+
 }  // namespace purchasing
 }  // namespace klvap

@@ -39,10 +39,6 @@ using klv::rt::clip;
 
 constexpr double kWaitSeconds = 5;
 
-bool is_type(const PODETAIL_Record& line, const char* type) {
-  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
-}
-
 // The job line's open commitment (the committed-cost rule) off its budget line, which
 // lets go of the line when it names it.
 std::string reverse_job(const PODETAIL_Record& line) {
@@ -81,9 +77,9 @@ std::string ReverseOrder() {
   const klv::abc::BufferGuard keepINPU(INPU);
   for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
     std::string e;
-    if (is_type(line, "JOB"))
+    if (IsLineOfType(line, "JOB"))
       e = reverse_job(line);
-    else if (is_type(line, "INVENTORY"))
+    else if (IsLineOfType(line, "INVENTORY"))
       e = reverse_inventory(line);
     if (!e.empty()) return e;
   }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PickPOMaster.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
@@ -36,40 +37,6 @@ namespace Key = klv::ui::Key;
 
 void failed(const char* what) { klv::ui::message(klv::db::error() + what); }
 
-// Leaves the company's one "Generate POs" record in POL, its range cleared.
-void KeepGenerateRecord() {
-  bool found = false;
-  POLIMITS_Record first{};
-  POLIMITS.clear();
-  POL.Report = "Generate POs";
-  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
-  while (POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs")) {
-    if (found) {
-      if (POLIMITS.remove() != 0) failed(" Deleting POLimits");
-      continue;
-    }
-    found = true;
-    POL.SelectedPONumbers = 0;
-    POL.POFrom = "";
-    POL.POTo = "";
-    if (POLIMITS.put() != 0) failed(" Saving POLimits");
-    first = POL;
-  }
-  if (found) {
-    POL = first;
-    POLIMITS.clear();
-    POL.LimitID = first.LimitID;
-    POLIMITS.get(POLIMITS.KeyLimitID);
-    return;
-  }
-  POLIMITS.clear();
-  POL.UserID = USERID;
-  POL.Report = "Generate POs";
-  POL.ReportTitle = "*Standard Report";
-  POL.ModifyDate = klv::rt::today();
-  if (POLIMITS.add() != 0) failed(" Inserting POLimits");
-}
-
 struct LimitsWindow : klv::ui::WindowController {
   klv::ui::Window w{"Purchase Order Printing Limits"};
 
@@ -82,7 +49,7 @@ struct LimitsWindow : klv::ui::WindowController {
     window = &w;
     w.help = "html/PO_Generate_Purchase_Orders.htm";
     w.icon = "po.ico";
-    KeepGenerateRecord();
+    KeepGeneratePOsRecord(true);
     PrintCondition = "U";
     AssignPONumber = "B";
     SetPrintedFlag = 1;

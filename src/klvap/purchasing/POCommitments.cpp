@@ -39,10 +39,6 @@ using klv::rt::clip;
 
 namespace {
 
-bool is_type(const PODETAIL_Record& line, const char* type) {
-  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
-}
-
 std::vector<PODETAIL_Record> lines_of(klv::rt::Long poid) { return klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid); }
 
 std::string failed(const char* what) { return klv::db::error() + what; }
@@ -65,12 +61,12 @@ CommitmentSnapshot TakeSnapshot(klv::rt::Long poid) {
   for (const auto& line : lines_of(poid)) {
     LineCommitment c;
     c.DetailID = line.DetailID;
-    if (is_type(line, "JOB")) {
+    if (IsLineOfType(line, "JOB")) {
       c.JobID = clip(line.JobID);
       c.CostCode = clip(line.CostCode);
       c.CODID = line.CODID;
       c.Cents = klvmisc::LineCommits(line);
-    } else if (is_type(line, "INVENTORY")) {
+    } else if (IsLineOfType(line, "INVENTORY")) {
       c.Inventory = true;
       c.ItemID = clip(line.ItemID);
       c.OnOrder = static_cast<std::int64_t>(line.INVQuantity.units());
@@ -345,15 +341,19 @@ std::string AddActivityLine(const std::string& action) {
 
 void SetStatusFields() {
   if (POM.POAmount.units() == 0) {
-    POM.Reconciled = 0;
-  } else {
-    bool all = true, some = false;
-    for (const auto& line : lines_of(POM.POID)) {
-      if (line.Reconciliation < 2) all = false;
-      if (line.Reconciliation > 0) some = true;
-    }
-    POM.Reconciled = all ? 2 : some ? 1 : 0;
+    SetReconciled(0);
+    return;
   }
+  bool all = true, some = false;
+  for (const auto& line : lines_of(POM.POID)) {
+    if (line.Reconciliation < 2) all = false;
+    if (line.Reconciliation > 0) some = true;
+  }
+  SetReconciled(all ? 2 : some ? 1 : 0);
+}
+
+void SetReconciled(int reconciled) {
+  POM.Reconciled = static_cast<klv::rt::Byte>(reconciled);
   POM.RecTF = POM.Reconciled == 2 ? 1 : 0;
   if (POM.Reconciled == 2) {
     POM.SortVendorID = 0;
@@ -362,6 +362,10 @@ void SetStatusFields() {
     POM.SortVendorID = POM.VendorID;
     POM.SortPONumber = POM.PONumber;
   }
+}
+
+bool IsLineOfType(const PODETAIL_Record& line, const char* type) {
+  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
 }
 
 }  // namespace klvap::purchasing

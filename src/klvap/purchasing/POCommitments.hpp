@@ -114,5 +114,12 @@ std::string AddActivityLine(const std::string& action);
 
 // POM:Reconciled, POM:RecTF and the sort fields of POM from its lines.
 void SetStatusFields();
+// The same fields for a reconciliation state (0 none, 1 partly, 2 fully reconciled): a
+// fully reconciled order leaves the open orders' sort (vendor 0, no number).
+void SetReconciled(int reconciled);
+
+// Whether a line (not a text line) is of the detail type `type` ("JOB", "INVENTORY"),
+// whatever its case.
+bool IsLineOfType(const klvdata::PODETAIL_Record& line, const char* type);
 
 }  // namespace klvap::purchasing

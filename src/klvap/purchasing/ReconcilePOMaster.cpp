@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -33,10 +34,6 @@ using namespace klvdata;
 using klv::rt::clip;
 
 constexpr double kWaitSeconds = 5;
-
-bool is_type(const PODETAIL_Record& line, const char* type) {
-  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
-}
 
 std::string failed(const char* what) { return klv::db::error() + what; }
 
@@ -105,22 +102,19 @@ std::string ReconcileOrder() {
       if (line.Reconciliation == 2) continue;
       const PODETAIL_Record before = line;
       line.Reconciliation = 2;
-      if (is_type(line, "INVENTORY")) {
+      if (IsLineOfType(line, "INVENTORY")) {
         // What the line still holds on order: receipts took their stock off already.
         const std::int64_t on_order = klvmisc::LineOnOrder(before);
         bool found = false;
         line.INVQuantity.set_units(open_stock_units(line, found, line.INVQuantity.units()));
         if (found)
           if (std::string e = move_on_order(-on_order); !e.empty()) return e;
-      } else if (is_type(line, "JOB")) {
+      } else if (IsLineOfType(line, "JOB")) {
         if (std::string e = klvmisc::MoveLineCommitment(before, line); !e.empty()) return klv::db::error() + e;
       }
       if (std::string e = write_line(line); !e.empty()) return e;
     }
-    POM.Reconciled = 2;
-    POM.RecTF = 1;
-    POM.SortVendorID = 0;
-    POM.SortPONumber = "";
+    SetReconciled(2);
     return write_order();
   });
 }
@@ -134,9 +128,9 @@ std::string UnreconcileOrder() {
         line.Reconciliation = 0;
       else
         line.Reconciliation = line.QtyInvoiced.units() < line.QtyOrdered.units() ? 1 : 2;
-      if (is_type(line, "JOB")) {
+      if (IsLineOfType(line, "JOB")) {
         if (std::string e = klvmisc::MoveLineCommitment(before, line); !e.empty()) return klv::db::error() + e;
-      } else if (is_type(line, "INVENTORY")) {
+      } else if (IsLineOfType(line, "INVENTORY")) {
         bool found = false;
         const std::int64_t open = line.QtyOrdered.units() - line.QtyInvoiced.units();
         line.INVQuantity.set_units(open_stock_units(line, found, open));
@@ -148,15 +142,7 @@ std::string UnreconcileOrder() {
       if (line.Reconciliation != 0) some = true;
       if (std::string e = write_line(line); !e.empty()) return e;
     }
-    POM.Reconciled = all_full ? 2 : some ? 1 : 0;
-    POM.RecTF = POM.Reconciled == 2 ? 1 : 0;
-    if (POM.Reconciled == 2) {
-      POM.SortVendorID = 0;
-      POM.SortPONumber = "";
-    } else {
-      POM.SortVendorID = POM.VendorID;
-      POM.SortPONumber = POM.PONumber;
-    }
+    SetReconciled(all_full ? 2 : some ? 1 : 0);
     return write_order();
   });
 }

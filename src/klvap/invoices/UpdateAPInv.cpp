@@ -42,6 +42,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -221,21 +222,12 @@ constexpr Spot kLayout[] = {
 void DeleteStrayLines(klv::rt::ULong invoice) {
   const klv::abc::BufferGuard keep(APDB);
   const klv::abc::BufferGuard keep_share(APDPB);
-  std::vector<klv::rt::ULong> ids;
-  APDETB.clear();
-  APDB.InvoiceID = invoice;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) ids.push_back(APDB.DetailID);
-  for (auto id : ids) {
+  for (const auto& line : klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice)) {
+    const klv::rt::ULong id = line.DetailID;
     // The line's payment shares first, then the line.
-    std::vector<klv::rt::ULong> shares;
-    APDETPMB.clear();
-    APDPB.DetailID = id;
-    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
-      while (APDETPMB.next() == 0 && APDPB.DetailID == id) shares.push_back(APDPB.RecordID);
-    for (auto share : shares) {
+    for (const auto& share : klv::db::rows(APDETPMB, APDETPMB.KeyDetailID, id)) {
       APDETPMB.clear();
-      APDPB.RecordID = share;
+      APDPB.RecordID = share.RecordID;
       if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0)
         klv::ui::message(klv::db::error() + " Deleting APDetPmB");
     }
@@ -294,10 +286,7 @@ void Form::BuildWindow() {
   c.entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
   auto& poLookup = c.lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
   poLookup.hidden = true;
-  auto& training = c.button("?TRAINING", "", hg);
-  training.icon = "training.ico";
-  training.tip = "Play training video";
-  training.hidden = true;
+  c.icon("?TRAINING", "training.ico", "Play training video", hg).hidden = true;
   c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
   c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
   auto* jg = &w.add(ControlKind::Group, "?JOBGROUP", "", hg);
@@ -354,10 +343,7 @@ void Form::BuildWindow() {
       .hidden = true;
   c.entry("?APIB:TAX", ref(APIB.Tax), "@n-15.2b", tg);
   c.entry("?APIB:PSTAMOUNT", ref(APIB.PSTAMOUNT), "@n-15.2b", tg).hidden = true;
-  auto& calc = c.button("?CALCTAX", "", tg);
-  calc.icon = "dollar.ico";
-  calc.tip = "Calculate tax";
-  calc.hidden = true;
+  c.icon("?CALCTAX", "dollar.ico", "Calculate tax", tg).hidden = true;
   c.prompt("?APIB:FREIGHT:PROMPT", "Shipping", tg);
   c.entry("?APIB:FREIGHT", ref(APIB.Freight), "@n-15.2b", tg);
   c.prompt("?APIB:APPROVEDAMOUNT:PROMPT", "Distributed", tg);
@@ -509,12 +495,7 @@ klv::ui::Level Form::Init() {
   w_.control("?POTAB").text = "&Purchase Order Reconciliation";
   REPORTFILTER = "Invoice Entry";
   if (Request == ChangeRecord) {
-    LineSnapshot.clear();
-    const klv::abc::BufferGuard keep(APDB);
-    APDETB.clear();
-    APDB.InvoiceID = APIB.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
+    LineSnapshot = klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID);
     SnapshotTaken = true;
   }
   Notes.SetInvoice(APIB.InvoiceID);
@@ -665,12 +646,8 @@ void Form::Ask() {
 
 void Form::RestoreLineSnapshot() {
   const klv::abc::BufferGuard keep(APDB);
-  std::vector<klv::rt::ULong> current;
-  APDETB.clear();
-  APDB.InvoiceID = APIB.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) current.push_back(APDB.DetailID);
-  for (auto id : current) {
+  for (const auto& line : klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID)) {
+    const klv::rt::ULong id = line.DetailID;
     bool kept = false;
     for (const auto& s : LineSnapshot) kept = kept || s.DetailID == id;
     if (kept) continue;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
-#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -13,6 +12,7 @@
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -36,7 +36,6 @@
 #include "platform/ui/event.hpp"
 #include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
 #include "siblings/klvjc/SELECTJOBBYNAME.hpp"
-#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
@@ -234,20 +233,8 @@ klv::ui::Level Form::TakeInvoiceNumber() {
   }
   const std::string vendor = std::to_string(APIB.VendorID);
   // Posted invoices first.
-  bool posted = false;
-  APINV_Record found{};
-  {
-    const klv::abc::BufferGuard keep(API);
-    APINV.clear();
-    API.VendorID = static_cast<klv::rt::Long>(APIB.VendorID);
-    API.InvoiceNo = APIB.InvoiceNo;
-    if (APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
-        API.VendorID == static_cast<klv::rt::Long>(APIB.VendorID) && clip(API.InvoiceNo) == number) {
-      posted = true;
-      found = API;
-    }
-  }
-  if (posted) {
+  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, number)) {
+    const APINV_Record& found = *posted;
     Beep();
     const int a = klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
                                        "has already been entered.  The invoice was dated " + mmddyy(found.InvoiceDate) +
@@ -501,12 +488,8 @@ void Form::TakeAcceptedSecond(const std::string& f) {
     invoice_form::Mark100Percent(*this);
   } else if (f == "?VENDORINFO") {
     klvap::ViewVendorInfo();
-  } else if (f == "?REMITTO") {
-    DECIMALVARIABLE = 0;
-    klvap::ChangeRemitToLocation();
-  } else if (f == "?ENVELOPE") {
-    REPORTFILTER = "APVendor  " + std::to_string(APIB.VendorID);
-    klvmisc::BROWSEENVELOPE();
+  } else if (f == "?REMITTO" || f == "?ENVELOPE") {
+    form_controls::PressAddressButton(f);
   } else if (f == "?APIB:JOBID") {
     if (quiet) return;
     if (LookupField(f, 2) != Level::Benign) return;

@@ -51,7 +51,8 @@ klv::ui::Level Form::TakePrintCheck() {
   if (SYSTEMS.set() == 0) SYSTEMS.next();
   if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2.
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?"))
+    return Refuse(2, "?APIB:INVOICENO");
   // 3.
   if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.

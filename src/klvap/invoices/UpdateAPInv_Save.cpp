@@ -82,7 +82,8 @@ klv::ui::Level Form::TakeOK() {
                                       true))
     return Level::Notify;
   // 4. the invoice number
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?"))
+    return Refuse(2, "?APIB:INVOICENO");
   // 5. a hand check's number and account
   if (const char* missing = APIB.Prepaid == 1 ? instant_check::MissingCheckEntry() : nullptr)
     return Refuse(2, missing);

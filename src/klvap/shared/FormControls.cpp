@@ -1,11 +1,13 @@
 // The invoice entry forms' window pieces: see FormControls.hpp.
 #include "klvap/shared/FormControls.hpp"
 
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 
 namespace klvap::form_controls {
 
@@ -42,18 +44,19 @@ Control& Controls::button(const std::string& equate, const char* text, Control* 
   return w.add(ControlKind::Button, equate, text, in);
 }
 
-Control& Controls::lookup(const std::string& equate, const char* tip, Control* in) {
+Control& Controls::icon(const std::string& equate, const char* icon_file, const char* tip, Control* in) {
   auto& b = button(equate, "", in);
-  b.icon = "Lookup.ico";
+  b.icon = icon_file;
   b.tip = tip;
   return b;
 }
 
+Control& Controls::lookup(const std::string& equate, const char* tip, Control* in) {
+  return icon(equate, "Lookup.ico", tip, in);
+}
+
 Control& Controls::calendar(const std::string& equate, Control* in) {
-  auto& b = button(equate, "", in);
-  b.icon = "calendar.ico";
-  b.tip = "Select a Date";
-  return b;
+  return icon(equate, "calendar.ico", "Select a Date", in);
 }
 
 void Controls::mark(const std::string& equate, Control* in) { w.add(ControlKind::String, equate, "*", in).hidden = true; }
@@ -132,8 +135,19 @@ void ShowProofReference(klv::ui::Window& w) {
       "Invoice Header Information     (Proof Reference #" + std::to_string(klvdata::APIB.InvoiceID) + ")";
 }
 
+void PressAddressButton(const std::string& equate) {
+  if (equate == "?REMITTO") {
+    klvdata::DECIMALVARIABLE = 0;
+    klvap::ChangeRemitToLocation();
+  } else if (equate == "?ENVELOPE") {
+    klvdata::REPORTFILTER = "APVendor  " + std::to_string(klvdata::APIB.VendorID);
+    klvmisc::BROWSEENVELOPE();
+  }
+}
+
 std::string InBatch(const std::string& caption) {
-  return caption + " in Batch (" + std::to_string(klvdata::APB.BatchID) + ") " + klv::rt::clip(klvdata::APB.Description);
+  return caption + " in Batch (" + std::to_string(klvdata::APB.BatchID) + ") " +
+         klv::rt::clip(klvdata::APB.Description);
 }
 
 }  // namespace klvap::form_controls

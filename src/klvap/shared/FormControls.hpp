@@ -37,6 +37,8 @@ struct Controls {
   // An entry that shows a figure and takes no typing.
   klv::ui::Control& shown(const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in);
   klv::ui::Control& button(const std::string& equate, const char* text, klv::ui::Control* in);
+  // A button that shows an icon and its tip in place of a caption.
+  klv::ui::Control& icon(const std::string& equate, const char* icon_file, const char* tip, klv::ui::Control* in);
   klv::ui::Control& lookup(const std::string& equate, const char* tip, klv::ui::Control* in);
   klv::ui::Control& calendar(const std::string& equate, klv::ui::Control* in);
   // The "*" beside a required field, shown by the entry wizard.
@@ -68,6 +70,11 @@ void AddInvoiceHistory(klv::abc::WindowManager& form, klv::ui::Window& w, std::i
 
 // The header group's caption with the proof reference (the invoice's number in its batch).
 void ShowProofReference(klv::ui::Window& w);
+
+// The vendor group's "Remit To Location" ("?REMITTO": where the invoice's payment is sent)
+// and "Envelope / Label" ("?ENVELOPE": the vendor's envelope and label window) of the trade
+// and subcontract forms, pressed.
+void PressAddressButton(const std::string& equate);
 
 // The window's caption: `caption` with the batch the invoice is entered in.
 std::string InBatch(const std::string& caption);

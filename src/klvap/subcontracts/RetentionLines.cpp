@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "klvap/subcontracts/Retention.hpp"
+#include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -133,15 +134,9 @@ void Form::ShowRetentionChangeOrder() {
   {
     const klv::abc::BufferGuard keepD(JCCOD);
     const klv::abc::BufferGuard keepH(JCCOH);
-    JCCOD_FILE.clear();
-    JCCOD.CODID = APIB.CODID;
-    if (APIB.CODID != 0 && JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOH_FILE.clear();
-      JCCOH.COID = JCCOD.COID;
-      if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) == 0) {
-        ChangeOrderDescription = JCCOH.Description.str().substr(0, 40);
-        if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
-      }
+    if (subcontracts::ReadChangeOrderLine(APIB.CODID)) {
+      ChangeOrderDescription = JCCOH.Description.str().substr(0, 40);
+      if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
     }
   }
   if (window) {

@@ -14,6 +14,8 @@
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/globals.hpp"
@@ -141,6 +143,15 @@ Money OtherUnpostedBillings(std::string_view job, std::string_view costCode, lon
     sum += other.ApprovedAmount;
   }
   return sum;
+}
+
+bool ReadChangeOrderLine(long codid) {
+  JCCOD_FILE.clear();
+  JCCOD.CODID = codid;
+  if (codid == 0 || JCCOD_FILE.get(JCCOD_FILE.KeyCODID) != 0) return false;
+  JCCOH_FILE.clear();
+  JCCOH.COID = JCCOD.COID;
+  return JCCOH_FILE.get(JCCOH_FILE.KeyCOID) == 0;
 }
 
 Money RetainedToDate(std::string_view job, std::string_view costCode) {

@@ -92,6 +92,10 @@ Money OtherUnpostedBillings(std::string_view job, std::string_view costCode, lon
 // Retention still held on the posted invoices of the job and cost code.
 Money RetainedToDate(std::string_view job, std::string_view costCode);
 
+// The change-order line `codid` into the JCCOD buffer and its change order into JCCOH;
+// false when there is none (0) or either is not on file.
+bool ReadChangeOrderLine(long codid);
+
 // The contract, change-order, unit and prior-billing figures of `inv` from its cost line
 // (`cod` for a change-order invoice, else nullptr).
 void CalcBillingPosition(BillingFigures& b, const klvdata::APINVB_Record& inv, const klvdata::JCCOST_Record& jcc,

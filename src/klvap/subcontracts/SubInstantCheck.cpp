@@ -35,7 +35,8 @@ klv::ui::Level Form::TakePrintCheck() {
   // 2.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?"))
+    return Refuse(2, "?APIB:INVOICENO");
   // 3.
   if (const char* missing = ic::MissingCheckEntry()) return Refuse(2, missing);
   // 4.

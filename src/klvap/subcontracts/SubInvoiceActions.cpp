@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
@@ -38,7 +38,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
-#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/VIEWSUBCONTRACT.hpp"
@@ -305,12 +304,8 @@ klv::ui::Level Form::After(const std::string& f) {
   } else if (f == "?MOREINFO") {
     const klv::abc::BufferGuard keep(APV);
     if (ReadVendor(APIB.VendorID)) klvap::ViewVendorInfo();
-  } else if (f == "?REMITTO") {
-    DECIMALVARIABLE = 0;
-    klvap::ChangeRemitToLocation();
-  } else if (f == "?ENVELOPE") {
-    REPORTFILTER = "APVendor  " + std::to_string(APIB.VendorID);
-    klvmisc::BROWSEENVELOPE();
+  } else if (f == "?REMITTO" || f == "?ENVELOPE") {
+    form_controls::PressAddressButton(f);
   } else if (f == "?APIB:SPACCOUNT" || f == "?APIB:CHECKINGACCOUNT") {
     if (f == "?APIB:SPACCOUNT") REPORTFILTER = "Subcontracts Payable";
     auto& account = f == "?APIB:SPACCOUNT" ? APIB.SPAccount : APIB.CheckingAccount;

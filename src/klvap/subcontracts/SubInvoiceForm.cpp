@@ -739,18 +739,12 @@ void Form::ShowChangeOrder() {
   bool costCodeChanged = false;
   {
     const klv::abc::BufferGuard keepH(JCCOH);
-    JCCOD_FILE.clear();
-    JCCOD.CODID = APIB.CODID;
-    if (APIB.CODID != 0 && JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOH_FILE.clear();
-      JCCOH.COID = JCCOD.COID;
-      if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) == 0) {
-        ChangeOrderDescription = JCCOH.Description.str().substr(0, 30);
-        if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
-        if (clip(APIB.CostCode) != clip(JCCOD.CostCode)) {
-          APIB.CostCode = JCCOD.CostCode;
-          costCodeChanged = true;
-        }
+    if (subcontracts::ReadChangeOrderLine(APIB.CODID)) {
+      ChangeOrderDescription = JCCOH.Description.str().substr(0, 30);
+      if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
+      if (clip(APIB.CostCode) != clip(JCCOD.CostCode)) {
+        APIB.CostCode = JCCOD.CostCode;
+        costCodeChanged = true;
       }
     }
   }

@@ -348,20 +348,8 @@ Level Form::TakeInvoiceNumber() {
     if (SYS.WarnDuplicateInvoice != 1) return Level::Benign;
   }
   const std::string vendor = std::to_string(APIB.VendorID);
-  APINV_Record found{};
-  bool posted = false;
-  {
-    const klv::abc::BufferGuard keep(API);
-    APINV.clear();
-    API.VendorID = static_cast<klv::rt::Long>(APIB.VendorID);
-    API.InvoiceNo = number;
-    if (APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
-        API.VendorID == static_cast<klv::rt::Long>(APIB.VendorID) && clip(API.InvoiceNo) == number) {
-      posted = true;
-      found = API;
-    }
-  }
-  if (posted) {
+  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, number)) {
+    const APINV_Record& found = *posted;
     Beep();
     const int a = klv::ui::message(
         "Invoice Number " + number + " from Vendor " + vendor + "|" + "has already been entered.  The invoice was dated " +

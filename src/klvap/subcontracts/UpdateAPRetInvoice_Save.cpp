@@ -60,7 +60,8 @@ Level Form::TakeOK() {
   // 5. a cost code
   if (clip(APIB.CostCode).empty()) return Refuse(1, "?APIB:COSTCODE");
   // 6. the invoice number, the prepaid warning, the maximum amount
-  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) return Refuse(2, "?APIB:INVOICENO");
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?"))
+    return Refuse(2, "?APIB:INVOICENO");
   if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.  Do you wish to proceed "
                                       "with saving the invoice?",
                                       false))

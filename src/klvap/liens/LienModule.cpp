@@ -185,6 +185,17 @@ bool FormFileExists(std::string_view stored) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+bool UseFormFile(const std::string& file) {
+  if (!FormFileExists(file)) {
+    klv::ui::message("FormMaker filename: " + file + " does not exist.");
+    return false;
+  }
+  const auto [folder, name] = SplitFormPath(file);
+  values().FormFileName = name;
+  values().FormSearchPath = folder;
+  return true;
+}
+
 bool PointDesignerAt(std::string_view stored) {
   const std::string file = klv::rt::clip(std::string(stored));
   if (!file.empty() && !FormFileExists(file)) {
@@ -223,13 +234,8 @@ void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& orde
     // Settings may have been read again by the built-in run: read them for each type.
     const std::string file = FormFile(t);
     BuildLienPrintQueue(run);
-    if (!FormFileExists(file)) {
-      klv::ui::message("FormMaker filename: " + file + " does not exist.");
-      continue;
-    }
+    if (!UseFormFile(file)) continue;
     const auto [folder, name] = SplitFormPath(file);
-    m.FormFileName = name;
-    m.FormSearchPath = folder;
     // The run time's globals: a path longer than they hold is refused, never cut.
     if (name.size() > klv::report::FRB::FILENAME_SIZE || folder.size() > klv::report::FRB::SEARCHPATH_SIZE) {
       klv::ui::message("FormMaker filename: " + file + " is too long.");

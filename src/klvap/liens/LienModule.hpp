@@ -75,6 +75,10 @@ std::pair<std::string, std::string> SplitFormPath(std::string_view path);
 // Whether the form file a stored path names exists (a relative path starts at the
 // company's folder).
 bool FormFileExists(std::string_view path);
+// The module's FormFileName and FormSearchPath set to the user-designed form a stored path
+// names, and true; false, after telling "FormMaker filename: <path> does not exist.", when
+// the file is not there.
+bool UseFormFile(const std::string& file);
 // Points the report designer's globals at the form a stored path names, to open it in the
 // designer (FRB::REPORTEDITACTION 1), and answers true. A path naming a file that does not
 // exist, or longer than the globals hold, is told ("FormMaker filename: <path> does not

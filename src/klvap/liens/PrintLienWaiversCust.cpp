@@ -86,13 +86,7 @@ void PrintLienWaiversCust() {
   for (LienType t : kLienTypes) {
     if (!want[static_cast<int>(t)] || FormStyle(t) != 3) continue;
     const std::string file = FormFile(t);
-    if (!FormFileExists(file)) {
-      klv::ui::message("FormMaker filename: " + file + " does not exist.");
-      continue;
-    }
-    const auto [folder, name] = SplitFormPath(file);
-    m.FormFileName = name;
-    m.FormSearchPath = folder;
+    if (!UseFormFile(file)) continue;
     OpenLinked("PrintAPLienReleaseFM", "The user-designed lien waiver form");
   }
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;

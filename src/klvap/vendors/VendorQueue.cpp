@@ -57,14 +57,11 @@ void DeclareVendorColours(klv::abc::QueueList<VendorRow>& list) {
   list.SetRowColours([](const VendorRow& row, long) { return VendorColours(row); });
 }
 
-void LoadVendorQueue() {
+namespace {
+
+// The vendors `view` reads, those of the states shown, then the blank row the list ends with.
+void FillVendorQueue(klv::db::View& view, bool showActive, bool showInactive) {
   using namespace klvdata;
-  klv::rt::Byte showActive = 1, showInactive = 1;
-  ReadVendorFilter(showActive, showInactive);
-  if (VendorQueue.records() > 0) return;
-  klv::ui::WaitCursor busy;
-  klv::db::View view(APVENDOR);
-  view.order(APVENDOR.KeyVendorName);
   if (view.open() == 0) {
     while (view.next() == 0) {
       if (APV.Active && !showActive) continue;
@@ -80,6 +77,19 @@ void LoadVendorQueue() {
   VendorQueue.add();
 }
 
+}  // namespace
+
+void LoadVendorQueue() {
+  using namespace klvdata;
+  klv::rt::Byte showActive = 1, showInactive = 1;
+  ReadVendorFilter(showActive, showInactive);
+  if (VendorQueue.records() > 0) return;
+  klv::ui::WaitCursor busy;
+  klv::db::View view(APVENDOR);
+  view.order(APVENDOR.KeyVendorName);
+  FillVendorQueue(view, showActive != 0, showInactive != 0);
+}
+
 void RebuildVendorQueue() {
   using namespace klvdata;
   klv::ui::WaitCursor busy;
@@ -87,17 +97,7 @@ void RebuildVendorQueue() {
   klv::db::View view(APVENDOR);
   view.project(APVENDOR, {"VendorName", "VendorID", "Active"});
   view.order(APVENDOR.KeyVendorName);
-  if (view.open() == 0) {
-    while (view.next() == 0) {
-      VendorQueue.clear();
-      VendorQueue.buf.VQVendorName = APV.VendorName;
-      VendorQueue.buf.VQVendorID = APV.VendorID;
-      VendorQueue.buf.VQActive = APV.Active ? 1 : 0;
-      VendorQueue.add();
-    }
-  }
-  VendorQueue.clear();
-  VendorQueue.add();
+  FillVendorQueue(view, true, true);
 }
 
 }  // namespace klvap

@@ -127,57 +127,53 @@ struct GSTPSTForm : FormatForm {
 
     for (const char* c : {"?LOC:CustomerFrom", "?LOC:CustomerTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
+    FinishBuild([this] { place(); });
+  }
 
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
+  void place() {
+    PlaceRangeGroup("Vendor", {4, 72, 196, 184, 96});
+    Place({
         {"?Disable", 0, 0, 406, 156},
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},       {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},          {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},             {"?DatesGroup", 4, 24, 196, 44},
-        {"?APL:SelectedDates", 10, 34, 80, 10},      {"?DateFrom:Prompt", 10, 51, 20, 10},
-        {"?APL:DateFrom", 32, 50, 50, 11},           {"?CalendarFrom", 83, 49, 16, 14},
-        {"?DateTo:Prompt", 104, 51, 14, 10},         {"?APL:DateTo", 120, 50, 50, 11},
-        {"?CalendarTo", 171, 49, 16, 14},            {"?VendorGroup", 4, 72, 196, 64},
-        {"?APL:SelectedVendors", 10, 81, 184, 12},   {"?APL:SelectedVendors:Radio1", 14, 82, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 82, 36, 10}, {"?APL:SelectedVendors:Radio3", 98, 82, 40, 10},
-        {"?VendorFrom:Prompt", 10, 99, 20, 10},      {"?APL:VendorFrom", 32, 98, 44, 11},
-        {"?LookupVendorFrom", 77, 97, 16, 14},       {"?VendorTo:Prompt", 100, 99, 14, 10},
-        {"?APL:VendorTo", 116, 98, 44, 11},          {"?LookupVendorTo", 161, 97, 16, 14},
-        {"?EditVendorList", 10, 116, 70, 14},        {"?CustomerGroup", 206, 24, 196, 64},
-        {"?APL:SelectedRef", 212, 33, 184, 12},      {"?APL:SelectedRef:Radio1", 216, 34, 36, 10},
-        {"?APL:SelectedRef:Radio2", 258, 34, 40, 10}, {"?APL:SelectedRef:Radio3", 304, 34, 36, 10},
-        {"?LookupCustomerFrom", 279, 49, 16, 14},    {"?CustomerFrom:Prompt", 212, 51, 20, 10},
-        {"?LOC:CustomerFrom", 234, 50, 44, 11},      {"?CustomerTo:Prompt", 302, 51, 14, 10},
-        {"?LOC:CustomerTo", 318, 50, 44, 11},        {"?LookupCustomerTo", 363, 49, 16, 14},
-        {"?EditCustomerList", 212, 68, 70, 14},      {"?APL:Orientation", 206, 92, 130, 26},
-        {"?APL:Orientation:Radio1", 212, 103, 54, 10}, {"?APL:Orientation:Radio2", 268, 103, 60, 10},
-        {"?LoadDefaults", 342, 98, 60, 14},          {"?OptionsGroup", 206, 122, 196, 30},
-        {"?APL:ColorBars", 212, 134, 80, 10},        {"?ColourBox", 296, 133, 20, 12},
-        {"?ColourRegion", 322, 131, 60, 14},         {"?OK", 170, 162, 54, 14},
-        {"?Cancel", 228, 162, 54, 14},               {"?Help", 286, 162, 54, 14},
+        {"?DatesGroup", 4, 24, 196, 44},
+        {"?APL:SelectedDates", 10, 34, 80, 10},
+        {"?DateFrom:Prompt", 10, 51, 20, 10},
+        {"?APL:DateFrom", 32, 50, 50, 11},
+        {"?CalendarFrom", 83, 49, 16, 14},
+        {"?DateTo:Prompt", 104, 51, 14, 10},
+        {"?APL:DateTo", 120, 50, 50, 11},
+        {"?CalendarTo", 171, 49, 16, 14},
+        {"?CustomerGroup", 206, 24, 196, 64},
+        {"?APL:SelectedRef", 212, 33, 184, 12},
+        {"?APL:SelectedRef:Radio1", 216, 34, 36, 10},
+        {"?APL:SelectedRef:Radio2", 258, 34, 40, 10},
+        {"?APL:SelectedRef:Radio3", 304, 34, 36, 10},
+        {"?LookupCustomerFrom", 279, 49, 16, 14},
+        {"?CustomerFrom:Prompt", 212, 51, 20, 10},
+        {"?LOC:CustomerFrom", 234, 50, 44, 11},
+        {"?CustomerTo:Prompt", 302, 51, 14, 10},
+        {"?LOC:CustomerTo", 318, 50, 44, 11},
+        {"?LookupCustomerTo", 363, 49, 16, 14},
+        {"?EditCustomerList", 212, 68, 70, 14},
+        {"?APL:Orientation", 206, 92, 130, 26},
+        {"?APL:Orientation:Radio1", 212, 103, 54, 10},
+        {"?APL:Orientation:Radio2", 268, 103, 60, 10},
+        {"?LoadDefaults", 342, 98, 60, 14},
+        {"?OptionsGroup", 206, 122, 196, 30},
+        {"?APL:ColorBars", 212, 134, 80, 10},
+        {"?ColourBox", 296, 133, 20, 12},
+        {"?ColourRegion", 322, 131, 60, 14},
+        {"?OK", 170, 162, 54, 14},
+        {"?Cancel", 228, 162, 54, 14},
+        {"?Help", 286, 162, 54, 14},
         {"?SaveAndPrint", 4, 162, 80, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.place = {0, 0, 406, 182};
-    window = &w;
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateGSTPSTLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateGSTPSTLimits", [this] { build(); }); l != Level::Benign) return l;
     if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void keep_customers() {
@@ -263,13 +259,7 @@ struct ProvinceTotals {
 class Liability {
  public:
   void Run() {
-    previewkit::ReportDefinition d;
-    d.procedure = "PrintGSTPST";
-    d.primary = &APLIMITS;
-    d.primary_name = "APLimits";
-    d.progress_by_bytes = true;
-    d.drive = previewkit::Drive::Format;
-    d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+    previewkit::ReportDefinition d = FormatReportDefinition("PrintGSTPST");
     d.pdf = previewkit::PdfStyle::Preset;
     d.pdf_name = "GST PST Liability Report.pdf";
     d.export_headings = {"Customer/Vendor\tInvoice #\tInvoice Date\tAmount\tGST Amount\tPST Amount\tProvince"};
@@ -343,10 +333,7 @@ class Liability {
     left.add(str("?LeftOut", 0, 7500, [this] { return LeftOutText(); })).y = 30;
   }
 
-  std::string LeftOutText() const {
-    return "Left out: " + std::to_string(leftOut_) + (leftOut_ == 1 ? " invoice" : " invoices") +
-           " whose vendor, customer or tax code is missing";
-  }
+  std::string LeftOutText() const { return reports::LeftOutText(leftOut_, "vendor, customer or tax code"); }
 
   // The report's own limit lines, three columns of four in the footer.
   void Limits(previewkit::ReportRun& run) {
@@ -476,37 +463,31 @@ class Liability {
     }
   }
 
+  // One side of a province, the receivables ("AR") or the payables ("AP"): its lines and its total.
+  void Side(previewkit::ReportRun& run, const std::string& side, const std::vector<Line>& lines, const Dec& sum,
+            const Dec& gst, const Dec& pst) {
+    const std::string& province = totals_->province;
+    for (const auto& l : lines)
+      if (l.province == province) {
+        line_ = &l;
+        run.print(side + "Line");
+        run.export_row(l.who + "\t" + l.invoice + "\t" + date_text(l.date, "@d01b") + "\t" + amount(l.amount, "@n-18.2") +
+                       "\t" + amount(l.gst, "@n-18.2") + "\t" + amount(l.pst, "@n-18.2") + "\t" + l.province);
+      }
+    totalString_ = "Total " + side + " for " + province.substr(0, 20);
+    run.print(side + "Total");
+    run.export_row("\t" + totalString_ + "\t\t" + amount(sum, "@n-18.2") + "\t" + amount(gst, "@n-18.2") + "\t" +
+                   amount(pst, "@n-18.2"));
+    run.export_row("");
+  }
+
   void Body(previewkit::ReportRun& run) {
     Payables();
     Receivables();
-    auto exportLine = [&](const Line& l) {
-      run.export_row(l.who + "\t" + l.invoice + "\t" + date_text(l.date, "@d01b") + "\t" + amount(l.amount, "@n-18.2") +
-                     "\t" + amount(l.gst, "@n-18.2") + "\t" + amount(l.pst, "@n-18.2") + "\t" + l.province);
-    };
     for (const auto& p : provinces_) {
       totals_ = &p;
-      for (const auto& l : ar_)
-        if (l.province == p.province) {
-          line_ = &l;
-          run.print("ARLine");
-          exportLine(l);
-        }
-      totalString_ = "Total AR for " + p.province.substr(0, 20);
-      run.print("ARTotal");
-      run.export_row("\t" + totalString_ + "\t\t" + amount(p.arAmount, "@n-18.2") + "\t" + amount(p.arGST, "@n-18.2") +
-                     "\t" + amount(p.arPST, "@n-18.2"));
-      run.export_row("");
-      for (const auto& l : ap_)
-        if (l.province == p.province) {
-          line_ = &l;
-          run.print("APLine");
-          exportLine(l);
-        }
-      totalString_ = "Total AP for " + p.province.substr(0, 20);
-      run.print("APTotal");
-      run.export_row("\t" + totalString_ + "\t\t" + amount(p.apAmount, "@n-18.2") + "\t" + amount(p.apGST, "@n-18.2") +
-                     "\t" + amount(p.apPST, "@n-18.2"));
-      run.export_row("");
+      Side(run, "AR", ar_, p.arAmount, p.arGST, p.arPST);
+      Side(run, "AP", ap_, p.apAmount, p.apGST, p.apPST);
       totalString_ = "Net Due for " + p.province.substr(0, 20);
       run.print("ProvinceTotal");
       run.export_row("\t\t" + totalString_ + "\t\t" + amount(p.netGST, "@n-18.2") + "\t" + amount(p.netPST, "@n-18.2"));

@@ -159,13 +159,7 @@ class Proof {
   explicit Proof(bool legacy) : legacy_(legacy) {}
 
   void Run() {
-    previewkit::ReportDefinition d;
-    d.procedure = legacy_ ? "PrintAPProofOld" : "PrintAPProof";
-    d.primary = &APLIMITS;
-    d.primary_name = "APLimits";
-    d.progress_by_bytes = true;
-    d.drive = previewkit::Drive::Format;
-    d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+    previewkit::ReportDefinition d = FormatReportDefinition(legacy_ ? "PrintAPProofOld" : "PrintAPProof");
     d.preview_by = previewkit::PreviewBy::Setting;
     d.pdf = previewkit::PdfStyle::Asking;
     d.pdf_name = "Invoice Proof Listing.pdf";
@@ -319,10 +313,7 @@ class Proof {
     run.title = r.title;
 
     auto& vh = r.add_band("VendorHeading", 380);
-    klv::report::Font bold;
-    bold.face = "Arial Narrow";
-    bold.size = 9;
-    bold.weight = 700;
+    const klv::report::Font bold = HeadingFont();
     vh.add(str("?LOC:VendorInfo", 0, 20, 7500, [this] { return vendorInfo_; })).with_font(bold);
     vh.add(str("?AddressString", 0, 190, 7500, [this] { return address_; }));
 
@@ -403,6 +394,15 @@ class Proof {
     for (const char* band : headings) r.band(band).keep_with_next = true;
   }
 
+  // The bold narrow face of the vendor's heading.
+  static klv::report::Font HeadingFont() {
+    klv::report::Font bold;
+    bold.face = "Arial Narrow";
+    bold.size = 9;
+    bold.weight = 700;
+    return bold;
+  }
+
   void LayoutOld(ReportRun& run) {
     auto& r = run.report;
     previewkit::standard_layout(run, {{0, 1000, "Invoice #"}, {1083, 1000, "Status"}, {2115, 1100, "Dates"},
@@ -411,10 +411,7 @@ class Proof {
     run.title = r.title;
 
     auto& vh = r.add_band("VendorHeading", 400);
-    klv::report::Font bold;
-    bold.face = "Arial Narrow";
-    bold.size = 9;
-    bold.weight = 700;
+    const klv::report::Font bold = HeadingFont();
     vh.add(str("?APV:VendorName", 0, 20, 3000, [] { return clip(APV.VendorName.str()).substr(0, 30); })).with_font(bold);
     vh.add(str("?VendorNumber", 3100, 20, 1500, [] { return "Vendor # " + trim(klv::rt::format(klv::rt::Value(static_cast<std::int64_t>(APV.VendorID)), "@n_6")); }));
     vh.add(str("?APV:Phone", 4700, 20, 1500, [] { return clip(APV.Phone.str()).substr(0, 14); }));

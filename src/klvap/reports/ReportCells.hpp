@@ -1,13 +1,15 @@
 #pragma once
 // The cells the library's own printouts (the proof listing, the tax and the GST/PST
 // reports) fill their bands with: a text of what a function gives, in the band's
-// standard height, and the same right aligned for amounts; and a text without the
-// blanks around it.
+// standard height, and the same right aligned for amounts; a text without the blanks
+// around it; the frame they run on and the closing line of the invoices they left out.
 #include <functional>
 #include <string>
 
+#include "klvdata/files/APLIMITS.hpp"
 #include "platform/report/report.hpp"
 #include "platform/rt/types.hpp"
+#include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap::reports {
 
@@ -31,6 +33,26 @@ inline klv::report::Control AmountCell(const std::string& equate, klv::rt::Long 
   auto c = TextCell(equate, x, y, width, "@s30", std::move(use));
   c.right();
   return c;
+}
+
+// The frame of a printout of the APLIMITS format whose id REPORTFILTER gives, its progress
+// counted in bytes read; the caller adds its own options.
+inline previewkit::ReportDefinition FormatReportDefinition(const char* procedure) {
+  previewkit::ReportDefinition d;
+  d.procedure = procedure;
+  d.primary = &klvdata::APLIMITS;
+  d.primary_name = "APLimits";
+  d.progress_by_bytes = true;
+  d.drive = previewkit::Drive::Format;
+  d.record_id = [] { return static_cast<unsigned long long>(klvdata::APL.LimitID); };
+  return d;
+}
+
+// The closing line of a report that left invoices out: "Left out: 2 invoices whose " and
+// what was missing.
+inline std::string LeftOutText(long count, const std::string& missing) {
+  return "Left out: " + std::to_string(count) + (count == 1 ? " invoice" : " invoices") + " whose " + missing +
+         " is missing";
 }
 
 }  // namespace klvap::reports

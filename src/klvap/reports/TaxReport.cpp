@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -51,6 +52,7 @@ struct StateRow {
   const char* code;
   const char* name;
 };
+// The states' names (and "OS"); a province's is the GST/PST report's, ProvinceName.
 const StateRow StateNames[] = {
     {"AL", "Alabama"},        {"AK", "Alaska"},        {"AZ", "Arizona"},        {"AR", "Arkansas"},
     {"CA", "California"},     {"CO", "Colorado"},      {"CT", "Connecticut"},    {"DE", "Delaware"},
@@ -65,10 +67,7 @@ const StateRow StateNames[] = {
     {"RI", "Rhode Island"},   {"SC", "South Carolina"}, {"SD", "South Dakota"},  {"TN", "Tennessee"},
     {"TX", "Texas"},          {"UT", "Utah"},          {"VT", "Vermont"},        {"VA", "Virginia"},
     {"WA", "Washington"},     {"WV", "West Virginia"}, {"WI", "Wisconsin"},      {"WY", "Wyoming"},
-    {"OS", "Overseas"},       {"AB", "Alberta"},       {"BC", "British Columbia"}, {"MB", "Manitoba"},
-    {"NB", "New Brunswick"},  {"NL", "Newfoundland"},  {"NT", "Northwest Terr."}, {"NS", "Nova Scotia"},
-    {"NU", "Nunavut"},        {"ON", "Ontario"},       {"PE", "Prince Edward Island"}, {"QC", "Quebec"},
-    {"SK", "Saskatchewan"},   {"YT", "Yukon"}};
+    {"OS", "Overseas"}};
 
 // ---- the format form -------------------------------------------------------------------------
 
@@ -147,67 +146,60 @@ struct TaxForm : FormatForm {
 
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
+    FinishBuild([this] { place(); });
+  }
 
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?Disable", 0, 0, 406, 232},
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},           {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},              {"?VendorGroup", 4, 24, 196, 64},
-        {"?APL:SelectedVendors", 10, 33, 184, 12},    {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10}, {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
-        {"?VendorFrom:Prompt", 10, 51, 20, 10},       {"?APL:VendorFrom", 32, 50, 44, 11},
-        {"?LookupVendorFrom", 77, 49, 16, 14},        {"?VendorTo:Prompt", 100, 51, 14, 10},
-        {"?APL:VendorTo", 116, 50, 44, 11},           {"?LookupVendorTo", 161, 49, 16, 14},
-        {"?EditVendorList", 10, 68, 70, 14},          {"?APL:PrintOrder", 4, 92, 196, 24},
-        {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},  {"?APL:PrintOrder:Radio2", 100, 102, 70, 10},
-        {"?APL:Orientation", 4, 120, 196, 24},        {"?APL:Orientation:Radio1", 12, 130, 60, 10},
-        {"?APL:Orientation:Radio2", 100, 130, 70, 10}, {"?StatesGroup", 4, 148, 196, 26},
-        {"?LabelFormat:Prompt", 10, 159, 80, 10},     {"?APL:LabelFormat", 100, 158, 50, 11},
-        {"?DatesGroup", 4, 178, 196, 44},             {"?APL:SelectedDates", 10, 188, 120, 10},
-        {"?DateFrom:Prompt", 10, 205, 20, 10},        {"?APL:DateFrom", 32, 204, 50, 11},
-        {"?CalendarFrom", 83, 203, 16, 14},           {"?DateTo:Prompt", 104, 205, 14, 10},
-        {"?APL:DateTo", 120, 204, 50, 11},            {"?CalendarTo", 171, 203, 16, 14},
-        {"?JobGroup", 206, 24, 196, 64},              {"?APL:SelectedJobs", 212, 33, 184, 12},
-        {"?APL:SelectedJobs:Radio1", 216, 34, 36, 10}, {"?APL:SelectedJobs:Radio2", 258, 34, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 304, 34, 36, 10}, {"?JobFrom:Prompt", 212, 51, 20, 10},
-        {"?APL:JobFrom", 234, 50, 44, 11},            {"?LookupJobFrom", 279, 49, 16, 14},
-        {"?JobTo:Prompt", 302, 51, 14, 10},           {"?APL:JobTo", 318, 50, 44, 11},
-        {"?LookupJobTo", 363, 49, 16, 14},            {"?EditJobList", 212, 68, 70, 14},
-        {"?APL:InvoiceType", 206, 92, 196, 44},       {"?APL:InvoiceType:Radio1", 212, 102, 120, 10},
-        {"?APL:InvoiceType:Radio2", 212, 113, 120, 10}, {"?APL:InvoiceType:Radio3", 212, 124, 120, 10},
-        {"?APL:NonJob", 206, 140, 196, 44},           {"?APL:NonJob:Radio1", 212, 150, 120, 10},
-        {"?APL:NonJob:Radio2", 212, 161, 120, 10},    {"?APL:NonJob:Radio3", 212, 172, 120, 10},
-        {"?APL:ReportFormat", 206, 188, 130, 24},     {"?APL:ReportFormat:Radio1", 212, 198, 54, 10},
-        {"?APL:ReportFormat:Radio2", 268, 198, 54, 10}, {"?LoadDefaults", 342, 194, 60, 14},
-        {"?OptionsGroup", 206, 214, 196, 28},         {"?APL:ColorBars", 212, 226, 80, 10},
-        {"?ColourBox", 296, 225, 20, 12},             {"?ColourRegion", 322, 223, 60, 14},
-        {"?OK", 170, 250, 54, 14},                    {"?Cancel", 228, 250, 54, 14},
-        {"?Help", 286, 250, 54, 14},                  {"?SaveAndPrint", 4, 250, 80, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
-    w.control("?Disable").place(0, 0, 406, 246);
+  void place() {
+    PlaceRangeGroup("Vendor", {4, 24, 196, 184, 96});
+    PlaceRangeGroup("Job", {206, 24, 196, 184, 96});
+    Place({
+        {"?Disable", 0, 0, 406, 246},
+        {"?APL:PrintOrder", 4, 92, 196, 24},
+        {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},
+        {"?APL:PrintOrder:Radio2", 100, 102, 70, 10},
+        {"?APL:Orientation", 4, 120, 196, 24},
+        {"?APL:Orientation:Radio1", 12, 130, 60, 10},
+        {"?APL:Orientation:Radio2", 100, 130, 70, 10},
+        {"?StatesGroup", 4, 148, 196, 26},
+        {"?LabelFormat:Prompt", 10, 159, 80, 10},
+        {"?APL:LabelFormat", 100, 158, 50, 11},
+        {"?DatesGroup", 4, 178, 196, 44},
+        {"?APL:SelectedDates", 10, 188, 120, 10},
+        {"?DateFrom:Prompt", 10, 205, 20, 10},
+        {"?APL:DateFrom", 32, 204, 50, 11},
+        {"?CalendarFrom", 83, 203, 16, 14},
+        {"?DateTo:Prompt", 104, 205, 14, 10},
+        {"?APL:DateTo", 120, 204, 50, 11},
+        {"?CalendarTo", 171, 203, 16, 14},
+        {"?APL:InvoiceType", 206, 92, 196, 44},
+        {"?APL:InvoiceType:Radio1", 212, 102, 120, 10},
+        {"?APL:InvoiceType:Radio2", 212, 113, 120, 10},
+        {"?APL:InvoiceType:Radio3", 212, 124, 120, 10},
+        {"?APL:NonJob", 206, 140, 196, 44},
+        {"?APL:NonJob:Radio1", 212, 150, 120, 10},
+        {"?APL:NonJob:Radio2", 212, 161, 120, 10},
+        {"?APL:NonJob:Radio3", 212, 172, 120, 10},
+        {"?APL:ReportFormat", 206, 188, 130, 24},
+        {"?APL:ReportFormat:Radio1", 212, 198, 54, 10},
+        {"?APL:ReportFormat:Radio2", 268, 198, 54, 10},
+        {"?LoadDefaults", 342, 194, 60, 14},
+        {"?OptionsGroup", 206, 214, 196, 28},
+        {"?APL:ColorBars", 212, 226, 80, 10},
+        {"?ColourBox", 296, 225, 20, 12},
+        {"?ColourRegion", 322, 223, 60, 14},
+        {"?OK", 170, 250, 54, 14},
+        {"?Cancel", 228, 250, 54, 14},
+        {"?Help", 286, 250, 54, 14},
+        {"?SaveAndPrint", 4, 250, 80, 14},
+    });
     w.place = {0, 0, 406, 270};
-    window = &w;
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPTaxReportLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPTaxReportLimits", [this] { build(); }); l != Level::Benign) return l;
     for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
     if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   Level TakeAccepted() override {
@@ -249,13 +241,7 @@ struct LineItem {
 class SalesTax {
  public:
   void Run() {
-    previewkit::ReportDefinition d;
-    d.procedure = "PrintAPTaxReport";
-    d.primary = &APLIMITS;
-    d.primary_name = "APLimits";
-    d.progress_by_bytes = true;
-    d.drive = previewkit::Drive::Format;
-    d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+    previewkit::ReportDefinition d = FormatReportDefinition("PrintAPTaxReport");
     d.pdf = previewkit::PdfStyle::Asking;
     d.pdf_name = "Sales Tax Report by State.pdf";
     d.notice = previewkit::Notice::Counted;
@@ -336,10 +322,7 @@ class SalesTax {
     r.add_band("LeftOut", 220).add(str("?LeftOut", 0, 7500, [this] { return LeftOutText(); })).y = 40;
   }
 
-  std::string LeftOutText() const {
-    return "Left out: " + std::to_string(leftOut_) + (leftOut_ == 1 ? " invoice" : " invoices") +
-           " whose vendor is missing";
-  }
+  std::string LeftOutText() const { return reports::LeftOutText(leftOut_, "vendor"); }
 
   void Start(previewkit::ReportRun& run) {
     // Bold in the face and size each amount already prints in (the user's font, once applied).
@@ -521,7 +504,7 @@ class SalesTax {
 std::string StateName(const std::string& code) {
   for (const auto& s : StateNames)
     if (code == s.code) return s.name;
-  return code;
+  return ProvinceName(code);  // a province's name, or the code as it is
 }
 
 std::string LineItemText(const std::string& description, const Dec& quantity, const std::string& unit,

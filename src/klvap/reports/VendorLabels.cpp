@@ -27,17 +27,12 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Long;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string ltrim(const std::string& s) {
   const auto a = s.find_first_not_of(' ');
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 
-std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string cut(const std::string& s, std::size_t n) { return Cut(s, n); }
 
 // One certificate's test: E the expiry day, T today, `hundredths` the days N in hundredths.
 bool CertificatePasses(bool file, Long expire, bool expired, bool next, Long t, long long hundredths) {
@@ -171,17 +166,7 @@ std::string Prefixed(const char* prefix, const std::string& value, std::size_t w
 void RunLabels(const char* stockName) {
   const LabelStock& s = LabelStockOf(stockName);
   LabelValues v;
-  previewkit::ReportDefinition d;
-  d.procedure = s.procedure;
-  d.primary = &APLIMITS;
-  d.primary_name = "APLimits";
-  d.drive = previewkit::Drive::Format;
-  d.format_source = previewkit::FormatId::DecimalVariable;
-  d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
-  d.pdf = previewkit::PdfStyle::Asking;
-  d.pdf_name = "Vendor Labels.pdf";
-  d.notice = previewkit::Notice::Counted;
-  d.counted = &APVENDOR;
+  previewkit::ReportDefinition d = VendorFormatDefinition(s.procedure, "Vendor Labels.pdf");
   d.export_button = false;
   d.user_font = false;
   d.colours = false;
@@ -190,35 +175,10 @@ void RunLabels(const char* stockName) {
     LabelLayout(s, v, run);
     run.report.title = "Vendor Labels";  // the preview's, print job's and PDF's title
   };
-  d.record = [&s, &v](previewkit::ReportRun& run) {
-    const std::string stock = s.stock;
-    const auto id = static_cast<Long>(APL.LimitID);
-    const bool byNumber = APL.PrintOrder.str() == "I";
-    const bool range = APL.SelectedVendors == 1;
-    const std::string nameTo = upper(APL.NameTo.str());
+  d.record = [&v](previewkit::ReportRun& run) {
     const Long today = klv::rt::today();
-    APVENDOR.clear();
-    auto& key = byNumber ? APVENDOR.KeyVendorID : APVENDOR.KeyVendorName;
-    if (range) {
-      if (byNumber)
-        APV.VendorID = static_cast<klv::rt::ULong>(std::max<Long>(0, APL.VendorFrom));
-      else
-        APV.VendorName = APL.NameFrom.str();
-    }
-    if (APVENDOR.set(key, key) != 0) return;
-    while (APVENDOR.next() == 0) {
-      if (range && byNumber && static_cast<long long>(APV.VendorID) > APL.VendorTo) break;
-      if (range && !byNumber && upper(APV.VendorName.str()) > nameTo) break;
-      if (APL.SelectedVendors == 2) {
-        klv::abc::BufferGuard keep(LL);
-        LIMLIST.clear();
-        LL.LimitFile = "APLimits";
-        LL.LimitID = id;
-        LL.LimitType = "VendorID";
-        LL.NumericValue = static_cast<decltype(LL.NumericValue)>(APV.VendorID);
-        if (LIMLIST.get(LIMLIST.KeyNumeric) != 0) continue;
-      }
-      if (!LabelVendorPasses(today)) continue;
+    ForEachVendorOfRange([&] {
+      if (!LabelVendorPasses(today)) return;
       // Only the buffer's name changes; nothing is written.
       v.name = LabelName(APV.VendorName.str());
       v.address = APV.Address.str();
@@ -230,7 +190,7 @@ void RunLabels(const char* stockName) {
       v.website = Prefixed("Website: ", APV.WebSite.str(), 60);
       v.contact = Prefixed("Contact: ", APV.Contact.str(), 60);
       run.print("Label");
-    }
+    });
   };
   RunReport(d);
 }

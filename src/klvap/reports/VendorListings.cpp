@@ -25,26 +25,12 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Long;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string upper(std::string s) { return UpperCased(std::move(s)); }
+std::string cut(const std::string& s, std::size_t n) { return Cut(s, n); }
 
 // The frame's options every vendor listing shares.
 previewkit::ReportDefinition ListingDefinition(const char* procedure, const std::string& headings) {
-  previewkit::ReportDefinition d;
-  d.procedure = procedure;
-  d.primary = &APLIMITS;
-  d.primary_name = "APLimits";
-  d.drive = previewkit::Drive::Format;
-  d.format_source = previewkit::FormatId::DecimalVariable;
-  d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
-  d.pdf = previewkit::PdfStyle::Asking;
-  d.pdf_name = "Vendor List.pdf";
-  d.notice = previewkit::Notice::Counted;
-  d.counted = &APVENDOR;
+  previewkit::ReportDefinition d = VendorFormatDefinition(procedure, "Vendor List.pdf");
   d.export_headings = {headings};
   d.footer = previewkit::Footer::Own;
   // Every parameter line goes into the export, the fifteenth and after too.

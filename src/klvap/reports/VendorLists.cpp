@@ -34,12 +34,7 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Long;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string cut100(const std::string& s) { return s.size() > 100 ? s.substr(0, 100) : s; }
+std::string cut100(const std::string& s) { return Cut(s, 100); }
 
 // One insurance row of a format: its boxes and days, the vendor's flag, date and mark.
 struct Insurance {
@@ -212,15 +207,33 @@ bool InsuranceConditionsPass(Long today) {
   return false;
 }
 
-void ForEachListedVendor(bool keepBlank, const std::function<void()>& each) {
+std::string UpperCased(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+previewkit::ReportDefinition VendorFormatDefinition(const char* procedure, const char* pdfName) {
+  previewkit::ReportDefinition d;
+  d.procedure = procedure;
+  d.primary = &APLIMITS;
+  d.primary_name = "APLimits";
+  d.drive = previewkit::Drive::Format;
+  d.format_source = previewkit::FormatId::DecimalVariable;
+  d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+  d.pdf = previewkit::PdfStyle::Asking;
+  d.pdf_name = pdfName;
+  d.notice = previewkit::Notice::Counted;
+  d.counted = &APVENDOR;
+  return d;
+}
+
+void ForEachVendorOfRange(const std::function<void()>& each) {
   const auto id = static_cast<Long>(APL.LimitID);
   const bool byNumber = APL.PrintOrder.str() == "I";
   const bool range = APL.SelectedVendors == 1;
-  const std::string type = clip(APL.InvoiceType.str());
-  const std::string nameTo = upper(APL.NameTo.str());
-  const Long today = klv::rt::today();
-  const bool userTests = VendorListModule().VendorListHasUserTests;
-  const auto& jobVendors = VendorListModule().JobVendorQueue;
+  const std::string nameTo = UpperCased(APL.NameTo.str());
   APVENDOR.clear();
   auto& key = byNumber ? APVENDOR.KeyVendorID : APVENDOR.KeyVendorName;
   if (range) {
@@ -233,7 +246,7 @@ void ForEachListedVendor(bool keepBlank, const std::function<void()>& each) {
   while (APVENDOR.next() == 0) {
     if (range) {
       if (byNumber && static_cast<long long>(APV.VendorID) > APL.VendorTo) break;
-      if (!byNumber && upper(APV.VendorName.str()) > nameTo) break;
+      if (!byNumber && UpperCased(APV.VendorName.str()) > nameTo) break;
     }
     if (APL.SelectedVendors == 2) {
       klv::abc::BufferGuard keep(LL);
@@ -244,16 +257,27 @@ void ForEachListedVendor(bool keepBlank, const std::function<void()>& each) {
       LL.NumericValue = static_cast<decltype(LL.NumericValue)>(APV.VendorID);
       if (LIMLIST.get(LIMLIST.KeyNumeric) != 0) continue;
     }
-    if (type != "B" && clip(APV.Type.str()) != type) continue;
-    if (!keepBlank && (APV.VendorID == 0 || clip(APV.VendorName.str()).empty())) continue;
-    if (APL.DuplicateNumber == 1 && APV.MailingList == 0) continue;
-    if (APL.Overpayments != 0 && APV.Active == 0) continue;
-    if (APL.SelectedJobs != 0 && jobVendors.count(static_cast<Long>(APV.VendorID)) == 0) continue;
-    if (!InsuranceConditionsPass(today)) continue;
-    if (userTests && !klvmisc::USERDEFTEST("APVendorUD", id, "APLimits")) continue;
-    klv::abc::BufferGuard keepVendor(APV);
     each();
   }
+}
+
+void ForEachListedVendor(bool keepBlank, const std::function<void()>& each) {
+  const auto id = static_cast<Long>(APL.LimitID);
+  const std::string type = clip(APL.InvoiceType.str());
+  const Long today = klv::rt::today();
+  const bool userTests = VendorListModule().VendorListHasUserTests;
+  const auto& jobVendors = VendorListModule().JobVendorQueue;
+  ForEachVendorOfRange([&] {
+    if (type != "B" && clip(APV.Type.str()) != type) return;
+    if (!keepBlank && (APV.VendorID == 0 || clip(APV.VendorName.str()).empty())) return;
+    if (APL.DuplicateNumber == 1 && APV.MailingList == 0) return;
+    if (APL.Overpayments != 0 && APV.Active == 0) return;
+    if (APL.SelectedJobs != 0 && jobVendors.count(static_cast<Long>(APV.VendorID)) == 0) return;
+    if (!InsuranceConditionsPass(today)) return;
+    if (userTests && !klvmisc::USERDEFTEST("APVendorUD", id, "APLimits")) return;
+    klv::abc::BufferGuard keepVendor(APV);
+    each();
+  });
 }
 
 std::vector<PageRows> ColumnOrder(int n, int rows, int columns) {

@@ -15,6 +15,7 @@
 
 #include "klvap/reports/SavedFormats.hpp"
 #include "platform/rt/types.hpp"
+#include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap {
 
@@ -69,6 +70,17 @@ void FillJobVendorQueue();
 // (none chosen: every vendor), judged on day `today`.
 bool InsuranceConditionsPass(klv::rt::Long today);
 
+// The letters of a text in upper case (ASCII letters only), as the listings compare names.
+std::string UpperCased(std::string s);
+// The first `n` characters of a text.
+std::string Cut(const std::string& s, std::size_t n);
+// The report frame's options the listings and labels share: `procedure`, the formats of
+// APLIMITS driven by DECIMALVARIABLE's id, the PDF asked for under `pdfName`, the notice
+// counting the vendors.
+previewkit::ReportDefinition VendorFormatDefinition(const char* procedure, const char* pdfName);
+// Reads the vendors of the format's range or list (every vendor when neither is chosen),
+// in its order (by number or by name), and calls `each` with the vendor in the APVENDOR buffer.
+void ForEachVendorOfRange(const std::function<void()>& each);
 // Reads the vendors the format in the APLIMITS buffer selects, in its order, and calls
 // `each` with the vendor in the APVENDOR buffer. `keepBlank`: a vendor of number 0 or a
 // blank name is not skipped (the address listing).

@@ -46,11 +46,9 @@ using klv::rt::Long;
 using klv::rt::ULong;
 using klv::rt::Value;
 using previewkit::ReportRun;
-using subcontracts::Accrual;
-using subcontracts::ChangeOrderRow;
-using subcontracts::ChangeOrders;
 using subcontracts::ExportAmount;
 using subcontracts::ExportCells;
+using subcontracts::ExportLevelTotals;
 using subcontracts::FetchJob;
 using subcontracts::FetchVendor;
 using subcontracts::FirstChars;
@@ -59,8 +57,11 @@ using subcontracts::SubStatLevel;
 using subcontracts::SubStatRow;
 using JobEntry = subcontracts::SubStatJob;
 using SubEntry = subcontracts::SubStatSub;
-using CostKey = subcontracts::SubStatCostKey;  // subcontractor (by vendor), job, cost code
+using CostKey = subcontracts::SubStatCostKey;  // subcontractor (by subcontractor only), job, cost code
 using JobKey = subcontracts::SubStatJobKey;
+using subcontracts::Accrual;
+using subcontracts::ChangeOrderRow;
+using subcontracts::ChangeOrders;
 
 const char* const kTitle = "Detailed Subcontractor Status Report";
 const char* const kStatusCodes = "Change Order Status Codes:  P - Pending approval,  I - Internal,  A - Approved";
@@ -402,7 +403,8 @@ class Detail {
     billedDifferential_ = paidDifferential_ = Dec();
     if (materials_) MaterialsLayout(run);
     run.report.hide("?CUSTOMACCRUALLINE");
-    if (Scan()) {
+    const Long manager = subcontracts::SubStatModule().SubStatManagerID;
+    if (subcontracts::ScanCostLines(manager, bySub_, queues_, ccq_, NewCostEntry)) {
       if (APL.NonJob == 1) Uncompleted();
       run.set_progress_title("Generating Report");
       if (bySub_) SubPass(run);
@@ -412,13 +414,6 @@ class Detail {
     run.export_row("");
     run.export_row(kStatusCodes);
     subcontracts::ExportParameterLines(run);
-  }
-
-  bool Scan() {
-    return subcontracts::ScanCostLines(subcontracts::SubStatModule().SubStatManagerID, bySub_, queues_,
-                                       [this](const CostKey& key) {
-                                         if (!ccq_.count(key)) ccq_.emplace(key, NewCostEntry());
-                                       });
   }
 
   // The cost line in the JCCOST buffer as the queue holds it, with its change orders and
@@ -487,20 +482,12 @@ class Detail {
   }
 
   void JobPass(ReportRun& run) {
-    std::vector<JobEntry*> jobs;
-    for (auto& [key, j] : jbq_) jobs.push_back(&j);
-    if (clip(APL.PrintOrder.str()) == "A")
-      std::stable_sort(jobs.begin(), jobs.end(), [](const JobEntry* a, const JobEntry* b) { return a->jobName < b->jobName; });
-    for (JobEntry* j : jobs)
+    for (JobEntry* j : subcontracts::JobsInPrintOrder(queues_))
       if (j->uncompleted) OneJob(run, *j);
   }
 
   void SubPass(ReportRun& run) {
-    std::vector<SubEntry*> subs;
-    for (auto& [id, s] : sbq_) subs.push_back(&s);
-    if (clip(APL.PrintOrder.str()) == "A")
-      std::stable_sort(subs.begin(), subs.end(), [](const SubEntry* a, const SubEntry* b) { return a->name < b->name; });
-    for (SubEntry* s : subs) {
+    for (SubEntry* s : subcontracts::SubsInPrintOrder(queues_)) {
       if (!s->uncompleted) continue;
       sub_ = SubStatLevel();
       addressPending_ = true;
@@ -723,11 +710,7 @@ class Detail {
   }
 
   static void ExportTotals(ReportRun& run, const std::string& caption, const SubStatLevel& l) {
-    run.export_row(caption + "\t\t\t\t\t\t\t\t\tBalance");
-    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + ExportCells(l.billed));
-    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + ExportCells(l.paid));
-    run.export_row("Current Contract:\t" + ExportAmount(l.current));
-    run.export_row("");
+    ExportLevelTotals(run, caption + "\t\t\t\t\t\t\t\t\tBalance", l, false);
   }
 
   void ReportTotals(ReportRun& run) {

@@ -75,6 +75,7 @@ using klv::rt::Value;
 using previewkit::ReportRun;
 using subcontracts::ExportAmount;
 using subcontracts::ExportCells;
+using subcontracts::ExportLevelTotals;
 using subcontracts::FetchJob;
 using subcontracts::FetchVendor;
 using subcontracts::FirstChars;
@@ -83,7 +84,7 @@ using subcontracts::SubStatLevel;
 using subcontracts::SubStatRow;
 using JobEntry = subcontracts::SubStatJob;
 using SubEntry = subcontracts::SubStatSub;
-using CostKey = subcontracts::SubStatCostKey;  // subcontractor (grouping "S"), job, cost code
+using CostKey = subcontracts::SubStatCostKey;  // subcontractor (by subcontractor only), job, cost code
 using JobKey = subcontracts::SubStatJobKey;
 
 
@@ -271,7 +272,9 @@ class Summary {
     run.export_row("\t\t\t\t\tRetention");
     run.export_row("\t\t\t\tGross\tWithheld\tRemaining\tBackcharges\tNet Amount\tBalance");
 
-    if (Scan()) {
+    // The cost lines of types "M" to "S" that the format admits, entered in the queues.
+    const Long manager = subcontracts::SubStatModule().SubStatManagerID;
+    if (subcontracts::ScanCostLines(manager, bySub_, queues_, ccq_, NewCostLine)) {
       run.set_progress_title("Generating Report");
       if (bySub_) {
         SubPass(run);
@@ -282,15 +285,6 @@ class Summary {
       ReportTotals(run);
     }
     subcontracts::ExportParameterLines(run);
-  }
-
-  // The cost lines of types "M" to "S" that the format admits, entered in the queues (the
-  // first line of a key wins). False when the cost lines could not be read.
-  bool Scan() {
-    return subcontracts::ScanCostLines(subcontracts::SubStatModule().SubStatManagerID, bySub_, queues_,
-                                       [this](const CostKey& key) {
-                                         if (!ccq_.count(key)) ccq_.emplace(key, NewCostLine());
-                                       });
   }
 
   // The cost line in the JCCOST buffer as the queue holds it, with its change orders: those of
@@ -340,11 +334,7 @@ class Summary {
   }
 
   void JobPass(ReportRun& run) {
-    std::vector<JobEntry*> jobs;
-    for (auto& [key, j] : jbq_) jobs.push_back(&j);
-    if (APL.PrintOrder.str() == "A")
-      std::stable_sort(jobs.begin(), jobs.end(), [](const JobEntry* a, const JobEntry* b) { return a->jobName < b->jobName; });
-    for (JobEntry* j : jobs) {
+    for (JobEntry* j : subcontracts::JobsInPrintOrder(queues_)) {
       if (!j->uncompleted) continue;
       job_ = SubStatLevel();
       FetchJob(j->job);
@@ -375,11 +365,7 @@ class Summary {
   }
 
   void SubPass(ReportRun& run) {
-    std::vector<SubEntry*> subs;
-    for (auto& [id, s] : sbq_) subs.push_back(&s);
-    if (APL.PrintOrder.str() == "A")
-      std::stable_sort(subs.begin(), subs.end(), [](const SubEntry* a, const SubEntry* b) { return a->name < b->name; });
-    for (SubEntry* s : subs) {
+    for (SubEntry* s : subcontracts::SubsInPrintOrder(queues_)) {
       sub_ = SubStatLevel();
       FetchVendor(s->sub);
       const std::string name = clip(APV.VendorName.str());
@@ -462,12 +448,7 @@ class Summary {
   }
 
   static void ExportTotals(ReportRun& run, const std::string& caption, const SubStatLevel& l) {
-    run.export_row(caption);
-    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + ExportCells(l.billed));
-    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + ExportCells(l.paid));
-    run.export_row("Current Contract:\t" + ExportAmount(l.current));
-    run.export_row("Pending COs:\t" + ExportAmount(l.pending));
-    run.export_row("");
+    ExportLevelTotals(run, caption, l, true);
   }
 
   void ReportTotals(ReportRun& run) {

@@ -261,4 +261,21 @@ bool ScanCostLines(Long manager, bool bySub, SubStatQueues& queues,
   return true;
 }
 
+namespace {
+
+template <class Entry, class Key>
+std::vector<Entry*> InPrintOrder(std::map<Key, Entry>& queue, std::string Entry::*name) {
+  std::vector<Entry*> out;
+  for (auto& [key, e] : queue) out.push_back(&e);
+  if (clip(APL.PrintOrder.str()) == "A")
+    std::stable_sort(out.begin(), out.end(), [name](const Entry* a, const Entry* b) { return a->*name < b->*name; });
+  return out;
+}
+
+}  // namespace
+
+std::vector<SubStatJob*> JobsInPrintOrder(SubStatQueues& queues) { return InPrintOrder(queues.jobs, &SubStatJob::jobName); }
+
+std::vector<SubStatSub*> SubsInPrintOrder(SubStatQueues& queues) { return InPrintOrder(queues.subs, &SubStatSub::name); }
+
 }  // namespace klvap::subcontracts

@@ -101,5 +101,19 @@ struct SubStatQueues {
 // JCCOST. False, with the error said, when the cost lines could not be read.
 bool ScanCostLines(klv::rt::Long manager, bool bySub, SubStatQueues& queues,
                    const std::function<void(const SubStatCostKey&)>& line);
+// The same, each admitted line entered once in `costs` under its key as `make` gives it from
+// the JCCOST buffer (the first line of a key wins).
+template <class Cost>
+bool ScanCostLines(klv::rt::Long manager, bool bySub, SubStatQueues& queues, std::map<SubStatCostKey, Cost>& costs,
+                   Cost (*make)()) {
+  return ScanCostLines(manager, bySub, queues, [&costs, make](const SubStatCostKey& key) {
+    if (!costs.count(key)) costs.emplace(key, make());
+  });
+}
+
+// The queues' jobs and subcontractors in the order they print: by name when the format in
+// APLIMITS prints in alphabetical order ("A"), else in their keys' order.
+std::vector<SubStatJob*> JobsInPrintOrder(SubStatQueues& queues);
+std::vector<SubStatSub*> SubsInPrintOrder(SubStatQueues& queues);
 
 }  // namespace klvap::subcontracts

@@ -81,4 +81,13 @@ std::string ExportAmount(const klv::rt::Dec& amount) {
   return klv::rt::trim(klv::rt::format(klv::rt::Value(amount), "@n-18.2"));
 }
 
+void ExportLevelTotals(previewkit::ReportRun& run, const std::string& heading, const SubStatLevel& l, bool pending) {
+  run.export_row(heading);
+  run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + ExportCells(l.billed));
+  run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + ExportCells(l.paid));
+  run.export_row("Current Contract:\t" + ExportAmount(l.current));
+  if (pending) run.export_row("Pending COs:\t" + ExportAmount(l.pending));
+  run.export_row("");
+}
+
 }  // namespace klvap::subcontracts

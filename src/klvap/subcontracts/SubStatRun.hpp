@@ -4,6 +4,7 @@
 // out by the report itself), the frame's options and the export's amount cells.
 #include <string>
 
+#include "klvap/subcontracts/SubStatSummary.hpp"
 #include "platform/rt/decimal.hpp"
 #include "siblings/previewkit/report_frame.hpp"
 
@@ -30,5 +31,10 @@ void ExportParameterLines(previewkit::ReportRun& run);
 
 // An amount as the export writes it: picture "n-18.2", left-aligned and clipped.
 std::string ExportAmount(const klv::rt::Dec& amount);
+
+// A level's totals as export rows: `heading`, the contract's original amount and change
+// orders beside the billed and paid rows, the current contract, the pending change orders
+// when `pending`, and an empty row.
+void ExportLevelTotals(previewkit::ReportRun& run, const std::string& heading, const SubStatLevel& l, bool pending);
 
 }  // namespace klvap::subcontracts

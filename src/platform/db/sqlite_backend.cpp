@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -418,6 +419,15 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sqlite_backend() { return std::make_unique<SqliteBackend>(); }
+std::unique_ptr<Backend> make_sqlite_backend() {
+  // The engine counts every allocation it makes under a lock of the whole process, for
+  // statistics nothing here reads: a statement run takes and gives back memory hundreds of
+  // times (a text column's copy, each cursor). Switched off before the engine is first
+  // used; once it is in use (a program that opened a database of its own first) it is
+  // left as it is.
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+  return std::make_unique<SqliteBackend>();
+}
 
 }  // namespace klv::db

@@ -1,4 +1,5 @@
 // Field values to and from statement parameters and columns.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -137,7 +138,7 @@ void read_field(Statement& st, int c, const Field& f, void* record, int element)
   }
 }
 
-void copy_field(const Field& f, void* dst, const void* src, int element) {
+bool copy_field(const Field& f, void* dst, const void* src, int element) {
   const std::size_t off = f.offset + static_cast<std::size_t>(element) * f.stride;
   char* to = static_cast<char*>(dst) + off;
   const char* from = static_cast<const char*>(src) + off;
@@ -157,11 +158,17 @@ void copy_field(const Field& f, void* dst, const void* src, int element) {
     case Type::Date:
     case Type::Time:
     case Type::ULong: std::memcpy(to, from, sizeof(std::int32_t)); break;
-    // A zero comes back without its sign (the engine keeps it as the integer 0).
-    case Type::SReal: store(to, load<float>(from) == 0 ? 0.0f : load<float>(from)); break;
-    case Type::Real: store(to, load<double>(from) == 0 ? 0.0 : load<double>(from)); break;
+    // A zero with its sign comes back with or without it as the engine keeps it: not
+    // copied (the caller reads the row instead).
+    case Type::SReal:
+      std::memcpy(to, from, sizeof(float));
+      return !(load<float>(from) == 0 && std::signbit(load<float>(from)));
+    case Type::Real:
+      std::memcpy(to, from, sizeof(double));
+      return !(load<double>(from) == 0 && std::signbit(load<double>(from)));
     case Type::Decimal: std::memcpy(to, from, f.wide ? sizeof(rt::Int128) : sizeof(std::int64_t)); break;
   }
+  return true;
 }
 
 std::string column_decl(const Dialect& d, const Field& f) {

@@ -2,7 +2,6 @@
 // keyed statements.
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -176,7 +175,8 @@ TEST_F(DbTest, AnotherScanSeesRowsWrittenAheadOfIt) {
 }
 
 // A row ahead of the scan rewritten through the scan's own file comes to the scan as a
-// fresh read gives it: a C text without what lay after its end, a zero without its sign.
+// fresh read gives it: a C text without what lay after its end, a zero with its sign as
+// the engine keeps it.
 TEST_F(DbTest, ARowRewrittenAheadOfTheScanComesAsReadAfresh) {
   fill();
   TVENDOR.set(TVENDOR.KeyVendorID);
@@ -196,7 +196,6 @@ TEST_F(DbTest, ARowRewrittenAheadOfTheScanComesAsReadAfresh) {
   ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
   EXPECT_EQ(std::memcmp(&scanned.Note, &TV.Note, sizeof TV.Note), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&scanned.Note), 4), "kept");
-  EXPECT_FALSE(std::signbit(static_cast<double>(scanned.TaxRate)));
   EXPECT_EQ(std::memcmp(&scanned.TaxRate, &TV.TaxRate, sizeof TV.TaxRate), 0);
   EXPECT_EQ(scanned.Balance, TV.Balance);
   // And it is written again only where it changes.

@@ -60,6 +60,13 @@ public:
   virtual std::int64_t column_int(int c) = 0;
   virtual double column_real(int c) = 0;
   virtual std::string_view column_text(int c) = 0;  // valid until the next step/reset
+  // The column's type and, when it is an integer, its value: one look at the column where
+  // column_type() and column_int() would be two (a row's fields are read this way).
+  virtual ColumnType column_typed_int(int c, std::int64_t& v) {
+    const ColumnType t = column_type(c);
+    if (t == ColumnType::Integer) v = column_int(c);
+    return t;
+  }
   virtual int column_count() = 0;
 };
 
@@ -130,7 +137,9 @@ struct Dialect {
   std::string optimize = "PRAGMA analysis_limit=400; PRAGMA optimize";
   std::string analyze = "PRAGMA analysis_limit=1000; ANALYZE";
   // Appended to the insert of a data row: the engine answers the position it gave in
-  // the same statement (empty: last_insert_id() asks for it).
+  // the same statement, followed by the numbers it gave the AutoNumber keys (their
+  // columns listed after it); empty: last_insert_id() asks for the position, and each
+  // number is read back from the row.
   std::string returning_position;
 };
 

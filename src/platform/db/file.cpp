@@ -445,6 +445,16 @@ struct FileAccess {
     for (const auto& c : k->components()) bind_field(s, i++, *c.field, rec, c.element, true);
   }
 
+  // Copies the fields of `src` into `dst` as writing them and reading them back would:
+  // the bytes read_row() sets, a C text's bytes after its end zeroed. False when a field
+  // could come back otherwise (then `dst` is to be read instead).
+  static bool copy_fields(const File& f, void* dst, const void* src) {
+    bool exact = true;
+    for (const Field& fl : f.fields())
+      for (int e = 0; e < fl.count; ++e) exact = copy_field(fl, dst, src, e) && exact;
+    return exact;
+  }
+
   static void read_row(Statement& s, const File& f, void* rec, std::int64_t& pos, std::int64_t& ver) {
     pos = s.column_int(0);
     ver = s.column_int(1);
@@ -526,8 +536,15 @@ struct FileAccess {
       }
       --s.page_n;
       if (s.page_i >= s.page_n) return false;
+    } else if (in_page && op == Write::Put && &writer == &f && s.have_loaded && s.cur_pos == pos &&
+               copy_fields(f, s.page.at(j), s.loaded.at(0))) {
+      // Changed in place by the scan's own file: the row is now the record as written
+      // (kept for the next put), which goes into its slot as a read would bring it.
+      s.page_ver[j] = s.cur_ver;
+      return true;
     } else if (in_page) {
-      // Changed in place: read it again into its slot.
+      // Changed in place by another file on the table (or holding what only a read tells):
+      // read it again into its slot.
       Statement& q = by_pos(c, s, f);
       q.bind_int(1, pos);
       bool found = q.step();
@@ -1009,7 +1026,11 @@ int File::add() {
             vals += qparam(i);
           }
         }
+      // An engine that answers the row's position with the insert answers its numbers
+      // with it too (after the position, in the order of `numbered`).
       std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")" + d.returning_position;
+      if (!d.returning_position.empty())
+        for (const Numbered& x : numbered) sql += ", " + d.quote(x.last->field->column(x.last->element));
       if (drops != 0) {
         int first = n + 1;
         for (const Numbered& x : numbered) first += static_cast<int>(x.key->components().size()) + 1;
@@ -1068,9 +1089,12 @@ int File::add() {
       for (const Numbered& x : numbered) locks.insert(reservation_table_of(*this, *x.key));
       for (const std::string& t : locks) conn.lock_numbering(t);
     }
+    // The numbers the row was given, when the insert answered them.
+    std::vector<std::int64_t> given;
     for (int attempt = 1;; ++attempt) {
       try {
-        s.step();
+        if (s.step() && !d.returning_position.empty())
+          for (std::size_t i = 0; i < numbered.size(); ++i) given.push_back(s.column_int(static_cast<int>(i) + 1));
         s.reset();
         break;
       } catch (const DbError& e) {
@@ -1101,8 +1125,11 @@ int File::add() {
     }
     st.cur_pos = conn.last_insert_id();
     st.cur_ver = 1;
-    for (const Numbered& x : numbered) {
-      // The number the row was given.
+    for (std::size_t i = 0; i < given.size(); ++i)
+      numbered[i].last->field->ref(buffer(), numbered[i].last->element).set(rt::Value(given[i]));
+    for (std::size_t i = given.size(); i < numbered.size(); ++i) {
+      const Numbered& x = numbered[i];
+      // The number the row was given, read back.
       Statement*& q = st.number_of[x.key];
       if (!q)
         q = &conn.prepare("SELECT " + d.quote(x.last->field->column(x.last->element)) + " FROM " + d.quote(table_) +

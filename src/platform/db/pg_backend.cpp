@@ -737,7 +737,7 @@ public:
   void note_result(const PGresult* r, bool returning) {
     const char* n = PQcmdTuples(const_cast<PGresult*>(r));
     changes_ = n && *n ? std::strtoll(n, nullptr, 10) : 0;
-    if (returning && PQntuples(r) == 1 && PQnfields(r) == 1) {
+    if (returning && PQntuples(r) == 1 && PQnfields(r) >= 1) {
       last_id_ = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
       have_last_id_ = true;
     }
@@ -863,10 +863,9 @@ void PgStatement::run() {
     lengths[i] = p.length;
   }
   const int n = static_cast<int>(params_.size());
+  // An insert that answers its row's position first (and the numbers it gave after it).
   const bool returning = write_ && !conn_.dialect().returning_position.empty() &&
-                         sql_.size() >= conn_.dialect().returning_position.size() &&
-                         sql_.compare(sql_.size() - conn_.dialect().returning_position.size(), std::string::npos,
-                                      conn_.dialect().returning_position) == 0;
+                         sql_.find(conn_.dialect().returning_position) != std::string::npos;
   if (write_ && conn_.in_transaction()) {
     result_ = conn_.protected_run([&] {
       return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -173,9 +174,20 @@ public:
   std::int64_t column_int(int c) override { return sqlite3_column_int64(st_, c); }
   double column_real(int c) override { return sqlite3_column_double(st_, c); }
   std::string_view column_text(int c) override {
-    const unsigned char* p = sqlite3_column_text(st_, c);
-    int n = sqlite3_column_bytes(st_, c);
+    sqlite3_value* m = sqlite3_column_value(st_, c);
+    const unsigned char* p = sqlite3_value_text(m);
+    int n = sqlite3_value_bytes(m);
     return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+  }
+  ColumnType column_typed_int(int c, std::int64_t& v) override {
+    sqlite3_value* m = sqlite3_column_value(st_, c);
+    switch (sqlite3_value_type(m)) {
+      case SQLITE_INTEGER: v = sqlite3_value_int64(m); return ColumnType::Integer;
+      case SQLITE_FLOAT: return ColumnType::Real;
+      case SQLITE_TEXT: return ColumnType::Text;
+      case SQLITE_BLOB: return ColumnType::Blob;
+      default: return ColumnType::Null;
+    }
   }
   int column_count() override { return sqlite3_column_count(st_); }
 
@@ -199,6 +211,9 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
+  // No RETURNING on inserts: the engine gathers the rows a RETURNING answers in a
+  // temporary table, written to a file of its own (several times the insert's cost); the
+  // position is the connection's last row id, a number given is read back by position.
   SqliteConnection(sqlite3* db, int busy_ms) : db_(db), busy_ms_(busy_ms), queue_(database_file(db)) {}
   ~SqliteConnection() override {
     cache_.clear();
@@ -404,6 +419,15 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sqlite_backend() { return std::make_unique<SqliteBackend>(); }
+std::unique_ptr<Backend> make_sqlite_backend() {
+  // The engine counts every allocation it makes under a lock of the whole process, for
+  // statistics nothing here reads: a statement run takes and gives back memory hundreds of
+  // times (a text column's copy, each cursor). Switched off before the engine is first
+  // used; once it is in use (a program that opened a database of its own first) it is
+  // left as it is.
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+  return std::make_unique<SqliteBackend>();
+}
 
 }  // namespace klv::db

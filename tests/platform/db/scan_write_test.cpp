@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -171,6 +172,35 @@ TEST_F(DbTest, AnotherScanSeesRowsWrittenAheadOfIt) {
   ASSERT_EQ(TVENDORALIAS.put(), 0);
   ASSERT_EQ(TVENDORALIAS.next(), 0);
   EXPECT_EQ(TVA.VendorID, 70u);
+}
+
+// A row ahead of the scan rewritten through the scan's own file comes to the scan as a
+// fresh read gives it: a C text without what lay after its end, a zero with its sign as
+// the engine keeps it.
+TEST_F(DbTest, ARowRewrittenAheadOfTheScanComesAsReadAfresh) {
+  fill();
+  TVENDOR.set(TVENDOR.KeyVendorID);
+  ASSERT_EQ(TVENDOR.next(), 0);  // 10 read, 20 among the rows read ahead
+  TV.VendorID = 20;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  char* note = reinterpret_cast<char*>(&TV.Note);
+  std::memcpy(note, "kept\0left over", 15);
+  TV.TaxRate = -0.0;
+  TV.Balance.set_units(-250);
+  ASSERT_EQ(TVENDOR.put(), 0);
+  ASSERT_EQ(TVENDOR.next(), 0);
+  const TVENDOR_Record scanned = TV;
+  ASSERT_EQ(scanned.VendorID, 20u);
+  TVENDOR.clear();
+  TV.VendorID = 20;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(std::memcmp(&scanned.Note, &TV.Note, sizeof TV.Note), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&scanned.Note), 4), "kept");
+  EXPECT_EQ(std::memcmp(&scanned.TaxRate, &TV.TaxRate, sizeof TV.TaxRate), 0);
+  EXPECT_EQ(scanned.Balance, TV.Balance);
+  // And it is written again only where it changes.
+  TV.Note = "again";
+  ASSERT_EQ(TVENDOR.put(), 0);
 }
 
 TEST_F(DbTest, PutWritesOnlyTheColumnsThatChanged) {

@@ -10,25 +10,23 @@
 
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/LIMLIST.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace aging {
 
@@ -239,8 +237,7 @@ namespace {
 
 // The progress window of the pass: shown while the table is built and left open behind
 // the report until it ends.
-using klv::ui::ControlKind;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 struct ProjectionWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Creating Cash Projections"};

@@ -9,27 +9,24 @@
 #include <vector>
 
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/text_file.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::aging {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::MessageIcon;
 
 // A text in double quotes, its trailing blanks removed and a quote inside it doubled (as
 // CSV readers expect), so that a comma or a quote stays inside its column.

@@ -3,14 +3,11 @@
 #include "klvap/frame/UpdateForm.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/ui/event.hpp"
+#include "klvap/shared/WindowNames.hpp"
 
 namespace klvap {
 
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 Level UpdateForm::BeginInit(const char* procedure) {
   Request = klvdata::GLOBALREQUEST;

@@ -9,6 +9,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -16,19 +17,14 @@
 #include "klvdata/files/EXPORT.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/report/page_file.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap::interchange {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 namespace fs = std::filesystem;
 
@@ -230,11 +226,7 @@ ExportRun WritePurchaseOrderFile(const fs::path& target) {
 
 namespace {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 enum class Kind { Invoices, Orders };
 

@@ -5,19 +5,13 @@
 #include <string>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
-#include "klvdata/globals.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "platform/abc/queue_list.hpp"
-#include "platform/ui/event.hpp"
-#include "platform/ui/window_manager.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap::interchange {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 klv::rt::Byte ErrQueProceed = 1;
 klv::rt::Byte ErrQuePOProceed = 1;

@@ -10,18 +10,14 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/interchange/POImportRun.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "platform/ui/list_source.hpp"
 
 namespace klvap::interchange {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
 
 namespace {
@@ -191,14 +187,7 @@ bool IsUndeletablePOSource(std::string_view title) {
 
 namespace {
 
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 bool IsLineImport() { return clip(REPORTFILTER.str()) == "ImportDetail"; }
 

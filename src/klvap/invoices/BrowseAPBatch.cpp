@@ -14,6 +14,7 @@
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -39,10 +40,8 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/open_files.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/drag_out.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
@@ -52,14 +51,8 @@ namespace klvap {
 
 namespace invoices {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 namespace {
 

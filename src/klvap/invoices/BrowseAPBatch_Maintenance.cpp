@@ -11,6 +11,7 @@
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/LogDeletedInstantCheck.hpp"
 #include "klvap/invoices/SelectTradeSub.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
@@ -29,22 +30,18 @@
 #include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 
 namespace klvap::invoices {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::ULong;
-using klv::ui::MessageIcon;
 
 namespace {
 

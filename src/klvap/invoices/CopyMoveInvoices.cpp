@@ -14,6 +14,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
@@ -21,20 +22,16 @@
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
 namespace klvap::invoices {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::ULong;
-using klv::ui::MessageIcon;
 
 namespace {
 

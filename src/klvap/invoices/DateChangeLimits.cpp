@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/requests.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap {
@@ -36,14 +33,8 @@ klv::rt::Long AddMonths(klv::rt::Long date, int count) {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 // The dialog's settings: what the user last entered, kept while the library is loaded.
 klv::rt::Byte SELVEND = 0;

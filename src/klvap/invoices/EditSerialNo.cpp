@@ -4,20 +4,14 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/ui/event.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 class Dialog : public klv::ui::WindowController {
  public:

@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "klvap/frame/AttachmentPreview.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/drag_out.hpp"
-#include "platform/abc/browse.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 
 namespace klvap::attachments {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -5,27 +5,19 @@
 
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/LIMITPRINTNOTES.hpp"
 
 namespace klvap::invoice_notes {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
 
 namespace {
 

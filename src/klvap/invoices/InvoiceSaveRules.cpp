@@ -5,6 +5,7 @@
 
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
@@ -13,20 +14,16 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::invoices {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -11,17 +11,16 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
@@ -38,10 +37,8 @@ std::function<void()>& PostingControllerForBatches() {
 
 namespace klvap::invoices {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::MessageIcon;
 
 namespace {
 

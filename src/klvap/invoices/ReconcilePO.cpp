@@ -10,27 +10,22 @@
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/UpdatePODetailText.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/shared/ReconcileLineForm.hpp"
 #include "klvap/shared/StockMoves.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
@@ -23,29 +24,18 @@
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 namespace MOD = invoices::MOD;
-using klv::rt::clip;
 using klv::rt::Dec;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 void Beep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);

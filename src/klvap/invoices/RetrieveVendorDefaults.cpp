@@ -5,24 +5,21 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -19,19 +20,15 @@
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -76,11 +73,7 @@ std::string CostTypeCaption(std::string_view standard, std::string_view own, cha
 
 namespace {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr const char* kStandard[] = {"Labor", "Material", "Subcontract", "Equipment", "General", "Burden"};
 constexpr char kCodes[] = {'L', 'M', 'S', 'E', 'G', 'B'};

@@ -5,22 +5,17 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/POREC.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
 
 namespace {
 

@@ -2,17 +2,14 @@
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
-#include "klvdata/globals.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 class Form : public DialogForm {
  public:

@@ -3,13 +3,10 @@
 // instant check.
 #include "klvap/invoices/ViewVendorInfo.hpp"
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap {
 
@@ -47,10 +44,7 @@ std::array<std::string, 7> VendorInfoLines() {
 
 namespace {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct VendorInfoWindow : klv::abc::WindowManager {
   klv::ui::Window win{"Additional Vendor Information"};

@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
@@ -28,14 +28,9 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::by;
 using klv::rt::by_desc;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 // A payment row: one check, paid date, vendor and job. The columns show the first seven
 // fields; the rest rides along for the waiver.

@@ -8,27 +8,22 @@
 
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/liens/LienModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct DateEntry {
   const char* entry;

@@ -3,17 +3,14 @@
 #include "klvap/liens/UpdateLienDateAmount.hpp"
 
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIEN.hpp"
-#include "klvdata/globals.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr const char* kEntries[] = {"?APLW:CutoffDate", "?APLW:Amount", "?APLW:Disputed"};
 

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
@@ -22,12 +21,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct HandPaymentWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Hand Payment Information"};

@@ -16,6 +16,7 @@
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/shared/LineReaders.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -30,7 +31,6 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -41,10 +41,8 @@
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::MessageIcon;
 
 namespace {
 

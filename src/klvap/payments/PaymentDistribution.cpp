@@ -7,22 +7,18 @@
 #include <string>
 
 #include "klvap/payments/PaymentWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINVPMT.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 namespace {
 

@@ -2,20 +2,17 @@
 // name read from the vendors.
 #include "klvap/payments/PaymentWindow.hpp"
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::Event;
-using klv::ui::Level;
 
 Level PaymentWindow::TakeFieldEvent() {
   for (const auto& k : Keys)

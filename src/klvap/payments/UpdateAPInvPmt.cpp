@@ -9,6 +9,7 @@
 #include "klvap/payments/PaymentDistribution.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/payments/PaymentWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -16,7 +17,6 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
 #include "platform/abc/queue_list.hpp"
@@ -26,19 +26,12 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 namespace {
 

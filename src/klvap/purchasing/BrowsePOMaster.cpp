@@ -15,17 +15,15 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/LBFMT.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/ini.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
@@ -34,16 +32,9 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 namespace pm = purchasing;
 using klv::abc::BrowseRow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kListFormat =
     "10L(2)|*J@s1@10L(12)|*J@n3@10L(12)|*J@n3b@80L(2)|M*~PO Number~L(1)@s15@27R(1)M*~ID~L(1)@n_6b@"

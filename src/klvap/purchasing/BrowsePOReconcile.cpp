@@ -7,28 +7,19 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::LocatorKind;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kListFormat =
     "27R(2)|M~ID~L(1)@n_6@125L(2)|M~Vendor Name~@s35@54L(2)|M~PO Number~@s12@41R(2)|M~Issue Date~L(1)@d1b@"

@@ -2,20 +2,15 @@
 #include "klvap/purchasing/BrowsePriorityQ.hpp"
 
 #include "klvap/purchasing/PurchasingModule.hpp"
-#include "klvdata/globals.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 using purchasing::PriorityQ;
 
 constexpr const char* kFormat =

@@ -9,25 +9,19 @@
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 namespace pm = purchasing;
 namespace MOD = purchasing::MOD;
 

@@ -12,6 +12,7 @@
 #include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/INCNVRT.hpp"
@@ -22,29 +23,21 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 namespace pm = purchasing;
-namespace Key = klv::ui::Key;
 
 constexpr DateEntryButton kDates[] = {{"?MOD:IssueDate", "?PopCalendar"},
                                       {"?MOD:DeliverAfterDate", "?PopCalendar:2"},

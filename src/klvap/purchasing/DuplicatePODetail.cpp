@@ -6,26 +6,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap::duplicate_lines {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 class PickWindow : public klv::abc::WindowManager {
  public:

@@ -4,22 +4,17 @@
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The entries that follow a text-case preference, with their preference keys.
 constexpr std::pair<const char*, const char*> kCaseFields[] = {

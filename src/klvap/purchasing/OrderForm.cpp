@@ -6,25 +6,21 @@
 
 #include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap::purchasing {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 OrderForm::Level OrderForm::OpenOrderWindow(const char* procedure) {
   ProcedureName = procedure;

@@ -7,6 +7,7 @@
 
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -14,12 +15,9 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
@@ -29,11 +27,7 @@ std::string WrapNote(std::string text);  // the library's breaking of a note int
 
 namespace klvap::purchasing {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 bool MayChangePONumber() {
   const klv::abc::BufferGuard keep(USR);

@@ -2,23 +2,17 @@
 #include "klvap/purchasing/OverBudgetWarning.hpp"
 
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct OverBudgetWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Over Budget!"};

@@ -8,25 +8,19 @@
 
 #include "klvap/frame/AttachmentPreview.hpp"
 #include "klvap/shared/AttachmentActions.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/drag_out.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap::purchasing {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
 
 OrderAttachmentList::OrderAttachmentList(klv::ui::WindowController& manager, OrderTabs& tabs)
     : klv::abc::BrowseClass(manager, "?IMAGELIST", IMAGES), tabs_(tabs) {}

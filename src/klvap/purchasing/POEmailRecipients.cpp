@@ -7,21 +7,18 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/CONTACT.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using namespace klvap::purchasing;
-using klv::rt::clip;
 
 namespace {
 
@@ -70,10 +67,7 @@ void OfferPlaceholderRecipient() {
 
 namespace {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct RecipientWindow : klv::ui::WindowController {
   klv::ui::Window w{"Select Email Recipient(s)"};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -14,15 +15,11 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
 namespace klvap {
@@ -60,16 +57,8 @@ std::string GiveBackOpenAmounts(long poid) {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::abc::LocatorKind;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kListFormat =
     "[19R(2)|M*~ID~L(1)@n_6@140L(2)|M*~Name~@s35@](220)|M~Vendor~57L(2)|M*~PO Number~@s12@41R(2)|M*~Issue "

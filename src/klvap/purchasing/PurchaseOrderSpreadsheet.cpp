@@ -9,25 +9,23 @@
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/report/workbook.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::report::CellAlign;
 using klv::report::Workbook;
-using klv::rt::clip;
 using klv::rt::Dec;
 
 std::array<std::string, 4> WorksheetCompanyLines() {
@@ -57,9 +55,7 @@ std::array<std::string, 4> WorksheetCompanyLines() {
 
 namespace {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 namespace rpt = klv::report;
 
 constexpr Event kBuild = klv::ui::user_event(1500);

@@ -8,6 +8,7 @@
 
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/shared/ReconcileLineForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -22,28 +23,17 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 namespace receiving = purchasing::receiving;
-using klv::rt::clip;
 using klv::rt::Dec;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr ReconcileLineForm::Spot kLayout[] = {
     {"?GENERALGROUP", 4, 2, 372, 84},

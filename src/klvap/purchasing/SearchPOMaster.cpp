@@ -5,15 +5,13 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/view.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap {
 
@@ -53,14 +51,10 @@ bool POSearchMatches(const POSearchRow& row, const std::string& text) {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Long;
 using klv::rt::Text;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
 namespace pm = purchasing;
-namespace Key = klv::ui::Key;
 
 struct FoundRow {
   Text<15> FQNumber{};

@@ -12,6 +12,7 @@
 #include "klvap/purchasing/UpdatePODetail_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/LineStockEntries.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQCODE.hpp"
@@ -28,7 +29,6 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
 #include "siblings/klveq/BROWSEEQCOST.hpp"
@@ -43,13 +43,7 @@
 
 namespace klvap::purchasing::po_line {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 void Beep(klv::ui::Sound s) {
   if (GLO::AudibleBeeps) klv::ui::beep(s);

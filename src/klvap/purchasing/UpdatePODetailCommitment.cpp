@@ -4,23 +4,17 @@
 #include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap::commitment_line {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Level;
+using namespace klvap::window_names;
 namespace MOD = klvap::purchasing::MOD;
 
 class LineForm : public klv::abc::WindowManager {

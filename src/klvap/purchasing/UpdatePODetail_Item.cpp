@@ -7,6 +7,7 @@
 
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/purchasing/UpdatePODetail_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
@@ -16,7 +17,6 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/file.hpp"
@@ -27,11 +27,8 @@
 
 namespace klvap::purchasing::po_line {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
 
 // ---- finding an item -----------------------------------------------------------------------
 void LineForm::FindItem() {

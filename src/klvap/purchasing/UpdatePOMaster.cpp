@@ -16,6 +16,7 @@
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -40,12 +41,10 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
@@ -57,13 +56,7 @@ std::string WrapNote(std::string text);  // the library's breaking of a note int
 
 namespace klvap::po_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 namespace MOD = klvap::purchasing::MOD;
 using purchasing::AllDigits;
 using purchasing::Digits;

@@ -12,6 +12,7 @@
 #include "klvap/purchasing/UpdatePOMasterCommitment_Rules.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -29,12 +30,10 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
@@ -47,13 +46,7 @@ std::string WrapNote(std::string text);  // the library's breaking of a note int
 
 namespace klvap::commitment_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 namespace MOD = klvap::purchasing::MOD;
 namespace rules = klvap::purchasing::commitment;
 using purchasing::AllDigits;

@@ -10,6 +10,7 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Form.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Rules.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -17,19 +18,15 @@
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::commitment_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 namespace MOD = klvap::purchasing::MOD;
 namespace rules = klvap::purchasing::commitment;
 

@@ -9,6 +9,7 @@
 #include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -18,22 +19,17 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap::po_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 namespace MOD = klvap::purchasing::MOD;
 
 // ---- lists ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARCUST.hpp"
@@ -11,9 +12,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvar/BROWSEARCUST.hpp"
 #include "siblings/klvar/BROWSEARSHIPTO.hpp"
@@ -21,9 +20,7 @@
 
 namespace klvap::po_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 // ---- ship-to ----------------------------------------------------------------------------
 

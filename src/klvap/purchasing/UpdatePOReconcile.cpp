@@ -9,34 +9,24 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/Receiving.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 namespace receiving = purchasing::receiving;
-using klv::rt::clip;
 using klv::rt::Dec;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kLineFormat =
     "52L(2)|M~ID~@s15@160L(2)|M~Description~@s60@56R(2)|M~Qty. Ordered~L(1)@n-15.2@"

@@ -13,6 +13,7 @@
 #include "klvap/reports/PrintAPCkRegister.hpp"
 #include "klvap/reports/SavedFormats.hpp"
 #include "klvap/shared/RangeRow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
@@ -21,11 +22,9 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
@@ -37,13 +36,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr klv::rt::Long LightGreen = 14155735;  // red 215, green 255, blue 215
 enum Lookup { LookupAccount = 1, LookupPeriod = 2, LookupVendorFrom = 3, LookupVendorTo = 4 };

@@ -4,19 +4,14 @@
 
 #include <cstddef>
 
-#include "klvdata/globals.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/ui/window.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct ChoiceWindow : klv::abc::WindowManager {
   const ChoiceWindowSetup& setup;

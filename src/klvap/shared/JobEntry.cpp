@@ -5,19 +5,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
-#include "platform/rt/text.hpp"
 #include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
 #include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 Level SearchJobByName(klv::ui::Window& w, const std::string& equate, klv::rt::Text<10>& job, JobSearchOrder order) {
   const std::string typed = clip(job);

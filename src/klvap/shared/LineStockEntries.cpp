@@ -3,25 +3,18 @@
 // number list.
 #include "klvap/shared/LineStockEntries.hpp"
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/INBIN.hpp"
 #include "klvdata/files/INLOC.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvin/BROWSEINBIN.hpp"
 #include "siblings/klvin/BROWSEINLOC.hpp"
 
 namespace klvap {
 
 namespace {
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 enum Lookup { LookupLocation = 1, LookupBin = 2 };
 }  // namespace

@@ -3,14 +3,11 @@
 #include "klvap/shared/RangeRow.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "platform/ui/event.hpp"
+#include "klvap/shared/WindowNames.hpp"
 
 namespace klvap {
 
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 RangeRow::Equates RangeRow::Named(std::string_view stem, std::string_view entry) {
   const std::string s(stem), e(entry);

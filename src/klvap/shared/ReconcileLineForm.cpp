@@ -4,21 +4,14 @@
 #include "klvap/shared/ReconcileLineForm.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 bool ReconcileLineForm::Inventory() { return clip(POD.DetailType) == "Inventory"; }
 

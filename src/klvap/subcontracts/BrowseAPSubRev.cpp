@@ -3,6 +3,7 @@
 // (which his user record may let him clear), each opened in the review form.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/SubReview.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCODE.hpp"
@@ -10,8 +11,6 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/expr.hpp"
 
@@ -19,14 +18,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The browse choosing its order from the check box at every reset.
 class ReviewBrowse : public BrowseClass {

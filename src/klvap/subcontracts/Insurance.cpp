@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/NOTES.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::subcontracts {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 namespace {
 

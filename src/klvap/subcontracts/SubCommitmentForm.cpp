@@ -8,6 +8,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -20,23 +21,15 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "platform/ui/list_source.hpp"
 
 namespace klvap {
 namespace sub_invoice {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 using subcontracts::CommitmentLine;
 namespace MOD = klvap::invoices::MOD;
 

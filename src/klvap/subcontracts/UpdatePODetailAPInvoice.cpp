@@ -3,19 +3,15 @@
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/error_class.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 class Form : public DialogForm {
  public:

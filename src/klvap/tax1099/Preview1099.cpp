@@ -8,24 +8,17 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/FederalId.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 using Box = klv::rt::Decimal<11, 2> APHIST_Record::*;
 

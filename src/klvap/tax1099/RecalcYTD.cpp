@@ -3,20 +3,15 @@
 #include "klvap/tax1099/RecalcYTD.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Module1099.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/ui/event.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 class RecalcYTDWindow : public klv::ui::WindowController {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -19,8 +20,6 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/key_range.hpp"
@@ -28,7 +27,6 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
@@ -42,21 +40,12 @@ std::function<void()> BrowseAPVendorUpdateProcedure = [] { UpdateAPVendor(); };
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
+using namespace klvap::window_names;
 using klv::abc::BrowseRow;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
 using klv::rt::Byte;
-using klv::rt::clip;
 using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kListFormat =
     "10L(2)|*J@n3b@"

@@ -5,25 +5,16 @@
 #include <string>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::abc::LocatorKind;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-namespace Key = klv::ui::Key;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 struct AliasBrowse : BrowseWindow {
   klv::ui::Window win{"Select a Vendor"};

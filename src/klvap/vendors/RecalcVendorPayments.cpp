@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -13,7 +14,6 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
@@ -21,15 +21,12 @@
 #include "platform/db/view.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
 
 namespace {
 

@@ -6,14 +6,12 @@
 #include <string>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/view.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap {
 
@@ -24,18 +22,13 @@ klv::rt::Queue<SearchRow> SearchQueue;
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::by;
 using klv::rt::by_desc;
-using klv::rt::clip;
 using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
 using klv::rt::upper;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 // The result list: one row per match; its stripes are declared on the list.
 struct FoundRow {

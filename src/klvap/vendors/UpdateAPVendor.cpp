@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
@@ -27,22 +28,16 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
 namespace vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
+using namespace klvap::window_names;
 
 namespace {
 const char* const TabEquates[10] = {"?TAB:1", "?TAB:2", "?TAB:3", "?TAB:4", "?TAB:5",

@@ -3,6 +3,7 @@
 // tagged notes and sending a list's contents elsewhere.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -11,11 +12,9 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvar/BROWSEARCUST.hpp"
 #include "siblings/klvar/BROWSECMMASTER.hpp"
@@ -31,9 +30,7 @@
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // lookups and calendars, the date keys, the lookups' answers, and the ini settings.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -20,25 +21,19 @@
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/ini.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::upper;
-using klv::ui::Event;
-namespace Key = klv::ui::Key;
 
 namespace {
 

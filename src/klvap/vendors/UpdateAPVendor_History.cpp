@@ -3,28 +3,23 @@
 #include <algorithm>
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINVPMT.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/totals.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::upper;
 using klv::rt::Value;
-using klv::ui::ControlKind;
 
 namespace {
 

@@ -4,30 +4,22 @@
 #include <string>
 
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/OVVIEWPO.hpp"
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
-#include "klvdata/globals.hpp"
-#include "platform/rt/text.hpp"
-#include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/drag_out.hpp"
-#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
 #include "siblings/klvmisc/UPDATEEXPIRE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
@@ -20,10 +17,8 @@
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
 
 namespace {
 

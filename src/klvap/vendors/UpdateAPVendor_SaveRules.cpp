@@ -2,6 +2,7 @@
 // entry wizard's Back, Next and Help buttons.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
@@ -12,21 +13,16 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERLOG.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap::vendor_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::upper;
-using klv::ui::MessageIcon;
 
 namespace {
 const char* const HelpTopics[10] = {

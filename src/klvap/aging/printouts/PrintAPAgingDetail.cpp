@@ -14,6 +14,7 @@
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvap/shared/LineReaders.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -22,11 +23,9 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 
 namespace klvap {
 
@@ -34,8 +33,7 @@ namespace aging {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Value;
 
@@ -117,12 +115,11 @@ std::string DetailLineText() {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using namespace klvap::aging;
 using klv::report::line_control;
 using klv::report::string_control;
 using klv::report::text_control;
-using klv::rt::clip;
 using klv::rt::Dec;
 using klv::rt::Long;
 using klv::rt::ULong;

@@ -11,6 +11,7 @@
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -18,11 +19,9 @@
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/picture.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
 
@@ -32,8 +31,7 @@ namespace aging {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 using klv::rt::ULong;
 using klv::rt::Value;
@@ -225,12 +223,11 @@ std::vector<CoPayeeRow> GatherCoPayees(const std::function<bool(const std::strin
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using namespace klvap::aging;
 using klv::report::line_control;
 using klv::report::string_control;
 using klv::report::text_control;
-using klv::rt::clip;
 using klv::rt::Long;
 using klv::rt::Value;
 using previewkit::ReportRun;

@@ -9,14 +9,12 @@
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVPMT.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap::checks {
 
@@ -25,12 +23,8 @@ klv::rt::ULong NextBlankCheck = 0;
 
 namespace {
 
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Value;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
 
 // A check number as a whole number; text that is not one counts as 0. A voucher's
 // "EFT" prefix is not part of its number.

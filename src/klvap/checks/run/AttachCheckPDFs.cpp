@@ -19,20 +19,18 @@
 
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window_manager.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
 namespace klvap::checks {
@@ -40,10 +38,7 @@ namespace klvap::checks {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 struct Attached {
   klv::rt::ULong row = 0;

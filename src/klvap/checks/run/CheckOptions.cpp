@@ -9,6 +9,7 @@
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -28,17 +29,14 @@
 #include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
-#include "platform/ui/window.hpp"
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
@@ -51,14 +49,8 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using namespace klvap::checks;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kActivity = "posting A/P Checks";
 // The EFT column shows its icon alone: the indent puts the payment's kind (3) out of the

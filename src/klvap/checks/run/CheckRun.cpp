@@ -24,6 +24,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/checks/run/SwapPaperWindow.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -42,14 +43,12 @@
 #include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/DATAINTEGRITYPROGRESS.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
@@ -64,9 +63,7 @@ namespace klvap::checks {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 constexpr std::string_view kActivity = "posting A/P Checks";
 constexpr std::string_view kBusyLine = "You may print checks when they are finished.";

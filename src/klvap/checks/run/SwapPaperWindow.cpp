@@ -6,20 +6,15 @@
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
-#include "platform/rt/text.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window_manager.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
 namespace klvap::checks {
 
 namespace {
 
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 // "Print Setup": the printer the checks (or the reports after them) go to.
 void print_setup() {

@@ -1,3 +1,5 @@
+// Whether a saved format's list of one type (LIMLIST rows of the APLIMITS format in the
+// buffer) holds a number or a text, read for the printouts that select by those lists.
 #include "klvap/shared/FormatLists.hpp"
 
 #include "klvdata/files/APLIMITS.hpp"

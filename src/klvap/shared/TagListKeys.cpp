@@ -1,3 +1,5 @@
+// The tag list's keys: Space and a left click on a row's first column press the window's
+// tag button, and Space then moves the list down a row.
 #include "klvap/shared/TagListKeys.hpp"
 
 #include <string>

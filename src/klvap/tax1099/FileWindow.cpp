@@ -1,3 +1,5 @@
+// The 1099 file windows' shared body: the navigator, the easy auto entry, the tax year
+// entry the window follows, the contact from the signed-in user and the folder lookup.
 #include "klvap/tax1099/FileWindow.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Opening a small form on a vendor's record (the EFT settings, a remit-to address): the
+// vendor rights checked for the request and the form's head set up where its caller puts it.
 #include "klvap/vendors/VendorSubform.hpp"
 
 #include "klvap/vendors/UserRights.hpp"

@@ -213,41 +213,61 @@ void History::history(const Stub& st, Date date) {
 
 // In the current month: the last check of this month's run is voided (lost in the mail,
 // its invoices open again) and one of this month's supplier invoices is voided.
+namespace {
+
+// A printed check's payment rows, the newest first: the run's rows of one check stand
+// together, so the search stops at the first row of another check after them.
+struct PaymentsOfCheck {
+  bool found = false;
+  klv::rt::ULong row = 0, first = 0;
+  Cents cash = 0;
+  Date date = 0;
+};
+
+PaymentsOfCheck FindPaymentsOfCheck(const std::string& number) {
+  PaymentsOfCheck c;
+  APINVPMT.clear();
+  must(APINVPMT.set(APINVPMT.KeyRecordID), "Reading APInvPmt");
+  while (APINVPMT.previous() == 0) {
+    if (APIP.CheckNo.clipped() != number || APIP.CheckingAccount.clipped() != kChecking) {
+      if (c.found) break;
+      continue;
+    }
+    c.found = true;
+    c.row = static_cast<klv::rt::ULong>(APIP.GLTID);
+    c.cash += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+    c.date = APIP.PaidDate;
+    c.first = static_cast<klv::rt::ULong>(APIP.RecordID);
+  }
+  return c;
+}
+
+// The check's void record (method 'R': its invoices open again once it is posted).
+void AddVoidOfCheck(klv::rt::ULong vendor, const std::string& number, const PaymentsOfCheck& c,
+                    const Period& p, const char* reason) {
+  APVOID.clear();
+  APVD.VendorID = vendor;
+  APVD.CheckNumber = number;
+  APVD.CheckDate = c.date;
+  APVD.NetAmount.set_units(c.cash);
+  APVD.VoidMethod = "R";
+  APVD.FiscalPeriod = p.number;
+  APVD.CheckingAccount = kChecking;
+  APVD.VoidReason = reason;
+  APVD.APIPID = c.first;
+  APVD.GLTID = c.row;
+  must(APVOID.add(), "Adding APVoid");
+}
+
+}  // namespace
+
 void History::voids(const Period& p, const std::vector<Payable>& posted) {
   if (!last_checks_.empty()) {
     const auto [vendor, number] = last_checks_.back();
     // Its payments are the run's last rows.
-    bool found = false;
-    klv::rt::ULong row = 0, first = 0;
-    Cents cash = 0;
-    Date date = 0;
-    APINVPMT.clear();
-    must(APINVPMT.set(APINVPMT.KeyRecordID), "Reading APInvPmt");
-    while (APINVPMT.previous() == 0) {
-      const bool mine = APIP.CheckNo.clipped() == number && APIP.CheckingAccount.clipped() == kChecking;
-      if (!mine) {
-        if (found) break;
-        continue;
-      }
-      found = true;
-      row = static_cast<klv::rt::ULong>(APIP.GLTID);
-      cash += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
-      date = APIP.PaidDate;
-      first = static_cast<klv::rt::ULong>(APIP.RecordID);
-    }
-    if (found && date >= p.start) {
-      APVOID.clear();
-      APVD.VendorID = vendor;
-      APVD.CheckNumber = number;
-      APVD.CheckDate = date;
-      APVD.NetAmount.set_units(cash);
-      APVD.VoidMethod = "R";
-      APVD.FiscalPeriod = p.number;
-      APVD.CheckingAccount = kChecking;
-      APVD.VoidReason = "Lost in the mail";
-      APVD.APIPID = first;
-      APVD.GLTID = row;
-      must(APVOID.add(), "Adding APVoid");
+    const PaymentsOfCheck c = FindPaymentsOfCheck(number);
+    if (c.found && c.date >= p.start) {
+      AddVoidOfCheck(vendor, number, c, p, "Lost in the mail");
       DECIMALVARIABLE = 0;
       POSTTYPE = 10;
       klvmisc::PostUnasked();
@@ -259,36 +279,9 @@ void History::voids(const Period& p, const std::vector<Payable>& posted) {
   // A void recorded and not posted yet: the run's first printed check, method 'R'.
   for (std::size_t k = run_first_check_; k + 1 < last_checks_.size(); ++k) {
     const auto [vendor, number] = last_checks_[k];
-    bool found = false;
-    klv::rt::ULong row = 0, first = 0;
-    Cents cash = 0;
-    Date date = 0;
-    APINVPMT.clear();
-    must(APINVPMT.set(APINVPMT.KeyRecordID), "Reading APInvPmt");
-    while (APINVPMT.previous() == 0) {
-      if (APIP.CheckNo.clipped() != number || APIP.CheckingAccount.clipped() != kChecking) {
-        if (found) break;
-        continue;
-      }
-      found = true;
-      row = static_cast<klv::rt::ULong>(APIP.GLTID);
-      cash += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
-      date = APIP.PaidDate;
-      first = static_cast<klv::rt::ULong>(APIP.RecordID);
-    }
-    if (date < p.start || row == 0) continue;
-    APVOID.clear();
-    APVD.VendorID = vendor;
-    APVD.CheckNumber = number;
-    APVD.CheckDate = date;
-    APVD.NetAmount.set_units(cash);
-    APVD.VoidMethod = "R";
-    APVD.FiscalPeriod = p.number;
-    APVD.CheckingAccount = kChecking;
-    APVD.VoidReason = "Wrong amount, to reissue";
-    APVD.APIPID = first;
-    APVD.GLTID = row;
-    must(APVOID.add(), "Adding APVoid");
+    const PaymentsOfCheck c = FindPaymentsOfCheck(number);
+    if (c.date < p.start || c.row == 0) continue;
+    AddVoidOfCheck(vendor, number, c, p, "Wrong amount, to reissue");
     ++sum_.unposted_voids;
     break;
   }

@@ -445,16 +445,6 @@ struct FileAccess {
     for (const auto& c : k->components()) bind_field(s, i++, *c.field, rec, c.element, true);
   }
 
-  // Copies the fields of `src` into `dst` as writing them and reading them back would:
-  // the bytes read_row() sets, a C text's bytes after its end zeroed. False when a field
-  // could come back otherwise (then `dst` is to be read instead).
-  static bool copy_fields(const File& f, void* dst, const void* src) {
-    bool exact = true;
-    for (const Field& fl : f.fields())
-      for (int e = 0; e < fl.count; ++e) exact = copy_field(fl, dst, src, e) && exact;
-    return exact;
-  }
-
   static void read_row(Statement& s, const File& f, void* rec, std::int64_t& pos, std::int64_t& ver) {
     pos = s.column_int(0);
     ver = s.column_int(1);
@@ -536,15 +526,8 @@ struct FileAccess {
       }
       --s.page_n;
       if (s.page_i >= s.page_n) return false;
-    } else if (in_page && op == Write::Put && &writer == &f && s.have_loaded && s.cur_pos == pos &&
-               copy_fields(f, s.page.at(j), s.loaded.at(0))) {
-      // Changed in place by the scan's own file: the row is now the record as written
-      // (kept for the next put), which goes into its slot as a read would bring it.
-      s.page_ver[j] = s.cur_ver;
-      return true;
     } else if (in_page) {
-      // Changed in place by another file on the table (or holding what only a read tells):
-      // read it again into its slot.
+      // Changed in place: read it again into its slot.
       Statement& q = by_pos(c, s, f);
       q.bind_int(1, pos);
       bool found = q.step();

@@ -274,10 +274,6 @@ std::string qparam(N n) {
 // statement has stepped for the last time with them (a record buffer, never a temporary).
 void bind_field(Statement& st, int param, const Field& f, const void* record, int element, bool in_place = false);
 void read_field(Statement& st, int column, const Field& f, void* record, int element);
-// Element `element` of the field from record `src` into record `dst`, the bytes as
-// bind_field() and then read_field() would leave them (a C text zeroed after its end);
-// false for a real zero with its sign, whose reading back differs between engines.
-bool copy_field(const Field& f, void* dst, const void* src, int element);
 std::string column_decl(const Dialect& d, const Field& f);
 
 }  // namespace klv::db::internal

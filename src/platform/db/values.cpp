@@ -1,5 +1,4 @@
 // Field values to and from statement parameters and columns.
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -136,39 +135,6 @@ void read_field(Statement& st, int c, const Field& f, void* record, int element)
       }
       break;
   }
-}
-
-bool copy_field(const Field& f, void* dst, const void* src, int element) {
-  const std::size_t off = f.offset + static_cast<std::size_t>(element) * f.stride;
-  char* to = static_cast<char*>(dst) + off;
-  const char* from = static_cast<const char*>(src) + off;
-  switch (f.type) {
-    case Type::Text: std::memcpy(to, from, f.size); break;
-    case Type::CText: {
-      // Written up to its end (at most size - 1 bytes), read back zero-filled.
-      const std::size_t n = ::strnlen(from, f.size - 1);
-      std::memcpy(to, from, n);
-      std::memset(to + n, 0, f.size - n);
-      break;
-    }
-    case Type::Byte: std::memcpy(to, from, sizeof(std::uint8_t)); break;
-    case Type::Short:
-    case Type::UShort: std::memcpy(to, from, sizeof(std::int16_t)); break;
-    case Type::Long:
-    case Type::Date:
-    case Type::Time:
-    case Type::ULong: std::memcpy(to, from, sizeof(std::int32_t)); break;
-    // A zero with its sign comes back with or without it as the engine keeps it: not
-    // copied (the caller reads the row instead).
-    case Type::SReal:
-      std::memcpy(to, from, sizeof(float));
-      return !(load<float>(from) == 0 && std::signbit(load<float>(from)));
-    case Type::Real:
-      std::memcpy(to, from, sizeof(double));
-      return !(load<double>(from) == 0 && std::signbit(load<double>(from)));
-    case Type::Decimal: std::memcpy(to, from, f.wide ? sizeof(rt::Int128) : sizeof(std::int64_t)); break;
-  }
-  return true;
 }
 
 std::string column_decl(const Dialect& d, const Field& f) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "klvap/shared/StockMoves.hpp"
+#include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -13,6 +14,7 @@
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
 
 namespace klvap::purchasing::receiving {
 
@@ -24,6 +26,18 @@ using klv::rt::Dec;
 std::string failed(const char* what) { return klv::db::error() + what; }
 Dec magnitude(const Dec& d) { return d.sign() < 0 ? -d : d; }
 Dec received(const PODETAIL_Record& l) { return Dec(l.QtyRcvdNotInvoiced) + Dec(l.QtyThisPackSlip); }
+
+// The item's quantity on order goes down by `units` received that were in stock already.
+std::string take_off_order(const std::string& item, const Dec& units) {
+  if (units.is_zero()) return {};
+  const klv::abc::BufferGuard keep(INM);
+  INMASTER.clear();
+  INM.ItemID = item;
+  if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - units;
+  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  return {};
+}
 
 // One receipt row per serial unit of the line, each costing the unit price.
 std::string unit_receipts(const PODETAIL_Record& line) {
@@ -153,13 +167,19 @@ std::string ReceiveLine(PODETAIL_Record& line, const Dec& change, bool serialize
   if (clip(line.DetailType) == "Inventory") {
     const double factor = stock::ConversionFactor(line.ItemID.str(), line.UnitName.str());
     const Dec f = Dec::from_double(factor);
+    // Units a posted invoice billed before this slip received them are in stock already:
+    // only the rest arrives. All the slip receives leaves the order (the invoice's posting
+    // left its units on order).
+    const Dec units = change * f;
+    const Dec arriving = Dec::from_parts(klvmisc::SlipStockArriving(line, static_cast<std::int64_t>(units.units(4))), 4);
     // The bin gets what arrives now, as the item does: a new row holds the change only, so
     // that the bins of the item add up to its stock whatever earlier slips brought.
-    if (std::string e = stock::MoveBinStock(line.ItemID.str(), line.LocationID.str(), line.BinID.str(), change * f,
-                                            change * f);
+    if (std::string e = stock::MoveBinStock(line.ItemID.str(), line.LocationID.str(), line.BinID.str(), arriving,
+                                            arriving);
         !e.empty())
       return e;
-    if (std::string e = stock::MoveItemStock(line.ItemID.str(), change * f); !e.empty()) return e;
+    if (std::string e = stock::MoveItemStock(line.ItemID.str(), arriving); !e.empty()) return e;
+    if (std::string e = take_off_order(line.ItemID.str(), units - arriving); !e.empty()) return e;
     // The receipt row holds all the line received, this slip as it now stands included (a
     // line opened again before the slip closes is counted once).
     return perUnit ? unit_receipts(line) : line_receipt(line, total, factor);

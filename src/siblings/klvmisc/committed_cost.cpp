@@ -82,6 +82,18 @@ std::int64_t LineStockNotInvoiced(const PODETAIL_Record& line) {
   return std::max<std::int64_t>(0, LineReceivedStock(line.DetailID) - invoiced);
 }
 
+std::int64_t SlipStockArriving(const PODETAIL_Record& line, std::int64_t units) {
+  if (line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY") return units;
+  const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
+  const std::int64_t invoiced = std::llround(static_cast<double>(line.QtyInvoiced.units()) * factor);
+  // The units invoiced and not yet received when the line's receipts hold `received`.
+  const auto ahead = [invoiced](std::int64_t received) {
+    return std::max<std::int64_t>(0, invoiced - std::max<std::int64_t>(0, received));
+  };
+  const std::int64_t received = LineReceivedStock(line.DetailID);
+  return units - (ahead(received) - ahead(received + units));
+}
+
 std::int64_t LineOnOrder(const PODETAIL_Record& line) {
   if (line.Reconciliation == 2 || line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY")
     return 0;

@@ -55,6 +55,13 @@ double StockFactor(std::string_view item, std::string_view unit);
 // takes these units as the ones it bills first, so their stock is not counted again.
 std::int64_t LineStockNotInvoiced(const klvdata::PODETAIL_Record& line);
 
+// Of `units` stocking units (1/10000) a packing slip receives on an Inventory line (taken
+// back when negative), those that come into stock now. Units a posted invoice billed before
+// any slip received them came into stock with the invoice's posting, so the
+// slip receiving them brings only what it receives beyond those. Read before the slip's
+// receipt rows are written. Lines of other types: all of `units`.
+std::int64_t SlipStockArriving(const klvdata::PODETAIL_Record& line, std::int64_t units);
+
 // The item's quantity on order moved from what `before` held to what `after` holds (an
 // item not on file: nothing). Answers "" or " Saving INMaster" (the data layer's error
 // says why). Joins the caller's transaction.

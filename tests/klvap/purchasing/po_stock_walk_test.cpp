@@ -237,6 +237,12 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
       {{"receive 4", 172, 98}, {"post 4", 172, 98}, {"receive 6", 100, 170}, {"post 6", 100, 170}},
       {{"receive 4", 172, 98}, {"post 10", 100, 170}},
       {{"receive 4", 172, 98}, {"post 2", 172, 98}, {"post 2", 172, 98}, {"post 6", 100, 170}},
+      // Billed before their slip: the invoice brings the units into stock (they stay on order
+      // until received or fully invoiced), so the slip receiving them adds no stock again and
+      // takes them off on order; units received beyond those billed come in with the slip.
+      {{"post 4", 220, 98}, {"receive 4", 172, 98}, {"post 6", 100, 170}},
+      {{"post 4", 220, 98}, {"receive 6", 148, 122}, {"post 4", 148, 146}, {"receive 4", 100, 170}},
+      {{"post 4", 220, 98}, {"receive 4", 172, 98}, {"receive 6", 100, 170}, {"post 6", 100, 170}},
   };
   for (std::size_t w = 0; w < walks.size(); ++w) {
     if (w > 0) {

@@ -257,6 +257,16 @@ namespace {
 constexpr const char* kDatabaseSection = "Database";
 
 // Percent-encodes a part of a connection URI.
+// The data layer's words for its last error as the clerk reads them. A database server's
+// refusal or loss is one of the data layer's sentences (what happened, what to do), told
+// whole and as it stands: error() adds the driver's code, which means nothing to the clerk
+// (klv::db::driver_errorcode() keeps it), and cuts its text at 150 characters. A company
+// file's errors keep error()'s text with its code.
+std::string failure_words(bool server) {
+  if (server && !klv::db::driver_error().empty()) return klv::db::driver_error();
+  return klv::db::error();
+}
+
 std::string uri_part(std::string_view s) {
   static const char* hexdigits = "0123456789ABCDEF";
   std::string r;
@@ -351,12 +361,12 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
   else if (std::string why = password_problem(role.password); !why.empty())
     throw CompanyError("The stations' password is refused: " + why);
   if (klv::db::copy_table(APINVB, UnpostedInvoicesCopy) != 0 || klv::db::copy_table(APDETB, UnpostedLinesCopy) != 0)
-    throw CompanyError("The copies of the unposted invoices cannot be made: " + klv::db::error());
+    throw CompanyError("The copies of the unposted invoices cannot be made: " + failure_words(true));
   std::string owner_name;
   if (klv::db::set_up_station_role(server_database_path(owner), role.name, role.password, {USERFILE.table(), CONTROL.table()}, &role.made,
                                    &owner_name) != 0)
     throw CompanyError("The stations' role " + role.name + " cannot be set up on the server: " +
-                       (klv::db::driver_error().empty() ? klv::db::error() : klv::db::driver_error()) +
+                       failure_words(true) +
                        " (the owner needs the right to make roles: createuser --createrole, or name a role "
                        "the server's administrator made)");
   return owner_name;
@@ -499,10 +509,9 @@ void open_company_as(const fs::path& folder_in, bool owner) {
       int rc = klv::db::Database::open(server_database_path(owner ? as_owner(*server) : *server), options);
       // The server's reason says which part was wrong (the user, the password, the
       // database, no answer), where the code alone would not.
-      const std::string why = rc != klv::db::DriverError && !klv::db::driver_error().empty() ? klv::db::driver_error()
-                                                                                            : klv::db::error();
+      const std::string why = failure_words(true);
       if (rc != 0 && klv::db::Database::behind())
-        throw CompanyError("The company cannot be opened: " + why + ". Its owner" +
+        throw CompanyError("The company cannot be opened: " + why + (why.ends_with('.') ? " Its owner" : ". Its owner") +
                            (server->owner.empty() ? std::string() : " (" + server->owner + ")") +
                            " brings it up to date with: " + upgrade_command(folder) +
                            " (the owner's password in PGPASSWORD or the password file).");
@@ -646,7 +655,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
       server_database_ours = server_database_existed == 0;
       // A database on the server is the new company's only when it holds nothing yet.
       if (klv::db::Database::open(database, options) != 0)
-        throw CompanyError("The company database cannot be created: " + klv::db::error());
+        throw CompanyError("The company database cannot be created: " + failure_words(true));
       SYSTEMS.clear();
       const bool empty = SYSTEMS.records() == 0;
       klv::db::Database::close();
@@ -662,16 +671,17 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
         server_database_existed = 1;  // emptied, never dropped, should this creation fail as well
         if (klv::db::empty_server_database(database) != 0)
           throw CompanyError("The database " + name + " holds what an earlier creation of this company left there, "
-                             "and it cannot be emptied: " + klv::db::error() + " Have it dropped (dropdb " + name +
+                             "and it cannot be emptied: " + failure_words(true) + " Have it dropped (dropdb " + name +
                              " on the server) and try again.");
       }
       server_database_ours = true;
     }
     if (klv::db::Database::open(database, options) != 0)
-      throw CompanyError("The company database cannot be created: " + klv::db::error());
+      throw CompanyError("The company database cannot be created: " + failure_words(company.server.has_value()));
     SYSTEMS.clear();
     SYS.CompanyName = name;
-    if (SYSTEMS.add() != 0) throw CompanyError("The company settings cannot be saved: " + klv::db::error());
+    if (SYSTEMS.add() != 0)
+      throw CompanyError("The company settings cannot be saved: " + failure_words(company.server.has_value()));
     if (fill) {
       // Filled through the database just made (its tables were made and checked by this
       // opening): opened once here and once more where it ends up.

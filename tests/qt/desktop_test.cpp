@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "host/desktop/desktop.hpp"
@@ -116,6 +118,21 @@ TEST(SignInDialog, SignsInAgainstTheCompanysUsers) {
   EXPECT_EQ(QString::fromStdString(accounts->user_id()).trimmed(), "CLK");
   accounts->close();
   EXPECT_FALSE(accounts->open(dir.path().toStdString()).ok);
+}
+
+// A company on a database server the station cannot reach: the clerk is told the data
+// layer's sentence as it stands, without the driver's code after it.
+TEST(SignInDialog, AServerThatCannotBeReachedIsToldInItsSentenceAlone) {
+  QTemporaryDir dir;
+  const std::string folder = dir.filePath("office").toStdString();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/company.ini") << "[Database]\nServer=klv-no-such-host.invalid\nName=office\n";
+  auto accounts = company_accounts({});
+  const AccountResult r = accounts->open(folder);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "The company database cannot be opened: The database server klv-no-such-host.invalid cannot be "
+                       "found: this station does not know its host name. Check the server's name in the Database "
+                       "section of company.ini.");
 }
 
 TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {

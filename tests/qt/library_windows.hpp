@@ -42,6 +42,7 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/payments/PaymentDistribution.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
@@ -89,6 +90,7 @@
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -236,6 +238,22 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          }
          klvdata::GLOBALREQUEST = klvdata::InsertRecord;
          klvap::UpdateAPInvPmt();
+       }},
+      {"UpdatePaymentDistribution", klvdata::ChangeRecord,
+       [] {
+         // The first line of the first open posted invoice, as the pending payment form's
+         // "Pay Highlighted Item" hands it over.
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         while (klvdata::APINV.next() == 0 && klv::rt::clip(klvdata::API.PayStatusFlag) != "O") {
+         }
+         klvdata::APDETAIL.clear();
+         klvdata::APD.InvoiceID = klvdata::API.InvoiceID;
+         if (klvdata::APDETAIL.set(klvdata::APDETAIL.KeyInvoiceID, klvdata::APDETAIL.KeyInvoiceID) != 0 ||
+             klvdata::APDETAIL.next() != 0 || klvdata::APD.InvoiceID != klvdata::API.InvoiceID)
+           ADD_FAILURE() << "the demo's open invoice has no line";
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePaymentDistribution();
        }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},

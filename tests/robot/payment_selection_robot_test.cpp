@@ -18,6 +18,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
@@ -42,9 +43,9 @@ void add_line(klv::rt::Long id, const char* account, const char* amount) {
   ASSERT_EQ(APDETAIL.add(), 0) << APDETAIL.error();
 }
 
-TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosingReminder) {
-  const fs::path root = klv_test::make_temp_folder("klvpaysel");
-  const fs::path demo = root / "demo";
+// The demo company with its posted history in `demo`, and Coastal Excavating's open trade
+// invoice T-9001 (id 9001) of two lines, 200.00 and 300.00; the company is left open.
+void demo_with_open_invoice(const fs::path& demo) {
   demo::DemoOptions options;
   options.vendors = 5;
   options.invoices = 10;
@@ -53,7 +54,6 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
   options.clerk_password = "clerk-pass";
   options.password_iterations = MinPasswordIterations;
   klvap::create_demo_company_with_history(demo, options);
-  // An open trade invoice of Coastal Excavating with two lines.
   APINV.clear();
   API.InvoiceID = 9001;
   API.VendorID = 2;
@@ -64,9 +64,16 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
   API.PayStatusFlag = "O";
   API.ApprovedAmount = 500;
   API.PreTaxAmount = 500;
-  ASSERT_EQ(APINV.add(), 0) << APINV.error();
+  EXPECT_EQ(APINV.add(), 0) << APINV.error();
   add_line(90011, "5100 Fuel", "200.00");
   add_line(90012, "5200 Rentals", "300.00");
+}
+
+TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosingReminder) {
+  const fs::path root = klv_test::make_temp_folder("klvpaysel");
+  const fs::path demo = root / "demo";
+  demo_with_open_invoice(demo);
+  if (HasFailure()) return;
   // What the demo holds selected already (the window's total selected before T-9001 is),
   // as the selection list adds it up: each invoice's pending payments and retention to post
   // (not the retention a retention payment invoice waiting to be posted releases: 'U').
@@ -128,6 +135,46 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
       EXPECT_GE(klvap::OpenAmount(), 0) << API.InvoiceNo.clipped();
     }
   }
+  close_company();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+// payment_distribution.robot: from payment selection (opened on T-9001 selected in full) to
+// its pending payment, changed to a part payment whose lines are given their shares one by
+// one in "Distributing Payment Detail"; the lines and their share rows keep them.
+TEST(PaymentSelectionBrowseRobot, APaymentChangedLineByLineInItsDistributionKeepsTheShares) {
+  const fs::path root = klv_test::make_temp_folder("klvpaydist");
+  const fs::path demo = root / "demo";
+  demo_with_open_invoice(demo);
+  if (HasFailure()) return;
+  close_company();
+  ::setenv("KLV_PAYSEL_ROBOT_PASSWORD", "robot-pass", 1);
+  const robot_test::Outcome run = robot_test::run_robot(
+      root, {"--company", demo.string(), "--user", "ADM", "--password-env", "KLV_PAYSEL_ROBOT_PASSWORD", "--run",
+             "APPaySelect", robot_test::robot_scripts() + "/payment_distribution.robot"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+  open_company(demo);
+  std::map<klv::rt::Long, PayAmount> share, rows;
+  for (APDETAIL.set(APDETAIL.KeyDetailID); APDETAIL.next() == 0;)
+    if (APD.InvoiceID == 9001) share[APD.DetailID] = APD.PendingPayments;
+  EXPECT_EQ(share[90011], PayAmount(std::string_view("50.00")));
+  EXPECT_EQ(share[90012], PayAmount(std::string_view("200.00")));
+  int payments = 0;
+  for (APINVPMT.set(APINVPMT.KeyRecordID); APINVPMT.next() == 0;) {
+    if (APIP.InvoiceID != 9001 || APIP.Posted != 0) continue;
+    ++payments;
+    EXPECT_EQ(APIP.AmountPaid, PayAmount(std::string_view("250.00")));
+    for (APDETPMT.set(APDETPMT.KeyRecordID); APDETPMT.next() == 0;)
+      if (APDP.APIPID == APIP.RecordID) rows[APDP.DetailID] = APDP.AmountPaid;
+  }
+  EXPECT_EQ(payments, 1);
+  EXPECT_EQ(rows, share);
+  APINV.clear();
+  API.InvoiceID = 9001;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  EXPECT_EQ(API.PendingPayments, PayAmount(std::string_view("250.00")));
   close_company();
   std::error_code ec;
   fs::remove_all(root, ec);

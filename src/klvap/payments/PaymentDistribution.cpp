@@ -166,6 +166,9 @@ struct DistributionWindow : PaymentWindow {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     if (Request == ViewRecord) w.title = "View Record";
+    // Help opens the page of the pending payment form it is opened from, which tells how
+    // one line is paid by hand.
+    w.help = "html/AP_Select_Invoices.htm#ap_change_pending_payments_button_screen";
     w.add(ControlKind::Prompt, "?APD:AccountDisplay:Prompt", "Line Item Distributed to");
     w.add(ControlKind::String, "?APD:AccountDisplay").bind(klv::rt::ref(APD.AccountDisplay));
     w.add(ControlKind::Prompt, "?APD:PendingPayments:Prompt", "Amount to be Paid");

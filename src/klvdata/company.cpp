@@ -256,7 +256,6 @@ namespace {
 
 constexpr const char* kDatabaseSection = "Database";
 
-// Percent-encodes a part of a connection URI.
 // The data layer's words for its last error as the clerk reads them. A database server's
 // refusal or loss is one of the data layer's sentences (what happened, what to do), told
 // whole and as it stands: error() adds the driver's code, which means nothing to the clerk
@@ -267,6 +266,7 @@ std::string failure_words(bool server) {
   return klv::db::error();
 }
 
+// Percent-encodes a part of a connection URI.
 std::string uri_part(std::string_view s) {
   static const char* hexdigits = "0123456789ABCDEF";
   std::string r;

@@ -164,11 +164,11 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
   }
 }
 
-void ExportReportParameters(previewkit::ReportRun& run) {
+void ExportReportParameters(previewkit::ReportRun& run, std::size_t lines) {
   run.export_row("");
   run.export_row("Report Parameters:");
-  for (const std::string& l : run.limits)
-    if (!klv::rt::clip(l).empty()) run.export_row(klv::rt::clip(l));
+  for (std::size_t k = 0; k < lines && k < run.limits.size(); ++k)
+    if (!klv::rt::clip(run.limits[k]).empty()) run.export_row(klv::rt::clip(run.limits[k]));
 }
 
 }  // namespace klvap::aging

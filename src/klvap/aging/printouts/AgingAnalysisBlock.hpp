@@ -90,7 +90,8 @@ struct JobPasses {
 void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPasses& passes,
                     const std::function<void()>& heading, const std::function<bool(const std::string* job)>& pass);
 
-// The export's trailer: an empty row, "Report Parameters:" and the limit lines not blank.
-void ExportReportParameters(previewkit::ReportRun& run);
+// The export's trailer: an empty row, "Report Parameters:" and the limit lines not blank
+// among the first `lines` (the aged, detail and co-payee printouts list the first 9).
+void ExportReportParameters(previewkit::ReportRun& run, std::size_t lines = std::size_t(-1));
 
 }  // namespace klvap::aging

@@ -8,6 +8,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -20,16 +22,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // Sums of a vendor block, a job or the report, as the aged printout prints them.
 struct AgedTotals {
@@ -46,7 +39,6 @@ struct AgedTotals {
 const char* const kBands[5] = {"CURRENTINV", "THIRTYINV", "SIXTYINV", "NINTYINV", "OVERINV"};
 const Long kColumns[5] = {3573, 4344, 5135, 5896, 6667};
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a, const char* picture = "@n-19.2") { return Pic(Value(a), picture); }
 
 // The age column of a due date: current for a due date today or later or none.
@@ -411,11 +403,7 @@ class Aged {
       }
     }
     m.AgingBarCounter = static_cast<klv::rt::Byte>(run.bar_line());
-    // The export's trailer: the report's parameters.
-    Row(run, "");
-    Row(run, "Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) Row(run, clip(run.limits[k]));
+    if (exporting_) ExportReportParameters(run, 9);
   }
 };
 

@@ -11,6 +11,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvap/shared/LineReaders.hpp"
@@ -36,8 +38,6 @@ namespace {
 using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Value;
-
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 
 // The description of a job's cost code (its JCCOST row, whose entry mask holds the code with
 // its type), blank when it has none.
@@ -116,19 +116,9 @@ std::string DetailLineText() {
 namespace {
 
 using namespace klvap::window_names;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a) { return Pic(Value(a), "@n-18.2"); }
-std::string DateCell(Long d) { return Pic(Value(d), "@d01b"); }
 
 // Cells joined by TABs.
 std::string Cells(std::initializer_list<std::string> cells) {
@@ -712,11 +702,7 @@ class Detail {
         Row(run, "");
       }
     }
-    // The export's trailer: the report's parameters.
-    Row(run, "");
-    Row(run, "Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) Row(run, clip(run.limits[k]));
+    if (exporting_) ExportReportParameters(run, 9);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -23,15 +24,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // What the two standard printouts do differently.
 struct StandardRules {
@@ -60,7 +53,6 @@ const StandardRules kRules[] = {
      "@n-15.2"},
 };
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 // The export's cells before a "Selected:" amount.
 const char* const kSelectedCells = "\t\t\t\t\t\t\t\tSelected:\t";
 

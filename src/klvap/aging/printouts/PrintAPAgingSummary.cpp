@@ -8,6 +8,7 @@
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -19,14 +20,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // The export's cells before the "Total Selected for Payment:" amount.
 const char* const kTotalSelectedCells = "\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t";

@@ -9,6 +9,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -35,8 +37,6 @@ using namespace klvap::window_names;
 using klv::rt::Long;
 using klv::rt::ULong;
 using klv::rt::Value;
-
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 
 // A list line: cut to 150, and when it is then 100 or longer, cut before the first blank
 // of positions 90 to 100 with "..." after it.
@@ -224,17 +224,9 @@ std::vector<CoPayeeRow> GatherCoPayees(const std::function<bool(const std::strin
 namespace {
 
 using namespace klvap::window_names;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a) { return Pic(Value(a), "@n-18.2"); }
-std::string DateCell(Long d) { return Pic(Value(d), "@d01b"); }
 
 class CoPay {
  public:
@@ -380,10 +372,7 @@ class CoPay {
         row("");
       }
     }
-    row("");
-    row("Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) row(clip(run.limits[k]));
+    if (exporting) ExportReportParameters(run, 9);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "klvap/aging/AgingModule.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/selection/AsOfRollBack.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
@@ -25,16 +26,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // Current, 1-30, 31-60, 61-90, 91 +.
 using Buckets = std::array<Amount, 5>;

@@ -164,6 +164,31 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
   }
 }
 
+bool PrintReaderPasses(AgingQueueReader& reader, const ReaderPasses& p) {
+  using namespace klvdata;
+  bool any = false, inJob = false;
+  std::string job;
+  if (APL.SeparateByJob != 1) {
+    p.title.clear();
+    p.heading();
+  }
+  AgingBlock block;
+  while (reader.Next(block)) {
+    any = true;
+    if (block.separated && block.newJob) {
+      if (inJob) p.endJob(job);
+      inJob = true;
+      job = block.job;
+      p.title = AgingJobHeading(block.job, block.jobEntry);
+      p.heading();
+    }
+    p.block(block);
+  }
+  if (!reader.error().empty()) return any;
+  if (inJob) p.endJob(job);
+  return any;
+}
+
 void ExportReportParameters(previewkit::ReportRun& run, std::size_t lines) {
   run.export_row("");
   run.export_row("Report Parameters:");

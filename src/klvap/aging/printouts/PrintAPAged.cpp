@@ -334,21 +334,13 @@ class Aged {
                    Money(amount_));
     if (m.ListOnly == 0) return;
     AgedRow a;
-    a.VENDORID = r.PQVENDORID;
-    a.VENDORNAME = r.PQVENDORNAME;
-    a.INVOICENO = r.PQINVOICENO;
-    a.JOB = r.PQJOBID;
-    a.DATE = r.PQINVOICEDATE;
-    a.FPLABEL = r.PQFPPOSTEDLABEL;
+    a.Take(r, static_cast<klv::rt::ULong>(m.ADQ.size() + 1));
     a.RETAINAGE = retention_;
     a.NOTAPPROVED = r.PQNOTAPPROVED;
     a.DISCOUNT = discount_;
     a.DUEDATE = r.PQDUEDATE;
     Amount* columns[5] = {&a.CURRENT, &a.AGING1_30, &a.AGING31_60, &a.AGING61_90, &a.AGINGOVER90};
     *columns[column] = amount_;
-    a.REF = r.PQINVOICEID;
-    a.FISCALPERIOD = r.PQFPPOSTED;
-    a.RECORDID = static_cast<klv::rt::ULong>(m.ADQ.size() + 1);
     m.ADQ.push_back(a);
   }
 
@@ -370,26 +362,13 @@ class Aged {
     tsfp_ = Amount();
     invoices_ = 0;
     exporting_ = run.previewing() && m.ListOnly == 0;
-    const bool byJob = APL.SeparateByJob == 1;
-    bool any = false, inJob = false;
-    if (!byJob) {
-      jobTitle_.clear();
+    const auto heading = [&] {
       ExportHeading(run);
-    }
-    AgingBlock block;
-    while (reader.Next(block)) {
-      any = true;
-      if (block.separated && block.newJob) {
-        if (inJob) EndJob(run);
-        inJob = true;
-        jobTitle_ = AgingJobHeading(block.job, block.jobEntry);
-        ExportHeading(run);
-        printed_ = false;
-      }
-      PrintBlock(run, block);
-    }
+      printed_ = false;
+    };
+    const bool any = PrintReaderPasses(
+        reader, {jobTitle_, heading, [&](const std::string&) { EndJob(run); }, [&](AgingBlock& block) { PrintBlock(run, block); }});
     if (!reader.error().empty()) return;
-    if (inJob) EndJob(run);
     if (any && m.VendorCount > 1) {
       jobTitle_.clear();
       m.NUMBEROFINVOICES = invoices_;

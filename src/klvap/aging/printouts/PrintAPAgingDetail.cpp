@@ -660,28 +660,13 @@ class Detail {
     onHold_.clear();
     jobNames_.clear();
     exporting_ = run.previewing();
-    const bool byJob = APL.SeparateByJob == 1;
-    bool any = false, inJob = false;
-    std::string job;
-    if (!byJob) {
-      jobTitle_.clear();
+    const auto heading = [&] {
       ExportHeading(run);
-    }
-    AgingBlock block;
-    while (reader.Next(block)) {
-      any = true;
-      if (block.separated && block.newJob) {
-        if (inJob) EndJob(run, job);
-        inJob = true;
-        job = block.job;
-        jobTitle_ = AgingJobHeading(block.job, block.jobEntry);
-        ExportHeading(run);
-        printed_ = false;
-      }
-      PrintBlock(run, block);
-    }
+      printed_ = false;
+    };
+    const bool any = PrintReaderPasses(
+        reader, {jobTitle_, heading, [&](const std::string& job) { EndJob(run, job); }, [&](AgingBlock& block) { PrintBlock(run, block); }});
     if (!reader.error().empty()) return;
-    if (inJob) EndJob(run, job);
     if (any && m.TVQ.size() > 1) {
       jobTitle_.clear();
       const bool withPaid = APL.PayStatusPaid == 1;

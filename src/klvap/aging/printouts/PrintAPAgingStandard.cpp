@@ -252,12 +252,9 @@ class Standard {
     AgingModule& m = Aging();
     if (m.ListOnly != 0) {
       HistoryRow h;
-      h.VENDORID = r.PQVENDORID;
+      h.Take(r, static_cast<klv::rt::ULong>(m.HDQ.size() + 1));
       h.VENDORNAME = (rules_.listNameOnly ? r.PQVENDORNAMEONLY : r.PQVENDORNAME).substr(0, 50);
-      h.INVOICENO = r.PQINVOICENO;
-      h.JOB = rules_.listJobAsPrinted ? job_ : r.PQJOBID;
-      h.DATE = r.PQINVOICEDATE;
-      h.FPLABEL = r.PQFPPOSTEDLABEL;
+      if (rules_.listJobAsPrinted) h.JOB = job_;
       h.AMOUNT = line_.AMOUNTPAID;
       h.RETAINAGE = line_.RETENTIONPAID;
       h.DISCOUNT = line_.DISCOUNTTAKEN;
@@ -266,9 +263,6 @@ class Standard {
       h.DUEDISPLAY = line_.PAYMENTSTRING;
       h.TYPE = line_.TYPEFLAG.substr(0, 5);
       h.PAYMENTINFO = line_.STATFLAG;
-      h.REF = r.PQINVOICEID;
-      h.FISCALPERIOD = r.PQFPPOSTED;
-      h.RECORDID = static_cast<klv::rt::ULong>(m.HDQ.size() + 1);
       m.HDQ.push_back(h);
     }
     lineAmount_ += line_.AMOUNTPAID;

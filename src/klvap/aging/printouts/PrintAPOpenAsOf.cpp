@@ -476,28 +476,17 @@ class OpenAsOf {
   void ListRow(AgingModule& m, const PQRecord& r, ULong recordId) {
     if (!aging_) {
       HistoryRow h;
-      h.VENDORID = r.PQVENDORID;
-      h.VENDORNAME = r.PQVENDORNAME;
-      h.INVOICENO = r.PQINVOICENO;
-      h.JOB = r.PQJOBID;
-      h.DATE = r.PQINVOICEDATE;
+      h.Take(r, recordId);
       h.FPLABEL = clip(r.PQFPPOSTEDLABEL);
       h.DUEDATE = r.PQDUEDATE;
       h.AMOUNT = r.PQAMOUNTOPEN;
       h.RETAINAGE = r.PQRETENTIONOPEN;
       h.DUEDISPLAY = klv::rt::format(Value(r.PQDUEDATE), "@d01b");
       h.TYPE = invoiceType_.substr(0, 5);
-      h.REF = r.PQINVOICEID;
-      h.FISCALPERIOD = r.PQFPPOSTED;
-      h.RECORDID = recordId;
       m.HDQ.push_back(std::move(h));
     } else {
       AgedRow a;
-      a.VENDORID = r.PQVENDORID;
-      a.VENDORNAME = r.PQVENDORNAME;
-      a.INVOICENO = r.PQINVOICENO;
-      a.JOB = r.PQJOBID;
-      a.DATE = r.PQINVOICEDATE;
+      a.Take(r, recordId);
       a.FPLABEL = clip(r.PQFPPOSTEDLABEL);
       a.DUEDATE = r.PQDUEDATE;
       a.RETAINAGE = r.PQRETENTIONOPEN;
@@ -506,9 +495,6 @@ class OpenAsOf {
       a.AGING31_60 = open_[2];
       a.AGING61_90 = open_[3];
       a.AGINGOVER90 = open_[4];
-      a.REF = r.PQINVOICEID;
-      a.FISCALPERIOD = r.PQFPPOSTED;
-      a.RECORDID = recordId;
       m.ADQ.push_back(std::move(a));
     }
   }

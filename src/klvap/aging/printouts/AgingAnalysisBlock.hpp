@@ -90,6 +90,11 @@ struct JobPasses {
 void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPasses& passes,
                     const std::function<void()>& heading, const std::function<bool(const std::string* job)>& pass);
 
+// The band VENDORHEADING of the aged, summary and detail printouts: the vendor's name as the
+// queue holds it (30 characters), "Vendor #", its number and its phone, read from `*row` when
+// the band prints. Answers the band (a printout adds its rule under it).
+klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row);
+
 // The print loop over a reader's blocks (the aged and detail printouts): without the format's
 // separation by job a blank title and `heading` first; with it, at each new job the job
 // before ends (`endJob`, given its id), the new job's title is set and `heading` runs.

@@ -120,14 +120,7 @@ class Aged {
       h.add(text_control(t.equate, t.x, t.y, end - 40 - t.x, 110, t.text));
     }
 
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
-    vh.add(line_control("?VendorLine", 0, 156, 3802, 0));
+    AddVendorHeading(run, q_).add(line_control("?VendorLine", 0, 156, 3802, 0));
     AddInsuranceBands(run);
 
     for (int c = 0; c < 5; ++c) {

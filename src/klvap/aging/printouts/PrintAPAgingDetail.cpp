@@ -36,8 +36,7 @@ namespace aging {
 namespace {
 
 using namespace klvap::window_names;
-using klv::rt::Dec;
-using klv::rt::Value;
+using namespace klvap::aging::printout_names;
 
 // The description of a job's cost code (its JCCOST row, whose entry mask holds the code with
 // its type), blank when it has none.
@@ -251,14 +250,8 @@ class Detail {
     bold.face = "Arial Narrow";
     bold.size = 8;
     bold.weight = 700;
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(Text("?PQVENDORNAME", 0, 0, 1950, "@s30", [this] { return q_->PQVENDORNAME; })).with_font(bold);
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(Text("?PQPHONE", 2865, 0, 900, "@s14", [this] { return q_->PQPHONE; }));
-    vh.add(line_control("?VendorLine", 0, 156, 3833, 0));
+    AddVendorHeading(run, q_).add(line_control("?VendorLine", 0, 156, 3833, 0));
+    run.report.control("?PQVENDORNAME").with_font(bold);
     AddInsuranceBands(run);
 
     auto& h1 = run.report.add_band("INVOICEHEADER", 156);

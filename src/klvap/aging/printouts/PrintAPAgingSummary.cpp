@@ -51,13 +51,7 @@ class Summary {
     h.add(string_control("?JOBTITLESTRING", 3958, 385, 3500, 180, "@s100", [this](const std::string&) { return jobTitle_; }));
     h.add(klv::report::line_control("?HeadRule", 0, 750, 7500, 0));
 
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
+    AddVendorHeading(run, q_);
     AddInsuranceBands(run);
 
     const auto amount = [&run](const std::string& equate, Long x, const Amount* value) {

@@ -34,9 +34,7 @@ namespace aging {
 namespace {
 
 using namespace klvap::window_names;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
+using namespace klvap::aging::printout_names;
 
 // A list line: cut to 150, and when it is then 100 or longer, cut before the first blank
 // of positions 90 to 100 with "..." after it.

@@ -176,6 +176,16 @@ klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* 
   return vh;
 }
 
+void PrintBarred(previewkit::ReportRun& run, const std::string& band) {
+  using namespace klvdata;
+  AgingModule& m = Aging();
+  if (APL.ColorBars != 0 && APL.BarColor > 0) {
+    m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
+    run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
+  }
+  run.print(band);
+}
+
 bool PrintReaderPasses(AgingQueueReader& reader, const ReaderPasses& p) {
   using namespace klvdata;
   bool any = false, inJob = false;

@@ -95,6 +95,11 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
 // the band prints. Answers the band (a printout adds its rule under it).
 klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row);
 
+// Prints `band` under the readability bars of the detail and co-payee printouts: with the
+// format's colour bars, one step of the module's bar counter, the band filled with the bar
+// colour on steps 1 to 3 of every six and left clear on the others.
+void PrintBarred(previewkit::ReportRun& run, const std::string& band);
+
 // The print loop over a reader's blocks (the aged and detail printouts): without the format's
 // separation by job a blank title and `heading` first; with it, at each new job the job
 // before ends (`endJob`, given its id), the new job's title is set and `heading` runs.

@@ -382,16 +382,6 @@ class Detail {
     if (exporting_) run.export_row(row);
   }
 
-  // A band under the readability bars: one step of the bar counter first.
-  void Barred(ReportRun& run, const std::string& band) {
-    AgingModule& m = Aging();
-    if (APL.ColorBars != 0 && APL.BarColor > 0) {
-      m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
-      run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
-    }
-    run.print(band);
-  }
-
   void ExportHeading(ReportRun& run) {
     Row(run, clip(COMPANYNAME.str()).substr(0, 40));
     Row(run, "Payables Detailed Aging Report");
@@ -459,9 +449,9 @@ class Detail {
   }
 
   void InvoiceHeading(ReportRun& run, const PQRecord& r) {
-    for (const char* band : {"INVOICEHEADER", "INVOICEHEADER2", "INVOICEHEADER3", "INVOICEHEADER4"}) Barred(run, band);
-    if (!clip(r.PQDISUPTEDREASON).empty()) Barred(run, "DISPUTEDREASON");
-    Barred(run, "LINE");
+    for (const char* band : {"INVOICEHEADER", "INVOICEHEADER2", "INVOICEHEADER3", "INVOICEHEADER4"}) PrintBarred(run, band);
+    if (!clip(r.PQDISUPTEDREASON).empty()) PrintBarred(run, "DISPUTEDREASON");
+    PrintBarred(run, "LINE");
     if (exporting_) {
       Row(run, Cells({r.PQINVOICENO, TypeFlag(r), "Period: " + clip(r.PQFPPOSTEDLABEL), "Amount:",
                       Money(r.PQAPPROVEDAMOUNT), clip("PO Number: " + r.PQPURCHASEORDERID), "Invoice Due:", "",
@@ -497,11 +487,11 @@ class Detail {
       lineNet_ = APD.TotalAmount;
       width(APD.Quantity != 0 ? 2300 : 2800);
       if (first) {
-        Barred(run, "APDETAILHEADING");
+        PrintBarred(run, "APDETAILHEADING");
         Row(run, Cells({"", "", "", "", "Invoice Detail:", "", "Quantity", "Gross", "Tax", "Net"}));
         first = false;
       }
-      Barred(run, "APDETAIL");
+      PrintBarred(run, "APDETAIL");
       DetailRow(run);
     }
     if (r.PQBACKCHARGED != 0) {
@@ -517,7 +507,7 @@ class Detail {
       lineTax_ = lineNet_ = Amount();
       backString_ = "Backcharge";
       width(2800);
-      Barred(run, "APDETAIL");
+      PrintBarred(run, "APDETAIL");
       DetailRow(run);
       backString_.clear();
     }
@@ -538,13 +528,13 @@ class Detail {
     for (const auto& c : checks) {
       if (c.INVOICEID != r.PQINVOICEID) continue;
       if (first) {
-        Barred(run, "PAIDHEADING");
+        PrintBarred(run, "PAIDHEADING");
         Row(run, Cells({"", "", "", "", "", "Payment Information:", "", "Retention", "Discount", "Amount"}));
         first = false;
       }
       c_ = &c;
       copayee_ = WithClearing(CoPayeeText(c), c.GLTRANSID);
-      Barred(run, "PAIDLINE");
+      PrintBarred(run, "PAIDLINE");
       Row(run, Cells({"", "", "", "", "", "CK# " + c.CHECKNO + " " + DateCell(c.CHECKDATE), "", Money(c.RETENTION),
                       Money(c.DISCOUNT), Money(c.CHECKAMOUNT)}));
       if (!clip(copayee_).empty()) Row(run, Cells({"", "", "", "", "", copayee_.substr(2)}));
@@ -577,18 +567,18 @@ class Detail {
       Payments(run, r, block.CQ);
       q_ = &r;
       openAmount_ = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
-      Barred(run, "INVOICETOTAL");
+      PrintBarred(run, "INVOICETOTAL");
       Row(run, Cells({"", "", "", "", "", "", "", "Total Amount Remaining:", "", Money(openAmount_)}));
       Row(run, "");
       if (r.PQPENDINGPAYMENTS != 0) {
-        Barred(run, "SELECTED");
+        PrintBarred(run, "SELECTED");
         Row(run, Cells({"", "", "", "", "", "", "", "Amount Selected for Payment:", "", Money(totalPending_)}));
         Row(run, "");
         tsfp_ += r.PQPENDINGPAYMENTS.dec();
         vtsfp_ += r.PQPENDINGPAYMENTS.dec();
       }
       if (r.PQRETENTIONTOBEPOSTED != 0 && klv::rt::upper(r.PQPAYSTATUSFLAG) != "U") {
-        Barred(run, "RETSELECTED");
+        PrintBarred(run, "RETSELECTED");
         Row(run, Cells({"", "", "", "", "", "", "", "Retention Selected for Payment:", "", Money(r.PQRETENTIONTOBEPOSTED)}));
         Row(run, "");
         tsfp_ += r.PQRETENTIONTOBEPOSTED.dec();
@@ -675,7 +665,7 @@ class Detail {
         Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Jobs:", Pic(Value(m.NUMBEROFJOBS), "@n18")}));
       }
       if (tsfp_ != 0) {
-        Barred(run, "TSFPTOTAL");
+        PrintBarred(run, "TSFPTOTAL");
         Row(run, Cells({"", "", "", "", "", "", "", "Total Selected for Payment:", "", Money(tsfp_)}));
         Row(run, "");
       }

@@ -297,16 +297,6 @@ class CoPay {
     total("GRANDTOTAL", "Report Total", &grand_);
   }
 
-  // A band under the readability bars, counted over the whole report.
-  static void Barred(ReportRun& run, const char* band) {
-    AgingModule& m = Aging();
-    if (APL.ColorBars != 0 && APL.BarColor > 0) {
-      m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
-      run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
-    }
-    run.print(band);
-  }
-
   void Produce(ReportRun& run) {
     AgingModule& m = Aging();
     EMAILME = 0;
@@ -342,18 +332,18 @@ class CoPay {
       q_ = &r;
       if (!previous || previous->QVENDORID != r.QVENDORID) {
         if (previous) {
-          Barred(run, "VENDORTOTAL");
+          PrintBarred(run, "VENDORTOTAL");
           row("\t\t\t\t\t\tVendor Total:\t" + Money(total_));
           row("");
           total_ = Amount();
         }
-        Barred(run, "VENDORHEADER");
+        PrintBarred(run, "VENDORHEADER");
         row(r.QVENDORNAME + "\t\tVendor # " + std::to_string(r.QVENDORID) + "\t\t" + r.QVENDORPHONE);
         row(std::string(80, '-'));
         if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, r.QVENDORID);
         ++groups;
       }
-      Barred(run, "DETAIL");
+      PrintBarred(run, "DETAIL");
       row("\t" + clip(r.QVENDORNAME2) + "\t" + r.QJOBID + "\t" + r.QINVOICENO + "\t" + DateCell(r.QINVOICEDATE) + "\t" +
           r.QCHECKNO + "\t" + DateCell(r.QCHECKDATE) + "\t" + Money(r.QAMOUNT));
       total_ += r.QAMOUNT.dec();
@@ -361,11 +351,11 @@ class CoPay {
       previous = &r;
     }
     if (!queue.empty()) {
-      Barred(run, "VENDORTOTAL");
+      PrintBarred(run, "VENDORTOTAL");
       row("\t\t\t\t\t\tVendor Total:\t" + Money(total_));
       row("");
       if (groups > 1) {
-        Barred(run, "GRANDTOTAL");
+        PrintBarred(run, "GRANDTOTAL");
         row("\t\t\t\t\t\tReport Total:\t" + Money(grand_));
         row("");
       }

@@ -35,6 +35,13 @@ Level PaymentWindow::other_button(const std::string& field) {
   return Level::Benign;
 }
 
+Level PaymentWindow::closing_button(const std::string& field, const std::function<bool()>& ok,
+                                   const std::function<bool()>& cancel) {
+  if (field == "?OK") return ok() ? close(RequestCompleted) : Level::Notify;
+  if (field == "?Cancel") return cancel() ? close(RequestCancelled) : Level::Notify;
+  return other_button(field);
+}
+
 bool PickCoPayee(Long& coPayee) {
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();

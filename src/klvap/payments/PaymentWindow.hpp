@@ -9,6 +9,7 @@
 //                     opens the vendor browse; false when nothing was picked there
 //   CoPayeeName       the co-payee's name (35 characters; "" without one), a vendor not on
 //                     file reported (" Reading APVendor Record") when asked
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,11 @@ class PaymentWindow : public klv::ui::WindowController {
   // A button the window does not handle itself: Help presses F1, any other is the
   // controller's.
   klv::ui::Level other_button(const std::string& field);
+  // The buttons a form ends with, then other_button: OK closes the window completed once
+  // `ok` agrees, Cancel cancelled once `cancel` agrees (either refusing keeps the window
+  // open: Notify).
+  klv::ui::Level closing_button(const std::string& field, const std::function<bool()>& ok,
+                                const std::function<bool()>& cancel);
 
  private:
   std::vector<KeyButton> Keys;

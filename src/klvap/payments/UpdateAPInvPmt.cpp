@@ -456,15 +456,12 @@ struct PendingPaymentWindow : PaymentWindow {
           show_lines();
         }
       }
-    } else if (f == "?OK") {
-      if (!ok()) return Level::Notify;
-      return close(RequestCompleted);
-    } else if (f == "?Cancel") {
-      Lines = Original;
-      SavePaymentLines(Lines);
-      return close(RequestCancelled);
     } else {
-      return other_button(f);
+      return closing_button(f, [this] { return ok(); }, [this] {
+        Lines = Original;
+        SavePaymentLines(Lines);
+        return true;
+      });
     }
     return Level::Benign;
   }

@@ -87,6 +87,18 @@ struct PendingRow {
 
 std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
 
+// Runs `take` with each unposted pending payment of the invoice in API in the APIP buffer;
+// the buffer is as it was after.
+template <class Take>
+void EachPendingPayment(Take take) {
+  const klv::abc::BufferGuard keep(APIP);
+  APINVPMT.clear();
+  APIP.InvoiceID = API.InvoiceID;
+  if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) != 0) return;
+  while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID)
+    if (APIP.Posted != 1) take();
+}
+
 struct SelectItemsWindow : PaymentWindow {
   SelectItemsWindow() : PaymentWindow("Selecting an Invoice for Payment", {{"?PendingList", Key::MouseLeft2, "?Change"}}) {}
 
@@ -250,29 +262,19 @@ struct SelectItemsWindow : PaymentWindow {
   void load_pending() {
     Pending.free();
     API.PendingPayments = API.DiscountToBePosted = API.RetentionToBePosted = PayAmount{};
-    const klv::abc::BufferGuard keep(APIP);
-    APINVPMT.clear();
-    APIP.InvoiceID = API.InvoiceID;
-    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-      while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID) {
-        if (APIP.Posted == 1) continue;
-        Pending.clear();
-        Pending.buf.AmountPaid = APIP.AmountPaid;
-        Pending.buf.DiscountTaken = APIP.DiscountTaken;
-        Pending.buf.RetentionPaid = APIP.RetentionPaid;
-        Pending.buf.CoPayee = APIP.CoPayee;
-        Pending.buf.RecordID = APIP.RecordID;
-        if (APIP.CoPayee != 0) {
-          const klv::abc::BufferGuard keepAlias(APVA);
-          APVENDORALIAS.clear();
-          APVA.VendorID = static_cast<klv::rt::ULong>(APIP.CoPayee);
-          if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) Pending.buf.CoPayeeName = clip(APVA.VendorName).substr(0, 35);
-        }
-        Pending.add();
-        API.PendingPayments = PayAmount(API.PendingPayments + APIP.AmountPaid);
-        API.DiscountToBePosted = PayAmount(API.DiscountToBePosted + APIP.DiscountTaken);
-        API.RetentionToBePosted = PayAmount(API.RetentionToBePosted + APIP.RetentionPaid);
-      }
+    EachPendingPayment([this] {
+      Pending.clear();
+      Pending.buf.AmountPaid = APIP.AmountPaid;
+      Pending.buf.DiscountTaken = APIP.DiscountTaken;
+      Pending.buf.RetentionPaid = APIP.RetentionPaid;
+      Pending.buf.CoPayee = APIP.CoPayee;
+      Pending.buf.RecordID = APIP.RecordID;
+      Pending.buf.CoPayeeName = CoPayeeName(APIP.CoPayee, false);
+      Pending.add();
+      API.PendingPayments = PayAmount(API.PendingPayments + APIP.AmountPaid);
+      API.DiscountToBePosted = PayAmount(API.DiscountToBePosted + APIP.DiscountTaken);
+      API.RetentionToBePosted = PayAmount(API.RetentionToBePosted + APIP.RetentionPaid);
+    });
     auto& list = w.control("?PendingList");
     if (list.selected < 1 || list.selected > Pending.records()) list.selected = Pending.records() > 0 ? 1 : 0;
     read_vendor_and_budget();
@@ -398,20 +400,13 @@ struct SelectItemsWindow : PaymentWindow {
     API.PendingHandCheckDate = 0;
     API.PendingCheckingAccount = "";
     API.PendingCoPayee = 0;
-    {
-      const klv::abc::BufferGuard keep(APIP);
-      APINVPMT.clear();
-      APIP.InvoiceID = API.InvoiceID;
-      if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-        while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID) {
-          if (APIP.Posted == 1) continue;
-          API.PendingHandCheck = APIP.CheckNo.str().substr(0, 12);
-          API.PendingHandCheckDate = APIP.PaidDate;
-          API.PendingCheckingAccount = APIP.CheckingAccount;
-          API.PendingCoPayee = APIP.CoPayee;
-          ++API.PartialPayment;
-        }
-    }
+    EachPendingPayment([] {
+      API.PendingHandCheck = APIP.CheckNo.str().substr(0, 12);
+      API.PendingHandCheckDate = APIP.PaidDate;
+      API.PendingCheckingAccount = APIP.CheckingAccount;
+      API.PendingCoPayee = APIP.CoPayee;
+      ++API.PartialPayment;
+    });
     if (APINV.put() != 0) klv::ui::message(klv::db::error() + " Saving APInv");
     return true;
   }
@@ -451,21 +446,16 @@ struct SelectItemsWindow : PaymentWindow {
       GLOBALREQUEST = f == "?Change" ? ChangeRecord : DeleteRecord;
       UpdateAPInvPmt();
       load_pending();
-    } else if (f == "?OK") {
-      if (!ok()) return Level::Notify;
-      return close(RequestCompleted);
-    } else if (f == "?Cancel") {
-      load_pending();
-      PayAmount p{}, r{};
-      if (!within(p, r)) {
+    } else {
+      return closing_button(f, [this] { return ok(); }, [this] {
+        load_pending();
+        PayAmount p{}, r{};
+        if (within(p, r)) return true;
         klv::ui::message("Your pending payments are higher than the remaining invoice amount, please reduce the "
                          "amount of your pending payments.",
                          "Pending Payment Total Too High!", MessageIcon::Exclamation);
-        return Level::Notify;
-      }
-      return close(RequestCancelled);
-    } else {
-      return other_button(f);
+        return false;
+      });
     }
     return Level::Benign;
   }

@@ -11,6 +11,7 @@
 #include "klvap/payments/PaymentWindow.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/shared/LineReaders.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -30,13 +31,8 @@
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 std::array<std::string, 4> RemitToLines() {
   std::array<std::string, 4> l{};

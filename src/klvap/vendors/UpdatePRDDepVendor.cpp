@@ -4,6 +4,7 @@
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/VendorSubform.hpp"
@@ -42,12 +43,7 @@ std::string MaskBankNumber(std::string_view number) {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // Digits only (blanks after them aside): the numbers a bank file carries.
 bool all_digits(std::string_view s) {

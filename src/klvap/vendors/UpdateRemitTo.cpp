@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/VendorSubform.hpp"
@@ -26,12 +27,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The four fields that follow a text-case preference, with their preference keys.
 constexpr std::pair<const char*, const char*> kCaseFields[] = {

@@ -32,10 +32,17 @@ class PaymentWindow : public klv::ui::WindowController {
   PaymentWindow(std::string title, std::vector<KeyButton> keys) : w(std::move(title)), Keys(std::move(keys)) {}
 
   klv::ui::Window w;
+  int Request = 0;  // the request the window was run for (GLOBALREQUEST when it opened)
 
   klv::ui::Level TakeFieldEvent() override;
 
  protected:
+  // The opening's head: the request taken, the controller's own opening and the procedure's
+  // name.
+  klv::ui::Level open_request(const char* procedure);
+  // A form that only changes or views its record refuses an insert or a deletion ("Not
+  // Allowed"); true when it refused.
+  bool refuses_request() const;
   // Ends the window with the response.
   klv::ui::Level close(int response);
   // A button the window does not handle itself: Help presses F1, any other is the

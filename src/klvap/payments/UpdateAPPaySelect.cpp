@@ -98,7 +98,6 @@ void EachPendingPayment(Take take) {
 struct SelectItemsWindow : PaymentWindow {
   SelectItemsWindow() : PaymentWindow("Selecting an Invoice for Payment", {{"?PendingList", Key::MouseLeft2, "?Change"}}) {}
 
-  int Request = 0;
   PayAmount AmountRemaining{}, RetentionRemaining{};
   klv::rt::Text<40> VendorCityStateZip{};
   klv::rt::Text<60> RemitName{}, RemitAd1{}, RemitAd2{}, RemitAd3{};
@@ -327,17 +326,10 @@ struct SelectItemsWindow : PaymentWindow {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "UpdateAPPaySelect";
+    if (const Level l = open_request("UpdateAPPaySelect"); l != Level::Benign) return l;
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
-    if (Request != ChangeRecord && Request != ViewRecord) {
-      klv::ui::message(Request == InsertRecord ? "Adding records is not allowed here."
-                                               : "Deleting records is not allowed here.",
-                       "Not Allowed", MessageIcon::Exclamation);
-      return Level::Notify;
-    }
+    if (refuses_request()) return Level::Notify;
     if (!MaySelectPayments()) return Level::Notify;
     if (Request == ViewRecord) w.title = "View Record";
     Before = API;

@@ -27,14 +27,8 @@ namespace printout_names {
 
 using namespace klvdata;
 using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
+using klv::report::line_control, klv::report::string_control, klv::report::text_control;
+using klv::rt::clip, klv::rt::Dec, klv::rt::Long, klv::rt::ULong, klv::rt::Value;
 using previewkit::ReportRun;
 
 }  // namespace printout_names

@@ -88,20 +88,14 @@ struct BankDataWindow : klv::abc::WindowManager {
     for (auto* c : {"?PRDD:BankName", "?PRDD:Routing", "?PRDD:Account"}) w.control(c).alert(Key::MouseRight);
     window = &w;
 
-    AddUpdateFile(PRDDEP);
-    OkControl = "?OK";
-    CancelControl = "?Cancel";
-    HistoryKey = Key::CtrlH;
-    AddHistoryFile(PRDDEP);
+    TakeSubformFile(*this, PRDDEP, Key::CtrlH);
     AddHistoryField("?PRDD:BankName", "BankName");
     AddHistoryField("?PRDD:Routing", "Routing");
     AddHistoryField("?PRDD:Account", "Account");
     AddHistoryField("?PRDD:Type", "Type");
     OpenRelated(PRDDEP);
     OpenRelated(APVENDOR);
-    if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (PrimeSubform(*this) != Level::Benign) return Level::Notify;
     if (Request == ViewRecord) {
       for (auto* c : {"?PRDD:BankName", "?PRDD:Routing", "?PRDD:Account"}) w.control(c).read_only = true;
     }

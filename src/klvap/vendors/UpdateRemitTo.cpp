@@ -75,11 +75,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?Cancel", "Cancel").place(200, 80, 42, 14);
     window = &w;
 
-    AddUpdateFile(ARSHIPTO);
-    OkControl = "?OK";
-    CancelControl = "?Cancel";
-    HistoryKey = Key::CtrlApostrophe;
-    AddHistoryFile(ARSHIPTO);
+    TakeSubformFile(*this, ARSHIPTO, Key::CtrlApostrophe);
     for (auto [equate, field] : {std::pair{"?ARS:Name", "Name"}, {"?ARS:Address1", "Address1"}, {"?ARS:Address2", "Address2"},
                                  {"?ARS:City", "City"}, {"?ARS:State", "State"}, {"?ARS:Zip", "Zip"},
                                  {"?ARS:Phone", "Phone"}, {"?ARS:Extension", "Extension"}}) {
@@ -91,9 +87,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     OpenRelated(APVENDOR);
     OpenRelated(ARTCODE);
     klv::abc::access(ARCUST).UseFile();
-    if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (PrimeSubform(*this) != Level::Benign) return Level::Notify;
     for (auto [equate, key] : kCaseFields) {
       auto& c = w.control(equate);
       c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), klv::ui::TextCase::Capitalised));

@@ -15,6 +15,18 @@ AgingModule& Aging() {
   return module;
 }
 
+void ListedInvoice::Take(const PQRecord& r, ULong recordId) {
+  VENDORID = r.PQVENDORID;
+  VENDORNAME = r.PQVENDORNAME;
+  INVOICENO = r.PQINVOICENO;
+  JOB = r.PQJOBID;
+  DATE = r.PQINVOICEDATE;
+  FPLABEL = r.PQFPPOSTEDLABEL;
+  REF = r.PQINVOICEID;
+  FISCALPERIOD = r.PQFPPOSTED;
+  RECORDID = recordId;
+}
+
 void AgingModule::ResetProduction() {
   PQ.clear();
   TIQ.clear();

@@ -24,29 +24,31 @@ using klv::rt::Byte;
 using klv::rt::Long;
 using klv::rt::ULong;
 
-// A row of the list view's standard rows (HDQ: the two standard printouts in list mode).
-struct HistoryRow {
+// What both rows of the list view hold of an invoice: its vendor, number, job, date and
+// period label, its id (REF) and period, and the row's place in its list (RECORDID).
+struct ListedInvoice {
   ULong VENDORID = 0;
   std::string VENDORNAME, INVOICENO, JOB;
   Long DATE = 0;
   std::string FPLABEL;
+  ULong REF = 0, FISCALPERIOD = 0, RECORDID = 0;
+  // The invoice of the print queue's row `r` (the name as the queue holds it, the period
+  // label uncut) as the list's row `recordId`.
+  void Take(const PQRecord& r, ULong recordId);
+};
+
+// A row of the list view's standard rows (HDQ: the two standard printouts in list mode).
+struct HistoryRow : ListedInvoice {
   klv::rt::Decimal<15, 2> AMOUNT, RETAINAGE, DISCOUNT;
   std::string DISCEXP, EXPIRATIONSTRING, DUEDISPLAY, TYPE, PAYMENTINFO;
-  ULong REF = 0, FISCALPERIOD = 0;
   Long DUEDATE = 0;
-  ULong RECORDID = 0;
 };
 
 // A row of the list view's aged rows (ADQ: the aged open payables report in list mode).
-struct AgedRow {
-  ULong VENDORID = 0;
-  std::string VENDORNAME, INVOICENO, JOB;
-  Long DATE = 0;
-  std::string FPLABEL;
+struct AgedRow : ListedInvoice {
   klv::rt::Decimal<15, 2> RETAINAGE, NOTAPPROVED, DISCOUNT;
   Long DUEDATE = 0;
   klv::rt::Decimal<15, 2> CURRENT, AGING1_30, AGING31_60, AGING61_90, AGINGOVER90;
-  ULong REF = 0, FISCALPERIOD = 0, RECORDID = 0;
 };
 
 struct AgingModule {

@@ -8,6 +8,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APTEMP.hpp"
@@ -90,11 +91,7 @@ void CreateCashReq() {
 
 namespace {
 
-using klv::abc::BrowseClass;
-using klv::abc::BrowseWindow;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 struct CashRequirementsBrowse : BrowseWindow {
   klv::ui::Window win{"Printing"};

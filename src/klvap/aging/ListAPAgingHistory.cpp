@@ -102,14 +102,24 @@ struct AgingViewRow {
                    &AgingViewRow::Ref, &AgingViewRow::FiscalPeriod, &AgingViewRow::RecordID)
 };
 
-HistoryViewRow ToView(const aging::HistoryRow& r) {
-  HistoryViewRow v;
+// A view row with what both lists show alike of the module's row's invoice.
+template <class ViewRow>
+ViewRow ViewOf(const aging::ListedInvoice& r) {
+  ViewRow v;
   v.VendorID = r.VENDORID;
   v.VendorName = r.VENDORNAME;
   v.InvoiceNo = r.INVOICENO;
   v.Job = r.JOB;
   v.Date = r.DATE;
   v.FPLabel = r.FPLABEL;
+  v.Ref = r.REF;
+  v.FiscalPeriod = r.FISCALPERIOD;
+  v.RecordID = r.RECORDID;
+  return v;
+}
+
+HistoryViewRow ToView(const aging::HistoryRow& r) {
+  auto v = ViewOf<HistoryViewRow>(r);
   v.Amount = r.AMOUNT;
   v.Retainage = r.RETAINAGE;
   v.Discount = r.DISCOUNT;
@@ -118,21 +128,12 @@ HistoryViewRow ToView(const aging::HistoryRow& r) {
   v.DueDisplay = r.DUEDISPLAY;
   v.Type = r.TYPE;
   v.PaymentInfo = r.PAYMENTINFO;
-  v.Ref = r.REF;
-  v.FiscalPeriod = r.FISCALPERIOD;
   v.DueDate = r.DUEDATE;
-  v.RecordID = r.RECORDID;
   return v;
 }
 
 AgingViewRow ToView(const aging::AgedRow& r) {
-  AgingViewRow v;
-  v.VendorID = r.VENDORID;
-  v.VendorName = r.VENDORNAME;
-  v.InvoiceNo = r.INVOICENO;
-  v.Job = r.JOB;
-  v.Date = r.DATE;
-  v.FPLabel = r.FPLABEL;
+  auto v = ViewOf<AgingViewRow>(r);
   v.Retainage = r.RETAINAGE;
   v.NotApproved = r.NOTAPPROVED;
   v.Discount = r.DISCOUNT;
@@ -142,9 +143,6 @@ AgingViewRow ToView(const aging::AgedRow& r) {
   v.Aging31_60 = r.AGING31_60;
   v.Aging61_90 = r.AGING61_90;
   v.AgingOver90 = r.AGINGOVER90;
-  v.Ref = r.REF;
-  v.FiscalPeriod = r.FISCALPERIOD;
-  v.RecordID = r.RECORDID;
   return v;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/HoldReasonWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
@@ -53,12 +54,10 @@ struct CoPayeeWindow : klv::abc::WindowManager {
     lookup.tip = "Select a Vendor";
     w.add(ControlKind::String, "?SelectedVendorName").bind(klv::rt::ref(m.SelectedVendorName));
     w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
-    w.control("?Instructions").place(8, 6, 200, 10);
-    w.control("?CoPayee:Prompt").place(8, 23, 36, 10);
-    w.control("?CoPayee").place(46, 22, 40, 12);
-    w.control("?LookupCoPayee").place(88, 21, 16, 14);
-    w.control("?SelectedVendorName").place(108, 23, 120, 10);
-    w.control("?OK").place(176, 44, 52, 15);
+    static constexpr form_controls::Spot kPlaces[] = {
+        {"?Instructions", 8, 6, 200, 10},   {"?CoPayee:Prompt", 8, 23, 36, 10},        {"?CoPayee", 46, 22, 40, 12},
+        {"?LookupCoPayee", 88, 21, 16, 14}, {"?SelectedVendorName", 108, 23, 120, 10}, {"?OK", 176, 44, 52, 15}};
+    form_controls::Place(w, kPlaces);
     window = &w;
     OpenRelated(APVENDORALIAS);
     primary = static_cast<klv::rt::Long>(APV.VendorID);
@@ -161,11 +160,10 @@ struct PreNoteWindow : klv::ui::WindowController {
     w.add(ControlKind::Button, "?GoLive", "Turn Off Pre-Notification and Generate a Live ACH Record");
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     // The texts wrap in their boxes; the two long buttons stand one above the other.
-    w.control("?Text1").place(8, 6, 284, 18);
-    w.control("?Text2").place(8, 28, 284, 26);
-    w.control("?PrintCheck").place(40, 60, 220, 15);
-    w.control("?GoLive").place(40, 79, 220, 15);
-    w.control("?Cancel").place(120, 100, 60, 15);
+    static constexpr form_controls::Spot kPlaces[] = {{"?Text1", 8, 6, 284, 18},      {"?Text2", 8, 28, 284, 26},
+                                                      {"?PrintCheck", 40, 60, 220, 15}, {"?GoLive", 40, 79, 220, 15},
+                                                      {"?Cancel", 120, 100, 60, 15}};
+    form_controls::Place(w, kPlaces);
     window = &w;
     Open();
     return Level::Benign;

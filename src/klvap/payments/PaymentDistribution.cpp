@@ -146,7 +146,6 @@ struct DistributionWindow : PaymentWindow {
   DistributionWindow() : PaymentWindow("Distributing Payment Detail", {{"?APD:CoPayee", Key::F2, "?LookupCoPayee"}}) {}
 
   klv::rt::Text<35> CoPayeeName{};
-  int Request = 0;
 
   void name() {
     CoPayeeName = klvap::CoPayeeName(APD.CoPayee, false);
@@ -154,15 +153,8 @@ struct DistributionWindow : PaymentWindow {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "UpdatePaymentDistribution";
-    if (Request != ChangeRecord && Request != ViewRecord) {
-      klv::ui::message(Request == InsertRecord ? "Adding records is not allowed here."
-                                               : "Deleting records is not allowed here.",
-                       "Not Allowed", klv::ui::MessageIcon::Exclamation);
-      return Level::Notify;
-    }
+    if (const Level l = open_request("UpdatePaymentDistribution"); l != Level::Benign) return l;
+    if (refuses_request()) return Level::Notify;
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     if (Request == ViewRecord) w.title = "View Record";

@@ -23,6 +23,20 @@ Level PaymentWindow::TakeFieldEvent() {
   return WindowController::TakeFieldEvent();
 }
 
+Level PaymentWindow::open_request(const char* procedure) {
+  Request = GLOBALREQUEST;
+  if (const Level l = WindowController::Init(); l != Level::Benign) return l;
+  ProcedureName = procedure;
+  return Level::Benign;
+}
+
+bool PaymentWindow::refuses_request() const {
+  if (Request == ChangeRecord || Request == ViewRecord) return false;
+  klv::ui::message(Request == InsertRecord ? "Adding records is not allowed here." : "Deleting records is not allowed here.",
+                   "Not Allowed", MessageIcon::Exclamation);
+  return true;
+}
+
 Level PaymentWindow::close(int response) {
   Response = response;
   w.post(Event::CloseWindow);
@@ -33,6 +47,13 @@ Level PaymentWindow::other_button(const std::string& field) {
   if (field != "?Help") return WindowController::TakeAccepted();
   w.press_key(klv::ui::Key::F1);
   return Level::Benign;
+}
+
+Level PaymentWindow::closing_button(const std::string& field, const std::function<bool()>& ok,
+                                   const std::function<bool()>& cancel) {
+  if (field == "?OK") return ok() ? close(RequestCompleted) : Level::Notify;
+  if (field == "?Cancel") return cancel() ? close(RequestCancelled) : Level::Notify;
+  return other_button(field);
 }
 
 bool PickCoPayee(Long& coPayee) {

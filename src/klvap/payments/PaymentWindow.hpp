@@ -9,6 +9,7 @@
 //                     opens the vendor browse; false when nothing was picked there
 //   CoPayeeName       the co-payee's name (35 characters; "" without one), a vendor not on
 //                     file reported (" Reading APVendor Record") when asked
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,15 +32,27 @@ class PaymentWindow : public klv::ui::WindowController {
   PaymentWindow(std::string title, std::vector<KeyButton> keys) : w(std::move(title)), Keys(std::move(keys)) {}
 
   klv::ui::Window w;
+  int Request = 0;  // the request the window was run for (GLOBALREQUEST when it opened)
 
   klv::ui::Level TakeFieldEvent() override;
 
  protected:
+  // The opening's head: the request taken, the controller's own opening and the procedure's
+  // name.
+  klv::ui::Level open_request(const char* procedure);
+  // A form that only changes or views its record refuses an insert or a deletion ("Not
+  // Allowed"); true when it refused.
+  bool refuses_request() const;
   // Ends the window with the response.
   klv::ui::Level close(int response);
   // A button the window does not handle itself: Help presses F1, any other is the
   // controller's.
   klv::ui::Level other_button(const std::string& field);
+  // The buttons a form ends with, then other_button: OK closes the window completed once
+  // `ok` agrees, Cancel cancelled once `cancel` agrees (either refusing keeps the window
+  // open: Notify).
+  klv::ui::Level closing_button(const std::string& field, const std::function<bool()>& ok,
+                                const std::function<bool()>& cancel);
 
  private:
   std::vector<KeyButton> Keys;

@@ -49,7 +49,6 @@ std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
 struct PendingPaymentWindow : PaymentWindow {
   PendingPaymentWindow() : PaymentWindow("Update Pending Payments", {{"?APIP:CoPayee", Key::F2, "?LookupCoPayee"}}) {}
 
-  int Request = 0;
   klv::rt::Byte PayInFull = 0;
   klv::rt::Byte TakeExpiredDiscount = 0;
   klv::rt::Byte CoPayeeFlag = 0;
@@ -182,9 +181,7 @@ struct PendingPaymentWindow : PaymentWindow {
   void name_co_payee() { PendingCoPayeeName = CoPayeeName(APIP.CoPayee, true); }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "UpdateAPInvPmt";
+    if (const Level l = open_request("UpdateAPInvPmt"); l != Level::Benign) return l;
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     SavedFilter = REPORTFILTER.str().substr(0, 300);
@@ -456,15 +453,12 @@ struct PendingPaymentWindow : PaymentWindow {
           show_lines();
         }
       }
-    } else if (f == "?OK") {
-      if (!ok()) return Level::Notify;
-      return close(RequestCompleted);
-    } else if (f == "?Cancel") {
-      Lines = Original;
-      SavePaymentLines(Lines);
-      return close(RequestCancelled);
     } else {
-      return other_button(f);
+      return closing_button(f, [this] { return ok(); }, [this] {
+        Lines = Original;
+        SavePaymentLines(Lines);
+        return true;
+      });
     }
     return Level::Benign;
   }

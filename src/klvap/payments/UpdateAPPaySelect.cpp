@@ -11,6 +11,7 @@
 #include "klvap/payments/PaymentWindow.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/shared/LineReaders.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -30,13 +31,8 @@
 
 namespace klvap {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
-using klv::ui::ControlKind;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 std::array<std::string, 4> RemitToLines() {
   std::array<std::string, 4> l{};
@@ -87,10 +83,21 @@ struct PendingRow {
 
 std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
 
+// Runs `take` with each unposted pending payment of the invoice in API in the APIP buffer;
+// the buffer is as it was after.
+template <class Take>
+void EachPendingPayment(Take take) {
+  const klv::abc::BufferGuard keep(APIP);
+  APINVPMT.clear();
+  APIP.InvoiceID = API.InvoiceID;
+  if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) != 0) return;
+  while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID)
+    if (APIP.Posted != 1) take();
+}
+
 struct SelectItemsWindow : PaymentWindow {
   SelectItemsWindow() : PaymentWindow("Selecting an Invoice for Payment", {{"?PendingList", Key::MouseLeft2, "?Change"}}) {}
 
-  int Request = 0;
   PayAmount AmountRemaining{}, RetentionRemaining{};
   klv::rt::Text<40> VendorCityStateZip{};
   klv::rt::Text<60> RemitName{}, RemitAd1{}, RemitAd2{}, RemitAd3{};
@@ -250,29 +257,19 @@ struct SelectItemsWindow : PaymentWindow {
   void load_pending() {
     Pending.free();
     API.PendingPayments = API.DiscountToBePosted = API.RetentionToBePosted = PayAmount{};
-    const klv::abc::BufferGuard keep(APIP);
-    APINVPMT.clear();
-    APIP.InvoiceID = API.InvoiceID;
-    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-      while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID) {
-        if (APIP.Posted == 1) continue;
-        Pending.clear();
-        Pending.buf.AmountPaid = APIP.AmountPaid;
-        Pending.buf.DiscountTaken = APIP.DiscountTaken;
-        Pending.buf.RetentionPaid = APIP.RetentionPaid;
-        Pending.buf.CoPayee = APIP.CoPayee;
-        Pending.buf.RecordID = APIP.RecordID;
-        if (APIP.CoPayee != 0) {
-          const klv::abc::BufferGuard keepAlias(APVA);
-          APVENDORALIAS.clear();
-          APVA.VendorID = static_cast<klv::rt::ULong>(APIP.CoPayee);
-          if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) Pending.buf.CoPayeeName = clip(APVA.VendorName).substr(0, 35);
-        }
-        Pending.add();
-        API.PendingPayments = PayAmount(API.PendingPayments + APIP.AmountPaid);
-        API.DiscountToBePosted = PayAmount(API.DiscountToBePosted + APIP.DiscountTaken);
-        API.RetentionToBePosted = PayAmount(API.RetentionToBePosted + APIP.RetentionPaid);
-      }
+    EachPendingPayment([this] {
+      Pending.clear();
+      Pending.buf.AmountPaid = APIP.AmountPaid;
+      Pending.buf.DiscountTaken = APIP.DiscountTaken;
+      Pending.buf.RetentionPaid = APIP.RetentionPaid;
+      Pending.buf.CoPayee = APIP.CoPayee;
+      Pending.buf.RecordID = APIP.RecordID;
+      Pending.buf.CoPayeeName = CoPayeeName(APIP.CoPayee, false);
+      Pending.add();
+      API.PendingPayments = PayAmount(API.PendingPayments + APIP.AmountPaid);
+      API.DiscountToBePosted = PayAmount(API.DiscountToBePosted + APIP.DiscountTaken);
+      API.RetentionToBePosted = PayAmount(API.RetentionToBePosted + APIP.RetentionPaid);
+    });
     auto& list = w.control("?PendingList");
     if (list.selected < 1 || list.selected > Pending.records()) list.selected = Pending.records() > 0 ? 1 : 0;
     read_vendor_and_budget();
@@ -329,17 +326,10 @@ struct SelectItemsWindow : PaymentWindow {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "UpdateAPPaySelect";
+    if (const Level l = open_request("UpdateAPPaySelect"); l != Level::Benign) return l;
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
-    if (Request != ChangeRecord && Request != ViewRecord) {
-      klv::ui::message(Request == InsertRecord ? "Adding records is not allowed here."
-                                               : "Deleting records is not allowed here.",
-                       "Not Allowed", MessageIcon::Exclamation);
-      return Level::Notify;
-    }
+    if (refuses_request()) return Level::Notify;
     if (!MaySelectPayments()) return Level::Notify;
     if (Request == ViewRecord) w.title = "View Record";
     Before = API;
@@ -398,20 +388,13 @@ struct SelectItemsWindow : PaymentWindow {
     API.PendingHandCheckDate = 0;
     API.PendingCheckingAccount = "";
     API.PendingCoPayee = 0;
-    {
-      const klv::abc::BufferGuard keep(APIP);
-      APINVPMT.clear();
-      APIP.InvoiceID = API.InvoiceID;
-      if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-        while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID) {
-          if (APIP.Posted == 1) continue;
-          API.PendingHandCheck = APIP.CheckNo.str().substr(0, 12);
-          API.PendingHandCheckDate = APIP.PaidDate;
-          API.PendingCheckingAccount = APIP.CheckingAccount;
-          API.PendingCoPayee = APIP.CoPayee;
-          ++API.PartialPayment;
-        }
-    }
+    EachPendingPayment([] {
+      API.PendingHandCheck = APIP.CheckNo.str().substr(0, 12);
+      API.PendingHandCheckDate = APIP.PaidDate;
+      API.PendingCheckingAccount = APIP.CheckingAccount;
+      API.PendingCoPayee = APIP.CoPayee;
+      ++API.PartialPayment;
+    });
     if (APINV.put() != 0) klv::ui::message(klv::db::error() + " Saving APInv");
     return true;
   }
@@ -451,21 +434,16 @@ struct SelectItemsWindow : PaymentWindow {
       GLOBALREQUEST = f == "?Change" ? ChangeRecord : DeleteRecord;
       UpdateAPInvPmt();
       load_pending();
-    } else if (f == "?OK") {
-      if (!ok()) return Level::Notify;
-      return close(RequestCompleted);
-    } else if (f == "?Cancel") {
-      load_pending();
-      PayAmount p{}, r{};
-      if (!within(p, r)) {
+    } else {
+      return closing_button(f, [this] { return ok(); }, [this] {
+        load_pending();
+        PayAmount p{}, r{};
+        if (within(p, r)) return true;
         klv::ui::message("Your pending payments are higher than the remaining invoice amount, please reduce the "
                          "amount of your pending payments.",
                          "Pending Payment Total Too High!", MessageIcon::Exclamation);
-        return Level::Notify;
-      }
-      return close(RequestCancelled);
-    } else {
-      return other_button(f);
+        return false;
+      });
     }
     return Level::Benign;
   }

@@ -8,6 +8,7 @@
 
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/shared/TagListKeys.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -32,16 +33,11 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Byte;
 using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 // One candidate vendor; the list declares its stripes and the tag's icon.
 struct CandidateRow {

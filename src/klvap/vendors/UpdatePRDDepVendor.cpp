@@ -4,6 +4,7 @@
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/VendorSubform.hpp"
@@ -42,12 +43,7 @@ std::string MaskBankNumber(std::string_view number) {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // Digits only (blanks after them aside): the numbers a bank file carries.
 bool all_digits(std::string_view s) {
@@ -92,20 +88,14 @@ struct BankDataWindow : klv::abc::WindowManager {
     for (auto* c : {"?PRDD:BankName", "?PRDD:Routing", "?PRDD:Account"}) w.control(c).alert(Key::MouseRight);
     window = &w;
 
-    AddUpdateFile(PRDDEP);
-    OkControl = "?OK";
-    CancelControl = "?Cancel";
-    HistoryKey = Key::CtrlH;
-    AddHistoryFile(PRDDEP);
+    TakeSubformFile(*this, PRDDEP, Key::CtrlH);
     AddHistoryField("?PRDD:BankName", "BankName");
     AddHistoryField("?PRDD:Routing", "Routing");
     AddHistoryField("?PRDD:Account", "Account");
     AddHistoryField("?PRDD:Type", "Type");
     OpenRelated(PRDDEP);
     OpenRelated(APVENDOR);
-    if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (PrimeSubform(*this) != Level::Benign) return Level::Notify;
     if (Request == ViewRecord) {
       for (auto* c : {"?PRDD:BankName", "?PRDD:Routing", "?PRDD:Account"}) w.control(c).read_only = true;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/VendorSubform.hpp"
@@ -26,12 +27,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 // The four fields that follow a text-case preference, with their preference keys.
 constexpr std::pair<const char*, const char*> kCaseFields[] = {
@@ -79,11 +75,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?Cancel", "Cancel").place(200, 80, 42, 14);
     window = &w;
 
-    AddUpdateFile(ARSHIPTO);
-    OkControl = "?OK";
-    CancelControl = "?Cancel";
-    HistoryKey = Key::CtrlApostrophe;
-    AddHistoryFile(ARSHIPTO);
+    TakeSubformFile(*this, ARSHIPTO, Key::CtrlApostrophe);
     for (auto [equate, field] : {std::pair{"?ARS:Name", "Name"}, {"?ARS:Address1", "Address1"}, {"?ARS:Address2", "Address2"},
                                  {"?ARS:City", "City"}, {"?ARS:State", "State"}, {"?ARS:Zip", "Zip"},
                                  {"?ARS:Phone", "Phone"}, {"?ARS:Extension", "Extension"}}) {
@@ -95,9 +87,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     OpenRelated(APVENDOR);
     OpenRelated(ARTCODE);
     klv::abc::access(ARCUST).UseFile();
-    if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (PrimeSubform(*this) != Level::Benign) return Level::Notify;
     for (auto [equate, key] : kCaseFields) {
       auto& c = w.control(equate);
       c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), klv::ui::TextCase::Capitalised));

@@ -33,4 +33,18 @@ Level OpenVendorSubform(klv::abc::WindowManager& form, const char* procedure, co
   return Level::Benign;
 }
 
+void TakeSubformFile(klv::abc::WindowManager& form, klv::db::File& file, int historyKey) {
+  form.AddUpdateFile(file);
+  form.OkControl = "?OK";
+  form.CancelControl = "?Cancel";
+  form.HistoryKey = historyKey;
+  form.AddHistoryFile(file);
+}
+
+Level PrimeSubform(klv::abc::WindowManager& form) {
+  if (form.Request == klv::ui::ViewRecord) form.SetViewOnly();
+  form.ConfirmCancel = GLO::ConfirmCancel != 0;
+  return form.PrimeUpdate() == Level::Benign ? Level::Benign : Level::Notify;
+}
+
 }  // namespace klvap

@@ -164,11 +164,58 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
   }
 }
 
-void ExportReportParameters(previewkit::ReportRun& run) {
+klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row) {
+  using klv::report::string_control;
+  auto& vh = run.report.add_band("VENDORHEADING", 177);
+  vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [&row](const std::string&) { return row->PQVENDORNAME; }));
+  vh.add(klv::report::text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
+  vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [&row](const std::string& p) {
+    return klv::rt::format(Value(static_cast<std::int64_t>(row->PQVENDORID)), p);
+  }));
+  vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [&row](const std::string&) { return row->PQPHONE; }));
+  return vh;
+}
+
+void PrintBarred(previewkit::ReportRun& run, const std::string& band) {
+  using namespace klvdata;
+  AgingModule& m = Aging();
+  if (APL.ColorBars != 0 && APL.BarColor > 0) {
+    m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
+    run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
+  }
+  run.print(band);
+}
+
+bool PrintReaderPasses(AgingQueueReader& reader, const ReaderPasses& p) {
+  using namespace klvdata;
+  bool any = false, inJob = false;
+  std::string job;
+  if (APL.SeparateByJob != 1) {
+    p.title.clear();
+    p.heading();
+  }
+  AgingBlock block;
+  while (reader.Next(block)) {
+    any = true;
+    if (block.separated && block.newJob) {
+      if (inJob) p.endJob(job);
+      inJob = true;
+      job = block.job;
+      p.title = AgingJobHeading(block.job, block.jobEntry);
+      p.heading();
+    }
+    p.block(block);
+  }
+  if (!reader.error().empty()) return any;
+  if (inJob) p.endJob(job);
+  return any;
+}
+
+void ExportReportParameters(previewkit::ReportRun& run, std::size_t lines) {
   run.export_row("");
   run.export_row("Report Parameters:");
-  for (const std::string& l : run.limits)
-    if (!klv::rt::clip(l).empty()) run.export_row(klv::rt::clip(l));
+  for (std::size_t k = 0; k < lines && k < run.limits.size(); ++k)
+    if (!klv::rt::clip(run.limits[k]).empty()) run.export_row(klv::rt::clip(run.limits[k]));
 }
 
 }  // namespace klvap::aging

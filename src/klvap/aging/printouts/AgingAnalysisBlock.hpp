@@ -90,7 +90,31 @@ struct JobPasses {
 void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPasses& passes,
                     const std::function<void()>& heading, const std::function<bool(const std::string* job)>& pass);
 
-// The export's trailer: an empty row, "Report Parameters:" and the limit lines not blank.
-void ExportReportParameters(previewkit::ReportRun& run);
+// The band VENDORHEADING of the aged, summary and detail printouts: the vendor's name as the
+// queue holds it (30 characters), "Vendor #", its number and its phone, read from `*row` when
+// the band prints. Answers the band (a printout adds its rule under it).
+klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row);
+
+// Prints `band` under the readability bars of the detail and co-payee printouts: with the
+// format's colour bars, one step of the module's bar counter, the band filled with the bar
+// colour on steps 1 to 3 of every six and left clear on the others.
+void PrintBarred(previewkit::ReportRun& run, const std::string& band);
+
+// The print loop over a reader's blocks (the aged and detail printouts): without the format's
+// separation by job a blank title and `heading` first; with it, at each new job the job
+// before ends (`endJob`, given its id), the new job's title is set and `heading` runs.
+// `block` prints every block; after the last one the job in print ends. Answers whether a
+// block came; a failed read (`reader.error()`) stops the loop without ending the job.
+struct ReaderPasses {
+  std::string& title;
+  std::function<void()> heading;
+  std::function<void(const std::string& job)> endJob;
+  std::function<void(AgingBlock& block)> block;
+};
+bool PrintReaderPasses(AgingQueueReader& reader, const ReaderPasses& passes);
+
+// The export's trailer: an empty row, "Report Parameters:" and the limit lines not blank
+// among the first `lines` (the aged, detail and co-payee printouts list the first 9).
+void ExportReportParameters(previewkit::ReportRun& run, std::size_t lines = std::size_t(-1));
 
 }  // namespace klvap::aging

@@ -8,6 +8,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -20,16 +22,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // Sums of a vendor block, a job or the report, as the aged printout prints them.
 struct AgedTotals {
@@ -46,7 +39,6 @@ struct AgedTotals {
 const char* const kBands[5] = {"CURRENTINV", "THIRTYINV", "SIXTYINV", "NINTYINV", "OVERINV"};
 const Long kColumns[5] = {3573, 4344, 5135, 5896, 6667};
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a, const char* picture = "@n-19.2") { return Pic(Value(a), picture); }
 
 // The age column of a due date: current for a due date today or later or none.
@@ -128,14 +120,7 @@ class Aged {
       h.add(text_control(t.equate, t.x, t.y, end - 40 - t.x, 110, t.text));
     }
 
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
-    vh.add(line_control("?VendorLine", 0, 156, 3802, 0));
+    AddVendorHeading(run, q_).add(line_control("?VendorLine", 0, 156, 3802, 0));
     AddInsuranceBands(run);
 
     for (int c = 0; c < 5; ++c) {
@@ -342,21 +327,13 @@ class Aged {
                    Money(amount_));
     if (m.ListOnly == 0) return;
     AgedRow a;
-    a.VENDORID = r.PQVENDORID;
-    a.VENDORNAME = r.PQVENDORNAME;
-    a.INVOICENO = r.PQINVOICENO;
-    a.JOB = r.PQJOBID;
-    a.DATE = r.PQINVOICEDATE;
-    a.FPLABEL = r.PQFPPOSTEDLABEL;
+    a.Take(r, static_cast<klv::rt::ULong>(m.ADQ.size() + 1));
     a.RETAINAGE = retention_;
     a.NOTAPPROVED = r.PQNOTAPPROVED;
     a.DISCOUNT = discount_;
     a.DUEDATE = r.PQDUEDATE;
     Amount* columns[5] = {&a.CURRENT, &a.AGING1_30, &a.AGING31_60, &a.AGING61_90, &a.AGINGOVER90};
     *columns[column] = amount_;
-    a.REF = r.PQINVOICEID;
-    a.FISCALPERIOD = r.PQFPPOSTED;
-    a.RECORDID = static_cast<klv::rt::ULong>(m.ADQ.size() + 1);
     m.ADQ.push_back(a);
   }
 
@@ -378,26 +355,13 @@ class Aged {
     tsfp_ = Amount();
     invoices_ = 0;
     exporting_ = run.previewing() && m.ListOnly == 0;
-    const bool byJob = APL.SeparateByJob == 1;
-    bool any = false, inJob = false;
-    if (!byJob) {
-      jobTitle_.clear();
+    const auto heading = [&] {
       ExportHeading(run);
-    }
-    AgingBlock block;
-    while (reader.Next(block)) {
-      any = true;
-      if (block.separated && block.newJob) {
-        if (inJob) EndJob(run);
-        inJob = true;
-        jobTitle_ = AgingJobHeading(block.job, block.jobEntry);
-        ExportHeading(run);
-        printed_ = false;
-      }
-      PrintBlock(run, block);
-    }
+      printed_ = false;
+    };
+    const bool any = PrintReaderPasses(
+        reader, {jobTitle_, heading, [&](const std::string&) { EndJob(run); }, [&](AgingBlock& block) { PrintBlock(run, block); }});
     if (!reader.error().empty()) return;
-    if (inJob) EndJob(run);
     if (any && m.VendorCount > 1) {
       jobTitle_.clear();
       m.NUMBEROFINVOICES = invoices_;
@@ -411,11 +375,7 @@ class Aged {
       }
     }
     m.AgingBarCounter = static_cast<klv::rt::Byte>(run.bar_line());
-    // The export's trailer: the report's parameters.
-    Row(run, "");
-    Row(run, "Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) Row(run, clip(run.limits[k]));
+    if (exporting_) ExportReportParameters(run, 9);
   }
 };
 

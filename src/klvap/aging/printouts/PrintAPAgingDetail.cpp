@@ -11,6 +11,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvap/shared/LineReaders.hpp"
@@ -34,10 +36,7 @@ namespace aging {
 namespace {
 
 using namespace klvap::window_names;
-using klv::rt::Dec;
-using klv::rt::Value;
-
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
+using namespace klvap::aging::printout_names;
 
 // The description of a job's cost code (its JCCOST row, whose entry mask holds the code with
 // its type), blank when it has none.
@@ -116,19 +115,9 @@ std::string DetailLineText() {
 namespace {
 
 using namespace klvap::window_names;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a) { return Pic(Value(a), "@n-18.2"); }
-std::string DateCell(Long d) { return Pic(Value(d), "@d01b"); }
 
 // Cells joined by TABs.
 std::string Cells(std::initializer_list<std::string> cells) {
@@ -261,14 +250,8 @@ class Detail {
     bold.face = "Arial Narrow";
     bold.size = 8;
     bold.weight = 700;
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(Text("?PQVENDORNAME", 0, 0, 1950, "@s30", [this] { return q_->PQVENDORNAME; })).with_font(bold);
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(Text("?PQPHONE", 2865, 0, 900, "@s14", [this] { return q_->PQPHONE; }));
-    vh.add(line_control("?VendorLine", 0, 156, 3833, 0));
+    AddVendorHeading(run, q_).add(line_control("?VendorLine", 0, 156, 3833, 0));
+    run.report.control("?PQVENDORNAME").with_font(bold);
     AddInsuranceBands(run);
 
     auto& h1 = run.report.add_band("INVOICEHEADER", 156);
@@ -399,16 +382,6 @@ class Detail {
     if (exporting_) run.export_row(row);
   }
 
-  // A band under the readability bars: one step of the bar counter first.
-  void Barred(ReportRun& run, const std::string& band) {
-    AgingModule& m = Aging();
-    if (APL.ColorBars != 0 && APL.BarColor > 0) {
-      m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
-      run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
-    }
-    run.print(band);
-  }
-
   void ExportHeading(ReportRun& run) {
     Row(run, clip(COMPANYNAME.str()).substr(0, 40));
     Row(run, "Payables Detailed Aging Report");
@@ -476,9 +449,9 @@ class Detail {
   }
 
   void InvoiceHeading(ReportRun& run, const PQRecord& r) {
-    for (const char* band : {"INVOICEHEADER", "INVOICEHEADER2", "INVOICEHEADER3", "INVOICEHEADER4"}) Barred(run, band);
-    if (!clip(r.PQDISUPTEDREASON).empty()) Barred(run, "DISPUTEDREASON");
-    Barred(run, "LINE");
+    for (const char* band : {"INVOICEHEADER", "INVOICEHEADER2", "INVOICEHEADER3", "INVOICEHEADER4"}) PrintBarred(run, band);
+    if (!clip(r.PQDISUPTEDREASON).empty()) PrintBarred(run, "DISPUTEDREASON");
+    PrintBarred(run, "LINE");
     if (exporting_) {
       Row(run, Cells({r.PQINVOICENO, TypeFlag(r), "Period: " + clip(r.PQFPPOSTEDLABEL), "Amount:",
                       Money(r.PQAPPROVEDAMOUNT), clip("PO Number: " + r.PQPURCHASEORDERID), "Invoice Due:", "",
@@ -514,11 +487,11 @@ class Detail {
       lineNet_ = APD.TotalAmount;
       width(APD.Quantity != 0 ? 2300 : 2800);
       if (first) {
-        Barred(run, "APDETAILHEADING");
+        PrintBarred(run, "APDETAILHEADING");
         Row(run, Cells({"", "", "", "", "Invoice Detail:", "", "Quantity", "Gross", "Tax", "Net"}));
         first = false;
       }
-      Barred(run, "APDETAIL");
+      PrintBarred(run, "APDETAIL");
       DetailRow(run);
     }
     if (r.PQBACKCHARGED != 0) {
@@ -534,7 +507,7 @@ class Detail {
       lineTax_ = lineNet_ = Amount();
       backString_ = "Backcharge";
       width(2800);
-      Barred(run, "APDETAIL");
+      PrintBarred(run, "APDETAIL");
       DetailRow(run);
       backString_.clear();
     }
@@ -555,13 +528,13 @@ class Detail {
     for (const auto& c : checks) {
       if (c.INVOICEID != r.PQINVOICEID) continue;
       if (first) {
-        Barred(run, "PAIDHEADING");
+        PrintBarred(run, "PAIDHEADING");
         Row(run, Cells({"", "", "", "", "", "Payment Information:", "", "Retention", "Discount", "Amount"}));
         first = false;
       }
       c_ = &c;
       copayee_ = WithClearing(CoPayeeText(c), c.GLTRANSID);
-      Barred(run, "PAIDLINE");
+      PrintBarred(run, "PAIDLINE");
       Row(run, Cells({"", "", "", "", "", "CK# " + c.CHECKNO + " " + DateCell(c.CHECKDATE), "", Money(c.RETENTION),
                       Money(c.DISCOUNT), Money(c.CHECKAMOUNT)}));
       if (!clip(copayee_).empty()) Row(run, Cells({"", "", "", "", "", copayee_.substr(2)}));
@@ -594,18 +567,18 @@ class Detail {
       Payments(run, r, block.CQ);
       q_ = &r;
       openAmount_ = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
-      Barred(run, "INVOICETOTAL");
+      PrintBarred(run, "INVOICETOTAL");
       Row(run, Cells({"", "", "", "", "", "", "", "Total Amount Remaining:", "", Money(openAmount_)}));
       Row(run, "");
       if (r.PQPENDINGPAYMENTS != 0) {
-        Barred(run, "SELECTED");
+        PrintBarred(run, "SELECTED");
         Row(run, Cells({"", "", "", "", "", "", "", "Amount Selected for Payment:", "", Money(totalPending_)}));
         Row(run, "");
         tsfp_ += r.PQPENDINGPAYMENTS.dec();
         vtsfp_ += r.PQPENDINGPAYMENTS.dec();
       }
       if (r.PQRETENTIONTOBEPOSTED != 0 && klv::rt::upper(r.PQPAYSTATUSFLAG) != "U") {
-        Barred(run, "RETSELECTED");
+        PrintBarred(run, "RETSELECTED");
         Row(run, Cells({"", "", "", "", "", "", "", "Retention Selected for Payment:", "", Money(r.PQRETENTIONTOBEPOSTED)}));
         Row(run, "");
         tsfp_ += r.PQRETENTIONTOBEPOSTED.dec();
@@ -670,28 +643,13 @@ class Detail {
     onHold_.clear();
     jobNames_.clear();
     exporting_ = run.previewing();
-    const bool byJob = APL.SeparateByJob == 1;
-    bool any = false, inJob = false;
-    std::string job;
-    if (!byJob) {
-      jobTitle_.clear();
+    const auto heading = [&] {
       ExportHeading(run);
-    }
-    AgingBlock block;
-    while (reader.Next(block)) {
-      any = true;
-      if (block.separated && block.newJob) {
-        if (inJob) EndJob(run, job);
-        inJob = true;
-        job = block.job;
-        jobTitle_ = AgingJobHeading(block.job, block.jobEntry);
-        ExportHeading(run);
-        printed_ = false;
-      }
-      PrintBlock(run, block);
-    }
+      printed_ = false;
+    };
+    const bool any = PrintReaderPasses(
+        reader, {jobTitle_, heading, [&](const std::string& job) { EndJob(run, job); }, [&](AgingBlock& block) { PrintBlock(run, block); }});
     if (!reader.error().empty()) return;
-    if (inJob) EndJob(run, job);
     if (any && m.TVQ.size() > 1) {
       jobTitle_.clear();
       const bool withPaid = APL.PayStatusPaid == 1;
@@ -707,16 +665,12 @@ class Detail {
         Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Jobs:", Pic(Value(m.NUMBEROFJOBS), "@n18")}));
       }
       if (tsfp_ != 0) {
-        Barred(run, "TSFPTOTAL");
+        PrintBarred(run, "TSFPTOTAL");
         Row(run, Cells({"", "", "", "", "", "", "", "Total Selected for Payment:", "", Money(tsfp_)}));
         Row(run, "");
       }
     }
-    // The export's trailer: the report's parameters.
-    Row(run, "");
-    Row(run, "Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) Row(run, clip(run.limits[k]));
+    if (exporting_) ExportReportParameters(run, 9);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -23,15 +24,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // What the two standard printouts do differently.
 struct StandardRules {
@@ -60,7 +53,6 @@ const StandardRules kRules[] = {
      "@n-15.2"},
 };
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 // The export's cells before a "Selected:" amount.
 const char* const kSelectedCells = "\t\t\t\t\t\t\t\tSelected:\t";
 
@@ -260,12 +252,9 @@ class Standard {
     AgingModule& m = Aging();
     if (m.ListOnly != 0) {
       HistoryRow h;
-      h.VENDORID = r.PQVENDORID;
+      h.Take(r, static_cast<klv::rt::ULong>(m.HDQ.size() + 1));
       h.VENDORNAME = (rules_.listNameOnly ? r.PQVENDORNAMEONLY : r.PQVENDORNAME).substr(0, 50);
-      h.INVOICENO = r.PQINVOICENO;
-      h.JOB = rules_.listJobAsPrinted ? job_ : r.PQJOBID;
-      h.DATE = r.PQINVOICEDATE;
-      h.FPLABEL = r.PQFPPOSTEDLABEL;
+      if (rules_.listJobAsPrinted) h.JOB = job_;
       h.AMOUNT = line_.AMOUNTPAID;
       h.RETAINAGE = line_.RETENTIONPAID;
       h.DISCOUNT = line_.DISCOUNTTAKEN;
@@ -274,9 +263,6 @@ class Standard {
       h.DUEDISPLAY = line_.PAYMENTSTRING;
       h.TYPE = line_.TYPEFLAG.substr(0, 5);
       h.PAYMENTINFO = line_.STATFLAG;
-      h.REF = r.PQINVOICEID;
-      h.FISCALPERIOD = r.PQFPPOSTED;
-      h.RECORDID = static_cast<klv::rt::ULong>(m.HDQ.size() + 1);
       m.HDQ.push_back(h);
     }
     lineAmount_ += line_.AMOUNTPAID;

@@ -8,6 +8,7 @@
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -19,14 +20,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // The export's cells before the "Total Selected for Payment:" amount.
 const char* const kTotalSelectedCells = "\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t";
@@ -57,13 +51,7 @@ class Summary {
     h.add(string_control("?JOBTITLESTRING", 3958, 385, 3500, 180, "@s100", [this](const std::string&) { return jobTitle_; }));
     h.add(klv::report::line_control("?HeadRule", 0, 750, 7500, 0));
 
-    auto& vh = run.report.add_band("VENDORHEADING", 177);
-    vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
-    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
-    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
-      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
-    }));
-    vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
+    AddVendorHeading(run, q_);
     AddInsuranceBands(run);
 
     const auto amount = [&run](const std::string& equate, Long x, const Amount* value) {

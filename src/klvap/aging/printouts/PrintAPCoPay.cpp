@@ -9,6 +9,8 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -32,11 +34,7 @@ namespace aging {
 namespace {
 
 using namespace klvap::window_names;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
+using namespace klvap::aging::printout_names;
 
 // A list line: cut to 150, and when it is then 100 or longer, cut before the first blank
 // of positions 90 to 100 with "..." after it.
@@ -224,17 +222,9 @@ std::vector<CoPayeeRow> GatherCoPayees(const std::function<bool(const std::strin
 namespace {
 
 using namespace klvap::window_names;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::Long;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 std::string Money(const Amount& a) { return Pic(Value(a), "@n-18.2"); }
-std::string DateCell(Long d) { return Pic(Value(d), "@d01b"); }
 
 class CoPay {
  public:
@@ -307,16 +297,6 @@ class CoPay {
     total("GRANDTOTAL", "Report Total", &grand_);
   }
 
-  // A band under the readability bars, counted over the whole report.
-  static void Barred(ReportRun& run, const char* band) {
-    AgingModule& m = Aging();
-    if (APL.ColorBars != 0 && APL.BarColor > 0) {
-      m.AgingBarCounter = static_cast<klv::rt::Byte>(m.AgingBarCounter % 6 + 1);
-      run.report.band(band).fill = m.AgingBarCounter <= 3 ? static_cast<Long>(APL.BarColor) : klv::report::COLOR_NONE;
-    }
-    run.print(band);
-  }
-
   void Produce(ReportRun& run) {
     AgingModule& m = Aging();
     EMAILME = 0;
@@ -352,18 +332,18 @@ class CoPay {
       q_ = &r;
       if (!previous || previous->QVENDORID != r.QVENDORID) {
         if (previous) {
-          Barred(run, "VENDORTOTAL");
+          PrintBarred(run, "VENDORTOTAL");
           row("\t\t\t\t\t\tVendor Total:\t" + Money(total_));
           row("");
           total_ = Amount();
         }
-        Barred(run, "VENDORHEADER");
+        PrintBarred(run, "VENDORHEADER");
         row(r.QVENDORNAME + "\t\tVendor # " + std::to_string(r.QVENDORID) + "\t\t" + r.QVENDORPHONE);
         row(std::string(80, '-'));
         if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, r.QVENDORID);
         ++groups;
       }
-      Barred(run, "DETAIL");
+      PrintBarred(run, "DETAIL");
       row("\t" + clip(r.QVENDORNAME2) + "\t" + r.QJOBID + "\t" + r.QINVOICENO + "\t" + DateCell(r.QINVOICEDATE) + "\t" +
           r.QCHECKNO + "\t" + DateCell(r.QCHECKDATE) + "\t" + Money(r.QAMOUNT));
       total_ += r.QAMOUNT.dec();
@@ -371,19 +351,16 @@ class CoPay {
       previous = &r;
     }
     if (!queue.empty()) {
-      Barred(run, "VENDORTOTAL");
+      PrintBarred(run, "VENDORTOTAL");
       row("\t\t\t\t\t\tVendor Total:\t" + Money(total_));
       row("");
       if (groups > 1) {
-        Barred(run, "GRANDTOTAL");
+        PrintBarred(run, "GRANDTOTAL");
         row("\t\t\t\t\t\tReport Total:\t" + Money(grand_));
         row("");
       }
     }
-    row("");
-    row("Report Parameters:");
-    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) row(clip(run.limits[k]));
+    if (exporting) ExportReportParameters(run, 9);
   }
 };
 

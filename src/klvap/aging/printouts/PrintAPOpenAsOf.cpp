@@ -8,6 +8,7 @@
 #include <array>
 
 #include "klvap/aging/AgingModule.hpp"
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/selection/AsOfRollBack.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
@@ -25,16 +26,7 @@ namespace klvap {
 
 namespace {
 
-using namespace klvdata;
-using namespace klvap::aging;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-using previewkit::ReportRun;
+using namespace klvap::aging::printout_names;
 
 // Current, 1-30, 31-60, 61-90, 91 +.
 using Buckets = std::array<Amount, 5>;
@@ -484,28 +476,17 @@ class OpenAsOf {
   void ListRow(AgingModule& m, const PQRecord& r, ULong recordId) {
     if (!aging_) {
       HistoryRow h;
-      h.VENDORID = r.PQVENDORID;
-      h.VENDORNAME = r.PQVENDORNAME;
-      h.INVOICENO = r.PQINVOICENO;
-      h.JOB = r.PQJOBID;
-      h.DATE = r.PQINVOICEDATE;
+      h.Take(r, recordId);
       h.FPLABEL = clip(r.PQFPPOSTEDLABEL);
       h.DUEDATE = r.PQDUEDATE;
       h.AMOUNT = r.PQAMOUNTOPEN;
       h.RETAINAGE = r.PQRETENTIONOPEN;
       h.DUEDISPLAY = klv::rt::format(Value(r.PQDUEDATE), "@d01b");
       h.TYPE = invoiceType_.substr(0, 5);
-      h.REF = r.PQINVOICEID;
-      h.FISCALPERIOD = r.PQFPPOSTED;
-      h.RECORDID = recordId;
       m.HDQ.push_back(std::move(h));
     } else {
       AgedRow a;
-      a.VENDORID = r.PQVENDORID;
-      a.VENDORNAME = r.PQVENDORNAME;
-      a.INVOICENO = r.PQINVOICENO;
-      a.JOB = r.PQJOBID;
-      a.DATE = r.PQINVOICEDATE;
+      a.Take(r, recordId);
       a.FPLABEL = clip(r.PQFPPOSTEDLABEL);
       a.DUEDATE = r.PQDUEDATE;
       a.RETAINAGE = r.PQRETENTIONOPEN;
@@ -514,9 +495,6 @@ class OpenAsOf {
       a.AGING31_60 = open_[2];
       a.AGING61_90 = open_[3];
       a.AGINGOVER90 = open_[4];
-      a.REF = r.PQINVOICEID;
-      a.FISCALPERIOD = r.PQFPPOSTED;
-      a.RECORDID = recordId;
       m.ADQ.push_back(std::move(a));
     }
   }

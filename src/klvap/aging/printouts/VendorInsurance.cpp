@@ -2,6 +2,7 @@
 // its EXPIRE certificates, the three bands and the export rows.
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 
+#include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "platform/db/key_range.hpp"
@@ -18,8 +19,6 @@ using klv::rt::Value;
 
 // The line of the block being printed.
 InsuranceLine current;
-
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 
 }  // namespace
 

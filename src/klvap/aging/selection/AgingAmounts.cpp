@@ -45,18 +45,13 @@ Amount& AgingAnalysis::Open(AgingBucket b) {
 }
 
 void AgingAnalysis::Add(const AgingAnalysis& o) {
-  PROCGROSSDUE += o.PROCGROSSDUE;
-  PROCTOTALPAID += o.PROCTOTALPAID;
-  PROCTOTALDISCOUNT += o.PROCTOTALDISCOUNT;
-  PROCTOTALRETAINAGE += o.PROCTOTALRETAINAGE;
-  PROCNETDUE += o.PROCNETDUE;
-  PROCOPENCURRENT += o.PROCOPENCURRENT;
-  PROCOPEN30 += o.PROCOPEN30;
-  PROCOPEN60 += o.PROCOPEN60;
-  PROCOPEN90 += o.PROCOPEN90;
-  PROCOPEN91 += o.PROCOPEN91;
-  PROCPAIDCURRENT += o.PROCPAIDCURRENT;
-  PROCTSFP += o.PROCTSFP;
+  // The figures a block adds up; the 120-day bucket and the paid ones past current are not.
+  using A = AgingAnalysis;
+  static constexpr Amount A::*kSummed[] = {
+      &A::PROCGROSSDUE, &A::PROCTOTALPAID,   &A::PROCTOTALDISCOUNT, &A::PROCTOTALRETAINAGE,
+      &A::PROCNETDUE,   &A::PROCOPENCURRENT, &A::PROCOPEN30,        &A::PROCOPEN60,
+      &A::PROCOPEN90,   &A::PROCOPEN91,      &A::PROCPAIDCURRENT,   &A::PROCTSFP};
+  for (const auto field : kSummed) this->*field += o.*field;
 }
 
 Amount AgedAmount(const PQRecord& r, const AgingOptions& options) {

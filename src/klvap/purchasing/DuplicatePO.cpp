@@ -13,6 +13,7 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/INCNVRT.hpp"
@@ -59,12 +60,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    ProcedureName = "DuplicatePO";
-    w.help = "DuplicatePO";
-    w.icon = "po.ico";
+    StartWindow(*this, w, {"DuplicatePO", "DuplicatePO", "po.ico"});
     OpenFile(APVENDOR);
     OpenFile(POMASTER);
     {
@@ -157,15 +153,9 @@ struct DuplicateWindow : klv::abc::WindowManager {
     if (f == "?Proceed") {
       w.update();
       pm::MOD::DuplicateConfirmed = 1;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
+      return EndWindow(*this, RequestCompleted);
     }
-    if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
     if (TakeCalendarButton(w, f, kDates, DateOf, [this] { w.update(); })) return Level::Notify;
     return WindowManager::TakeAccepted();
   }

@@ -8,6 +8,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -42,13 +43,8 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
   Level Init() override {
     Request = GLOBALREQUEST;
-    ProcedureName = "BrowsePOReconcile";
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "Po.ico";
-    w.help = "html/PO_Reconcile_Purchase_Orders.htm";
+    StartWindow(*this, w, {"BrowsePOReconcile", "html/PO_Reconcile_Purchase_Orders.htm", "Po.ico"});
     OpenRelated(JCCOST);
     OpenFile(PODETAIL);
     OpenFile(POMASTER);

@@ -7,6 +7,7 @@
 
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -102,13 +103,8 @@ struct PickList : klv::abc::BrowseWindow {
   Level Init() override {
     Request = GLOBALREQUEST;
     const std::string preset = clip(POM.PONumber);
-    ProcedureName = "PickPOMaster";
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "Po.ico";
-    w.help = "html/PO_Enter_Purchase_Orders.htm";
+    StartWindow(*this, w, {"PickPOMaster", "html/PO_Enter_Purchase_Orders.htm", "Po.ico"});
     for (klv::db::File* f : std::initializer_list<klv::db::File*>{&POMASTER, &APVENDOR, &PODETAIL, &JCCOST, &INMASTER})
       OpenFile(*f);
     OpenRelated(APINVB);

@@ -13,6 +13,7 @@
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/LineStockEntries.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQCODE.hpp"
@@ -602,11 +603,7 @@ Level LineForm::TakeAccepted() {
   const std::string f(w.field());
   if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
   if (f == "?OK") {
-    if (Request == ViewRecord) {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Request == ViewRecord) return EndWindow(*this, RequestCancelled);
     w.update();
     if (!SaveChecks()) return Level::Notify;
     w.display();

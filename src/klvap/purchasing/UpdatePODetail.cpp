@@ -306,33 +306,14 @@ bool LineForm::SaveChecks() {
     }
   }
   if (text) {
-    POD.Description = "";
-    for (auto* q : {&POD.QtyOrdered, &POD.QtyThisPackSlip, &POD.QtyRcvdNotInvoiced, &POD.QtyInvoiced, &POD.QtyBackord,
-                    &POD.QtyThisInvoice, &POD.INVQuantity})
-      *q = 0;
-    for (auto* a : {&POD.PreTaxThisInvoice, &POD.TaxThisInvoice, &POD.TotalThisInvoice, &POD.CommittedPrice,
-                    &POD.PreTaxAmount, &POD.TaxAmount, &POD.TotalAmount, &POD.AmountInvoiced})
-      *a = 0;
-    POD.PriceThisInvoice = 0;
-    POD.UnitPrice = 0;
-    POD.SerialID = 0;
-    POD.ConversionID = 0;
-    POD.Taxable = 0;
-    POD.DeliverAfterDate = 0;
-    POD.DeliveryDate = 0;
-    POD.DeadlineDate = 0;
-    POD.ReceiptDate = 0;
-    for (auto* t : {&POD.UnitName}) *t = "";
-    POD.DetailType = "";
-    POD.Account = "";
-    POD.JobID = "";
-    POD.CostCode = "";
-    POD.EquipmentID = "";
-    POD.CostCategory = "";
-    POD.Comment = "";
-    POD.VendorCatalogID = "";
-    POD.LocationID = "";
-    POD.BinID = "";
+    Blank(POD.Description, POD.QtyOrdered, POD.QtyThisPackSlip, POD.QtyRcvdNotInvoiced, POD.QtyInvoiced,
+          POD.QtyBackord, POD.QtyThisInvoice, POD.INVQuantity);
+    Blank(POD.PreTaxThisInvoice, POD.TaxThisInvoice, POD.TotalThisInvoice, POD.CommittedPrice, POD.PreTaxAmount,
+          POD.TaxAmount, POD.TotalAmount, POD.AmountInvoiced);
+    Blank(POD.PriceThisInvoice, POD.UnitPrice, POD.SerialID, POD.ConversionID, POD.Taxable,
+          POD.DeliverAfterDate, POD.DeliveryDate, POD.DeadlineDate, POD.ReceiptDate);
+    Blank(POD.UnitName, POD.DetailType, POD.Account, POD.JobID, POD.CostCode, POD.EquipmentID,
+          POD.CostCategory, POD.Comment, POD.VendorCatalogID, POD.LocationID, POD.BinID);
   }
   if (!BudgetTest()) return false;
   POD.Reconciliation = POD.QtyInvoiced.is_zero() ? 0 : POD.QtyInvoiced < POD.QtyOrdered ? 1 : 2;

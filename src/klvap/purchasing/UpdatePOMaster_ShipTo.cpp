@@ -87,32 +87,36 @@ void Form::ClearShipTo() {
 void Form::CopyShipTo() {
   if (AcceptAll) return;
   const std::string type = clip(POM.ShipToType);
+  // The important notes of a vendor or customer shipped to.
+  if (type == "Vendor" || type == "Customer") {
+    LOC_NoteSource = "Ship To " + type;
+    ImportantNotes();
+  }
   if (type == "Job") {
     const klv::abc::BufferGuard keep(JCH);
     JCHEADER.clear();
     JCH.JobID = POM.ShipToJob;
     if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-      PutShipTo(JCH.JobName.str(), JCH.Address.str(), JCH.Address2.str(), JCH.City.str(), JCH.State.str(), JCH.Zip.str());
+      PutShipTo(JCH.JobName.str(), JCH.Address.str(), JCH.Address2.str(), JCH.City.str(), JCH.State.str(),
+                JCH.Zip.str());
       POM.ShipToContact = JCH.CustomerContact.str();
     }
   } else if (type == "Vendor") {
-    LOC_NoteSource = "Ship To Vendor";
-    ImportantNotes();
     const klv::abc::BufferGuard keep(APVA);
     APVENDORALIAS.clear();
     APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
     if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) {
-      PutShipTo(APVA.VendorName.str(), APVA.Address.str(), APVA.Address2.str(), APVA.City.str(), APVA.State.str(), APVA.Zip.str());
+      PutShipTo(APVA.VendorName.str(), APVA.Address.str(), APVA.Address2.str(), APVA.City.str(), APVA.State.str(),
+                APVA.Zip.str());
       POM.ShipToContact = APVA.Contact.str();
     }
   } else if (type == "Customer") {
-    LOC_NoteSource = "Ship To Customer";
-    ImportantNotes();
     const klv::abc::BufferGuard keep(ARC);
     ARCUST.clear();
     ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
     if (ARCUST.get(ARCUST.KeyCustomerID) == 0) {
-      PutShipTo(ARC.CustomerName.str(), ARC.Address.str(), ARC.Address2.str(), ARC.City.str(), ARC.State.str(), ARC.Zip.str());
+      PutShipTo(ARC.CustomerName.str(), ARC.Address.str(), ARC.Address2.str(), ARC.City.str(), ARC.State.str(),
+                ARC.Zip.str());
       POM.ShipToContact = ARC.Contact.str();
     }
   }

@@ -10,6 +10,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -345,14 +346,8 @@ class ExportWindow : public klv::ui::WindowController {
 
 }  // namespace
 
-void ExportAPInv() {
-  ExportWindow d(Kind::Invoices);
-  GLOBALRESPONSE = d.Run();
-}
+void ExportAPInv() { RunForResponse<ExportWindow>(Kind::Invoices); }
 
-void ExportPO() {
-  ExportWindow d(Kind::Orders);
-  GLOBALRESPONSE = d.Run();
-}
+void ExportPO() { RunForResponse<ExportWindow>(Kind::Orders); }
 
 }  // namespace klvap::interchange

@@ -15,6 +15,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -373,9 +374,6 @@ std::string RefuseImportBatch() {
   return {};
 }
 
-void ImportAPInv() {
-  InvoiceImportWindow thisWindow;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void ImportAPInv() { RunForResponse<InvoiceImportWindow>(); }
 
 }  // namespace klvap::interchange

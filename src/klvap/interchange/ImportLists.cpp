@@ -6,6 +6,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
@@ -170,19 +171,10 @@ class OverBudgetList : public klv::ui::WindowController {
 
 }  // namespace
 
-void BrowseErrQue() {
-  ErrorList d(ErrQue(), ErrQueProceed, true);
-  GLOBALRESPONSE = d.Run();
-}
+void BrowseErrQue() { RunForResponse<ErrorList>(ErrQue(), ErrQueProceed, true); }
 
-void BrowseErrQuePO() {
-  ErrorList d(ErrQuePO(), ErrQuePOProceed, false);
-  GLOBALRESPONSE = d.Run();
-}
+void BrowseErrQuePO() { RunForResponse<ErrorList>(ErrQuePO(), ErrQuePOProceed, false); }
 
-void APViewOverBudgetQ() {
-  OverBudgetList d;
-  GLOBALRESPONSE = d.Run();
-}
+void APViewOverBudgetQ() { RunForResponse<OverBudgetList>(); }
 
 }  // namespace klvap::interchange

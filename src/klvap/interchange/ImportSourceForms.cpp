@@ -12,6 +12,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -613,10 +614,7 @@ class SourceForm : public klv::abc::WindowManager {
   bool built_in_ = false;
 };
 
-void RunSourceForm(const FormKind& kind) {
-  SourceForm form(kind);
-  GLOBALRESPONSE = form.Run();
-}
+void RunSourceForm(const FormKind& kind) { RunForResponse<SourceForm>(kind); }
 
 }  // namespace
 

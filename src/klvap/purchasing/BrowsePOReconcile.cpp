@@ -136,9 +136,6 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
 }  // namespace
 
-void BrowsePOReconcile() {
-  ReceivingBrowse window;
-  GLOBALRESPONSE = window.Run();
-}
+void BrowsePOReconcile() { RunForResponse<ReceivingBrowse>(); }
 
 }  // namespace klvap

@@ -60,9 +60,6 @@ struct PriorityWindow : klv::abc::WindowManager {
 
 }  // namespace
 
-void BrowsePriorityQ() {
-  PriorityWindow window;
-  GLOBALRESPONSE = window.Run();
-}
+void BrowsePriorityQ() { RunForResponse<PriorityWindow>(); }
 
 }  // namespace klvap

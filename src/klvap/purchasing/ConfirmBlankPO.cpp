@@ -112,9 +112,6 @@ struct BlankPOWindow : klv::abc::WindowManager {
 
 }  // namespace
 
-void ConfirmBlankPO() {
-  BlankPOWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void ConfirmBlankPO() { RunForResponse<BlankPOWindow>(); }
 
 }  // namespace klvap

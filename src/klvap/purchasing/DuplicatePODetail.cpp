@@ -163,9 +163,6 @@ class PickWindow : public klv::abc::WindowManager {
 
 namespace klvap {
 
-void DuplicatePODetail() {
-  duplicate_lines::PickWindow win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void DuplicatePODetail() { RunForResponse<duplicate_lines::PickWindow>(); }
 
 }  // namespace klvap

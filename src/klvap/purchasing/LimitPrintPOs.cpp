@@ -217,9 +217,6 @@ struct LimitsWindow : klv::ui::WindowController {
 
 }  // namespace
 
-void LimitPrintPOs() {
-  LimitsWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void LimitPrintPOs() { RunForResponse<LimitsWindow>(); }
 
 }  // namespace klvap

@@ -83,9 +83,6 @@ struct OverBudgetWindow : klv::abc::WindowManager {
 
 }  // namespace
 
-void OverBudgetWarning() {
-  OverBudgetWindow window;
-  GLOBALRESPONSE = window.Run();
-}
+void OverBudgetWarning() { RunForResponse<OverBudgetWindow>(); }
 
 }  // namespace klvap

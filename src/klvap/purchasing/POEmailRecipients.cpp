@@ -225,9 +225,6 @@ struct RecipientWindow : klv::ui::WindowController {
 
 }  // namespace
 
-void POEmailSelect() {
-  RecipientWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void POEmailSelect() { RunForResponse<RecipientWindow>(); }
 
 }  // namespace klvap

@@ -283,9 +283,6 @@ struct PickList : klv::abc::BrowseWindow {
 
 }  // namespace
 
-void PickPOMaster() {
-  PickList window;
-  GLOBALRESPONSE = window.Run();
-}
+void PickPOMaster() { RunForResponse<PickList>(); }
 
 }  // namespace klvap

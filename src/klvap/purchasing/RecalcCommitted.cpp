@@ -228,9 +228,6 @@ struct RecalcWindow : ProceedWindow {
 
 }  // namespace
 
-void RecalcCommitted() {
-  RecalcWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void RecalcCommitted() { RunForResponse<RecalcWindow>(); }
 
 }  // namespace klvap

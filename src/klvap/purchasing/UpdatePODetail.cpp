@@ -649,9 +649,6 @@ Level LineForm::TakeAccepted() {
 
 namespace klvap {
 
-void UpdatePODetail() {
-  purchasing::po_line::LineForm form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetail() { RunForResponse<purchasing::po_line::LineForm>(); }
 
 }  // namespace klvap

@@ -128,9 +128,6 @@ class LineForm : public klv::abc::WindowManager {
 
 namespace klvap {
 
-void UpdatePODetailCommitment() {
-  commitment_line::LineForm form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailCommitment() { RunForResponse<commitment_line::LineForm>(); }
 
 }  // namespace klvap

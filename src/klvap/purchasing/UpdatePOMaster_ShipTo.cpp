@@ -2,6 +2,7 @@
 // copied from the job, vendor or customer named, the customer's alternate addresses, the
 // company's address, will call and an address typed, and the city line.
 #include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -72,15 +73,8 @@ void Form::CityLine() {
 }
 
 void Form::ClearShipTo() {
-  POM.ShipToName = "";
-  POM.ShipToAddress1 = "";
-  POM.ShipToAddress2 = "";
-  POM.ShipToCity = "";
-  POM.ShipToState = "";
-  POM.ShipToZip = "";
-  POM.ShipToProvince = "";
-  POM.ShipToContact = "";
-  CityStateZipString = "";
+  purchasing::Blank(POM.ShipToName, POM.ShipToAddress1, POM.ShipToAddress2, POM.ShipToCity, POM.ShipToState,
+                    POM.ShipToZip, POM.ShipToProvince, POM.ShipToContact, CityStateZipString);
 }
 
 // The address of the job, vendor or customer the ship-to type names.

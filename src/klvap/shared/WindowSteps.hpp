@@ -2,7 +2,10 @@
 // The steps a small window procedure takes alike as it opens and as one of its buttons
 // closes it: after its manager's own Init, the globals cleared and the window set with
 // its procedure name (under which its place is kept), help page and icon; a button that
-// ends the window answers the caller's request and posts the close.
+// ends the window answers the caller's request and posts the close; the procedure runs
+// the window and leaves its response for the caller.
+#include <utility>
+
 #include "klvdata/globals.hpp"
 #include "platform/ui/window.hpp"
 #include "platform/ui/window_manager.hpp"
@@ -31,6 +34,14 @@ inline klv::ui::Level EndWindow(klv::ui::WindowController& c, int response) {
   c.Response = response;
   c.window->post(klv::ui::Event::CloseWindow);
   return klv::ui::Level::Notify;
+}
+
+// A window run as its procedure, made with `args`: its response left in GLOBALRESPONSE (the
+// window's Init takes the request and clears the globals itself).
+template <class Window, class... Args>
+void RunForResponse(Args&&... args) {
+  Window window(std::forward<Args>(args)...);
+  klvdata::GLOBALRESPONSE = window.Run();
 }
 
 }  // namespace klvap

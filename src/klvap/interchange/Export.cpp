@@ -275,10 +275,7 @@ class ExportWindow : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.field() == "?ExportFilename" && w.keycode() == Key::F2) {
-      w.post(Event::Accepted, "?FileLookup");
-      return Level::Notify;
-    }
+    if (w.field() == "?ExportFilename" && KeyPresses(w, Key::F2, "?FileLookup")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     return WindowController::TakeEvent();
   }

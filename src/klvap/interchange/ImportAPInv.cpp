@@ -151,10 +151,7 @@ class InvoiceImportWindow : public BrowseWindow {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::Insert) {
-      w.post(Event::Accepted, "?Add");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::Insert, "?Add")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     const Level l = BrowseWindow::TakeEvent();
     if (!Dead && w.is_open() && w.event() == Event::NewSelection && w.field() == "?SourceList" &&

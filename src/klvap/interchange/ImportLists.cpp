@@ -144,10 +144,7 @@ class OverBudgetList : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?OK")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     if (const Level l = List.TakeEvent(w); l != Level::Benign) return l;
     return WindowController::TakeEvent();

@@ -120,10 +120,7 @@ class ColumnWindow : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?OK")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     return WindowController::TakeEvent();
   }

@@ -111,10 +111,7 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
   Level TakeEvent() override {
     if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     // The locator entry hands the focus on to the list.
     if (w.event() == Event::Selected && std::string(w.field()) == "?POLocator") {
       w.select("?List");

@@ -44,10 +44,7 @@ struct PriorityWindow : klv::abc::WindowManager {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     return WindowManager::TakeEvent();
   }
 

@@ -193,8 +193,6 @@ namespace purchasing {
 
 namespace {
 
-constexpr double kWaitSeconds = 5;
-
 bool read_company() {
   SYSTEMS.clear();
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;

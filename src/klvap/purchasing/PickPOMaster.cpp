@@ -253,10 +253,7 @@ struct PickList : klv::abc::BrowseWindow {
   Level TakeEvent() override {
     const Event e = w.event();
     const std::string f(w.field());
-    if (e == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     if (e == Event::AlertKey && f == "?Browse:1" && w.keycode() == Key::Insert && Request != ViewRecord) {
       w.post(Event::Accepted, "?Insert:3");
       return Level::Notify;

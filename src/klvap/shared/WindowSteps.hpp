@@ -2,8 +2,8 @@
 // The steps a small window procedure takes alike as it opens and as one of its buttons
 // closes it: after its manager's own Init, the globals cleared and the window set with
 // its procedure name (under which its place is kept), help page and icon; a button that
-// ends the window answers the caller's request and posts the close; the procedure runs
-// the window and leaves its response for the caller.
+// ends the window answers the caller's request and posts the close; a key that presses a
+// button; the procedure runs the window and leaves its response for the caller.
 #include <utility>
 
 #include "klvdata/globals.hpp"
@@ -34,6 +34,13 @@ inline klv::ui::Level EndWindow(klv::ui::WindowController& c, int response) {
   c.Response = response;
   c.window->post(klv::ui::Event::CloseWindow);
   return klv::ui::Level::Notify;
+}
+
+// A key alerted in the window presses `button`: true when the event was that key.
+inline bool KeyPresses(klv::ui::Window& w, int key, const char* button) {
+  if (w.event() != klv::ui::Event::AlertKey || w.keycode() != key) return false;
+  w.post(klv::ui::Event::Accepted, button);
+  return true;
 }
 
 // A window run as its procedure, made with `args`: its response left in GLOBALRESPONSE (the

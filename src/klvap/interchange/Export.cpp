@@ -10,6 +10,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -274,10 +275,7 @@ class ExportWindow : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.field() == "?ExportFilename" && w.keycode() == Key::F2) {
-      w.post(Event::Accepted, "?FileLookup");
-      return Level::Notify;
-    }
+    if (w.field() == "?ExportFilename" && KeyPresses(w, Key::F2, "?FileLookup")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     return WindowController::TakeEvent();
   }
@@ -345,14 +343,8 @@ class ExportWindow : public klv::ui::WindowController {
 
 }  // namespace
 
-void ExportAPInv() {
-  ExportWindow d(Kind::Invoices);
-  GLOBALRESPONSE = d.Run();
-}
+void ExportAPInv() { RunForResponse<ExportWindow>(Kind::Invoices); }
 
-void ExportPO() {
-  ExportWindow d(Kind::Orders);
-  GLOBALRESPONSE = d.Run();
-}
+void ExportPO() { RunForResponse<ExportWindow>(Kind::Orders); }
 
 }  // namespace klvap::interchange

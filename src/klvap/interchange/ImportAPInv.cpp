@@ -15,6 +15,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -150,10 +151,7 @@ class InvoiceImportWindow : public BrowseWindow {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::Insert) {
-      w.post(Event::Accepted, "?Add");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::Insert, "?Add")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     const Level l = BrowseWindow::TakeEvent();
     if (!Dead && w.is_open() && w.event() == Event::NewSelection && w.field() == "?SourceList" &&
@@ -373,9 +371,6 @@ std::string RefuseImportBatch() {
   return {};
 }
 
-void ImportAPInv() {
-  InvoiceImportWindow thisWindow;
-  GLOBALRESPONSE = thisWindow.Run();
-}
+void ImportAPInv() { RunForResponse<InvoiceImportWindow>(); }
 
 }  // namespace klvap::interchange

@@ -6,6 +6,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
@@ -143,10 +144,7 @@ class OverBudgetList : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?OK")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     if (const Level l = List.TakeEvent(w); l != Level::Benign) return l;
     return WindowController::TakeEvent();
@@ -170,19 +168,10 @@ class OverBudgetList : public klv::ui::WindowController {
 
 }  // namespace
 
-void BrowseErrQue() {
-  ErrorList d(ErrQue(), ErrQueProceed, true);
-  GLOBALRESPONSE = d.Run();
-}
+void BrowseErrQue() { RunForResponse<ErrorList>(ErrQue(), ErrQueProceed, true); }
 
-void BrowseErrQuePO() {
-  ErrorList d(ErrQuePO(), ErrQuePOProceed, false);
-  GLOBALRESPONSE = d.Run();
-}
+void BrowseErrQuePO() { RunForResponse<ErrorList>(ErrQuePO(), ErrQuePOProceed, false); }
 
-void APViewOverBudgetQ() {
-  OverBudgetList d;
-  GLOBALRESPONSE = d.Run();
-}
+void APViewOverBudgetQ() { RunForResponse<OverBudgetList>(); }
 
 }  // namespace klvap::interchange

@@ -12,6 +12,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -119,10 +120,7 @@ class ColumnWindow : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?OK")) return Level::Notify;
     if (Navigator.TakeEvent()) return Level::Notify;
     return WindowController::TakeEvent();
   }
@@ -613,10 +611,7 @@ class SourceForm : public klv::abc::WindowManager {
   bool built_in_ = false;
 };
 
-void RunSourceForm(const FormKind& kind) {
-  SourceForm form(kind);
-  GLOBALRESPONSE = form.Run();
-}
+void RunSourceForm(const FormKind& kind) { RunForResponse<SourceForm>(kind); }
 
 }  // namespace
 

@@ -15,6 +15,13 @@
 
 namespace klvap::interchange {
 
+// One row of an import's error list (ErrQue of the invoices, ErrQuePO of the orders).
+struct ImportError {
+  std::int64_t Line = 0;  // the line of the file; 0 for a whole invoice or order
+  std::string Text;       // at most 50 characters
+  bool operator==(const ImportError&) const = default;
+};
+
 inline constexpr std::size_t MostLineLength = 65535;
 
 // A field's text without its trailing blanks.

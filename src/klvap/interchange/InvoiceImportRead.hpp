@@ -67,12 +67,6 @@ struct ImportDetail {
   bool operator==(const ImportDetail&) const = default;
 };
 
-struct ImportError {
-  std::int64_t Line = 0;      // 0 for a whole invoice
-  std::string Text;           // at most 50 characters
-  bool operator==(const ImportError&) const = default;
-};
-
 // What the checks look up in the company's files.
 class InvoiceLookups {
 public:

@@ -48,6 +48,28 @@ Dec row_total(const ImportInvoice& iq) {
   return Dec();
 }
 
+// A distribution line (APDB) of `invoice` from an invoice row or a detail line: its
+// quantity, unit cost and codes, the amount given (the quantity times the unit cost when it
+// is zero) and the tax given.
+template <class Row>
+void FillLine(const Row& r, unsigned long invoice, Dec amount, const Dec& tax) {
+  APDETB.clear();
+  APDB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
+  APDB.Quantity = r.Quantity;
+  APDB.UnitCost = r.UnitCost;
+  if (amount.is_zero() && !r.Quantity.is_zero() && !r.UnitCost.is_zero()) amount = (r.Quantity * r.UnitCost).round(2);
+  APDB.Amount = amount;
+  APDB.TaxAmount = tax;
+  APDB.TotalAmount = amount + tax;
+  APDB.JobID = r.JobID;
+  APDB.CostCode = r.CostCode;
+  APDB.EquipmentID = r.EquipmentID;
+  APDB.CostCategory = r.CostCategory;
+  APDB.Meter = static_cast<klv::rt::Long>(r.MeterReading);
+  APDB.ControlAccount = r.GLAccount;
+  APDB.Description = r.Description;
+}
+
 // One job cost code's charges of the batch.
 struct Charge {
   std::string job, cost_code, description;
@@ -203,22 +225,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
 }
 
 void Writer::RowLine(const ImportInvoice& iq, unsigned long invoice, klv::rt::Date paid, const Payment& pay) {
-  APDETB.clear();
-  APDB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
-  APDB.Quantity = iq.Quantity;
-  APDB.UnitCost = iq.UnitCost;
-  Dec amount = row_total(iq) - iq.Tax;
-  if (amount.is_zero() && !iq.Quantity.is_zero() && !iq.UnitCost.is_zero()) amount = (iq.Quantity * iq.UnitCost).round(2);
-  APDB.Amount = amount;
-  APDB.TaxAmount = iq.Tax;
-  APDB.TotalAmount = amount + iq.Tax;
-  APDB.JobID = iq.JobID;
-  APDB.CostCode = iq.CostCode;
-  APDB.EquipmentID = iq.EquipmentID;
-  APDB.CostCategory = iq.CostCategory;
-  APDB.Meter = static_cast<klv::rt::Long>(iq.MeterReading);
-  APDB.ControlAccount = iq.GLAccount;
-  APDB.Description = iq.Description;
+  FillLine(iq, invoice, row_total(iq) - iq.Tax, iq.Tax);
   AddLine(Dec(APDB.TotalAmount), paid, pay);
 }
 
@@ -346,22 +353,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
   const std::vector<Dec> shares = TaxShares(iq.Tax, Dec(APIB.ApprovedAmount), amounts);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ImportDetail& d = *lines[k];
-    APDETB.clear();
-    APDB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
-    APDB.Quantity = d.Quantity;
-    APDB.UnitCost = d.UnitCost;
-    Dec amount = d.Amount;
-    if (amount.is_zero() && !d.Quantity.is_zero() && !d.UnitCost.is_zero()) amount = (d.Quantity * d.UnitCost).round(2);
-    APDB.Amount = amount;
-    APDB.TaxAmount = shares[k];
-    APDB.TotalAmount = amount + shares[k];
-    APDB.JobID = d.JobID;
-    APDB.CostCode = d.CostCode;
-    APDB.EquipmentID = d.EquipmentID;
-    APDB.CostCategory = d.CostCategory;
-    APDB.Meter = static_cast<klv::rt::Long>(d.MeterReading);
-    APDB.ControlAccount = d.GLAccount;
-    APDB.Description = d.Description;
+    FillLine(d, invoice, d.Amount, shares[k]);
     AddLine(Dec(APDB.TotalAmount), paid, pay);
   }
 }

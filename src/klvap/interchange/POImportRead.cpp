@@ -573,6 +573,19 @@ private:
       Header(text, line, true);
   }
 
+  // A cell converted to its field's value and stored in the row; a fault is kept in `bad`
+  // when it is the record's first.
+  template <class Row, class Field>
+  void TakeCell(std::string_view cell, const Target& t, std::string_view name, std::string& bad, Row& row,
+                const Field& f) {
+    Value v;
+    if (auto msg = Convert(cell, t, name, layout_.DateFormat, today_, v)) {
+      if (bad.empty()) bad = *msg;
+    } else {
+      f.store(row, v);
+    }
+  }
+
   void Header(std::string_view text, std::int64_t line, bool header_file) {
     const Cells cells = CellsOf(text, header_, layout_.Format);
     POImportRow row;
@@ -582,12 +595,7 @@ private:
       const Column& col = header_[k];
       for (const HeaderField& f : kHeaderFields) {
         if (f.code != col.code || (f.line_only && !header_file)) continue;
-        Value v;
-        if (auto msg = Convert(cells.values[k], f.target, col.field, layout_.DateFormat, today_, v)) {
-          if (bad.empty()) bad = *msg;
-        } else {
-          f.store(row, v);
-        }
+        TakeCell(cells.values[k], f.target, col.field, bad, row, f);
       }
     }
     if (!header_file) row.POID = running_;
@@ -624,12 +632,7 @@ private:
         if (f.code != col.code || (one_file && f.code == "PO")) continue;
         Target t = f.target;
         if (one_file && f.code == "TF") t.kind = ValueKind::Id, t.most = 255;
-        Value v;
-        if (auto msg = Convert(cells.values[k], t, col.field, layout_.DateFormat, today_, v)) {
-          if (bad.empty()) bad = *msg;
-        } else {
-          f.store(row, v);
-        }
+        TakeCell(cells.values[k], t, col.field, bad, row, f);
       }
     }
     if (one_file) row.POID = running_;

@@ -99,11 +99,7 @@ struct PODetailRow {
 };
 
 // One row of ErrQuePO.
-struct POImportError {
-  std::int64_t Line = 0;  // 0 for a whole order
-  std::string Text;       // at most 50 characters
-  bool operator==(const POImportError&) const = default;
-};
+using POImportError = ImportError;
 
 // The verdict of a record's checks.
 struct POVerdict {

@@ -16,6 +16,7 @@
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -93,12 +94,7 @@ struct POBrowse : klv::abc::BrowseWindow {
   Level Init() override {
     Request = GLOBALREQUEST;
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &win;
-    ProcedureName = kListName;
-    win.help = "html/PO_Enter_Purchase_Orders.htm";
-    win.icon = "Po.ico";
+    StartWindow(*this, win, {kListName, "html/PO_Enter_Purchase_Orders.htm", "Po.ico"});
     const bool selecting = Request == SelectRecord;
     if (selecting) {
       const std::string filter = clip(REPORTFILTER);

@@ -8,6 +8,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -42,13 +43,8 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
   Level Init() override {
     Request = GLOBALREQUEST;
-    ProcedureName = "BrowsePOReconcile";
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "Po.ico";
-    w.help = "html/PO_Reconcile_Purchase_Orders.htm";
+    StartWindow(*this, w, {"BrowsePOReconcile", "html/PO_Reconcile_Purchase_Orders.htm", "Po.ico"});
     OpenRelated(JCCOST);
     OpenFile(PODETAIL);
     OpenFile(POMASTER);
@@ -115,10 +111,7 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
   Level TakeEvent() override {
     if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     // The locator entry hands the focus on to the list.
     if (w.event() == Event::Selected && std::string(w.field()) == "?POLocator") {
       w.select("?List");
@@ -140,9 +133,6 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
 }  // namespace
 
-void BrowsePOReconcile() {
-  ReceivingBrowse window;
-  GLOBALRESPONSE = window.Run();
-}
+void BrowsePOReconcile() { RunForResponse<ReceivingBrowse>(); }
 
 }  // namespace klvap

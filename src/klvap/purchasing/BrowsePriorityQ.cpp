@@ -3,6 +3,7 @@
 
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/ui/list_source.hpp"
 
@@ -23,13 +24,8 @@ struct PriorityWindow : klv::abc::WindowManager {
 
   Level Init() override {
     Requested = GLOBALREQUEST;
-    ProcedureName = "BrowsePriorityQ";
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "in.ico";
-    w.help = "html/PO_Enter_Purchase_Orders.htm#po_higher_priority_vendors";
+    StartWindow(*this, w, {"BrowsePriorityQ", "html/PO_Enter_Purchase_Orders.htm#po_higher_priority_vendors", "in.ico"});
     // Green bar: the odd rows take the company's green-bar colour behind every column.
     for (klv::rt::Long i = 1; i <= PriorityQ.records(); ++i) {
       PriorityQ.get(i);
@@ -48,28 +44,19 @@ struct PriorityWindow : klv::abc::WindowManager {
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     return WindowManager::TakeEvent();
   }
 
   Level TakeAccepted() override {
-    if (std::string(w.field()) == "?Close") {
-      Response = Requested == SelectRecord ? RequestCancelled : RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (std::string(w.field()) == "?Close")
+      return EndWindow(*this, Requested == SelectRecord ? RequestCancelled : RequestCompleted);
     return WindowManager::TakeAccepted();
   }
 };
 
 }  // namespace
 
-void BrowsePriorityQ() {
-  PriorityWindow window;
-  GLOBALRESPONSE = window.Run();
-}
+void BrowsePriorityQ() { RunForResponse<PriorityWindow>(); }
 
 }  // namespace klvap

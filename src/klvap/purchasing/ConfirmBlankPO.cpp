@@ -10,6 +10,7 @@
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -31,12 +32,7 @@ struct BlankPOWindow : klv::abc::WindowManager {
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    ProcedureName = "ConfirmBlankPO";
-    w.icon = "po.ico";
-    w.help = "ConfirmBlankPO";
+    StartWindow(*this, w, {"ConfirmBlankPO", "ConfirmBlankPO", "po.ico"});
     OpenFile(SYSTEMS);
     OpenFile(USERFILE);
     bool automatic = false;
@@ -107,24 +103,15 @@ struct BlankPOWindow : klv::abc::WindowManager {
         MOD::AssignedPONumber = "";
       DECIMALVARIABLE = std::string_view("0.99");
       PrintPurchaseOrderServer();
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
+      return EndWindow(*this, RequestCompleted);
     }
-    if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
     return WindowManager::TakeAccepted();
   }
 };
 
 }  // namespace
 
-void ConfirmBlankPO() {
-  BlankPOWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void ConfirmBlankPO() { RunForResponse<BlankPOWindow>(); }
 
 }  // namespace klvap

@@ -37,8 +37,6 @@ namespace {
 using namespace klvdata;
 using klv::rt::clip;
 
-constexpr double kWaitSeconds = 5;
-
 // The job line's open commitment (the committed-cost rule) off its budget line, which
 // lets go of the line when it names it.
 std::string reverse_job(const PODETAIL_Record& line) {

@@ -13,6 +13,7 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/INCNVRT.hpp"
@@ -44,6 +45,18 @@ constexpr DateEntryButton kDates[] = {{"?MOD:IssueDate", "?PopCalendar"},
                                       {"?MOD:DeliveryDate", "?PopCalendar:3"},
                                       {"?MOD:DeadlineDate", "?PopCalendar:4"}};
 
+struct OptionalDate {
+  const char* group;
+  const char* prompt_equate;
+  const char* prompt;
+  const char* original;  // the original order's date
+  klv::rt::Long POMASTER_Record::*field;
+};
+constexpr OptionalDate kOptionalDates[] = {
+    {"?AcceptDateGroup", "?Prompt4", "Accept Date", "?POM:DeliverAfterDate", &POMASTER_Record::DeliverAfterDate},
+    {"?DeliveryDateGroup", "?Prompt5", "Delivery Date", "?POM:DeliveryDate", &POMASTER_Record::DeliveryDate},
+    {"?DeadlineDateGroup", "?Prompt6", "Deadline Date", "?POM:DeadlineDate", &POMASTER_Record::DeadlineDate}};
+
 klv::rt::Long& DateOf(std::string_view entry) {
   if (entry == "?MOD:DeliverAfterDate") return pm::MOD::DeliverAfterDate;
   if (entry == "?MOD:DeliveryDate") return pm::MOD::DeliveryDate;
@@ -59,12 +72,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    ProcedureName = "DuplicatePO";
-    w.help = "DuplicatePO";
-    w.icon = "po.ico";
+    StartWindow(*this, w, {"DuplicatePO", "DuplicatePO", "po.ico"});
     OpenFile(APVENDOR);
     OpenFile(POMASTER);
     {
@@ -108,28 +116,20 @@ struct DuplicateWindow : klv::abc::WindowManager {
     w.add(ControlKind::Entry, "?MOD:PONumber").bind(klv::rt::ref(pm::MOD::PONumber)).pict("@s15").place(180, 58, 80, 12);
     w.add(ControlKind::Prompt, "?Prompt3", "Issue Date").place(8, 76, 60, 10);
     w.add(ControlKind::String, "?POM:IssueDate").bind(klv::rt::ref(POM.IssueDate)).pict("@d1b").place(70, 76, 100, 10);
-    DateEntry("?MOD:IssueDate", pm::MOD::IssueDate, nullptr, 74);
-    auto* accept = &w.add(ControlKind::Group, "?AcceptDateGroup").place(0, 90, 310, 16);
-    w.add(ControlKind::Prompt, "?Prompt4", "Accept Date", accept).place(8, 92, 60, 10);
-    w.add(ControlKind::String, "?POM:DeliverAfterDate", "", accept)
-        .bind(klv::rt::ref(POM.DeliverAfterDate))
-        .pict("@d1b")
-        .place(70, 92, 100, 10);
-    DateEntry("?MOD:DeliverAfterDate", pm::MOD::DeliverAfterDate, accept, 90);
-    auto* delivery = &w.add(ControlKind::Group, "?DeliveryDateGroup").place(0, 106, 310, 16);
-    w.add(ControlKind::String, "?POM:DeliveryDate", "", delivery)
-        .bind(klv::rt::ref(POM.DeliveryDate))
-        .pict("@d1b")
-        .place(70, 108, 100, 10);
-    w.add(ControlKind::Prompt, "?Prompt5", "Delivery Date", delivery).place(8, 108, 60, 10);
-    DateEntry("?MOD:DeliveryDate", pm::MOD::DeliveryDate, delivery, 106);
-    auto* deadline = &w.add(ControlKind::Group, "?DeadlineDateGroup").place(0, 122, 310, 16);
-    w.add(ControlKind::Prompt, "?Prompt6", "Deadline Date", deadline).place(8, 124, 60, 10);
-    w.add(ControlKind::String, "?POM:DeadlineDate", "", deadline)
-        .bind(klv::rt::ref(POM.DeadlineDate))
-        .pict("@d1b")
-        .place(70, 124, 100, 10);
-    DateEntry("?MOD:DeadlineDate", pm::MOD::DeadlineDate, deadline, 122);
+    DateEntry(kDates[0], nullptr, 74);
+    // The three optional dates, a group each, 16 apart: the prompt, the original's date and
+    // the new order's entry with its calendar button.
+    int y = 90;
+    for (std::size_t i = 0; i < std::size(kOptionalDates); ++i, y += 16) {
+      const OptionalDate& d = kOptionalDates[i];
+      auto* group = &w.add(ControlKind::Group, d.group).place(0, y, 310, 16);
+      w.add(ControlKind::Prompt, d.prompt_equate, d.prompt, group).place(8, y + 2, 60, 10);
+      w.add(ControlKind::String, d.original, "", group)
+          .bind(klv::rt::ref(POM.*d.field))
+          .pict("@d1b")
+          .place(70, y + 2, 100, 10);
+      DateEntry(kDates[i + 1], group, y);
+    }
     w.add(ControlKind::Button, "?Proceed", "&Proceed").make_default().place(180, 142, 50, 14);
     w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
     w.control("?Cancel").place(234, 142, 50, 14);
@@ -139,16 +139,18 @@ struct DuplicateWindow : klv::abc::WindowManager {
     w.place.height = 162;
   }
 
-  void DateEntry(const char* equate, klv::rt::Long& value, klv::ui::Control* parent, int y) {
-    auto& e = w.add(ControlKind::Entry, equate, "", parent).bind(klv::rt::ref(value)).pict("@d1b").place(180, y, 80, 12);
+  // The new order's date entry; in a group, its calendar button beside it (the issue date's
+  // comes last, after the buttons).
+  void DateEntry(const DateEntryButton& d, klv::ui::Control* parent, int y) {
+    auto& e = w.add(ControlKind::Entry, d.entry, "", parent)
+                  .bind(klv::rt::ref(DateOf(d.entry)))
+                  .pict("@d1b")
+                  .place(180, y, 80, 12);
     for (int k : klvmisc::DateKeys()) e.alert(k);
     e.alert(Key::F2);
-    if (parent) {
-      const std::string n = std::string(equate) == "?MOD:DeliverAfterDate" ? "?PopCalendar:2"
-                            : std::string(equate) == "?MOD:DeliveryDate"   ? "?PopCalendar:3"
-                                                                           : "?PopCalendar:4";
-      w.add(ControlKind::Button, n, "", parent).tip_text("Select a Date").place(264, y, 14, 12).icon = "calendar.ico";
-    }
+    if (parent)
+      w.add(ControlKind::Button, d.calendar, "", parent).tip_text("Select a Date").place(264, y, 14, 12).icon =
+          "calendar.ico";
   }
 
   Level TakeAccepted() override {
@@ -157,15 +159,9 @@ struct DuplicateWindow : klv::abc::WindowManager {
     if (f == "?Proceed") {
       w.update();
       pm::MOD::DuplicateConfirmed = 1;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
+      return EndWindow(*this, RequestCompleted);
     }
-    if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
     if (TakeCalendarButton(w, f, kDates, DateOf, [this] { w.update(); })) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
@@ -196,8 +192,6 @@ void DuplicatePO() {
 namespace purchasing {
 
 namespace {
-
-constexpr double kWaitSeconds = 5;
 
 bool read_company() {
   SYSTEMS.clear();
@@ -272,12 +266,7 @@ std::string WriteDuplicate() {
   POM1.DeliverAfterDate = MOD::DeliverAfterDate;
   POM1.DeliveryDate = MOD::DeliveryDate;
   POM1.DeadlineDate = MOD::DeadlineDate;
-  POM1.PaidDate = 0;
-  POM1.Reconciled = 0;
-  POM1.RecTF = 0;
-  POM1.Attachments = 0;
-  POM1.QuantityReconciled = 0;
-  POM1.AmountReconciled = 0;
+  Blank(POM1.PaidDate, POM1.Reconciled, POM1.RecTF, POM1.Attachments, POM1.QuantityReconciled, POM1.AmountReconciled);
   POM1.SortVendorID = source.VendorID;
   POM1.SortPONumber = POM1.PONumber;
   if (POMASTERALIAS.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
@@ -289,14 +278,8 @@ std::string WriteDuplicate() {
     line.DetailID = 0;
     line.POID = copy;
     line.SequenceNo = n;
-    line.QtyThisPackSlip = 0;
-    line.QtyRcvdNotInvoiced = 0;
-    line.QtyInvoiced = 0;
-    line.QtyBackord = 0;
-    line.AmountInvoiced = 0;
-    line.QtyThisInvoice = 0;
-    line.TotalThisInvoice = 0;
-    line.Reconciliation = 0;
+    Blank(line.QtyThisPackSlip, line.QtyRcvdNotInvoiced, line.QtyInvoiced, line.QtyBackord, line.AmountInvoiced,
+          line.QtyThisInvoice, line.TotalThisInvoice, line.Reconciliation);
     if (line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == "INVENTORY") open_stock_quantity(line);
     PODETAIL.clear();
     POD = line;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -29,13 +30,8 @@ class PickWindow : public klv::abc::WindowManager {
   std::vector<klv::rt::Long> OrderIDs, LineIDs;
 
   Level Init() override {
-    ProcedureName = "DuplicatePODetail";
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "Po.ico";
-    w.help = "DuplicatePODetail";
+    StartWindow(*this, w, {"DuplicatePODetail", "DuplicatePODetail", "Po.ico"});
     TAGQUE.free();
     OpenRelated(APVENDOR);
     OpenRelated(POMASTERALIAS);
@@ -118,16 +114,10 @@ class PickWindow : public klv::abc::WindowManager {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    if (f == "?OK") {
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?OK") return EndWindow(*this, RequestCompleted);
     if (f == "?Cancel") {
       TAGQUE.free();
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
+      return EndWindow(*this, RequestCancelled);
     }
     if (f == "?Tag") {
       ToggleHighlighted();
@@ -173,9 +163,6 @@ class PickWindow : public klv::abc::WindowManager {
 
 namespace klvap {
 
-void DuplicatePODetail() {
-  duplicate_lines::PickWindow win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void DuplicatePODetail() { RunForResponse<duplicate_lines::PickWindow>(); }
 
 }  // namespace klvap

@@ -5,6 +5,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/abc/form.hpp"
@@ -30,12 +31,7 @@ struct ShipToWindow : klv::abc::WindowManager {
   Level Init() override {
     Request = GLOBALREQUEST;
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "EnterShipToAddress";
-    window = &w;
-    w.icon = "po.ico";
-    w.help = "EnterShipToAddress";
+    StartWindow(*this, w, {"EnterShipToAddress", "EnterShipToAddress", "po.ico"});
     Build();
     OpenFile(POMASTER);
     for (const char* c : {"?POM:ShipToName", "?POM:ShipToAddress1", "?POM:ShipToAddress2", "?POM:ShipToCity",

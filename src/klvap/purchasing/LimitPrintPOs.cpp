@@ -9,6 +9,7 @@
 #include "klvap/purchasing/PickPOMaster.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/CONTROL.hpp"
@@ -43,12 +44,7 @@ struct LimitsWindow : klv::ui::WindowController {
   Level Init() override {
     Request = GLOBALREQUEST;
     if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "LimitPrintPOs";
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.help = "html/PO_Generate_Purchase_Orders.htm";
-    w.icon = "po.ico";
+    StartWindow(*this, w, {"LimitPrintPOs", "html/PO_Generate_Purchase_Orders.htm", "po.ico"});
     KeepGeneratePOsRecord(true);
     PrintCondition = "U";
     AssignPONumber = "B";
@@ -187,8 +183,7 @@ struct LimitsWindow : klv::ui::WindowController {
       DECIMALVARIABLE = 0;
       SaveRange();
       PrintPurchaseOrderServer();
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      EndWindow(*this, RequestCompleted);
     } else if (f == "?PrintDummy") {
       Update();
       const klv::abc::BufferGuard keep(POL);
@@ -202,8 +197,7 @@ struct LimitsWindow : klv::ui::WindowController {
     } else if (f == "?Help") {
       w.press_key(Key::F1);
     } else if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
+      EndWindow(*this, RequestCancelled);
     } else {
       return WindowController::TakeAccepted();
     }
@@ -223,9 +217,6 @@ struct LimitsWindow : klv::ui::WindowController {
 
 }  // namespace
 
-void LimitPrintPOs() {
-  LimitsWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void LimitPrintPOs() { RunForResponse<LimitsWindow>(); }
 
 }  // namespace klvap

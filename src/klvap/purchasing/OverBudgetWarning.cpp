@@ -3,6 +3,7 @@
 
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "platform/abc/form.hpp"
@@ -19,7 +20,6 @@ struct OverBudgetWindow : klv::abc::WindowManager {
   klv::rt::Decimal<15, 2> TotalCost;
 
   void Build() {
-    w.help = "html/PO_Enter_Purchase_Orders.htm#po_over_budget";
     w.add(ControlKind::String, "?Heading", "This Purchase Order Item will push the selected Cost Code Over Budget!")
         .place(8, 6, 300, 10);
     struct Row {
@@ -61,11 +61,8 @@ struct OverBudgetWindow : klv::abc::WindowManager {
   }
 
   Level Init() override {
-    ProcedureName = "OverBudgetWarning";
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
+    StartWindow(*this, w, {"OverBudgetWarning", "html/PO_Enter_Purchase_Orders.htm#po_over_budget"});
     Build();
     TotalCost = JCC.CostToDate + POD.TotalAmount + purchasing::CurrentCommitted;
     Open();
@@ -77,24 +74,15 @@ struct OverBudgetWindow : klv::abc::WindowManager {
     const std::string f(w.field());
     if (f == "?Continue") {
       purchasing::OverBudgetAnswer = 0;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
+      return EndWindow(*this, RequestCompleted);
     }
-    if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
     return WindowManager::TakeAccepted();
   }
 };
 
 }  // namespace
 
-void OverBudgetWarning() {
-  OverBudgetWindow window;
-  GLOBALRESPONSE = window.Run();
-}
+void OverBudgetWarning() { RunForResponse<OverBudgetWindow>(); }
 
 }  // namespace klvap

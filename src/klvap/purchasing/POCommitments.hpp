@@ -20,6 +20,10 @@
 
 namespace klvap::purchasing {
 
+// How long the writing of an order (its copy, deletion or reconciliation) waits
+// for its files, in seconds.
+inline constexpr double kWaitSeconds = 5;
+
 // One line's commitment as the form last booked it.
 struct LineCommitment {
   klv::rt::Long DetailID = 0;

@@ -8,6 +8,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/CONTACT.hpp"
@@ -79,12 +80,7 @@ struct RecipientWindow : klv::ui::WindowController {
 
   Level Init() override {
     if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "POEmailSelect";
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.help = "POEmailSelect";
-    w.icon = "po.ico";
+    StartWindow(*this, w, {"POEmailSelect", "POEmailSelect", "po.ico"});
     w.place.width = 285;
     w.place.height = 100;
     auto& list = w.add(ControlKind::List, "?LIST1")
@@ -165,8 +161,7 @@ struct RecipientWindow : klv::ui::WindowController {
         POEmailQueue.get(i);
         POEmailQueue.del();
       }
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      EndWindow(*this, RequestCompleted);
       return;
     }
     if (klv::ui::message("If no contacts are tagged, the invoice will|not be emailed. Are you sure you wish to "
@@ -174,8 +169,7 @@ struct RecipientWindow : klv::ui::WindowController {
                          "Continue Without Emailing?", klv::ui::MessageIcon::Question, "&Yes|&No") == 1) {
       POEmailQueue.free();
       EMAILME = 0;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      EndWindow(*this, RequestCompleted);
     }
   }
 
@@ -187,8 +181,7 @@ struct RecipientWindow : klv::ui::WindowController {
     } else if (f == "?CANCEL") {
       Update();
       EMAILME = 0;
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
+      EndWindow(*this, RequestCancelled);
     } else {
       return WindowController::TakeAccepted();
     }
@@ -232,9 +225,6 @@ struct RecipientWindow : klv::ui::WindowController {
 
 }  // namespace
 
-void POEmailSelect() {
-  RecipientWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void POEmailSelect() { RunForResponse<RecipientWindow>(); }
 
 }  // namespace klvap

@@ -7,6 +7,7 @@
 
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -102,13 +103,8 @@ struct PickList : klv::abc::BrowseWindow {
   Level Init() override {
     Request = GLOBALREQUEST;
     const std::string preset = clip(POM.PONumber);
-    ProcedureName = "PickPOMaster";
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "Po.ico";
-    w.help = "html/PO_Enter_Purchase_Orders.htm";
+    StartWindow(*this, w, {"PickPOMaster", "html/PO_Enter_Purchase_Orders.htm", "Po.ico"});
     for (klv::db::File* f : std::initializer_list<klv::db::File*>{&POMASTER, &APVENDOR, &PODETAIL, &JCCOST, &INMASTER})
       OpenFile(*f);
     OpenRelated(APINVB);
@@ -257,10 +253,7 @@ struct PickList : klv::abc::BrowseWindow {
   Level TakeEvent() override {
     const Event e = w.event();
     const std::string f(w.field());
-    if (e == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?Close");
-      return Level::Notify;
-    }
+    if (KeyPresses(w, Key::F10, "?Close")) return Level::Notify;
     if (e == Event::AlertKey && f == "?Browse:1" && w.keycode() == Key::Insert && Request != ViewRecord) {
       w.post(Event::Accepted, "?Insert:3");
       return Level::Notify;
@@ -287,9 +280,6 @@ struct PickList : klv::abc::BrowseWindow {
 
 }  // namespace
 
-void PickPOMaster() {
-  PickList window;
-  GLOBALRESPONSE = window.Run();
-}
+void PickPOMaster() { RunForResponse<PickList>(); }
 
 }  // namespace klvap

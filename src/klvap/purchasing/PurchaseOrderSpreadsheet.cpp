@@ -10,6 +10,7 @@
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -257,9 +258,6 @@ struct SpreadsheetWindow : klv::abc::WindowManager {
 
 }  // namespace
 
-void PurchaseOrderSpreadsheet() {
-  SpreadsheetWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void PurchaseOrderSpreadsheet() { RunForResponse<SpreadsheetWindow>(); }
 
 }  // namespace klvap

@@ -123,4 +123,10 @@ extern Byte DuplicateConfirmed;
 // Puts every value back to its starting value (the library's start).
 void ResetPurchasingModule();
 
+// Each value put back to its empty state: blanks for a text, zero for a number.
+template <class... Value>
+void Blank(Value&... values) {
+  ((values = Value{}), ...);
+}
+
 }  // namespace klvap::purchasing

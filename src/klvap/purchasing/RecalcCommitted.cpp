@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvap/shared/ProceedWindow.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -184,12 +185,7 @@ struct RecalcWindow : ProceedWindow {
   Level Init() override {
     Request = GLOBALREQUEST;
     if (const Level l = WindowController::Init(); l != Level::Benign) return l;
-    ProcedureName = "RecalcCommitted";
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    w.icon = "po.ico";
-    w.help = "html/PO_Recalculate_Committed_Costs.htm";
+    StartWindow(*this, w, {"RecalcCommitted", "html/PO_Recalculate_Committed_Costs.htm", "po.ico"});
     AddProgress("This procedure will recalculate all committed costs to open jobs from currently open Purchase Orders.",
                 20, klv::rt::ref(PercentComplete));
     w.add(ControlKind::Check, "?Renumber", "Restore Correct PO Line Item Numbering")
@@ -232,9 +228,6 @@ struct RecalcWindow : ProceedWindow {
 
 }  // namespace
 
-void RecalcCommitted() {
-  RecalcWindow win;
-  GLOBALRESPONSE = win.Run();
-}
+void RecalcCommitted() { RunForResponse<RecalcWindow>(); }
 
 }  // namespace klvap

@@ -9,6 +9,7 @@
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/shared/ReconcileLineForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -231,9 +232,6 @@ class Form : public ReconcileLineForm {
 
 }  // namespace
 
-void ReconcilePODetail1() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void ReconcilePODetail1() { RunForResponse<Form>(); }
 
 }  // namespace klvap

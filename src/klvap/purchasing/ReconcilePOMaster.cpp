@@ -33,8 +33,6 @@ namespace {
 using namespace klvdata;
 using klv::rt::clip;
 
-constexpr double kWaitSeconds = 5;
-
 std::string failed(const char* what) { return klv::db::error() + what; }
 
 // The line's open quantity (ordered less invoiced) in the item's stocking unit, units of

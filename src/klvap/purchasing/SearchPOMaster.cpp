@@ -6,6 +6,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -74,12 +75,7 @@ struct SearchWindow : klv::abc::WindowManager {
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    window = &w;
-    ProcedureName = "SearchPOMaster";
-    w.help = "SearchPOMaster";
-    w.icon = "po.ico";
+    StartWindow(*this, w, {"SearchPOMaster", "SearchPOMaster", "po.ico"});
     OpenFile(POMASTER);
     OpenFile(APVENDOR);
     w.add(ControlKind::Prompt, "?Prompt1", "Search Text").place(6, 8, 44, 10);
@@ -138,11 +134,10 @@ struct SearchWindow : klv::abc::WindowManager {
     w.display();
   }
 
-  void Take() {
+  Level Take() {
     const long row = List().selected;
     if (row >= 1 && row <= FoundQueue.records()) pm::MOD::SearchPOID = FoundQueue.at(row).FQID;
-    Response = RequestCompleted;
-    w.post(Event::CloseWindow);
+    return EndWindow(*this, RequestCompleted);
   }
 
   Level TakeAccepted() override {
@@ -152,23 +147,13 @@ struct SearchWindow : klv::abc::WindowManager {
       Search();
       return Level::Notify;
     }
-    if (f == "?OK" || f == "?List1") {
-      Take();
-      return Level::Notify;
-    }
-    if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (f == "?OK" || f == "?List1") return Take();
+    if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
     return WindowManager::TakeAccepted();
   }
 
   Level TakeSelected() override {
-    if (w.field() == "?OK") {
-      Take();
-      return Level::Notify;
-    }
+    if (w.field() == "?OK") return Take();
     return WindowManager::TakeSelected();
   }
 

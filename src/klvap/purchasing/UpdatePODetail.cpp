@@ -13,6 +13,7 @@
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/LineStockEntries.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQCODE.hpp"
@@ -155,26 +156,25 @@ void LineForm::Build() {
       .bind(ref(POD.DetailType))
       .choices("Job|G/L Account|Equipment|Inventory")
       .place(366, 15, 80, 11);
-  prompt("?POD:JobID", "Job ID", dist, 306, 30, 56);
-  entry("?POD:JobID", ref(POD.JobID), "@s10", dist, 366, 29, 60).set_case(klv::ui::TextCase::Upper);
-  lookup("?LOOKUP:JOB", "Select a job", dist, 428, 29);
-  prompt("?POD:Account", "Account", dist, 306, 30, 56);
-  entry("?POD:Account", ref(POD.Account), "@s12", dist, 366, 29, 60);
-  lookup("?LOOKUP:ACCOUNT", "Select an account", dist, 428, 29);
-  prompt("?POD:EquipmentID", "Equipment ID", dist, 306, 30, 56);
-  entry("?POD:EquipmentID", ref(POD.EquipmentID), "@s10", dist, 366, 29, 60).set_case(klv::ui::TextCase::Upper);
-  lookup("?LOOKUP:EQUIPMENT", "Select equipment", dist, 428, 29);
+  // A distribution code: its prompt, its entry (upper case but for the account) and its
+  // lookup button, on the row at `y`.
+  auto code = [&](const char* equate, const char* name, klv::rt::Ref r, const char* picture, int y,
+                  const char* button, const char* tip) {
+    prompt(equate, name, dist, 306, y, 56);
+    auto& e = entry(equate, r, picture, dist, 366, y - 1, 60);
+    if (std::string_view(equate) != "?POD:Account") e.set_case(klv::ui::TextCase::Upper);
+    lookup(button, tip, dist, 428, y - 1);
+  };
+  code("?POD:JobID", "Job ID", ref(POD.JobID), "@s10", 30, "?LOOKUP:JOB", "Select a job");
+  code("?POD:Account", "Account", ref(POD.Account), "@s12", 30, "?LOOKUP:ACCOUNT", "Select an account");
+  code("?POD:EquipmentID", "Equipment ID", ref(POD.EquipmentID), "@s10", 30, "?LOOKUP:EQUIPMENT", "Select equipment");
   w.add(ControlKind::String, "?Distribution1", "", dist).bind(ref(Distribution1)).pict("@s40").place(366, 43, 184, 10);
-  prompt("?POD:CostCode", "Cost Code", dist, 306, 58, 56);
-  entry("?POD:CostCode", ref(POD.CostCode), "@s14", dist, 366, 57, 60).set_case(klv::ui::TextCase::Upper);
-  lookup("?LOOKUP:COSTCODE", "Select a cost code", dist, 428, 57);
-  prompt("?POD:CostCategory", "Cost Category", dist, 306, 58, 56);
-  entry("?POD:CostCategory", ref(POD.CostCategory), "@s10", dist, 366, 57, 60).set_case(klv::ui::TextCase::Upper);
-  lookup("?LOOKUP:CATEGORY", "Select a cost category", dist, 428, 57);
+  code("?POD:CostCode", "Cost Code", ref(POD.CostCode), "@s14", 58, "?LOOKUP:COSTCODE", "Select a cost code");
+  code("?POD:CostCategory", "Cost Category", ref(POD.CostCategory), "@s10", 58, "?LOOKUP:CATEGORY",
+       "Select a cost category");
   w.add(ControlKind::String, "?Distribution2", "", dist).bind(ref(Distribution2)).pict("@s40").place(366, 71, 184, 10);
-  prompt("?POD:ChangeOrder", "Change Order", dist, 306, 86, 56);
-  entry("?POD:ChangeOrder", ref(POD.ChangeOrder), "@s10", dist, 366, 85, 60).set_case(klv::ui::TextCase::Upper);
-  lookup("?LOOKUP:CHANGEORDER", "Select a change order", dist, 428, 85);
+  code("?POD:ChangeOrder", "Change Order", ref(POD.ChangeOrder), "@s10", 86, "?LOOKUP:CHANGEORDER",
+       "Select a change order");
   w.add(ControlKind::String, "?ChangeOrderDescription", "", dist)
       .bind(ref(ChangeOrderDescription))
       .pict("@s40")
@@ -216,14 +216,8 @@ void LineForm::ShowDetailType() {
 void LineForm::ApplyTextLine() {
   const bool text = POD.TextFlag != 0;
   if (text) {
-    POD.DetailType = "";
-    POD.Account = "";
-    POD.JobID = "";
-    POD.CostCode = "";
-    POD.EquipmentID = "";
-    POD.CostCategory = "";
-    POD.LocationID = "";
-    POD.BinID = "";
+    Blank(POD.DetailType, POD.Account, POD.JobID, POD.CostCode, POD.EquipmentID, POD.CostCategory, POD.LocationID,
+          POD.BinID);
   } else {
     POD.Text = "";
   }
@@ -305,33 +299,14 @@ bool LineForm::SaveChecks() {
     }
   }
   if (text) {
-    POD.Description = "";
-    for (auto* q : {&POD.QtyOrdered, &POD.QtyThisPackSlip, &POD.QtyRcvdNotInvoiced, &POD.QtyInvoiced, &POD.QtyBackord,
-                    &POD.QtyThisInvoice, &POD.INVQuantity})
-      *q = 0;
-    for (auto* a : {&POD.PreTaxThisInvoice, &POD.TaxThisInvoice, &POD.TotalThisInvoice, &POD.CommittedPrice,
-                    &POD.PreTaxAmount, &POD.TaxAmount, &POD.TotalAmount, &POD.AmountInvoiced})
-      *a = 0;
-    POD.PriceThisInvoice = 0;
-    POD.UnitPrice = 0;
-    POD.SerialID = 0;
-    POD.ConversionID = 0;
-    POD.Taxable = 0;
-    POD.DeliverAfterDate = 0;
-    POD.DeliveryDate = 0;
-    POD.DeadlineDate = 0;
-    POD.ReceiptDate = 0;
-    for (auto* t : {&POD.UnitName}) *t = "";
-    POD.DetailType = "";
-    POD.Account = "";
-    POD.JobID = "";
-    POD.CostCode = "";
-    POD.EquipmentID = "";
-    POD.CostCategory = "";
-    POD.Comment = "";
-    POD.VendorCatalogID = "";
-    POD.LocationID = "";
-    POD.BinID = "";
+    Blank(POD.Description, POD.QtyOrdered, POD.QtyThisPackSlip, POD.QtyRcvdNotInvoiced, POD.QtyInvoiced,
+          POD.QtyBackord, POD.QtyThisInvoice, POD.INVQuantity);
+    Blank(POD.PreTaxThisInvoice, POD.TaxThisInvoice, POD.TotalThisInvoice, POD.CommittedPrice, POD.PreTaxAmount,
+          POD.TaxAmount, POD.TotalAmount, POD.AmountInvoiced);
+    Blank(POD.PriceThisInvoice, POD.UnitPrice, POD.SerialID, POD.ConversionID, POD.Taxable,
+          POD.DeliverAfterDate, POD.DeliveryDate, POD.DeadlineDate, POD.ReceiptDate);
+    Blank(POD.UnitName, POD.DetailType, POD.Account, POD.JobID, POD.CostCode, POD.EquipmentID,
+          POD.CostCategory, POD.Comment, POD.VendorCatalogID, POD.LocationID, POD.BinID);
   }
   if (!BudgetTest()) return false;
   POD.Reconciliation = POD.QtyInvoiced.is_zero() ? 0 : POD.QtyInvoiced < POD.QtyOrdered ? 1 : 2;
@@ -602,11 +577,7 @@ Level LineForm::TakeAccepted() {
   const std::string f(w.field());
   if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
   if (f == "?OK") {
-    if (Request == ViewRecord) {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Request == ViewRecord) return EndWindow(*this, RequestCancelled);
     w.update();
     if (!SaveChecks()) return Level::Notify;
     w.display();
@@ -678,9 +649,6 @@ Level LineForm::TakeAccepted() {
 
 namespace klvap {
 
-void UpdatePODetail() {
-  purchasing::po_line::LineForm form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetail() { RunForResponse<purchasing::po_line::LineForm>(); }
 
 }  // namespace klvap

@@ -5,6 +5,7 @@
 
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -25,15 +26,10 @@ class LineForm : public klv::abc::WindowManager {
 
   Level Init() override {
     Request = GLOBALREQUEST;
-    ProcedureName = "UpdatePODetailCommitment";
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    StartWindow(*this, w, {"UpdatePODetailCommitment", "UpdatePODetailCommitment", "po.ico"});
     CallerPOID = POD.POID;
     CallerSequence = POD.SequenceNo;
-    window = &w;
-    w.icon = "po.ico";
-    w.help = "UpdatePODetailCommitment";
     Build();
     OpenRelated(JCCOD_FILE);
     OpenFile(JCCOH_FILE);
@@ -132,9 +128,6 @@ class LineForm : public klv::abc::WindowManager {
 
 namespace klvap {
 
-void UpdatePODetailCommitment() {
-  commitment_line::LineForm form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailCommitment() { RunForResponse<commitment_line::LineForm>(); }
 
 }  // namespace klvap

@@ -17,6 +17,7 @@
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -870,9 +871,6 @@ Level Form::TakeFieldEvent() {
 
 namespace klvap {
 
-void UpdatePOMaster() {
-  po_form::Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePOMaster() { RunForResponse<po_form::Form>(); }
 
 }  // namespace klvap

@@ -13,6 +13,7 @@
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -569,9 +570,6 @@ void Form::TakeCompleted() {
 
 namespace klvap {
 
-void UpdatePOMasterCommitment() {
-  commitment_form::Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdatePOMasterCommitment() { RunForResponse<commitment_form::Form>(); }
 
 }  // namespace klvap

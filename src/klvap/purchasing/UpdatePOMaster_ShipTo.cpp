@@ -2,6 +2,7 @@
 // copied from the job, vendor or customer named, the customer's alternate addresses, the
 // company's address, will call and an address typed, and the city line.
 #include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -21,6 +22,33 @@
 namespace klvap::po_form {
 
 using namespace klvap::window_names;
+
+namespace {
+
+// The ship-to address copied from the record it comes from.
+void PutShipTo(const std::string& name, const std::string& address1, const std::string& address2,
+               const std::string& city, const std::string& state, const std::string& zip) {
+  POM.ShipToName = name;
+  POM.ShipToAddress1 = address1;
+  POM.ShipToAddress2 = address2;
+  POM.ShipToCity = city;
+  POM.ShipToState = state;
+  POM.ShipToZip = zip;
+}
+
+// A ship-to id not on file (or the lookup button) opens its picker: false when the picker
+// was left without a pick, else the pick is taken.
+template <class Take>
+bool PickShipTo(bool found, void (*browse)(), Take take) {
+  if (found) return true;
+  GLOBALREQUEST = SelectRecord;
+  browse();
+  if (GLOBALRESPONSE != RequestCompleted) return false;
+  take();
+  return true;
+}
+
+}  // namespace
 
 // ---- ship-to ----------------------------------------------------------------------------
 
@@ -45,62 +73,44 @@ void Form::CityLine() {
 }
 
 void Form::ClearShipTo() {
-  POM.ShipToName = "";
-  POM.ShipToAddress1 = "";
-  POM.ShipToAddress2 = "";
-  POM.ShipToCity = "";
-  POM.ShipToState = "";
-  POM.ShipToZip = "";
-  POM.ShipToProvince = "";
-  POM.ShipToContact = "";
-  CityStateZipString = "";
+  purchasing::Blank(POM.ShipToName, POM.ShipToAddress1, POM.ShipToAddress2, POM.ShipToCity, POM.ShipToState,
+                    POM.ShipToZip, POM.ShipToProvince, POM.ShipToContact, CityStateZipString);
 }
 
 // The address of the job, vendor or customer the ship-to type names.
 void Form::CopyShipTo() {
   if (AcceptAll) return;
   const std::string type = clip(POM.ShipToType);
+  // The important notes of a vendor or customer shipped to.
+  if (type == "Vendor" || type == "Customer") {
+    LOC_NoteSource = "Ship To " + type;
+    ImportantNotes();
+  }
   if (type == "Job") {
     const klv::abc::BufferGuard keep(JCH);
     JCHEADER.clear();
     JCH.JobID = POM.ShipToJob;
     if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-      POM.ShipToName = JCH.JobName.str();
-      POM.ShipToAddress1 = JCH.Address.str();
-      POM.ShipToAddress2 = JCH.Address2.str();
-      POM.ShipToCity = JCH.City.str();
-      POM.ShipToState = JCH.State.str();
-      POM.ShipToZip = JCH.Zip.str();
+      PutShipTo(JCH.JobName.str(), JCH.Address.str(), JCH.Address2.str(), JCH.City.str(), JCH.State.str(),
+                JCH.Zip.str());
       POM.ShipToContact = JCH.CustomerContact.str();
     }
   } else if (type == "Vendor") {
-    LOC_NoteSource = "Ship To Vendor";
-    ImportantNotes();
     const klv::abc::BufferGuard keep(APVA);
     APVENDORALIAS.clear();
     APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
     if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) {
-      POM.ShipToName = APVA.VendorName.str();
-      POM.ShipToAddress1 = APVA.Address.str();
-      POM.ShipToAddress2 = APVA.Address2.str();
-      POM.ShipToCity = APVA.City.str();
-      POM.ShipToState = APVA.State.str();
-      POM.ShipToZip = APVA.Zip.str();
+      PutShipTo(APVA.VendorName.str(), APVA.Address.str(), APVA.Address2.str(), APVA.City.str(), APVA.State.str(),
+                APVA.Zip.str());
       POM.ShipToContact = APVA.Contact.str();
     }
   } else if (type == "Customer") {
-    LOC_NoteSource = "Ship To Customer";
-    ImportantNotes();
     const klv::abc::BufferGuard keep(ARC);
     ARCUST.clear();
     ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
     if (ARCUST.get(ARCUST.KeyCustomerID) == 0) {
-      POM.ShipToName = ARC.CustomerName.str();
-      POM.ShipToAddress1 = ARC.Address.str();
-      POM.ShipToAddress2 = ARC.Address2.str();
-      POM.ShipToCity = ARC.City.str();
-      POM.ShipToState = ARC.State.str();
-      POM.ShipToZip = ARC.Zip.str();
+      PutShipTo(ARC.CustomerName.str(), ARC.Address.str(), ARC.Address2.str(), ARC.City.str(), ARC.State.str(),
+                ARC.Zip.str());
       POM.ShipToContact = ARC.Contact.str();
     }
   }
@@ -114,52 +124,32 @@ Level Form::TakeShipToField(const std::string& f) {
   const bool lookup = f.rfind("?CallLookupShip", 0) == 0;
   const std::string which = lookup ? f.substr(15) : f.substr(11);
   if (lookup) Update();
-  bool found = false;
+  bool taken = true;
   if (which == "Job") {
     if (clip(POM.ShipToJob).empty() && !lookup) return Level::Benign;
     const klv::abc::BufferGuard keep(JCH);
     JCHEADER.clear();
     JCH.JobID = POM.ShipToJob;
-    found = !lookup && JCHEADER.get(JCHEADER.KeyJobID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvjc::BROWSEJCHEADER();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToJob");
-        return Level::Notify;
-      }
-      POM.ShipToJob = JCH.JobID;
-    }
+    taken = PickShipTo(!lookup && JCHEADER.get(JCHEADER.KeyJobID) == 0, klvjc::BROWSEJCHEADER,
+                       [] { POM.ShipToJob = JCH.JobID; });
   } else if (which == "Vendor") {
     if (POM.ShipToVendor == 0 && !lookup) return Level::Benign;
     const klv::abc::BufferGuard keep(APVA);
     APVENDORALIAS.clear();
     APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
-    found = !lookup && APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvap::BrowseAPVendorAlias();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToVendor");
-        return Level::Notify;
-      }
-      POM.ShipToVendor = static_cast<klv::rt::Long>(APVA.VendorID);
-    }
+    taken = PickShipTo(!lookup && APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0, klvap::BrowseAPVendorAlias,
+                       [] { POM.ShipToVendor = static_cast<klv::rt::Long>(APVA.VendorID); });
   } else {
     if (POM.ShipToCustomer == 0 && !lookup) return Level::Benign;
     const klv::abc::BufferGuard keep(ARC);
     ARCUST.clear();
     ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
-    found = !lookup && ARCUST.get(ARCUST.KeyCustomerID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvar::BROWSEARCUST();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToCustomer");
-        return Level::Notify;
-      }
-      POM.ShipToCustomer = static_cast<klv::rt::Long>(ARC.CustomerID);
-    }
+    taken = PickShipTo(!lookup && ARCUST.get(ARCUST.KeyCustomerID) == 0, klvar::BROWSEARCUST,
+                       [] { POM.ShipToCustomer = static_cast<klv::rt::Long>(ARC.CustomerID); });
+  }
+  if (!taken) {
+    w.select("?POM:ShipTo" + which);
+    return Level::Notify;
   }
   Totals();
   CopyShipTo();
@@ -192,12 +182,7 @@ Level Form::TakeAlternate() {
   GLOBALREQUEST = SelectRecord;
   klvar::BROWSEARSHIPTO();
   if (GLOBALRESPONSE == RequestCompleted) {
-    POM.ShipToName = ARS.Name.str();
-    POM.ShipToAddress1 = ARS.Address1.str();
-    POM.ShipToAddress2 = ARS.Address2.str();
-    POM.ShipToCity = ARS.City.str();
-    POM.ShipToState = ARS.State.str();
-    POM.ShipToZip = ARS.Zip.str();
+    PutShipTo(ARS.Name.str(), ARS.Address1.str(), ARS.Address2.str(), ARS.City.str(), ARS.State.str(), ARS.Zip.str());
     CityLine();
     w.display();
   }
@@ -219,12 +204,8 @@ Level Form::TakeShipToType() {
   } else if (type == "Company") {
     const klv::abc::BufferGuard keep(SYS);
     if (ReadCompany()) {
-      POM.ShipToName = SYS.CompanyName.str();
-      POM.ShipToAddress1 = SYS.Address1.str();
-      POM.ShipToAddress2 = SYS.Address2.str();
-      POM.ShipToCity = SYS.City.str();
-      POM.ShipToState = SYS.State.str();
-      POM.ShipToZip = SYS.Zip.str();
+      PutShipTo(SYS.CompanyName.str(), SYS.Address1.str(), SYS.Address2.str(), SYS.City.str(), SYS.State.str(),
+                SYS.Zip.str());
     }
     CityLine();
   } else if (type == "Will Call") {

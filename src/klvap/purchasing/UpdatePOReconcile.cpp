@@ -10,6 +10,7 @@
 #include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WindowSteps.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -296,9 +297,6 @@ class Window : public klv::abc::BrowseWindow {
 
 }  // namespace
 
-void UpdatePOReconcile() {
-  Window window;
-  GLOBALRESPONSE = window.Run();
-}
+void UpdatePOReconcile() { RunForResponse<Window>(); }
 
 }  // namespace klvap

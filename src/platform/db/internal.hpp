@@ -16,7 +16,7 @@ struct pg_conn;  // the server library's connection (PGconn)
 
 namespace klv::db::internal {
 
-// Why the server refused a connection (pg_backend.cpp): the file error (5 for a wrong,
+// Why the server refused a connection (pg_connect.cpp): the file error (5 for a wrong,
 // missing or unknown user or password, 2 for a missing database, 90 for the rest) and
 // a sentence naming the server and what was wrong.
 struct ServerRefusal {

@@ -31,6 +31,12 @@ constexpr std::size_t kMaxPage = 256;
 
 namespace {
 void start_scan(FileState& st, FileState::Mode mode, Key* k, FileState::Start start) {
+  if (st.mode == FileState::Mode::KeyOrder && st.start == FileState::Start::Values && st.key) {
+    const auto i = static_cast<std::size_t>(st.key->index());
+    if (st.values_scan_rows.size() <= i) st.values_scan_rows.resize(i + 1, 0);
+    st.values_scan_rows[i] = std::max<std::size_t>(st.scan_rows, 1);
+  }
+  st.scan_rows = 0;
   st.mode = mode;
   st.key = k;
   st.start = start;
@@ -97,7 +103,12 @@ int File::fetch_page(FileState& st, bool forward) {
     n += FileAccess::nparams(k, false);
   }
   if (kind % kBwdBegin == kFwdAfter || kind % kBwdBegin == kFwdAt) s.bind_int(n++, pos);
-  st.page_cap = st.page_cap == 0 ? kFirstPage : std::min(st.page_cap * 2, kMaxPage);
+  std::size_t first = kFirstPage;
+  if (kind == kFwdValues && k && thread_connection(c).dialect().fitted_first_page) {
+    const auto ki = static_cast<std::size_t>(k->index());
+    if (ki < st.values_scan_rows.size() && st.values_scan_rows[ki] != 0) first = std::min(st.values_scan_rows[ki], kFirstPage);
+  }
+  st.page_cap = st.page_cap == 0 ? first : std::min(st.page_cap * 2, kMaxPage);
   s.bind_int(n, static_cast<std::int64_t>(st.page_cap));
   st.page.reserve(st.page_cap, ops_.size);
   st.page_pos.resize(st.page_cap);
@@ -130,6 +141,7 @@ int File::step(bool forward) {
       if (st.page_n == 0) return RecordNotAvailable;
     }
     std::size_t i = st.page_i++;
+    ++st.scan_rows;
     ops_.copy(buffer(), st.page.at(i));
     st.last.reserve(1, ops_.size);
     ops_.copy(st.last.at(0), st.page.at(i));

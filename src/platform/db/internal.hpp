@@ -108,6 +108,11 @@ struct FileState {
   std::size_t page_n = 0, page_i = 0, page_cap = 0;
   bool page_forward = true;
   bool page_complete = false;   // the query returned fewer rows than asked: nothing beyond
+  // The rows the scan has returned, and by key (its index) how many the last scan started
+  // at key values returned (0: none yet), the first page of the next one where the engine
+  // fits it (Dialect::fitted_first_page).
+  std::size_t scan_rows = 0;
+  std::vector<std::size_t> values_scan_rows;
   std::uint64_t page_gen = 0;
   // Prepared statements (owned by the connection).
   std::vector<Statement*> stmts;

@@ -141,6 +141,11 @@ struct Dialect {
   // columns listed after it); empty: last_insert_id() asks for the position, and each
   // number is read back from the row.
   std::string returning_position;
+  // Whether a scan started at key values reads first as many rows as the last such scan of
+  // the same key returned (at most the usual first page): a caller reading the rows of one
+  // parent stops at the first row of the next, and every row read ahead is read whole. On
+  // the server a round trip costs more than the rows, and the first page stays as it is.
+  bool fitted_first_page = true;
 };
 
 // One connection to a company database; used by one thread at a time.

@@ -16,7 +16,7 @@ struct pg_conn;  // the server library's connection (PGconn)
 
 namespace klv::db::internal {
 
-// Why the server refused a connection (pg_backend.cpp): the file error (5 for a wrong,
+// Why the server refused a connection (pg_connect.cpp): the file error (5 for a wrong,
 // missing or unknown user or password, 2 for a missing database, 90 for the rest) and
 // a sentence naming the server and what was wrong.
 struct ServerRefusal {
@@ -108,6 +108,11 @@ struct FileState {
   std::size_t page_n = 0, page_i = 0, page_cap = 0;
   bool page_forward = true;
   bool page_complete = false;   // the query returned fewer rows than asked: nothing beyond
+  // The rows the scan has returned, and by key (its index) how many the last scan started
+  // at key values returned (0: none yet), the first page of the next one where the engine
+  // fits it (Dialect::fitted_first_page).
+  std::size_t scan_rows = 0;
+  std::vector<std::size_t> values_scan_rows;
   std::uint64_t page_gen = 0;
   // Prepared statements (owned by the connection).
   std::vector<Statement*> stmts;

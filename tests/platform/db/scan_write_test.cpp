@@ -147,6 +147,35 @@ TEST_F(DbTest, ScansThatWriteTheRowsTheyMeet) {
     }
 }
 
+// A scan started at key values first reads as many rows as the last one of its key
+// returned (a caller reading one parent's rows stops at the next parent's first): a longer
+// scan after a short one goes on past its first page, and meets a row added ahead of it.
+TEST_F(DbTest, AScanAtValuesAfterAShortOneMeetsEveryRow) {
+  fill();
+  TVENDOR.clear();
+  TV.VendorID = 100;
+  ASSERT_EQ(TVENDOR.set(TVENDOR.KeyVendorID, TVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(TVENDOR.next(), 0);
+  EXPECT_EQ(TV.VendorID, 100u);
+  std::vector<ULong> expected;
+  for (ULong id : ids(150, kRows)) {
+    expected.push_back(id);
+    if (id == 1500) expected.push_back(1505);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TVENDOR.clear();
+    TV.VendorID = 1500;
+    ASSERT_EQ(TVENDOR.set(TVENDOR.KeyVendorID, TVENDOR.KeyVendorID), 0);
+    std::vector<ULong> seen;
+    while (TVENDOR.next() == 0 && seen.size() < 2 * kRows) {
+      seen.push_back(TV.VendorID);
+      if (round == 0 && TV.VendorID == 1500) alias_add(1505);
+    }
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 TEST_F(DbTest, AnotherScanSeesRowsWrittenAheadOfIt) {
   fill();
   TVENDORALIAS.set(TVENDORALIAS.KeyVendorID);

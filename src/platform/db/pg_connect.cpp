@@ -1,0 +1,233 @@
+// Connecting to the database server: a connection URI read into its parameters (waits
+// added where it gives none, a password in it refused), the connection asked for again
+// while the server starts up, shuts down or restarts, and why the server refused a
+// connection in words that say which part was wrong and what to do.
+#include "platform/db/pg_connect.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace internal {
+
+std::string trim_message(const char* m) {
+  std::string r = m ? m : "";
+  while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
+  return r;
+}
+
+// The server in words: its host (or the folder of its socket) and a port other than 5432.
+std::string server_words(PGconn* c) {
+  const char* host = PQhost(c);
+  const char* port = PQport(c);
+  std::string r = host && *host ? host : "localhost";
+  if (port && *port && std::strcmp(port, "5432") != 0) r += std::string(" port ") + port;
+  return r;
+}
+
+ConnInfo parse_uri(const std::string& uri) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &err);
+  if (!opts) {
+    std::string msg = trim_message(err);
+    if (err) PQfreemem(err);
+    throw DbError(InvalidFile, 0, "not a server connection: " + msg);
+  }
+  ConnInfo info;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (o->val && *o->val) info.set(o->keyword, o->val);
+  PQconninfoFree(opts);
+  if (!info.get("password").empty()) {
+    throw DbError(AccessDenied, 0, "a password does not belong in the connection: give it in PGPASSWORD or a password file");
+  }
+  for (const auto& [key, value] : internal::server_wait_defaults())
+    if (info.get(key).empty()) info.set(key, value);
+  return info;
+}
+
+}  // namespace internal
+
+const std::vector<std::pair<std::string, std::string>>& internal::server_wait_defaults() {
+  // A server that does not answer the connection within 10 seconds is reported; an idle
+  // connection is probed every 10 seconds after 30 and given up after 3 unanswered probes,
+  // and data the server does not acknowledge within 60 seconds ends the connection (a
+  // server gone from the network), so that no wait for the server lasts without end.
+  static const std::vector<std::pair<std::string, std::string>> defaults = {
+      {"connect_timeout", "10"},   {"keepalives", "1"},        {"keepalives_idle", "30"},
+      {"keepalives_interval", "10"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"}};
+  return defaults;
+}
+
+bool internal::server_not_ready(const std::string& message) {
+  return message.find("the database system is starting up") != std::string::npos ||
+         message.find("the database system is shutting down") != std::string::npos ||
+         message.find("the database system is in recovery mode") != std::string::npos ||
+         message.find("the database system is not yet accepting connections") != std::string::npos ||
+         message.find("the database system is not accepting connections") != std::string::npos ||
+         // A fast shutdown (a restart) ends the sessions it finds, one just letting a station in too.
+         message.find("terminating connection due to administrator command") != std::string::npos;
+}
+
+internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
+  const std::string& msg = f.message;
+  const std::string user = f.user.empty() ? "(none)" : f.user;
+  const std::string server = "The database server " + f.server;
+  const std::string within =
+      " within " + std::to_string(f.connect_seconds) + (f.connect_seconds == 1 ? " second" : " seconds");
+  auto has = [&](const char* text) { return msg.find(text) != std::string::npos; };
+  if (has("password authentication failed") || has("authentication failed for user"))
+    return {AccessDenied, server + " refused the password of user " + user + ".", false};
+  if (has("no password supplied") || has("password is required")) {
+    // The server library passes over a password file that others may read (saying so only
+    // on standard error).
+    struct stat st{};
+    if (!f.password_file.empty() && ::stat(f.password_file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      return {AccessDenied, server + " asks for the password of user " + user + ". The password file " +
+                                f.password_file + " was not read because other users may read it (mode " + mode +
+                                "): make it readable by you alone (chmod 600 " + f.password_file + ") and try again.",
+              false};
+    }
+    return {AccessDenied, server + " asks for the password of user " + user +
+                              ", and none was given: put it in the password file" +
+                              (f.password_file.empty() ? std::string() : " " + f.password_file) +
+                              " (host:port:database:user:password, readable by you alone) or in PGPASSWORD.",
+            false};
+  }
+  if (has("role \"") && has("does not exist")) return {AccessDenied, server + " has no user " + user + ".", false};
+  if (has("database \"") && has("does not exist")) return {FileNotFound, server + " has no database " + f.database + ".", true};
+  if (has("no pg_hba.conf entry") || has("pg_hba.conf rejects connection"))
+    return {AccessDenied, server + " does not let user " + user + " into the database " + f.database +
+                              " from this station: its access rules (pg_hba.conf) do not allow it. The server's "
+                              "administrator can allow it.",
+            false};
+  if (has("server does not support SSL"))
+    return {DriverError, server + " does not offer TLS, which the company's settings require (TLS " + f.tls +
+                             " in the Database section of company.ini). The server's administrator can turn TLS on, "
+                             "or the setting can be made prefer.",
+            false};
+  if (has("the database system is starting up") || has("not yet accepting connections") || has("in recovery mode"))
+    return {DriverError, server + " is starting up and did not let this station in" + within +
+                             ". Try again in a minute; should it go on, the server's administrator can see why in its "
+                             "log.",
+            false};
+  if (has("the database system is shutting down") || has("the database system is not accepting connections") ||
+      has("terminating connection due to administrator command"))
+    return {DriverError, server + " is shutting down (stopped or restarted by its administrator) and did not let this "
+                             "station in" + within + ". Try again once it runs again.",
+            false};
+  // Nothing listening at the server's address (its socket file gone, or the port closed): a
+  // server stopped, or between the two halves of a restart.
+  if (has("No such file or directory") || has("Connection refused"))
+    return {DriverError, server + " is not running (nothing answered at its address: stopped, or restarting) and did "
+                             "not let this station in" + within + ". Try again once it runs again; should it go on, "
+                             "the server's administrator can start it.",
+            false};
+  if (has("server closed the connection unexpectedly"))
+    return {DriverError, server + " ended the connection while letting this station in (it may be restarting) and did "
+                             "not let it in" + within + ". Try again in a minute; should it go on, the server's "
+                             "administrator can see why in its log.",
+            false};
+  if (has("could not translate host"))
+    return {DriverError, server + " cannot be found: this station does not know its host name. Check the server's "
+                             "name in the Database section of company.ini.",
+            false};
+  if (has("timeout expired") || has("could not connect"))
+    return {DriverError, server + " did not answer" + within + ".", false};
+  return {DriverError, msg.empty() ? server + " refused the connection." : msg, false};
+}
+
+// Why the server refused a connection, in words that say which part was wrong and what to
+// do. The server's texts are read as the server sends them (English: the company's server
+// is asked for no other language); a text not recognised is passed on as it is. No
+// password is ever part of them.
+internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& database) {
+  RefusalFacts f;
+  f.message = trim_message(PQerrorMessage(c));
+  const char* u = PQuser(c);
+  f.user = u ? u : "";
+  f.server = server_words(c);
+  f.database = database;
+  if (PQconninfoOption* opts = PQconninfo(c)) {
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+      if (!o->val) continue;
+      const std::string key = o->keyword;
+      if (key == "sslmode") f.tls = o->val;
+      else if (key == "passfile") f.password_file = o->val;
+      else if (key == "connect_timeout") f.connect_seconds = std::atoi(o->val);
+    }
+    PQconninfoFree(opts);
+  }
+  return refusal_of(f);
+}
+
+namespace {
+
+PGconn* connect_once(const ConnInfo& info) {
+  std::vector<const char*> k, v;
+  for (std::size_t i = 0; i < info.keys.size(); ++i) {
+    k.push_back(info.keys[i].c_str());
+    v.push_back(info.values[i].c_str());
+  }
+  k.push_back(nullptr);
+  v.push_back(nullptr);
+  return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
+}  // namespace
+
+namespace internal {
+
+// Whether nothing listens at the server's address, or the server ended the connection
+// before letting the station in: a server stopped, or in the middle of a restart (between
+// its shutdown and its start nothing listens; while it shuts down it may close a new
+// connection without a word).
+bool server_not_there(const std::string& message) {
+  return message.find("No such file or directory") != std::string::npos ||
+         message.find("Connection refused") != std::string::npos ||
+         message.find("server closed the connection unexpectedly") != std::string::npos;
+}
+
+// A server starting up or shutting down (a restart) refuses connections for a while, and
+// between the two nothing listens: it is asked again until the connection's time-out has
+// passed since the first try.
+PGconn* connect_with(const ConnInfo& info) {
+  const int seconds = std::max(1, std::atoi(info.get("connect_timeout").c_str()));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    PGconn* c = connect_once(info);
+    const std::string message = PQstatus(c) == CONNECTION_OK ? std::string() : PQerrorMessage(c);
+    if (PQstatus(c) == CONNECTION_OK || !(internal::server_not_ready(message) || server_not_there(message)) ||
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(250) >= give_up)
+      return c;
+    PQfinish(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+}
+
+// The connection's server options with the server's just-in-time compilation of statements
+// turned off (unless the options say otherwise).
+std::string with_jit_off(const std::string& options) {
+  if (options.find("jit") != std::string::npos) return options;
+  return options.empty() ? "-c jit=off" : options + " -c jit=off";
+}
+
+}  // namespace internal
+
+}  // namespace klv::db

@@ -32,16 +32,12 @@ class Form : public DialogForm {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     w.control("?POD:TEXT").alert(Key::MouseRight);
     if (Request == ViewRecord) w.control("?POD:TEXT").read_only = true;
-    OpenOn("?POD:TEXT");
-    return Level::Benign;
+    return OpenOn("?POD:TEXT");
   }
 };
 
 }  // namespace
 
-void UpdatePODetailText() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailText() { RunDialogForm<Form>(); }
 
 }  // namespace klvap

@@ -61,16 +61,12 @@ class Form : public DialogForm {
     if (GLO::ConfirmCancel) ConfirmCancel = true;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    OpenOn("?POD:TOTALTHISINVOICE");
-    return Level::Benign;
+    return OpenOn("?POD:TOTALTHISINVOICE");
   }
 };
 
 }  // namespace
 
-void UpdatePODetailAPInvoice() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailAPInvoice() { RunDialogForm<Form>(); }
 
 }  // namespace klvap

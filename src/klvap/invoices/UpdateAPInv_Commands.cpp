@@ -13,6 +13,7 @@
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -44,11 +45,7 @@ namespace klvap::invoice_form {
 
 std::string WrapNote(std::string text);  // RetrieveVendorDefaults.cpp
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -46,64 +46,44 @@ klv::rt::Dec QtyNotReceived() {
 
 }  // namespace
 
-LineList::LineList(Form& form) : klv::abc::BrowseClass(form, "?BROWSE:2", APDETB), form_(form) {}
-
-void LineList::ResetFromView() {
-  pre_ = 0;
-  taxable_ = 0;
-  gst_ = 0;
-  pst_ = 0;
-  shipping_ = 0;
-  use_tax_ = 0;
+void AddLine(LineSums& s) {
+  s.pre += APDB.Amount;
+  if (APDB.Taxable == 1) s.taxable += APDB.Amount;
+  if (APDB.Taxable == 1 || APDB.Taxable == 2) s.gst += APDB.Amount;
+  if (APDB.Taxable == 1 || APDB.Taxable == 3) s.pst += APDB.Amount;
+  if (APDB.APPLYSHIPPING == 1) s.shipping += APDB.Amount;
+  s.use_tax += APDB.UseTax;
 }
 
-void LineList::TakeViewRecord() {
-  pre_ += APDB.Amount;
-  if (APDB.Taxable == 1) taxable_ += APDB.Amount;
-  if (APDB.Taxable == 1 || APDB.Taxable == 2) gst_ += APDB.Amount;
-  if (APDB.Taxable == 1 || APDB.Taxable == 3) pst_ += APDB.Amount;
-  if (APDB.APPLYSHIPPING == 1) shipping_ += APDB.Amount;
-  use_tax_ += APDB.UseTax;
-}
-
-void LineList::TakeViewEnd(bool ok) {
-  if (!ok || invoices::ReconcilePO) return;
-  APIB.PreTaxAmount = pre_;
-  form_.TaxableTotal = taxable_;
-  form_.GSTTotal = gst_;
-  form_.PSTTotal = pst_;
-  form_.ShippingTotal = shipping_;
-  APIB.USETAX = use_tax_;
+void Form::TakeSums(const LineSums& s) {
+  if (invoices::ReconcilePO) return;
+  APIB.PreTaxAmount = s.pre;
+  TaxableTotal = s.taxable;
+  GSTTotal = s.gst;
+  PSTTotal = s.pst;
+  ShippingTotal = s.shipping;
+  APIB.USETAX = s.use_tax;
   // The distributed amount carries the header's taxes: GST and PST, or the sales tax.
-  if (Form::UsesGSTPST())
+  if (UsesGSTPST())
     APIB.ApprovedAmount = APIB.PreTaxAmount + APIB.VATAXAMOUNT + APIB.PSTAMOUNT + APIB.Freight;
   else
     APIB.ApprovedAmount = APIB.PreTaxAmount + APIB.Tax + APIB.Freight;
-  form_.InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+  InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
 }
 
-POLineList::POLineList(Form& form) : klv::abc::BrowseClass(form, "?LIST", PODETAIL), form_(form) {}
-
-void POLineList::ResetFromView() {
-  tax_ = 0;
-  pre_ = 0;
-  gst_ = 0;
-  pst_ = 0;
+void AddPOLine(POLineSums& s) {
+  s.tax += POD.TaxThisInvoice;
+  s.pre += POD.PreTaxThisInvoice;
+  if (POD.Taxable == 1 || POD.Taxable == 3) s.pst += POD.PreTaxThisInvoice;
+  if (POD.Taxable == 1 || POD.Taxable == 2) s.gst += POD.PreTaxThisInvoice;
 }
 
-void POLineList::TakeViewRecord() {
-  tax_ += POD.TaxThisInvoice;
-  pre_ += POD.PreTaxThisInvoice;
-  if (POD.Taxable == 1 || POD.Taxable == 3) pst_ += POD.PreTaxThisInvoice;
-  if (POD.Taxable == 1 || POD.Taxable == 2) gst_ += POD.PreTaxThisInvoice;
-}
-
-void POLineList::TakeViewEnd(bool ok) {
-  if (!ok || !invoices::ReconcilePO) return;
-  APIB.Tax = tax_;
-  form_.PSTTotal = pst_;
-  form_.GSTTotal = gst_;
-  APIB.PreTaxAmount = pre_;
+void Form::TakeSums(const POLineSums& s) {
+  if (!invoices::ReconcilePO) return;
+  APIB.Tax = s.tax;
+  PSTTotal = s.pst;
+  GSTTotal = s.gst;
+  APIB.PreTaxAmount = s.pre;
 }
 
 void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,

@@ -2,6 +2,7 @@
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 
@@ -38,6 +39,6 @@ class Form : public DialogForm {
 
 }  // namespace
 
-void UpdatePODetailText() { RunDialogForm<Form>(); }
+void UpdatePODetailText() { RunForm<Form>(); }
 
 }  // namespace klvap

@@ -3,10 +3,9 @@
 // line's text, a commitment line billed on an invoice): the window, the keyboard navigator
 // (which leaves OK out of its stops) and the dialog keys (F10, the edit menu, OK of a form
 // opened to view). The form builds its window in Init and ends it with `return OpenOn(...)`;
-// its procedure is `RunDialogForm<Form>()`.
+// its procedure is `RunForm<Form>()` (RunWindow.hpp).
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
-#include "klvdata/globals.hpp"
 
 namespace klvap {
 
@@ -25,12 +24,5 @@ class DialogForm : public UpdateForm {
   // answer once the window is open.
   klv::ui::Level OpenOn(const char* first);
 };
-
-// The form run as its procedure, its answer left in GLOBALRESPONSE.
-template <class Form>
-void RunDialogForm() {
-  Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
 
 }  // namespace klvap

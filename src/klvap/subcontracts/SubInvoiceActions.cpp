@@ -11,6 +11,7 @@
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
@@ -44,13 +45,9 @@
 
 namespace klvap::sub_invoice {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 using subcontracts::BillingEntry;
 namespace MOD = klvap::invoices::MOD;
-namespace Key = klv::ui::Key;
 
 namespace {
 

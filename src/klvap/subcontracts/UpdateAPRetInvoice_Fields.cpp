@@ -10,6 +10,7 @@
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
@@ -43,9 +44,7 @@
 
 namespace klvap::retention_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 namespace {
 

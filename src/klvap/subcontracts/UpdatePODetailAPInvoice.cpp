@@ -3,6 +3,7 @@
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "platform/abc/error_class.hpp"
@@ -67,6 +68,6 @@ class Form : public DialogForm {
 
 }  // namespace
 
-void UpdatePODetailAPInvoice() { RunDialogForm<Form>(); }
+void UpdatePODetailAPInvoice() { RunForm<Form>(); }
 
 }  // namespace klvap

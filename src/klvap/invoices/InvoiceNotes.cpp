@@ -134,12 +134,8 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   list.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
   list.GreenBarColour = GLO::ListBoxGreenBar;
   list.UpdateNumber = update_number;
-  list.SendToFolder = std::move(send_to_folder);
-  w.add(ControlKind::Button, "?SENDTO:3", "Send List Contents To...", &tab);
-  list.SendToControl = "?SENDTO:3";
-  list.SendToProcedure = [&list, &w] {
-    SendListContents(list, w.control(kList), list.SendToHeader(), list.SendToFolder);
-  };
+  list.SendToFolder = send_to_folder;
+  AddSendToButton(list, w, "?SENDTO:3", tab, kList, [&list] { return list.SendToHeader(); }, std::move(send_to_folder));
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", &tab);
   w.add(ControlKind::Button, "?INSERT", "&Add", &tab).hidden = view;
   w.add(ControlKind::Button, "?CHANGE:4", "&Change", &tab).hidden = view;
@@ -233,6 +229,15 @@ void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, co
   p.SortOrder = list.CurrentOrder();
   p.SettingsFolder = folder;
   klvdata_lib::SENDTO_WINDOW(p);
+}
+
+void AddSendToButton(klv::abc::BrowseClass& list, klv::ui::Window& w, const char* button, klv::ui::Control& tab,
+                     const char* list_equate, std::function<std::string()> header, std::string folder) {
+  w.add(ControlKind::Button, button, "Send List Contents To...", &tab);
+  list.SendToControl = button;
+  list.SendToProcedure = [&list, &w, list_equate, header = std::move(header), folder = std::move(folder)] {
+    SendListContents(list, w.control(list_equate), header(), folder);
+  };
 }
 
 }  // namespace klvap::invoice_notes

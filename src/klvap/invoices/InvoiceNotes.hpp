@@ -13,6 +13,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klv::ui {
 class Control;
@@ -74,5 +75,9 @@ bool HasNotes(const std::string& file_name, const std::string& owner);
 // its settings.
 void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, const std::string& header,
                       const std::string& folder);
+// The list's "Send List Contents To..." button `button`, added on `tab`: it sends the rows of
+// the list control `list_equate` under the title `header()` with the settings of `folder`.
+void AddSendToButton(klv::abc::BrowseClass& list, klv::ui::Window& w, const char* button, klv::ui::Control& tab,
+                     const char* list_equate, std::function<std::string()> header, std::string folder);
 
 }  // namespace klvap::invoice_notes

@@ -107,12 +107,10 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   POLines.AddField("POD:PreTaxThisInvoice");
   POLines.AddField("POD:TotalThisInvoice");
   POLines.SetColumnOrder(1, "UPPER(POD:Description)");
-  w.add(ControlKind::Button, "?SENDTO", "Send List Contents To...", &poTab);
-  POLines.SendToControl = "?SENDTO";
-  POLines.SendToProcedure = [this] {
-    invoice_notes::SendListContents(POLines, w_.control("?LIST"), "Purchase Order Lines for AP Invoice Number " + clip(APIB.InvoiceNo),
-             "\\Brintacor\\AP Trade Invoice PO Lines");
-  };
+  invoice_notes::AddSendToButton(
+      POLines, w, "?SENDTO", poTab, "?LIST",
+      [] { return "Purchase Order Lines for AP Invoice Number " + clip(APIB.InvoiceNo); },
+      "\\Brintacor\\AP Trade Invoice PO Lines");
   w.add(ControlKind::Button, "?CHANGE", "&Change", &poTab);
   if (!view) POLines.ChangeControl = "?CHANGE";
   POLines.UpdateNumber = 5;
@@ -128,12 +126,10 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   Lines.AddField("APDB:Amount");
   Lines.AddField([] { return Value(klv::rt::Dec(APDB.TaxAmount + APDB.FreightAmount)); });
   Lines.AddField("APDB:TotalAmount");
-  w.add(ControlKind::Button, "?SENDTO:2", "Send List Contents To...", &lineTab);
-  Lines.SendToControl = "?SENDTO:2";
-  Lines.SendToProcedure = [this] {
-    invoice_notes::SendListContents(Lines, w_.control("?BROWSE:2"), "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo),
-             "\\Brintacor\\AP Trade Invoice Line Items");
-  };
+  invoice_notes::AddSendToButton(
+      Lines, w, "?SENDTO:2", lineTab, "?BROWSE:2",
+      [] { return "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo); },
+      "\\Brintacor\\AP Trade Invoice Line Items");
   w.add(ControlKind::Button, "?RESETLIST", "Reset column widths", &lineTab);
   w.add(ControlKind::Button, "?INSERT:3", "&Add", &lineTab);
   w.add(ControlKind::Button, "?CHANGE:3", "&Change", &lineTab);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -346,15 +347,7 @@ klv::ui::Level Form::After(const std::string& f) {
     if (APIB.Prepaid != 0) LookupPaymentAccountName();
     w.display();
   } else if (f == "?CALLCHECKNOLOOKUP") {
-    const klv::abc::BufferGuard keep(GLM);
-    GLMASTER.clear();
-    GLM.Account = APIB.CheckingAccount;
-    if (GLMASTER.get(GLMASTER.KeyAccount) == 0 &&
-        klv::ui::message("Do you wish to assign the next available |check number for account " +
-                             clip(APIB.CheckingAccount) + ", which is |" + "check number " +
-                             klv::rt::format_number(GLM.NextCheckNo) + "?",
-                         "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") == 1) {
-      APIB.CheckNo = klv::rt::format_number(GLM.NextCheckNo);
+    if (instant_check::AssignNextCheckNumber()) {
       w.display();
       w.select("?APIB:CHECKNO");
     }

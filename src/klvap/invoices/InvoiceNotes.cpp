@@ -4,6 +4,7 @@
 #include "klvap/invoices/InvoiceNotes.hpp"
 
 #include <string>
+#include <utility>
 
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -137,17 +138,10 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   list.SendToFolder = send_to_folder;
   AddSendToButton(list, w, "?SENDTO:3", tab, kList, [&list] { return list.SendToHeader(); }, std::move(send_to_folder));
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", &tab);
-  w.add(ControlKind::Button, "?INSERT", "&Add", &tab).hidden = view;
-  w.add(ControlKind::Button, "?CHANGE:4", "&Change", &tab).hidden = view;
-  w.add(ControlKind::Button, "?DELETE", "&Delete", &tab).hidden = view;
+  AddEditButtons(list, w, tab, view, false, "?INSERT", "?CHANGE:4", "?DELETE");
   w.add(ControlKind::Button, "?DASTAG", "&Tag", &tab);
   w.add(ControlKind::Button, "?DASTAGALL", "Tag &all", &tab);
   w.add(ControlKind::Button, "?DASUNTAGALL", "&Untag all", &tab);
-  if (!view) {
-    list.InsertControl = "?INSERT";
-    list.ChangeControl = "?CHANGE:4";
-    list.DeleteControl = "?DELETE";
-  }
 }
 
 void PlaceNoteControls(klv::ui::Window& w, const std::string& tab_equate) {
@@ -229,6 +223,19 @@ void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, co
   p.SortOrder = list.CurrentOrder();
   p.SettingsFolder = folder;
   klvdata_lib::SENDTO_WINDOW(p);
+}
+
+void AddEditButtons(klv::abc::BrowseClass& list, klv::ui::Window& w, klv::ui::Control& tab, bool view,
+                    bool shown_in_view, const char* insert, const char* change, const char* remove) {
+  for (auto [equate, caption] : {std::pair{insert, "&Add"}, std::pair{change, "&Change"}, std::pair{remove, "&Delete"}}) {
+    auto& button = w.add(ControlKind::Button, equate, caption, &tab);
+    if (!shown_in_view) button.hidden = view;
+  }
+  if (!view) {
+    list.InsertControl = insert;
+    list.ChangeControl = change;
+    list.DeleteControl = remove;
+  }
 }
 
 void AddSendToButton(klv::abc::BrowseClass& list, klv::ui::Window& w, const char* button, klv::ui::Control& tab,

@@ -131,14 +131,7 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
       [] { return "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo); },
       "\\Brintacor\\AP Trade Invoice Line Items");
   w.add(ControlKind::Button, "?RESETLIST", "Reset column widths", &lineTab);
-  w.add(ControlKind::Button, "?INSERT:3", "&Add", &lineTab);
-  w.add(ControlKind::Button, "?CHANGE:3", "&Change", &lineTab);
-  w.add(ControlKind::Button, "?DELETE:3", "&Delete", &lineTab);
-  if (!view) {
-    Lines.InsertControl = "?INSERT:3";
-    Lines.ChangeControl = "?CHANGE:3";
-    Lines.DeleteControl = "?DELETE:3";
-  }
+  invoice_notes::AddEditButtons(Lines, w, lineTab, view, true, "?INSERT:3", "?CHANGE:3", "?DELETE:3");
   Lines.UpdateNumber = 6;
 
   // Attachments and notes

@@ -222,6 +222,20 @@ bool LogInstantCheck(Wording wording, const klv::rt::Dec& amount, klv::rt::ULong
   return false;
 }
 
+bool AssignNextCheckNumber() {
+  const klv::abc::BufferGuard keep(GLM);
+  GLMASTER.clear();
+  GLM.Account = APIB.CheckingAccount;
+  if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return false;
+  const std::string next = GLM.NextCheckNo.to_string();
+  if (klv::ui::message("Do you wish to assign the next available |check number for account " +
+                           clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",
+                       "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") != 1)
+    return false;
+  APIB.CheckNo = next;
+  return true;
+}
+
 void OfferNextCheckNumber(Wording wording) {
   klv::rt::Dec number(0);
   if (!NumericCheckNumber(clip(APIB.CheckNo), number)) return;

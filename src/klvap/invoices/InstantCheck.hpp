@@ -16,6 +16,11 @@
 
 namespace klvap::instant_check {
 
+// The check number lookup of a paid invoice: "Assign Next Available Check Number?" for the
+// checking account in APIB; Yes makes the account's next check number the invoice's. Answers
+// whether it did (the form then shows and selects the check number).
+bool AssignNextCheckNumber();
+
 // The right to print checks, tested again as "Print Check" is pressed (it may have been
 // taken away while the form was open): without it `right` turns false and the button
 // "?PRINTCHECK" hides. Answers whether the user still has the right.

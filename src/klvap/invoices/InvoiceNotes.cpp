@@ -4,6 +4,7 @@
 #include "klvap/invoices/InvoiceNotes.hpp"
 
 #include <string>
+#include <utility>
 
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -134,24 +135,13 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   list.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
   list.GreenBarColour = GLO::ListBoxGreenBar;
   list.UpdateNumber = update_number;
-  list.SendToFolder = std::move(send_to_folder);
-  w.add(ControlKind::Button, "?SENDTO:3", "Send List Contents To...", &tab);
-  list.SendToControl = "?SENDTO:3";
-  list.SendToProcedure = [&list, &w] {
-    SendListContents(list, w.control(kList), list.SendToHeader(), list.SendToFolder);
-  };
+  list.SendToFolder = send_to_folder;
+  AddSendToButton(list, w, "?SENDTO:3", tab, kList, [&list] { return list.SendToHeader(); }, std::move(send_to_folder));
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", &tab);
-  w.add(ControlKind::Button, "?INSERT", "&Add", &tab).hidden = view;
-  w.add(ControlKind::Button, "?CHANGE:4", "&Change", &tab).hidden = view;
-  w.add(ControlKind::Button, "?DELETE", "&Delete", &tab).hidden = view;
+  AddEditButtons(list, w, tab, view, false, "?INSERT", "?CHANGE:4", "?DELETE");
   w.add(ControlKind::Button, "?DASTAG", "&Tag", &tab);
   w.add(ControlKind::Button, "?DASTAGALL", "Tag &all", &tab);
   w.add(ControlKind::Button, "?DASUNTAGALL", "&Untag all", &tab);
-  if (!view) {
-    list.InsertControl = "?INSERT";
-    list.ChangeControl = "?CHANGE:4";
-    list.DeleteControl = "?DELETE";
-  }
 }
 
 void PlaceNoteControls(klv::ui::Window& w, const std::string& tab_equate) {
@@ -233,6 +223,28 @@ void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, co
   p.SortOrder = list.CurrentOrder();
   p.SettingsFolder = folder;
   klvdata_lib::SENDTO_WINDOW(p);
+}
+
+void AddEditButtons(klv::abc::BrowseClass& list, klv::ui::Window& w, klv::ui::Control& tab, bool view,
+                    bool shown_in_view, const char* insert, const char* change, const char* remove) {
+  for (auto [equate, caption] : {std::pair{insert, "&Add"}, std::pair{change, "&Change"}, std::pair{remove, "&Delete"}}) {
+    auto& button = w.add(ControlKind::Button, equate, caption, &tab);
+    if (!shown_in_view) button.hidden = view;
+  }
+  if (!view) {
+    list.InsertControl = insert;
+    list.ChangeControl = change;
+    list.DeleteControl = remove;
+  }
+}
+
+void AddSendToButton(klv::abc::BrowseClass& list, klv::ui::Window& w, const char* button, klv::ui::Control& tab,
+                     const char* list_equate, std::function<std::string()> header, std::string folder) {
+  w.add(ControlKind::Button, button, "Send List Contents To...", &tab);
+  list.SendToControl = button;
+  list.SendToProcedure = [&list, &w, list_equate, header = std::move(header), folder = std::move(folder)] {
+    SendListContents(list, w.control(list_equate), header(), folder);
+  };
 }
 
 }  // namespace klvap::invoice_notes

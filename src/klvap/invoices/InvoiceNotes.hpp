@@ -13,6 +13,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klv::ui {
 class Control;
@@ -74,5 +75,14 @@ bool HasNotes(const std::string& file_name, const std::string& owner);
 // its settings.
 void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, const std::string& header,
                       const std::string& folder);
+// The list's "Send List Contents To..." button `button`, added on `tab`: it sends the rows of
+// the list control `list_equate` under the title `header()` with the settings of `folder`.
+// A list's "&Add", "&Change" and "&Delete" buttons `insert`, `change` and `remove`, added on
+// `tab`: they insert, change and delete its rows unless the form only views (`view`), where
+// they show only when `shown_in_view`.
+void AddEditButtons(klv::abc::BrowseClass& list, klv::ui::Window& w, klv::ui::Control& tab, bool view,
+                    bool shown_in_view, const char* insert, const char* change, const char* remove);
+void AddSendToButton(klv::abc::BrowseClass& list, klv::ui::Window& w, const char* button, klv::ui::Control& tab,
+                     const char* list_equate, std::function<std::string()> header, std::string folder);
 
 }  // namespace klvap::invoice_notes

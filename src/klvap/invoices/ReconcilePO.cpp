@@ -56,19 +56,6 @@ std::vector<PODETAIL_Record> OrderLines(klv::rt::Long po) {
   return lines;
 }
 
-// Rewrites an order line from `l`; reports a failure.
-void SaveLine(const PODETAIL_Record& l) {
-  const klv::abc::BufferGuard keep(POD);
-  PODETAIL.clear();
-  POD.DetailID = l.DetailID;
-  int rc = PODETAIL.get(PODETAIL.KeyDetailID);
-  if (rc == 0) {
-    POD = l;
-    rc = PODETAIL.put();
-  }
-  if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
-}
-
 // Another unposted invoice reconciling the order.
 bool OtherInvoiceBills(klv::rt::Long po, klv::rt::ULong self) {
   const klv::abc::BufferGuard keep(APIB1);
@@ -172,7 +159,7 @@ bool CheckChosen(Form& form) {
     for (auto l : OrderLines(POM.POID)) {
       if (!Billing(l)) continue;
       ClearBilled(l);
-      SaveLine(l);
+      SaveOrderLine(l);
     }
     if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
   }
@@ -197,6 +184,18 @@ void Chosen(Form& form) {
 }
 
 }  // namespace
+
+void SaveOrderLine(const PODETAIL_Record& l) {
+  const klv::abc::BufferGuard keep(POD);
+  PODETAIL.clear();
+  POD.DetailID = l.DetailID;
+  int rc = PODETAIL.get(PODETAIL.KeyDetailID);
+  if (rc == 0) {
+    POD = l;
+    rc = PODETAIL.put();
+  }
+  if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+}
 
 void TakePONumber(Form& form) {
   auto& w = form.w_;
@@ -271,7 +270,7 @@ void ClearPOReconciliation(Form& form) {
     for (auto l : OrderLines(static_cast<klv::rt::Long>(form.SavedPOID))) {
       if (!Billing(l)) continue;
       ClearBilled(l);
-      SaveLine(l);
+      SaveOrderLine(l);
       POREC.clear();
       POR.DetailID = static_cast<klv::rt::ULong>(l.DetailID);
       POR.InvoiceID = APIB.InvoiceID;
@@ -305,7 +304,7 @@ void GetPOInfo(Form& form) {
       if (!clip(l.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0 && INM.Serialized) serialized = true;
       if (l.PriceThisInvoice != l.UnitPrice) {
         l.PriceThisInvoice = l.UnitPrice;
-        SaveLine(l);
+        SaveOrderLine(l);
       }
     }
     if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
@@ -362,7 +361,7 @@ void Mark100Percent(Form& form) {
       l.PSTThisInvoice = 0;
       l.PreTaxThisInvoice = 0;
       l.TotalThisInvoice = 0;
-      SaveLine(l);
+      SaveOrderLine(l);
       continue;
     }
     const Dec qty = l.QtyOrdered - l.QtyInvoiced - BilledElsewhere(l.DetailID, APIB.InvoiceID);
@@ -402,7 +401,7 @@ void Mark100Percent(Form& form) {
         if (!clip(INM.DefaultBinID).empty() && clip(l.BinID).empty()) l.BinID = INM.DefaultBinID;
       }
     }
-    SaveLine(l);
+    SaveOrderLine(l);
     APIB.ApprovedAmount += l.TotalThisInvoice;
   }
   if (form.Mark100Percent) {
@@ -412,7 +411,7 @@ void Mark100Percent(Form& form) {
         if (l.Taxable != 0) {
           l.TaxThisInvoice += remainingTax;
           l.TotalThisInvoice += remainingTax;
-          SaveLine(l);
+          SaveOrderLine(l);
           APIB.Tax += remainingTax;
           APIB.ApprovedAmount += remainingTax;
           break;
@@ -423,7 +422,7 @@ void Mark100Percent(Form& form) {
         if (l.Taxable == 1 || l.Taxable == 3) {
           l.PSTThisInvoice += remainingPST;
           l.TotalThisInvoice += remainingPST;
-          SaveLine(l);
+          SaveOrderLine(l);
           APIB.ApprovedAmount += remainingPST;
           APIB.PSTAMOUNT += remainingPST;
           break;

@@ -7,6 +7,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/shared/ReconcileLineForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/StockMoves.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -478,9 +479,6 @@ class Form : public ReconcileLineForm {
 
 }  // namespace
 
-void ReconcilePODetail() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void ReconcilePODetail() { RunForm<Form>(); }
 
 }  // namespace klvap

@@ -1,6 +1,7 @@
 // The trade invoice form: what a chosen vendor gives the invoice (terms dates, discount,
 // accounts, pay type, province), and the vendor's warnings and important notes.
 #include <string>
+#include <vector>
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
@@ -29,6 +30,17 @@ bool ReadSystems() {
 }
 
 std::string d01(klv::rt::Long date) { return klv::rt::clip(klv::rt::format(klv::rt::Value(date), "@d01")); }
+
+// The vendor's other documents with their expiry dates (the EXPIRE rows of the vendor in APV).
+std::vector<EXPIRE_Record> VendorDocuments() {
+  std::vector<EXPIRE_Record> rows;
+  const klv::abc::BufferGuard keep(EXP);
+  EXPIRE.clear();
+  EXP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+  if (EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
+    while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(APV.VendorID)) rows.push_back(EXP);
+  return rows;
+}
 
 }  // namespace
 
@@ -201,15 +213,7 @@ void Form::WarnInsuranceExpired() {
   if (APV.ExLiabFile && APV.ExLiabExpire < today)
     warn("|This vendor's general liability insurance expired ", APV.ExLiabExpire);
   if (APV.AutoFile && APV.AutoExpire < today) warn("|This vendor's general liability insurance expired ", APV.AutoExpire);
-  std::vector<EXPIRE_Record> rows;
-  {
-    const klv::abc::BufferGuard keep(EXP);
-    EXPIRE.clear();
-    EXP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    if (EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
-      while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(APV.VendorID)) rows.push_back(EXP);
-  }
-  for (const auto& r : rows)
+  for (const auto& r : VendorDocuments())
     if (r.ExpireDate > 0 && r.ExpireDate < today) warn("|This vendor's " + clip(r.Document) + " expired ", r.ExpireDate);
 }
 
@@ -225,15 +229,7 @@ void Form::WarnInsuranceExpiring() {
   for (klv::rt::Long d : {static_cast<klv::rt::Long>(APV.LiabExpire), static_cast<klv::rt::Long>(APV.ExLiabExpire),
                           static_cast<klv::rt::Long>(APV.AutoExpire)})
     if (soon(d)) warn("This vendor's liability |insurance will expire " + d01(d) + ".");
-  std::vector<EXPIRE_Record> rows;
-  {
-    const klv::abc::BufferGuard keep(EXP);
-    EXPIRE.clear();
-    EXP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    if (EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
-      while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(APV.VendorID)) rows.push_back(EXP);
-  }
-  for (const auto& r : rows)
+  for (const auto& r : VendorDocuments())
     if (soon(r.ExpireDate)) warn("This vendor's " + clip(r.Document) + "|will expire " + d01(r.ExpireDate) + ".");
 }
 

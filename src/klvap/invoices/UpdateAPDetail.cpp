@@ -12,6 +12,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail_Form.hpp"
 #include "klvap/shared/LineStockEntries.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -388,9 +389,6 @@ const std::vector<klv::db::File*>& LineFormFiles() {
   return files;
 }
 
-void UpdateAPDetail() {
-  LineForm form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdateAPDetail() { RunForm<LineForm>(); }
 
 }  // namespace klvap

@@ -15,6 +15,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/shared/LineReaders.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -64,16 +65,9 @@
 
 namespace klvap::line_form {
 
-using namespace klvdata;
+using namespace window_names;
 namespace MOD = invoices::MOD;
 namespace rules = invoices::line;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 // The lookups the form opens through Run(number, request).
 enum Lookup {

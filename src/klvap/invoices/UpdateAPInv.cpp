@@ -11,6 +11,8 @@
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
@@ -58,10 +60,7 @@
 namespace klvap {
 namespace invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -560,14 +559,7 @@ void Form::RewriteOrderLines(const std::vector<klv::db::File*>& files,
     POR.DetailID = l.DetailID;
     POR.InvoiceID = APIB.InvoiceID;
     take(l, POREC.get(POREC.KeyInvoiceDetail) == 0);
-    PODETAIL.clear();
-    POD.DetailID = l.DetailID;
-    int rc = PODETAIL.get(PODETAIL.KeyDetailID);
-    if (rc == 0) {
-      POD = l;
-      rc = PODETAIL.put();
-    }
-    if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+    SaveOrderLine(l);
   }
   if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
 }
@@ -722,9 +714,6 @@ klv::ui::Level Form::Kill() {
 
 }  // namespace invoice_form
 
-void UpdateAPInv() {
-  invoice_form::Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdateAPInv() { RunForm<invoice_form::Form>(); }
 
 }  // namespace klvap

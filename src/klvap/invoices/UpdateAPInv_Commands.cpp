@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -13,6 +14,7 @@
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -44,11 +46,7 @@ namespace klvap::invoice_form {
 
 std::string WrapNote(std::string text);  // RetrieveVendorDefaults.cpp
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -522,15 +520,7 @@ void Form::TakeAcceptedSecond(const std::string& f) {
     if (APIB.Prepaid != 0) APIB.PaidDate = APIB.InvoiceDate;
     w.display();
   } else if (f == "?CALLLOOKUP:CHECKNO") {
-    const klv::abc::BufferGuard keep(GLM);
-    GLMASTER.clear();
-    GLM.Account = APIB.CheckingAccount;
-    if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return;
-    const std::string next = clip(klv::rt::format(klv::rt::Value(GLM.NextCheckNo), "@n_15"));
-    if (klv::ui::message("Do you wish to assign the next available |check number for account " +
-                             clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",
-                         "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") == 1) {
-      APIB.CheckNo = next;
+    if (instant_check::AssignNextCheckNumber()) {
       w.display("?APIB:CHECKNO");
       w.select("?APIB:CHECKNO");
     }

@@ -8,6 +8,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -30,10 +31,7 @@
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 namespace {
 

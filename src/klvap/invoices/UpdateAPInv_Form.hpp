@@ -18,6 +18,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/TotallingList.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -43,31 +44,21 @@ using attachments::TakeAttachmentEvent;
 
 class Form;
 
-// The distribution lines: each refill totals the lines (outside purchase-order mode).
-class LineList : public klv::abc::BrowseClass {
- public:
-  explicit LineList(Form& form);
-  void ResetFromView() override;
-  void TakeViewRecord() override;
-  void TakeViewEnd(bool ok) override;
-
- private:
-  Form& form_;
-  Money pre_, taxable_, gst_, pst_, shipping_, use_tax_;
+// The distribution lines' sums at each refill (taken outside purchase-order mode): pre-tax,
+// taxable, subject to GST, subject to PST, carrying shipping, use tax.
+struct LineSums {
+  Money pre, taxable, gst, pst, shipping, use_tax;
 };
+using LineList = TotallingList<LineSums>;
+void AddLine(LineSums& sums);
 
-// The lines of the reconciled purchase order: each refill totals what this invoice bills.
-class POLineList : public klv::abc::BrowseClass {
- public:
-  explicit POLineList(Form& form);
-  void ResetFromView() override;
-  void TakeViewRecord() override;
-  void TakeViewEnd(bool ok) override;
-
- private:
-  Form& form_;
-  Money tax_, pre_, gst_, pst_;
+// The reconciled purchase order's lines' sums of what this invoice bills (taken in
+// purchase-order mode): tax, pre-tax, subject to GST, subject to PST.
+struct POLineSums {
+  Money tax, pre, gst, pst;
 };
+using POLineList = TotallingList<POLineSums>;
+void AddPOLine(POLineSums& sums);
 
 class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
@@ -129,11 +120,14 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   klvdata::APINVB_Record Opened{};  // the invoice as the form opened it (change mode)
 
   // ---- the lists (UpdateAPInv_Lists.cpp) ----------------------------------------------
-  POLineList POLines{*this};
-  LineList Lines{*this};
+  POLineList POLines{*this, "?LIST", klvdata::PODETAIL, AddPOLine, [this](const POLineSums& s) { TakeSums(s); }};
+  LineList Lines{*this, "?BROWSE:2", klvdata::APDETB, AddLine, [this](const LineSums& s) { TakeSums(s); }};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
   AttachmentState AttachState;  // the Attachments tab (InvoiceAttachments.cpp)
   invoice_notes::InvoiceNoteList Notes{*this};  // the Notes tab (InvoiceNotes.cpp)
+  // A refill's sums taken into the invoice's figures.
+  void TakeSums(const POLineSums& sums);
+  void TakeSums(const LineSums& sums);
   void SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
                   klv::ui::Control& notesTab);
 
@@ -241,5 +235,8 @@ void Mark100Percent(Form& form);
 // Deletes the lines carrying an invoice id and their payment shares (stray lines under a
 // number used again; the lines of a new invoice that was not saved).
 void DeleteStrayLines(klv::rt::ULong invoice);
+
+// Rewrites an order line from `l` (ReconcilePO.cpp); reports a failure.
+void SaveOrderLine(const klvdata::PODETAIL_Record& l);
 
 }  // namespace klvap::invoice_form

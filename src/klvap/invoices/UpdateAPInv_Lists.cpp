@@ -46,64 +46,44 @@ klv::rt::Dec QtyNotReceived() {
 
 }  // namespace
 
-LineList::LineList(Form& form) : klv::abc::BrowseClass(form, "?BROWSE:2", APDETB), form_(form) {}
-
-void LineList::ResetFromView() {
-  pre_ = 0;
-  taxable_ = 0;
-  gst_ = 0;
-  pst_ = 0;
-  shipping_ = 0;
-  use_tax_ = 0;
+void AddLine(LineSums& s) {
+  s.pre += APDB.Amount;
+  if (APDB.Taxable == 1) s.taxable += APDB.Amount;
+  if (APDB.Taxable == 1 || APDB.Taxable == 2) s.gst += APDB.Amount;
+  if (APDB.Taxable == 1 || APDB.Taxable == 3) s.pst += APDB.Amount;
+  if (APDB.APPLYSHIPPING == 1) s.shipping += APDB.Amount;
+  s.use_tax += APDB.UseTax;
 }
 
-void LineList::TakeViewRecord() {
-  pre_ += APDB.Amount;
-  if (APDB.Taxable == 1) taxable_ += APDB.Amount;
-  if (APDB.Taxable == 1 || APDB.Taxable == 2) gst_ += APDB.Amount;
-  if (APDB.Taxable == 1 || APDB.Taxable == 3) pst_ += APDB.Amount;
-  if (APDB.APPLYSHIPPING == 1) shipping_ += APDB.Amount;
-  use_tax_ += APDB.UseTax;
-}
-
-void LineList::TakeViewEnd(bool ok) {
-  if (!ok || invoices::ReconcilePO) return;
-  APIB.PreTaxAmount = pre_;
-  form_.TaxableTotal = taxable_;
-  form_.GSTTotal = gst_;
-  form_.PSTTotal = pst_;
-  form_.ShippingTotal = shipping_;
-  APIB.USETAX = use_tax_;
+void Form::TakeSums(const LineSums& s) {
+  if (invoices::ReconcilePO) return;
+  APIB.PreTaxAmount = s.pre;
+  TaxableTotal = s.taxable;
+  GSTTotal = s.gst;
+  PSTTotal = s.pst;
+  ShippingTotal = s.shipping;
+  APIB.USETAX = s.use_tax;
   // The distributed amount carries the header's taxes: GST and PST, or the sales tax.
-  if (Form::UsesGSTPST())
+  if (UsesGSTPST())
     APIB.ApprovedAmount = APIB.PreTaxAmount + APIB.VATAXAMOUNT + APIB.PSTAMOUNT + APIB.Freight;
   else
     APIB.ApprovedAmount = APIB.PreTaxAmount + APIB.Tax + APIB.Freight;
-  form_.InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+  InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
 }
 
-POLineList::POLineList(Form& form) : klv::abc::BrowseClass(form, "?LIST", PODETAIL), form_(form) {}
-
-void POLineList::ResetFromView() {
-  tax_ = 0;
-  pre_ = 0;
-  gst_ = 0;
-  pst_ = 0;
+void AddPOLine(POLineSums& s) {
+  s.tax += POD.TaxThisInvoice;
+  s.pre += POD.PreTaxThisInvoice;
+  if (POD.Taxable == 1 || POD.Taxable == 3) s.pst += POD.PreTaxThisInvoice;
+  if (POD.Taxable == 1 || POD.Taxable == 2) s.gst += POD.PreTaxThisInvoice;
 }
 
-void POLineList::TakeViewRecord() {
-  tax_ += POD.TaxThisInvoice;
-  pre_ += POD.PreTaxThisInvoice;
-  if (POD.Taxable == 1 || POD.Taxable == 3) pst_ += POD.PreTaxThisInvoice;
-  if (POD.Taxable == 1 || POD.Taxable == 2) gst_ += POD.PreTaxThisInvoice;
-}
-
-void POLineList::TakeViewEnd(bool ok) {
-  if (!ok || !invoices::ReconcilePO) return;
-  APIB.Tax = tax_;
-  form_.PSTTotal = pst_;
-  form_.GSTTotal = gst_;
-  APIB.PreTaxAmount = pre_;
+void Form::TakeSums(const POLineSums& s) {
+  if (!invoices::ReconcilePO) return;
+  APIB.Tax = s.tax;
+  PSTTotal = s.pst;
+  GSTTotal = s.gst;
+  APIB.PreTaxAmount = s.pre;
 }
 
 void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
@@ -127,12 +107,10 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   POLines.AddField("POD:PreTaxThisInvoice");
   POLines.AddField("POD:TotalThisInvoice");
   POLines.SetColumnOrder(1, "UPPER(POD:Description)");
-  w.add(ControlKind::Button, "?SENDTO", "Send List Contents To...", &poTab);
-  POLines.SendToControl = "?SENDTO";
-  POLines.SendToProcedure = [this] {
-    invoice_notes::SendListContents(POLines, w_.control("?LIST"), "Purchase Order Lines for AP Invoice Number " + clip(APIB.InvoiceNo),
-             "\\Brintacor\\AP Trade Invoice PO Lines");
-  };
+  invoice_notes::AddSendToButton(
+      POLines, w, "?SENDTO", poTab, "?LIST",
+      [] { return "Purchase Order Lines for AP Invoice Number " + clip(APIB.InvoiceNo); },
+      "\\Brintacor\\AP Trade Invoice PO Lines");
   w.add(ControlKind::Button, "?CHANGE", "&Change", &poTab);
   if (!view) POLines.ChangeControl = "?CHANGE";
   POLines.UpdateNumber = 5;
@@ -148,21 +126,12 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   Lines.AddField("APDB:Amount");
   Lines.AddField([] { return Value(klv::rt::Dec(APDB.TaxAmount + APDB.FreightAmount)); });
   Lines.AddField("APDB:TotalAmount");
-  w.add(ControlKind::Button, "?SENDTO:2", "Send List Contents To...", &lineTab);
-  Lines.SendToControl = "?SENDTO:2";
-  Lines.SendToProcedure = [this] {
-    invoice_notes::SendListContents(Lines, w_.control("?BROWSE:2"), "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo),
-             "\\Brintacor\\AP Trade Invoice Line Items");
-  };
+  invoice_notes::AddSendToButton(
+      Lines, w, "?SENDTO:2", lineTab, "?BROWSE:2",
+      [] { return "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo); },
+      "\\Brintacor\\AP Trade Invoice Line Items");
   w.add(ControlKind::Button, "?RESETLIST", "Reset column widths", &lineTab);
-  w.add(ControlKind::Button, "?INSERT:3", "&Add", &lineTab);
-  w.add(ControlKind::Button, "?CHANGE:3", "&Change", &lineTab);
-  w.add(ControlKind::Button, "?DELETE:3", "&Delete", &lineTab);
-  if (!view) {
-    Lines.InsertControl = "?INSERT:3";
-    Lines.ChangeControl = "?CHANGE:3";
-    Lines.DeleteControl = "?DELETE:3";
-  }
+  invoice_notes::AddEditButtons(Lines, w, lineTab, view, true, "?INSERT:3", "?CHANGE:3", "?DELETE:3");
   Lines.UpdateNumber = 6;
 
   // Attachments and notes

@@ -12,6 +12,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -25,9 +26,7 @@
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 namespace ic = klvap::instant_check;
 
 namespace {

@@ -15,6 +15,7 @@
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/shared/StockMoves.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/INCNVRT.hpp"
@@ -35,10 +36,8 @@
 
 namespace klvap::invoice_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::MessageIcon;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 
@@ -32,16 +33,12 @@ class Form : public DialogForm {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     w.control("?POD:TEXT").alert(Key::MouseRight);
     if (Request == ViewRecord) w.control("?POD:TEXT").read_only = true;
-    OpenOn("?POD:TEXT");
-    return Level::Benign;
+    return OpenOn("?POD:TEXT");
   }
 };
 
 }  // namespace
 
-void UpdatePODetailText() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailText() { RunForm<Form>(); }
 
 }  // namespace klvap

@@ -15,12 +15,13 @@ Level DialogForm::TakeAccepted() {
   return WindowManager::TakeAccepted();
 }
 
-void DialogForm::OpenOn(const char* first) {
+Level DialogForm::OpenOn(const char* first) {
   Keys.AlertF10();
   Open();
   Navigator.ExcludeControl(w.control("?OK").number());
   Navigator.SetAlerts(0);
   w.select(first);
+  return Level::Benign;
 }
 
 }  // namespace klvap

@@ -19,6 +19,14 @@ void RunWindow() {
   RunWindow(window);
 }
 
+// A form that takes its request from GLOBALREQUEST itself, run as its procedure: its answer
+// is left in GLOBALRESPONSE.
+template <class Form>
+void RunForm() {
+  Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
 // The same for a browse window, whose browse request is that request too.
 template <class Browse>
 void RunBrowse() {

@@ -13,18 +13,10 @@
 
 #include "klvap/subcontracts/SubStatDetail.hpp"
 #include "klvap/subcontracts/SubStatDetailFigures.hpp"
-#include "klvap/subcontracts/SubStatFigures.hpp"
-#include "klvap/subcontracts/SubStatFormats.hpp"
-#include "klvap/subcontracts/SubStatRun.hpp"
-#include "klvap/subcontracts/SubStatSummary.hpp"
-#include "klvap/reports/ReportFrame.hpp"
-#include "klvdata/files/APINV.hpp"
-#include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/APVENDOR.hpp"
+#include "klvap/subcontracts/SubStatNames.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
-#include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -36,29 +28,7 @@ namespace klvap {
 // others whose file-local names might repeat these.
 namespace sub_stat_detail {
 
-using namespace klvdata;
-using klv::report::line_control;
-using klv::report::string_control;
-using klv::report::text_control;
-using klv::rt::clip;
-using klv::rt::Dec;
-using klv::rt::Long;
-using klv::rt::ULong;
-using klv::rt::Value;
-using previewkit::ReportRun;
-using subcontracts::ExportAmount;
-using subcontracts::ExportCells;
-using subcontracts::ExportLevelTotals;
-using subcontracts::FetchJob;
-using subcontracts::FetchVendor;
-using subcontracts::FirstChars;
-using subcontracts::InvoiceRow;
-using subcontracts::SubStatLevel;
-using subcontracts::SubStatRow;
-using JobEntry = subcontracts::SubStatJob;
-using SubEntry = subcontracts::SubStatSub;
-using CostKey = subcontracts::SubStatCostKey;  // subcontractor (by subcontractor only), job, cost code
-using JobKey = subcontracts::SubStatJobKey;
+using namespace sub_stat_names;
 using subcontracts::Accrual;
 using subcontracts::ChangeOrderRow;
 using subcontracts::ChangeOrders;

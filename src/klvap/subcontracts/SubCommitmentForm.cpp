@@ -8,6 +8,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
@@ -65,6 +66,7 @@ class CommitmentForm : public Form {
   void ClearCommitment();
   bool Refused();
   bool SwitchConfirmed();
+  Level TakeCommitment();
   Level TakeNumber();
   Level TakePicker();
   Level TakeJob();
@@ -255,6 +257,17 @@ bool CommitmentForm::SwitchConfirmed() {
                           "Switch to Different Commitment?", MessageIcon::Question, "&Yes|&No", 1) == 1;
 }
 
+// The commitment in the POMASTER buffer taken for the invoice, unless refused: the one linked
+// before let go, the new one's lines loaded and remembered.
+Level CommitmentForm::TakeCommitment() {
+  if (Refused()) return Level::Notify;
+  if (RememberedPOID != 0) UnlinkCommitment();
+  LoadCommitment(OriginalRequest == InsertRecord);
+  RememberedPOID = POM.POID;
+  RememberedNumber = clip(POM.PONumber);
+  return Level::Benign;
+}
+
 Level CommitmentForm::TakeNumber() {
   if (AcceptAll) return Level::Benign;
   const std::string number = clip(APIB.PurchaseOrderID);
@@ -278,12 +291,7 @@ Level CommitmentForm::TakeNumber() {
     return Level::Notify;
   }
   APIB.POID = static_cast<klv::rt::ULong>(POM.POID);
-  if (Refused()) return Level::Notify;
-  if (RememberedPOID != 0) UnlinkCommitment();
-  LoadCommitment(OriginalRequest == InsertRecord);
-  RememberedPOID = POM.POID;
-  RememberedNumber = clip(POM.PONumber);
-  return Level::Benign;
+  return TakeCommitment();
 }
 
 Level CommitmentForm::TakePicker() {
@@ -310,12 +318,7 @@ Level CommitmentForm::TakePicker() {
   }
   APIB.PurchaseOrderID = POM.PONumber;
   APIB.POID = static_cast<klv::rt::ULong>(POM.POID);
-  if (Refused()) return Level::Notify;
-  if (RememberedPOID != 0) UnlinkCommitment();
-  LoadCommitment(OriginalRequest == InsertRecord);
-  RememberedPOID = POM.POID;
-  RememberedNumber = clip(POM.PONumber);
-  return Level::Benign;
+  return TakeCommitment();
 }
 
 // The selected line in the line form; what it answers becomes this invoice's amount on it.
@@ -430,9 +433,6 @@ Level CommitmentForm::TakeOK() {
 
 }  // namespace sub_invoice
 
-void UpdateAPSubInvoiceCommitment() {
-  sub_invoice::CommitmentForm form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdateAPSubInvoiceCommitment() { RunForm<sub_invoice::CommitmentForm>(); }
 
 }  // namespace klvap

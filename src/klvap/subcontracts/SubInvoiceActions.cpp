@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
@@ -44,13 +46,9 @@
 
 namespace klvap::sub_invoice {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::Event;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 using subcontracts::BillingEntry;
 namespace MOD = klvap::invoices::MOD;
-namespace Key = klv::ui::Key;
 
 namespace {
 
@@ -349,15 +347,7 @@ klv::ui::Level Form::After(const std::string& f) {
     if (APIB.Prepaid != 0) LookupPaymentAccountName();
     w.display();
   } else if (f == "?CALLCHECKNOLOOKUP") {
-    const klv::abc::BufferGuard keep(GLM);
-    GLMASTER.clear();
-    GLM.Account = APIB.CheckingAccount;
-    if (GLMASTER.get(GLMASTER.KeyAccount) == 0 &&
-        klv::ui::message("Do you wish to assign the next available |check number for account " +
-                             clip(APIB.CheckingAccount) + ", which is |" + "check number " +
-                             klv::rt::format_number(GLM.NextCheckNo) + "?",
-                         "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") == 1) {
-      APIB.CheckNo = klv::rt::format_number(GLM.NextCheckNo);
+    if (instant_check::AssignNextCheckNumber()) {
       w.display();
       w.select("?APIB:CHECKNO");
     }

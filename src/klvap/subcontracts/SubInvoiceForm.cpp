@@ -10,6 +10,8 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -51,10 +53,7 @@
 namespace klvap {
 namespace sub_invoice {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
+using namespace klvap::window_names;
 namespace MOD = klvap::invoices::MOD;
 
 namespace {
@@ -835,9 +834,6 @@ klv::ui::Level Form::TakeEvent() {
 
 }  // namespace sub_invoice
 
-void UpdateAPSubInvoice() {
-  sub_invoice::Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdateAPSubInvoice() { RunForm<sub_invoice::Form>(); }
 
 }  // namespace klvap

@@ -7,6 +7,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -24,9 +25,7 @@
 
 namespace klvap::sub_invoice {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 namespace MOD = klvap::invoices::MOD;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/shared/FormControls.hpp"
+#include "klvap/shared/RunWindow.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -50,10 +52,7 @@
 namespace klvap {
 namespace retention_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::rt::ref;
-using klv::ui::ControlKind;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -409,25 +408,12 @@ void Form::BuildWindow() {
   AddBrowse(Notes);
 }
 
-ReconcileList::ReconcileList(Form& form) : klv::abc::BrowseClass(form, "?RECLIST", APDETB), form_(form) {}
-
-void ReconcileList::ResetFromView() {
-  rec_ = 0;
-  remaining_ = 0;
-}
-
-void ReconcileList::TakeViewRecord() {
-  rec_ += APDB.AmtRec;
+void AddReconciled(ReconcileSums& s) {
+  s.rec += APDB.AmtRec;
   const klv::abc::BufferGuard keep(API);
   APINV.clear();
   API.InvoiceID = APDB.RecInvID;
-  if (APINV.get(APINV.KeyInvoiceID) == 0) remaining_ += API.Retention - API.RetentionBillingsApplied;
-}
-
-void ReconcileList::TakeViewEnd(bool ok) {
-  if (!ok) return;
-  form_.TotalRec = rec_;
-  form_.TotalRetentionRemaining = remaining_;
+  if (APINV.get(APINV.KeyInvoiceID) == 0) s.remaining += API.Retention - API.RetentionBillingsApplied;
 }
 
 void Form::ShowCaption() {
@@ -701,9 +687,6 @@ Level Form::Kill() {
 
 }  // namespace retention_form
 
-void UpdateAPRetInvoice() {
-  retention_form::Form form;
-  klvdata::GLOBALRESPONSE = form.Run();
-}
+void UpdateAPRetInvoice() { RunForm<retention_form::Form>(); }
 
 }  // namespace klvap

@@ -6,10 +6,12 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
@@ -43,9 +45,7 @@
 
 namespace klvap::retention_form {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::MessageIcon;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -468,15 +468,7 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     return Level::Notify;
   }
   if (f == "?CALLLOOKUP:CHECKNO") {
-    const klv::abc::BufferGuard keep(GLM);
-    GLMASTER.clear();
-    GLM.Account = APIB.CheckingAccount;
-    if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return Level::Notify;
-    const std::string next = GLM.NextCheckNo.to_string();
-    if (klv::ui::message("Do you wish to assign the next available |check number for account " +
-                             clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",
-                         "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") == 1) {
-      APIB.CheckNo = next;
+    if (instant_check::AssignNextCheckNumber()) {
       w.display("?APIB:CHECKNO");
       w.select("?APIB:CHECKNO");
     }

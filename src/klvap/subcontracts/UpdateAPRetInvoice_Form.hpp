@@ -12,6 +12,7 @@
 
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/TotallingList.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -33,18 +34,12 @@ class Form;
 inline constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?APIB:DESCRIPTION", "APIB:Description"},
                                                                      {"?APIB:CHECKNO", "APIB:CheckNo"}};
 
-// The lines: each refill totals what they release and what their invoices hold.
-class ReconcileList : public klv::abc::BrowseClass {
- public:
-  explicit ReconcileList(Form& form);
-  void ResetFromView() override;
-  void TakeViewRecord() override;
-  void TakeViewEnd(bool ok) override;
-
- private:
-  Form& form_;
-  Money rec_, remaining_;
+// The lines' sums at each refill: what they release, and what their invoices hold.
+struct ReconcileSums {
+  Money rec, remaining;
 };
+using ReconcileList = TotallingList<ReconcileSums>;
+void AddReconciled(ReconcileSums& sums);
 
 class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
@@ -93,7 +88,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   bool InactiveJobConfirmed = false;
 
   // ---- the list ---------------------------------------------------------------------------
-  ReconcileList Lines{*this};
+  ReconcileList Lines{*this, "?RECLIST", klvdata::APDETB, AddReconciled, [this](const ReconcileSums& s) {
+                         TotalRec = s.rec;
+                         TotalRetentionRemaining = s.remaining;
+                       }};
   std::unique_ptr<klv::abc::EIPManager> LineEdit;
   // The Insurance, Attachments and Notes tabs (the invoice forms' shared ones).
   subcontracts::InsuranceTab Insurance{*this};

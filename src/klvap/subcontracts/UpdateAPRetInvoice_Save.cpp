@@ -9,6 +9,7 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/Retention.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -24,10 +25,8 @@
 
 namespace klvap::retention_form {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::MessageIcon;
 
 Level Form::TakeOK() {
   auto& w = w_;

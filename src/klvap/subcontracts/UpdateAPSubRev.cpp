@@ -5,6 +5,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/subcontracts/SubReview.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -259,9 +260,6 @@ class Form : public UpdateForm {
 
 }  // namespace
 
-void UpdateAPSubRev() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdateAPSubRev() { RunForm<Form>(); }
 
 }  // namespace klvap

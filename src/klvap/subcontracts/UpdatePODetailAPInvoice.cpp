@@ -3,6 +3,7 @@
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
 #include "klvap/shared/DialogForm.hpp"
+#include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "platform/abc/error_class.hpp"
@@ -61,16 +62,12 @@ class Form : public DialogForm {
     if (GLO::ConfirmCancel) ConfirmCancel = true;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    OpenOn("?POD:TOTALTHISINVOICE");
-    return Level::Benign;
+    return OpenOn("?POD:TOTALTHISINVOICE");
   }
 };
 
 }  // namespace
 
-void UpdatePODetailAPInvoice() {
-  Form form;
-  GLOBALRESPONSE = form.Run();
-}
+void UpdatePODetailAPInvoice() { RunForm<Form>(); }
 
 }  // namespace klvap

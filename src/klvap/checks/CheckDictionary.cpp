@@ -20,7 +20,7 @@ namespace {
 using dictionary_data::FieldRow;
 
 // Captions of the check form's dictionary that the rule does not give.
-const std::map<std::string, std::string>& caption_exceptions() {
+const std::map<std::string, std::string>& dictionary_caption_exceptions() {
   static const std::map<std::string, std::string> m = [] {
     std::map<std::string, std::string> e = {
         {"APCP:CheckNumber", "Check No"},
@@ -60,8 +60,8 @@ std::vector<FieldRow> apcprint_fields() {
   return rows;
 }
 
-std::string build() {
-  klv::report::DictionaryBuilder b(caption_exceptions());
+std::string dictionary_text() {
+  klv::report::DictionaryBuilder b(dictionary_caption_exceptions());
   b.processed_files(CHECK_FORM_REPORT_TYPE).primary("APCPrint");
   AddDictionaryFields(b, apcprint_fields());
   b.lookup("JCCost", 2);
@@ -90,7 +90,7 @@ klv::rt::Ref data_value(const std::string& name) {
 }  // namespace
 
 const std::string& CheckFormDictionary() {
-  static const std::string text = build();
+  static const std::string text = dictionary_text();
   return text;
 }
 

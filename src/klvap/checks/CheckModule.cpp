@@ -139,7 +139,7 @@ void ReleaseAPCPrintRunID(Long run_id) {
 
 namespace {
 // Line n (1-17) of one of APCPRINT's line arrays, named by its stem.
-klv::rt::Dec line(const char* stem, int n) {
+klv::rt::Dec apcprint_line(const char* stem, int n) {
   return klvdata::APCPRINT.field(std::string(stem) + std::to_string(n)).get().as_dec();
 }
 }  // namespace
@@ -147,9 +147,9 @@ klv::rt::Dec line(const char* stem, int n) {
 void SetModuleVariables() {
   using namespace klvdata;
   for (int n = 1; n <= 17; ++n) {
-    MOD::NotPaid[n - 1] = line("NotPaid", n);
-    MOD::DiscRet[n - 1] = line("Discount", n) + line("Retained", n);
-    MOD::DiscBkChg[n - 1] = line("Discount", n) + line("Backcharge", n);
+    MOD::NotPaid[n - 1] = apcprint_line("NotPaid", n);
+    MOD::DiscRet[n - 1] = apcprint_line("Discount", n) + apcprint_line("Retained", n);
+    MOD::DiscBkChg[n - 1] = apcprint_line("Discount", n) + apcprint_line("Backcharge", n);
   }
   MOD::TotalNotPaid = APCP.TotalNotPaid;
   MOD::TotalDiscRet = klv::rt::Dec(APCP.TotalDiscount) + klv::rt::Dec(APCP.TotalRetained);

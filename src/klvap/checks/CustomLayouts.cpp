@@ -13,8 +13,8 @@ using namespace layout_build;
 
 const FontDef kArial10{"Arial", 10};
 const FontDef kArial48{"Arial", 48};
-const FontDef kNarrow10{"Arial Narrow", 10};
-const FontDef kNarrow12{"Arial Narrow", 12};
+const FontDef kCustomNarrow10{"Arial Narrow", 10};
+const FontDef kCustomNarrow12{"Arial Narrow", 12};
 const FontDef kNarrow18B{"Arial Narrow", 18, true};
 
 // The voucher's company block, where the 9020 voucher has it.
@@ -25,7 +25,7 @@ void company_block(std::vector<ControlDef>& v) {
     v.push_back(center(font(value(idx("CoLine", n), 271, cy[n - 1], "@s60", 3333, 167), kNarrow8)));
 }
 
-void addresses(std::vector<ControlDef>& v, Long x, const Long* ys, bool voucher) {
+void custom_addresses(std::vector<ControlDef>& v, Long x, const Long* ys, bool voucher) {
   for (int n = 1; n <= 4; ++n) v.push_back(value(idx("APCP:Address", n), x, ys[n - 1], voucher && n < 4 ? "@s40" : "@s50"));
 }
 
@@ -100,7 +100,7 @@ BandDef custom_face(const char* name) {
   v.push_back(check ? value("LOC:CheckAmount", 6667, 1042, "@s30") : value("LOC:CheckAmount", 6667, 1042, "@s30", 2500, 198));
   v.push_back(value("APCP:VendorPrintName", 688, 1656, voucher ? "@s40" : "@s50"));
   const Long ay[4] = {1833, 2010, 2177, 2344};
-  addresses(v, 688, ay, voucher);
+  custom_addresses(v, 688, ay, voucher);
   return b;
 }
 
@@ -126,7 +126,7 @@ void qv_totals(std::vector<ControlDef>& v) {
 }
 
 BandDef qv_stub() {
-  BandDef b = band("STUBARIAL", 4833, kNarrow10);
+  BandDef b = band("STUBARIAL", 4833, kCustomNarrow10);
   auto& v = b.controls;
   const Long ys[10] = {771, 927, 1083, 1240, 1396, 1552, 1708, 1865, 2021, 2177};
   for (int n = 1; n <= 17; ++n) {
@@ -140,7 +140,7 @@ BandDef qv_stub() {
 }
 
 BandDef qv_stubs() {
-  BandDef b = band("STUBSARIAL", 4833, kNarrow10);
+  BandDef b = band("STUBSARIAL", 4833, kCustomNarrow10);
   auto& v = b.controls;
   const Long ys[9] = {750, 906, 1063, 1219, 1375, 1531, 1688, 1844, 2000};
   for (int n = 1; n <= 9; ++n) {
@@ -182,11 +182,11 @@ BandDef qv_stubs() {
 BandDef qv_face(const char* name) {
   const std::string n = name;
   const bool check = n == "CHECKARIAL", voucher = n == "EFTCHECK";
-  BandDef b = band(name, 3333, kNarrow12);
+  BandDef b = band(name, 3333, kCustomNarrow12);
   auto& v = b.controls;
   if (voucher) company_block(v);
   v.push_back(right(value("APCP:CheckNumber", 6167, n == "VOIDCHECKARIAL" ? 646 : 656, "@s15"), 30));
-  if (check) v.push_back(font(value("APCP:AmountInWords", 625, 1448, "@s120", 7396, 260), kNarrow12));
+  if (check) v.push_back(font(value("APCP:AmountInWords", 625, 1448, "@s120", 7396, 260), kCustomNarrow12));
   if (n == "VOIDCHECKARIAL")
     v.push_back(tag(font(text("VOID**VOID**VOID**VOID**", 490, 1229), {"Arial Narrow", 36}), "VOIDTEXT"));
   if (voucher) {
@@ -199,7 +199,7 @@ BandDef qv_face(const char* name) {
   v.push_back(value("APCP:CheckDate", 5281, 1875, "@d01"));
   v.push_back(right(value("APCP:TotalNetAmount", 5740, 1875, "@n$-21.2")));
   const Long ay[4] = {2052, 2229, 2396, 2563};
-  addresses(v, 958, ay, voucher);
+  custom_addresses(v, 958, ay, voucher);
   return b;
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 using namespace layout_build;
 
-const FontDef kNarrow10{"Arial Narrow", 10};
-const FontDef kNarrow12{"Arial Narrow", 12};
+const FontDef kFamilyNarrow10{"Arial Narrow", 10};
+const FontDef kFamilyNarrow12{"Arial Narrow", 12};
 
-struct Pt {
+struct FormPoint {
   Long x = -1, y = 0, w = D, h = D;
 };
 enum Al { R30, RIGHT, LEFT };
@@ -59,23 +59,23 @@ struct Stub {
   Lines lines;
   std::vector<Head> heads;
   Rule rule;
-  Pt vendor;       // x -1: none
+  FormPoint vendor;       // x -1: none
   Long totals_y, totals_gross_y;
   Amount totals[4];
 };
 
-struct Summary {
+struct SummaryBlock {
   Long caption_y, caption_x, description_x;
   const char* description_picture;
   Long description_w;
   Long job_caption_x, job_x;
-  Pt expiration1, expiration2;
+  FormPoint expiration1, expiration2;
   Long rows[5];
   Long labels_x[5];
   Long label_w;  // D: natural, left; else right(30) in that width
   Long amounts_x;
   const char* amounts_picture;
-  Pt remainder, remainder_amount;
+  FormPoint remainder, remainder_amount;
   const char* remainder_picture;
   Long contract_rows[3];
   Long contract_labels_x[3];
@@ -89,21 +89,21 @@ struct Summary {
 
 struct Face {
   Long height;
-  Pt number;
+  FormPoint number;
   Al number_align;
-  Pt words;  // the amount in words, the void text or the voucher title
+  FormPoint words;  // the amount in words, the void text or the voucher title
   const char* words_picture;
-  Pt date;
+  FormPoint date;
   const char* date_picture;
-  Pt amount;
+  FormPoint amount;
   const char* amount_picture;
   Al amount_align;
-  Pt payee;
+  FormPoint payee;
   const char* payee_picture;
   Long addr_x;
   Long addr_y[4];
   const char* addr_pictures[4];
-  Pt account;
+  FormPoint account;
   const char* account_picture;
 };
 
@@ -112,11 +112,11 @@ struct Design {
   Long area_width;
   Long stub_height, stubs_height;
   std::array<Long, 17> ys;
-  Pt account, check_date, check_number;
+  FormPoint account, check_date, check_number;
   Al check_date_align;
   bool ref_no;  // the 9021 reference column
   Stub stub, stubs;
-  Summary summary;
+  SummaryBlock summary;
   Face check, void_face, voucher;
 };
 
@@ -127,15 +127,15 @@ const char* kTotals[4] = {"APCP:TotalGross", "MOD:TotalNotPaid", "MOD:TotalDiscR
 const char* kTotalsS[4] = {"APCP:TotalGross", "MOD:TotalDiscBkChg", "APCP:TotalRetained", "APCP:TotalNetAmount"};
 const char* kTotals9021[4] = {"APCP:TotalGross", "LOC:TotalAmtPaid", "APCP:TotalRetained", "APCP:TotalNetAmount"};
 
-ControlDef at(std::string name, Pt p, const char* picture) { return value(std::move(name), p.x, p.y, picture, p.w, p.h); }
+ControlDef value_at(std::string name, FormPoint p, const char* picture) { return value(std::move(name), p.x, p.y, picture, p.w, p.h); }
 
 BandDef stub_band(const Design& d, bool summary) {
   const Stub& s = summary ? d.stubs : d.stub;
-  BandDef b = band(summary ? "STUBSARIAL" : "STUBARIAL", summary ? d.stubs_height : d.stub_height, kNarrow10);
+  BandDef b = band(summary ? "STUBSARIAL" : "STUBARIAL", summary ? d.stubs_height : d.stub_height, kFamilyNarrow10);
   auto& v = b.controls;
-  v.push_back(at("APCP:AccountString", d.account, "@s40"));
-  if (d.check_date.x >= 0) v.push_back(aligned(at("APCP:CheckDate", d.check_date, "@d01"), d.check_date_align));
-  v.push_back(right(at("APCP:CheckNumber", d.check_number, "@s15"), 30));
+  v.push_back(value_at("APCP:AccountString", d.account, "@s40"));
+  if (d.check_date.x >= 0) v.push_back(aligned(value_at("APCP:CheckDate", d.check_date, "@d01"), d.check_date_align));
+  v.push_back(right(value_at("APCP:CheckNumber", d.check_number, "@s15"), 30));
   for (const auto& h : s.heads) v.push_back(aligned(text(h.text, h.x, h.y), h.align));
   const char* const* names = d.ref_no ? k9021 : (summary ? kStubS : kStub);
   const Lines& l = s.lines;
@@ -154,7 +154,7 @@ BandDef stub_band(const Design& d, bool summary) {
     }
   }
   if (s.rule.length) v.push_back(line(s.rule.x, s.rule.y, s.rule.length, 0));
-  if (s.vendor.x >= 0) v.push_back(at("APCP:VendorName", s.vendor, "@s50"));
+  if (s.vendor.x >= 0) v.push_back(value_at("APCP:VendorName", s.vendor, "@s50"));
   const char* const* totals = d.ref_no ? kTotals9021 : (summary ? kTotalsS : kTotals);
   for (int c = 0; c < 4; ++c) {
     const Amount& a = s.totals[c];
@@ -163,14 +163,14 @@ BandDef stub_band(const Design& d, bool summary) {
   }
   if (!summary) return b;
 
-  const Summary& m = d.summary;
+  const SummaryBlock& m = d.summary;
   if (m.totals_caption) v.push_back(text("Totals this Check:", 208, 1656));
   v.push_back(text("PAYMENT SUMMARY FOR:", m.caption_x, m.caption_y));
   v.push_back(value("APCP:CostCodeDescription", m.description_x, m.caption_y, m.description_picture, m.description_w));
   v.push_back(text("JOB:", m.job_caption_x, m.caption_y));
   v.push_back(value("APCP:JobString", m.job_x, m.caption_y, "@s30", d.ref_no ? D : 2031, d.ref_no ? D : 208));
-  v.push_back(at("APCP:Expiration1", m.expiration1, "@s60"));
-  v.push_back(at("APCP:Expiration2", m.expiration2, "@s60"));
+  v.push_back(value_at("APCP:Expiration1", m.expiration1, "@s60"));
+  v.push_back(value_at("APCP:Expiration2", m.expiration2, "@s60"));
   const char* labels[5] = {"PAYMENTS:", "DISC. TAKEN:", "RETAINED:", "BACKCHARGED:", "TOTAL:"};
   const char* amounts[5] = {"APCP:PaymentSummary", "APCP:DiscountTakenSummary", "APCP:RetainageSummary",
                             "APCP:BackchargeSummary", "APCP:TotalSummary"};
@@ -181,8 +181,8 @@ BandDef stub_band(const Design& d, bool summary) {
       v.push_back(text(labels[i], m.labels_x[i], m.rows[i]));
     v.push_back(right(value(amounts[i], m.amounts_x, m.rows[i], std::string("@") + m.amounts_picture), 30));
   }
-  v.push_back(right(at("APCP:Remainder", m.remainder, "@s9"), 30));
-  v.push_back(right(at("APCP:RemainderAmount", m.remainder_amount, m.remainder_picture), 30));
+  v.push_back(right(value_at("APCP:Remainder", m.remainder, "@s9"), 30));
+  v.push_back(right(value_at("APCP:RemainderAmount", m.remainder_amount, m.remainder_picture), 30));
   const char* contract[3] = {"ORIGINAL CONTRACT:", "CHANGE ORDERS:", "CURRENT CONTRACT:"};
   const char* contract_values[3] = {"APCP:OriginalBudget", "APCP:ChangeOrders", "APCP:CurrentContract"};
   for (int i = 0; i < 3; ++i) {
@@ -199,9 +199,9 @@ BandDef stub_band(const Design& d, bool summary) {
 
 enum class FaceKind { Check, Void, Voucher };
 
-BandDef face_band(const Face& f, FaceKind kind) {
+BandDef design_face_band(const Face& f, FaceKind kind) {
   const char* name = kind == FaceKind::Check ? "CHECKARIAL" : kind == FaceKind::Void ? "VOIDCHECKARIAL" : "EFTCHECK";
-  BandDef b = band(name, f.height, kNarrow12);
+  BandDef b = band(name, f.height, kFamilyNarrow12);
   auto& v = b.controls;
   if (kind == FaceKind::Voucher) {
     v.push_back(center(font(value("CoName", 0, 63, "@s50", 3844, 240), kNarrow12B)));
@@ -209,9 +209,9 @@ BandDef face_band(const Face& f, FaceKind kind) {
     for (int n = 1; n <= 4; ++n)
       v.push_back(center(font(value(idx("CoLine", n), 271, cy[n - 1], "@s60", 3333, 167), kNarrow8)));
   }
-  v.push_back(aligned(at("APCP:CheckNumber", f.number, "@s15"), f.number_align));
+  v.push_back(aligned(value_at("APCP:CheckNumber", f.number, "@s15"), f.number_align));
   switch (kind) {
-    case FaceKind::Check: v.push_back(font(at("APCP:AmountInWords", f.words, f.words_picture), kNarrow12)); break;
+    case FaceKind::Check: v.push_back(font(value_at("APCP:AmountInWords", f.words, f.words_picture), kFamilyNarrow12)); break;
     case FaceKind::Void:
       v.push_back(tag(font(text("VOID**VOID**VOID**VOID**", f.words.x, f.words.y), {"Arial Narrow", 36}), "VOIDTEXT"));
       break;
@@ -220,18 +220,18 @@ BandDef face_band(const Face& f, FaceKind kind) {
                       "HEADING"));
       break;
   }
-  v.push_back(at("APCP:CheckDate", f.date, f.date_picture));
-  v.push_back(aligned(at("APCP:TotalNetAmount", f.amount, f.amount_picture), f.amount_align));
-  v.push_back(at("APCP:VendorPrintName", f.payee, f.payee_picture));
+  v.push_back(value_at("APCP:CheckDate", f.date, f.date_picture));
+  v.push_back(aligned(value_at("APCP:TotalNetAmount", f.amount, f.amount_picture), f.amount_align));
+  v.push_back(value_at("APCP:VendorPrintName", f.payee, f.payee_picture));
   for (int n = 1; n <= 4; ++n)
     v.push_back(value(idx("APCP:Address", n), f.addr_x, f.addr_y[n - 1], f.addr_pictures[n - 1]));
   if (kind == FaceKind::Voucher)
     v.push_back(font(text("**** Non-Negotiable ****", 4979, 2167), {"Arial Narrow", 18, true}));
-  v.push_back(at("APCP:AccountStringCheckFace", f.account, f.account_picture));
+  v.push_back(value_at("APCP:AccountStringCheckFace", f.account, f.account_picture));
   return b;
 }
 
-LayoutDef build(const Design& d) {
+LayoutDef build_design(const Design& d) {
   LayoutDef l;
   l.name = d.name;
   l.paper = {8500, 7000};
@@ -239,8 +239,8 @@ LayoutDef build(const Design& d) {
   l.font = klv::report::Font{};
   l.font.face = "Courier New";
   l.font.size = 10;
-  l.bands = {stub_band(d, false), stub_band(d, true), face_band(d.check, FaceKind::Check),
-             face_band(d.void_face, FaceKind::Void), face_band(d.voucher, FaceKind::Voucher)};
+  l.bands = {stub_band(d, false), stub_band(d, true), design_face_band(d.check, FaceKind::Check),
+             design_face_band(d.void_face, FaceKind::Void), design_face_band(d.voucher, FaceKind::Voucher)};
   AddContinuedNote(l, "STUBARIAL", d.ys[static_cast<std::size_t>(d.stub.lines.count - 1)]);
   AddContinuedNote(l, "STUBSARIAL", d.ys[static_cast<std::size_t>(d.stubs.lines.count - 1)]);
   return l;
@@ -277,7 +277,7 @@ Design design9021() {
   d.stubs.totals[1] = {3948, "n$-21.2"};
   d.stubs.totals[2] = {5219, "n-17.2"};
   d.stubs.totals[3] = {6250, "n-15.2"};
-  Summary& m = d.summary;
+  SummaryBlock& m = d.summary;
   m.caption_y = 2010, m.caption_x = 0, m.description_x = 1552, m.description_picture = "@s60";
   m.description_w = D, m.job_caption_x = 5167, m.job_x = 5573;
   m.expiration1 = {146, 2188}, m.expiration2 = {146, 2354};
@@ -317,11 +317,11 @@ struct FamilyStub {
 // block at their own x.
 struct FamilySummary {
   Long caption_y, caption_x;
-  Pt expiration1, expiration2;
+  FormPoint expiration1, expiration2;
   std::array<Long, 5> rows;
   Long amounts_x;
   const char* amounts_picture;
-  Pt remainder, remainder_amount;
+  FormPoint remainder, remainder_amount;
   const char* remainder_picture;
   std::array<Long, 3> contract_rows, contract_labels_x;
   Long contract_x;
@@ -422,8 +422,8 @@ Stub family_stub(const FamilyStub& f, const char* invoice_head, bool summary) {
   return s;
 }
 
-Summary family_summary(const FamilySummary& f) {
-  Summary m{};
+SummaryBlock family_summary(const FamilySummary& f) {
+  SummaryBlock m{};
   m.caption_y = f.caption_y, m.caption_x = f.caption_x, m.description_x = 1938, m.description_picture = "@s40";
   m.description_w = 2917, m.job_caption_x = 5000, m.job_x = 5417;
   m.expiration1 = f.expiration1, m.expiration2 = f.expiration2;
@@ -503,7 +503,7 @@ const Built& built(const std::string& code) {
     std::vector<Design> designs{design9021()};
     for (const FamilyForm& f : kFamily) designs.push_back(family_design(f));
     for (const Design& d : designs) {
-      Built b{build(d), {}};
+      Built b{build_design(d), {}};
       b.rows = currency_rows(b.layout, d.ref_no);
       m.emplace(std::string(d.name).substr(7), std::move(b));
     }

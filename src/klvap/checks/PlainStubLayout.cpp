@@ -20,7 +20,7 @@ ControlDef& find(BandDef& b, const std::string& name) {
   throw std::logic_error("plain-stub layout: no " + name + " in " + b.name);
 }
 
-void place(BandDef& b, const std::string& name, Long x, Long y, Long w = -1, Long h = -1) {
+void place_control(BandDef& b, const std::string& name, Long x, Long y, Long w = -1, Long h = -1) {
   ControlDef& c = find(b, name);
   c.x = x, c.y = y;
   if (w != -1) c.width = w;
@@ -113,7 +113,7 @@ BandDef plain_stubs() {
   return b;
 }
 
-LayoutDef build() {
+LayoutDef build_plain_stub_layout() {
   LayoutDef l = LaserLayout();
   l.name = "PrintAPLaserBlank";
   std::vector<BandDef> bands;
@@ -136,35 +136,35 @@ LayoutDef build() {
   }
   l.bands = std::move(bands);
 
-  place(l.band("CHECK9039"), "APCP:CheckDate", 5167, 1542);
-  place(l.band("VOIDCHECK9039"), "APCP:CheckDate", 5167, 1542);
+  place_control(l.band("CHECK9039"), "APCP:CheckDate", 5167, 1542);
+  place_control(l.band("VOIDCHECK9039"), "APCP:CheckDate", 5167, 1542);
   BandDef& e39 = l.band("EFTCHECK9039");
-  place(e39, "CoName", 0, 188);
+  place_control(e39, "CoName", 0, 188);
   const Long coline_y[4] = {385, 521, 656, 792};
-  for (int n = 1; n <= 4; ++n) place(e39, idx("CoLine", n), find(e39, idx("CoLine", n)).x, coline_y[n - 1]);
-  place(e39, "APCP:CheckDate", 5177, 1562);
+  for (int n = 1; n <= 4; ++n) place_control(e39, idx("CoLine", n), find(e39, idx("CoLine", n)).x, coline_y[n - 1]);
+  place_control(e39, "APCP:CheckDate", 5177, 1562);
   BandDef& c85 = l.band("CHECK9085");
-  place(c85, "APCP:AmountInWords", 688, 917, 7396, 260);
-  place(c85, "APCP:VendorPrintName", 688, 1563, 7042, 208);
-  place(c85, "APCP:TotalNetAmount", 5875, 1198, D, D);
-  place(c85, "APCP:CheckDate", 4854, 1198);
+  place_control(c85, "APCP:AmountInWords", 688, 917, 7396, 260);
+  place_control(c85, "APCP:VendorPrintName", 688, 1563, 7042, 208);
+  place_control(c85, "APCP:TotalNetAmount", 5875, 1198, D, D);
+  place_control(c85, "APCP:CheckDate", 4854, 1198);
   BandDef& v85 = l.band("VOIDCHECK9085");
   v85.height = 3333;
-  place(v85, "APCP:TotalNetAmount", 5875, 1198, D, D);
-  place(v85, "APCP:CheckDate", 4854, 1198);
+  place_control(v85, "APCP:TotalNetAmount", 5875, 1198, D, D);
+  place_control(v85, "APCP:CheckDate", 4854, 1198);
   BandDef& e85 = l.band("EFTCHECK9085");
   e85.height = 3333;
-  place(e85, "APCP:TotalNetAmount", 5875, 1198, D, D);
-  place(e85, "APCP:CheckDate", 4854, 1198);
+  place_control(e85, "APCP:TotalNetAmount", 5875, 1198, D, D);
+  place_control(e85, "APCP:CheckDate", 4854, 1198);
   BandDef& c99 = l.band("CHECK9099");
   c99.height = 3240;
-  place(c99, "APCP:CheckDate", 4510, 1625);
+  place_control(c99, "APCP:CheckDate", 4510, 1625);
   BandDef& v99 = l.band("VOIDCHECK9099");
-  place(v99, "VOIDTEXT", 688, 875);
-  place(v99, "APCP:CheckDate", 4510, 1625);
+  place_control(v99, "VOIDTEXT", 688, 875);
+  place_control(v99, "APCP:CheckDate", 4510, 1625);
   BandDef& e99 = l.band("EFTCHECK9099");
   e99.height = 2865;
-  place(e99, "APCP:CheckDate", 4510, 1500);
+  place_control(e99, "APCP:CheckDate", 4510, 1500);
   l.bands.push_back(band("SEPARATOR9099", 50, {font(text("     ", 10, 10), {"Arial", 4})}));
   return l;
 }
@@ -172,7 +172,7 @@ LayoutDef build() {
 }  // namespace
 
 const LayoutDef& PlainStubLayout() {
-  static const LayoutDef layout = build();
+  static const LayoutDef layout = build_plain_stub_layout();
   return layout;
 }
 

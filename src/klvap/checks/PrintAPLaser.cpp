@@ -21,22 +21,22 @@ namespace rpt = klv::report;
 
 namespace {
 
-Long rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+Long laser_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-enum class Position { Middle, Top, Bottom, None };
+enum class LaserPosition { Middle, Top, Bottom, None };
 
 struct LaserFormat {
   std::string_view code;
-  Position position;
+  LaserPosition position;
   const char* check_band;
   bool magnetic;
 };
 
 constexpr LaserFormat kFormats[] = {
-    {"9039", Position::Middle, "CHECK9039", false},     {"9039L", Position::Middle, "CHECKLIBERTY9039", false},
-    {"Magnetic-C", Position::Middle, "CHECK9039", true}, {"9085", Position::Top, "CHECK9085", false},
-    {"9209", Position::Top, "CHECK9085", false},         {"Magnetic", Position::Top, "CHECK9085", true},
-    {"9099", Position::Bottom, "CHECK9099", false},      {"Magnetic-B", Position::Bottom, "CHECK9099", true},
+    {"9039", LaserPosition::Middle, "CHECK9039", false},     {"9039L", LaserPosition::Middle, "CHECKLIBERTY9039", false},
+    {"Magnetic-C", LaserPosition::Middle, "CHECK9039", true}, {"9085", LaserPosition::Top, "CHECK9085", false},
+    {"9209", LaserPosition::Top, "CHECK9085", false},         {"Magnetic", LaserPosition::Top, "CHECK9085", true},
+    {"9099", LaserPosition::Bottom, "CHECK9099", false},      {"Magnetic-B", LaserPosition::Bottom, "CHECK9099", true},
 };
 
 const LaserFormat* find_format() {
@@ -46,11 +46,11 @@ const LaserFormat* find_format() {
   return nullptr;
 }
 
-const char* suffix(Position p) {
+const char* suffix(LaserPosition p) {
   switch (p) {
-    case Position::Middle: return "9039";
-    case Position::Top: return "9085";
-    case Position::Bottom: return "9099";
+    case LaserPosition::Middle: return "9039";
+    case LaserPosition::Top: return "9085";
+    case LaserPosition::Bottom: return "9099";
     default: return "";
   }
 }
@@ -107,7 +107,7 @@ void set_currency_pictures(rpt::Report& r) {
   }
 }
 
-void settings(rpt::Report& r) {
+void laser_settings(rpt::Report& r) {
   using namespace klvdata;
   const LaserFormat* format = find_format();
   if (SYS.StubColorScheme != 0) apply_stub_colours(r, SYS.StubColorScheme);
@@ -180,7 +180,7 @@ void print_part(rpt::Report& r, const std::string& part) {
   for (auto& c : b.controls) c.y -= move;
 }
 
-void print_page(rpt::Report& r) {
+void print_laser_page(rpt::Report& r) {
   using namespace klvdata;
   const LaserFormat* format = find_format();
   if (!format) return;
@@ -196,20 +196,20 @@ void print_page(rpt::Report& r) {
   else
     part = "VOIDCHECK" + s;
   switch (format->position) {
-    case Position::Middle:
+    case LaserPosition::Middle:
       r.print(stub);
       print_part(r, part);
       for (const std::string& b : {std::string("SEPARATOR"), stub}) r.print(b);
       break;
-    case Position::Top:
+    case LaserPosition::Top:
       print_part(r, part);
       for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
       break;
-    case Position::Bottom:
+    case LaserPosition::Bottom:
       for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
       print_part(r, part);
       break;
-    case Position::None:
+    case LaserPosition::None:
       return;
   }
   r.print("PAGEBREAK");
@@ -233,10 +233,10 @@ std::string PayToLine9209(std::string_view print_name, std::string_view address1
 
 bool StubColourScheme(int scheme, StubColours& out) {
   switch (scheme) {
-    case 1: out = {rgb(0, 0, 160), rgb(232, 232, 255)}; return true;
-    case 2: out = {rgb(0, 128, 0), rgb(215, 255, 215)}; return true;
-    case 3: out = {rgb(192, 0, 0), rgb(255, 234, 234)}; return true;
-    case 4: out = {rgb(97, 49, 14), rgb(251, 235, 223)}; return true;
+    case 1: out = {laser_rgb(0, 0, 160), laser_rgb(232, 232, 255)}; return true;
+    case 2: out = {laser_rgb(0, 128, 0), laser_rgb(215, 255, 215)}; return true;
+    case 3: out = {laser_rgb(192, 0, 0), laser_rgb(255, 234, 234)}; return true;
+    case 4: out = {laser_rgb(97, 49, 14), laser_rgb(251, 235, 223)}; return true;
     default: return false;
   }
 }
@@ -251,8 +251,8 @@ PassResult PrintAPLaser() {
     if (name == "LOC:9209PAYTOSTRING") return klv::rt::ref(pay_to_9209);
     return {};
   };
-  pass.settings = settings;
-  pass.print_record = print_page;
+  pass.settings = laser_settings;
+  pass.print_record = print_laser_page;
   pass.email_button = true;
   return RunCheckLayout(pass);
 }

@@ -15,19 +15,19 @@ namespace rpt = klv::report;
 
 namespace {
 
-enum class Position { Middle, Top, Bottom, None };
+enum class BlankPosition { Middle, Top, Bottom, None };
 
-Position position() {
+BlankPosition position() {
   const std::string code = klv::rt::clip(CheckFormat.str());
-  if (code == "9039(b)") return Position::Middle;
-  if (code == "9085(b)") return Position::Top;
-  if (code == "9099(b)") return Position::Bottom;
-  return Position::None;
+  if (code == "9039(b)") return BlankPosition::Middle;
+  if (code == "9085(b)") return BlankPosition::Top;
+  if (code == "9099(b)") return BlankPosition::Bottom;
+  return BlankPosition::None;
 }
 
 int pages_started = 0;  // records of this pass that printed
 
-void settings(rpt::Report& r) {
+void blank_settings(rpt::Report& r) {
   using namespace klvdata;
   pages_started = 0;
   if (SYS.NonDollarCurrency)
@@ -46,15 +46,15 @@ void settings(rpt::Report& r) {
   PrintHeight = std::string(PrintHeightName(SYS.LaserPrintHeight));
 }
 
-void print_page(rpt::Report& r) {
+void print_blank_page(rpt::Report& r) {
   using namespace klvdata;
-  const Position p = position();
-  if (p == Position::None) return;
+  const BlankPosition p = position();
+  if (p == BlankPosition::None) return;
   // The page break goes between records: after every record but the last.
   if (pages_started++ > 0) r.print("PAGEBREAK");
   for (int i = PrintHeightFillers(PrintHeight.str()); i > 0; --i) r.print("SPACE");
   const std::string stub = APCP.Type.str() == "S" ? "STUBS" : "STUB";
-  const char* s = p == Position::Middle ? "9039" : p == Position::Top ? "9085" : "9099";
+  const char* s = p == BlankPosition::Middle ? "9039" : p == BlankPosition::Top ? "9085" : "9099";
   std::string part;
   if (klv::rt::clip(PrintPass.str()) == "Vouchers")
     part = std::string("EFTCHECK") + s;
@@ -62,16 +62,16 @@ void print_page(rpt::Report& r) {
     part = std::string(klv::rt::Dec(APCP.TotalNetAmount) > 0 ? "CHECK" : "VOIDCHECK") + s;
   const std::string separator = "SEPARATOR";
   switch (p) {
-    case Position::Middle:
+    case BlankPosition::Middle:
       for (const std::string& b : {stub, part, separator, stub}) r.print(b);
       break;
-    case Position::Top:
+    case BlankPosition::Top:
       for (const std::string& b : {part, stub, separator, stub}) r.print(b);
       break;
-    case Position::Bottom:
+    case BlankPosition::Bottom:
       for (const std::string& b : {stub, separator, stub, std::string("SEPARATOR9099"), part}) r.print(b);
       break;
-    case Position::None:
+    case BlankPosition::None:
       break;
   }
 }
@@ -90,8 +90,8 @@ PassResult PrintAPLaserBlank() {
   CheckLayoutPass pass;
   pass.procedure = "PrintAPLaserBlank";
   pass.layout = &PlainStubLayout();
-  pass.settings = settings;
-  pass.print_record = print_page;
+  pass.settings = blank_settings;
+  pass.print_record = print_blank_page;
   pass.after_rows = after_rows;
   pass.email_button = true;
   return RunCheckLayout(pass);

@@ -28,7 +28,7 @@ namespace klvap {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_shell_mutex;
 std::string g_opener = "xdg-open";
 
 constexpr int kSuccess = 33;
@@ -87,12 +87,12 @@ int from_exit_status(int status) {
 }  // namespace
 
 void SetShellOpener(std::string program) {
-  std::lock_guard<std::mutex> g(g_mutex);
+  std::lock_guard<std::mutex> g(g_shell_mutex);
   g_opener = std::move(program);
 }
 
 std::string ShellOpener() {
-  std::lock_guard<std::mutex> g(g_mutex);
+  std::lock_guard<std::mutex> g(g_shell_mutex);
   return g_opener;
 }
 

@@ -31,9 +31,9 @@ namespace {
 
 using namespace klvap::window_names;
 
-enum Lookup { LookupVendor = 1, LookupJob = 2 };
+enum LienDeleteLookup { LienDeleteLookupVendor = 1, LienDeleteLookupJob = 2 };
 
-constexpr DateEntryButton kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
+constexpr DateEntryButton kLienDeleteDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
 
 // The waivers a deletion would remove: their ids, and how many of them are signed.
 struct Candidates {
@@ -83,8 +83,8 @@ struct DeleteWindow : klv::abc::WindowManager {
     w.add(ControlKind::Radio, "?DateType:Radio1", "Limit by Check Date", &type).place(18, 63, 90, 10).value = "C";
     w.add(ControlKind::Radio, "?DateType:Radio2", "Limit by Cutoff Date", &type).place(120, 63, 90, 10).value = "U";
     int x = 16;
-    for (const auto& d : kDates) {
-      const bool from = d.entry == kDates[0].entry;
+    for (const auto& d : kLienDeleteDates) {
+      const bool from = d.entry == kLienDeleteDates[0].entry;
       w.add(ControlKind::Prompt, std::string(d.entry) + ":Prompt", from ? "From" : "To", &dates).place(x, 78, 20, 10);
       w.add(ControlKind::Entry, d.entry, "", &dates).bind(ref(date_of(d.entry))).pict("@d01b").place(x + 22, 77, 60, 11);
       button(d.calendar, "calendar.ico", "Select a Date", &dates)->place(x + 84, 75, 16, 14);
@@ -108,7 +108,7 @@ struct DeleteWindow : klv::abc::WindowManager {
     w.place.width = 260;
     w.place.height = 214;
 
-    for (const auto& d : kDates) {
+    for (const auto& d : kLienDeleteDates) {
       w.control(d.entry).alert(Key::F2);
       w.control(d.entry).alert(Key::MouseRight);
       for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
@@ -239,7 +239,7 @@ struct DeleteWindow : klv::abc::WindowManager {
   using WindowManager::Run;
   int Run(int number, int request) override {
     GLOBALREQUEST = request;
-    if (number == LookupVendor) BrowseAPVendor();
+    if (number == LienDeleteLookupVendor) BrowseAPVendor();
     else klvjc::BROWSEJCHEADER();
     return GLOBALRESPONSE;
   }
@@ -249,7 +249,7 @@ struct DeleteWindow : klv::abc::WindowManager {
     auto& field = entry == "?VendorFrom" ? VendorFrom : VendorTo;
     APVENDOR.clear();
     APV.VendorID = field;
-    if (Run(LookupVendor, SelectRecord) == RequestCompleted) field = APV.VendorID;
+    if (Run(LienDeleteLookupVendor, SelectRecord) == RequestCompleted) field = APV.VendorID;
     w.display();
   }
 
@@ -258,14 +258,14 @@ struct DeleteWindow : klv::abc::WindowManager {
     auto& field = entry == "?JobFrom" ? JobFrom : JobTo;
     JCHEADER.clear();
     JCH.JobID = field;
-    if (Run(LookupJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
+    if (Run(LienDeleteLookupJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
     w.display();
   }
 
   // A vendor field: 0 is no limit; an id that is not a vendor opens the vendor list.
   Level take_vendor(const std::string& f) {
     return TakeVendorEntry(w, f, f == "?VendorFrom" ? VendorFrom : VendorTo,
-                           [this] { return Run(LookupVendor, SelectRecord) == RequestCompleted; });
+                           [this] { return Run(LienDeleteLookupVendor, SelectRecord) == RequestCompleted; });
   }
 
   // A job field: a job id, the start of job ids or a part of a job name (offered in id and
@@ -275,7 +275,7 @@ struct DeleteWindow : klv::abc::WindowManager {
     fill.without_length = true;
     fill.order = JobSearchOrder::Sorted;
     return TakeJobEntry(w, f, f == "?JobFrom" ? JobFrom : JobTo, fill,
-                        [this] { return Run(LookupJob, SelectRecord) == RequestCompleted; });
+                        [this] { return Run(LienDeleteLookupJob, SelectRecord) == RequestCompleted; });
   }
 
   Level TakeAccepted() override {
@@ -298,13 +298,13 @@ struct DeleteWindow : klv::abc::WindowManager {
       w.update(f);
       enable_groups();
     } else {
-      TakeCalendarButton(w, f, kDates, dates(), [this] { w.update(); });
+      TakeCalendarButton(w, f, kLienDeleteDates, dates(), [this] { w.update(); });
     }
     return Level::Benign;
   }
 
   Level TakeFieldEvent() override {
-    if (TakeLimitsFieldKey(w, kDates, dates())) return Level::Notify;
+    if (TakeLimitsFieldKey(w, kLienDeleteDates, dates())) return Level::Notify;
     return WindowManager::TakeFieldEvent();
   }
 };

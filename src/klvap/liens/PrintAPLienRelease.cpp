@@ -31,12 +31,12 @@ using T = LienTextId;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t";
 
-std::string clipped(std::string_view s) { return klv::rt::clip(s); }
-std::string trimmed(std::string_view s) {
+std::string lien_clipped(std::string_view s) { return klv::rt::clip(s); }
+std::string lien_trimmed(std::string_view s) {
   const auto a = s.find_first_not_of(' ');
   return a == std::string_view::npos ? std::string() : klv::rt::clip(s.substr(a));
 }
-std::string text(T id) { return std::string(LienText(id)); }
+std::string lien_text(T id) { return std::string(LienText(id)); }
 
 constexpr std::array<std::pair<const char*, const char*>, 66> kStates{{
     {"AL", "Alabama"},        {"AK", "Alaska"},         {"AZ", "Arizona"},
@@ -95,9 +95,9 @@ std::string LienDateWords(Long date) {
 }
 
 std::string LienLocationPhrase(std::string_view city, std::string_view state, std::string_view stateName) {
-  const std::string c = trimmed(city), s = trimmed(state);
+  const std::string c = lien_trimmed(city), s = lien_trimmed(state);
   if (c.empty() && s.empty()) return {};
-  const std::string name = trimmed(stateName).empty() ? s : trimmed(stateName);
+  const std::string name = lien_trimmed(stateName).empty() ? s : lien_trimmed(stateName);
   std::string phrase = " located in ";
   if (!c.empty()) {
     phrase += c;
@@ -110,9 +110,9 @@ std::string LienLocationPhrase(std::string_view city, std::string_view state, st
 
 std::array<std::string, 3> CompactLienAddress(std::string_view address1, std::string_view address2,
                                               std::string_view city, std::string_view state, std::string_view zip) {
-  const std::string a1 = clipped(address1), a2 = clipped(address2);
+  const std::string a1 = lien_clipped(address1), a2 = lien_clipped(address2);
   const std::string cityLine =
-      trimmed(city).empty() ? std::string() : trimmed(city) + ", " + trimmed(state) + "  " + trimmed(zip);
+      lien_trimmed(city).empty() ? std::string() : lien_trimmed(city) + ", " + lien_trimmed(state) + "  " + lien_trimmed(zip);
   if (!a1.empty() && !a2.empty()) return {a1, a2, cityLine};
   if (!a1.empty()) return {a1, cityLine, ""};
   if (!a2.empty()) return {a2, cityLine, ""};
@@ -120,74 +120,74 @@ std::array<std::string, 3> CompactLienAddress(std::string_view address1, std::st
 }
 
 std::array<std::string, 4> ComposeLienParagraphs(LienForm form, const LienMerge& m) {
-  const std::string payer = clipped(m.payer);
+  const std::string payer = lien_clipped(m.payer);
   const std::string tabs(kTabs);
   std::array<std::string, 4> p{};
   switch (form) {
     case LienForm::ConditionalProgress1:
     case LienForm::ConditionalProgress2: {
       const bool one = form == LienForm::ConditionalProgress1;
-      p[0] = text(one ? T::ConditionalRelease : T::ConditionalReleaseJob) + tabs;
+      p[0] = lien_text(one ? T::ConditionalRelease : T::ConditionalReleaseJob) + tabs;
       p[1] = "To the following extent:  This release covers a progress payment for all labor, services, equipment or "
              "material furnished to the jobsite or to " +
              payer + tabs;
-      p[2] = text(one ? T::ConditionalCoverage : T::ConditionalCoverageCapital) + (one ? tabs : "");
-      p[3] = text(T::ProgressWarranty) + tabs;
+      p[2] = lien_text(one ? T::ConditionalCoverage : T::ConditionalCoverageCapital) + (one ? tabs : "");
+      p[3] = lien_text(T::ProgressWarranty) + tabs;
       break;
     }
     case LienForm::ConditionalFinal1:
     case LienForm::ConditionalFinal2:
-      p[0] = text(T::ConditionalReleaseJob) + tabs;
+      p[0] = lien_text(T::ConditionalReleaseJob) + tabs;
       p[1] = "This release covers the final payment for all labor, services, equipment or material furnished to the "
              "jobsite or to " +
              payer + "." + tabs;
       p[2] = "Before any recipient of this document relies on it, that person should verify evidence of payment to "
              "the undersigned.";
       if (form == LienForm::ConditionalFinal2) p[2] += tabs;
-      p[3] = text(T::FinalWarranty) + tabs;
+      p[3] = lien_text(T::FinalWarranty) + tabs;
       break;
     case LienForm::UnconditionalProgress1:
-      p[0] = "The undersigned has been paid and has received a payment in the sum of " + clipped(m.amount) +
+      p[0] = "The undersigned has been paid and has received a payment in the sum of " + lien_clipped(m.amount) +
              " for labor, services, " + "equipment or material furnished to" + tabs;
-      p[1] = text(T::UnconditionalProgressRelease) + LienDateShort(m.cutoff) +
+      p[1] = lien_text(T::UnconditionalProgressRelease) + LienDateShort(m.cutoff) +
              " only and does not cover any retentions retained before " +
              "or after release date or items furnished after release date." + std::string(67, ' ') + ".";
-      p[2] = text(T::UnconditionalProgressNote);
+      p[2] = lien_text(T::UnconditionalProgressNote);
       break;
     case LienForm::UnconditionalProgress2:
-      p[0] = text(T::UnconditionalProgressRelease2) + tabs;
+      p[0] = lien_text(T::UnconditionalProgressRelease2) + tabs;
       p[1] = "This release covers a progress payment for all labor, services, equipment or materials furnished to the "
              "job site or to " +
              payer + " through " + LienDateLong(m.cutoff) + " only and does not cover any " +
              "retention pending, modifications and changes or items furnished after that date." + tabs;
-      p[2] = text(T::UnconditionalProgressWarranty) + tabs;
+      p[2] = lien_text(T::UnconditionalProgressWarranty) + tabs;
       p[3] = "NOTICE:  THIS DOCUMENT WAIVES RIGHTS UNCONDITIONALLY AND STATES THAT YOU HAVE BEEN PAID FOR GIVING UP "
              "THOSE RIGHTS.  THIS DOCUMENT IS ENFORCEABLE AGAINST YOU IF YOU SIGN IT, EVEN IF YOU HAVE NOT BEEN PAID.  "
              "IF YOU HAVE NOT BEEN PAID, USE A CONDITIONAL RELEASE FORM." +
              tabs;
       break;
     case LienForm::UnconditionalFinal1: {
-      const std::string job = trimmed(m.job_name);
+      const std::string job = lien_trimmed(m.job_name);
       std::string first =
           "Acknowledges receipt of payment in the amount of IN FULL for labor, services, equipment and/or material "
           "furnished to the property known and described as: " +
           job + LienLocationPhrase(m.job_city, m.job_state, m.state_name) + " and does hereby release " + payer;
       for (const std::string& part : m.payer_parts)
-        if (!trimmed(part).empty()) first += ", " + clipped(part);
+        if (!lien_trimmed(part).empty()) first += ", " + lien_clipped(part);
       first += " pro tanto any mechanic's lien, stop notice, claims ";
       first += "and/or demands for or on account of labor, services, equipment and/or materials furnished ";
       first += "by the undersigned up to and including " + LienDateWords(m.cutoff) + " purchased by " + payer +
                " for use in, or on the " + job + " property." + std::string(7, '\t');
       p[0] = std::move(first);
-      p[1] = text(T::UnconditionalFinalBond) + clipped(m.job_name) + " project." + tabs;
+      p[1] = lien_text(T::UnconditionalFinalBond) + lien_clipped(m.job_name) + " project." + tabs;
       break;
     }
     case LienForm::UnconditionalFinal2:
       p[0] = "The undersigned has been paid in full for all labor, services, equipment or material furnished to the "
              "job site or to:" +
              tabs;
-      p[1] = text(T::UnconditionalFinalRelease) + clipped(m.disputed) + "." + tabs;
-      p[2] = text(T::UnconditionalFinalWarranty);
+      p[1] = lien_text(T::UnconditionalFinalRelease) + lien_clipped(m.disputed) + "." + tabs;
+      p[2] = lien_text(T::UnconditionalFinalWarranty);
       p[3] = "NOTICE:  THIS DOCUMENT WAIVES RIGHTS UNCONDITIONALLY AND STATES THAT YOU HAVE BEEN PAID FOR GIVING UP "
              "THOSE RIGHTS.  THIS DOCUMENT IS ENFORCEABLE AGAINST YOU IF YOU SIGN IT, EVEN IF YOU HAVE NOT BEEN PAID.  "
              "IF YOU HAVE NOT BEEN PAID, USE A CONDITIONAL RELEASE FORM." +
@@ -205,8 +205,8 @@ using namespace klvdata;
 using klv::report::DEFAULT_SIZE;
 using klv::report::Font;
 
-const Font kTitle{"Arial", 12, 700};
-const Font kBold{"Arial", 10, 700};
+const Font kLienTitle{"Arial", 12, 700};
+const Font kLienBold{"Arial", 10, 700};
 const Font kItalic{"Arial", 10, 400, true};
 
 }  // namespace
@@ -262,7 +262,7 @@ class LienRelease {
     b.add(klv::report::text_box("", 0, y, width, height, [this, n](const std::string&) { return para_[n]; }));
   }
   void Title(klv::report::Band& b, Long y, std::string t) {
-    Text(b, 0, y, std::move(t), &kTitle);
+    Text(b, 0, y, std::move(t), &kLienTitle);
     b.controls.back().width = 6000;
     b.controls.back().center();
   }
@@ -303,9 +303,9 @@ class LienRelease {
   void Conditional(klv::report::Report& r, const std::string& name, bool final, int form) {
     auto& b = NewBand(r, name, 7750);
     Title(b, 10, final ? "CONDITIONAL WAIVER AND RELEASE ON FINAL PAYMENT" : "CONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT");
-    Text(b, 0, 590, "PROJECT:", &kBold);
+    Text(b, 0, 590, "PROJECT:", &kLienBold);
     Field(b, 1100, 590, 4900, [this] { return jobName_; });
-    Text(b, 0, 820, "JOB NUMBER:", &kBold);
+    Text(b, 0, 820, "JOB NUMBER:", &kLienBold);
     Field(b, 1100, 820, 1000, [this] { return jobId_; });
     Text(b, 0, 1160, "On receipt by the undersigned of a check from");
     const Long payerX = final ? 2870 : 2970;
@@ -340,9 +340,9 @@ class LienRelease {
   void UnconditionalTwo(klv::report::Report& r, const std::string& name, bool final) {
     auto& b = NewBand(r, name, 7750);
     Title(b, 10, final ? "UNCONDITIONAL WAIVER AND RELEASE ON FINAL PAYMENT" : "UNCONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT");
-    Text(b, 0, 590, "PROJECT:", &kBold);
+    Text(b, 0, 590, "PROJECT:", &kLienBold);
     Field(b, 1100, 590, 4900, [this] { return jobName_; });
-    Text(b, 0, 820, "JOB NUMBER:", &kBold);
+    Text(b, 0, 820, "JOB NUMBER:", &kLienBold);
     Field(b, 1100, 820, 1000, [this] { return jobId_; });
     if (!final) {
       Text(b, 0, 1160, "The undersigned has been paid and received Progress Payment in the sum of ");
@@ -367,7 +367,7 @@ class LienRelease {
       Para(b, 3320, 1, 830);
       Para(b, 4210, 2, 970);
       Signatures(b, 0, {5150, 5460, 5720, 6030, 6340}, false, 840, "COMPANY: ");
-      Text(b, 0, 6660, "FINAL PAYMENT AMOUNT:", &kTitle);
+      Text(b, 0, 6660, "FINAL PAYMENT AMOUNT:", &kLienTitle);
       Field(b, 2280, 6660, 2500, [this] { return m_.amount; });
       Para(b, 7080, 3, 660);
     }
@@ -417,16 +417,16 @@ class LienRelease {
     Para(uf, 2850, 1, 940, 6000);
     Field(uf, 0, 4000, 6000, Cut(&m_.payee, 50));
     Text(uf, 0, 4230, "(Material Vendor or Equipment Supplier of subcontractor)");
-    Text(uf, 0, 4720, "Name:__________________________________", &kBold);
-    Text(uf, 0, 5090, "Signature:_____________________________", &kBold);
-    Text(uf, 0, 5460, "Title:___________________________________", &kBold);
-    Text(uf, 0, 5820, "Dated:___________________________________", &kBold);
+    Text(uf, 0, 4720, "Name:__________________________________", &kLienBold);
+    Text(uf, 0, 5090, "Signature:_____________________________", &kLienBold);
+    Text(uf, 0, 5460, "Title:___________________________________", &kLienBold);
+    Text(uf, 0, 5820, "Dated:___________________________________", &kLienBold);
 
     UnconditionalTwo(r, "UnconditionalFinal2", true);
 
     auto& n = NewBand(r, "Notary", 2125);
     n.x = 10;
-    Text(n, 0, 30, "Notary Public Acknowledgment", &kTitle);
+    Text(n, 0, 30, "Notary Public Acknowledgment", &kLienTitle);
     Text(n, 0, 590, "____________________");
     Text(n, 1690, 590, "____________________");
     Text(n, 0, 760, "State of", &kItalic);

@@ -45,9 +45,9 @@ namespace FRB = klv::report::FRB;
 
 namespace {
 
-constexpr const char* REPORT_TYPE = "PrintAPLienReleaseFM";
+constexpr const char* LIEN_REPORT_TYPE = "PrintAPLienReleaseFM";
 
-std::map<std::string, std::string> caption_exceptions() {
+std::map<std::string, std::string> lien_caption_exceptions() {
   std::map<std::string, std::string> m = {
       {"APLW:CoPayee", "Vendor Name"},
       {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
@@ -266,8 +266,8 @@ LienFormValues& LienFormData() {
 
 const std::string& LienFormDictionary() {
   static const std::string text = [] {
-    klv::report::DictionaryBuilder b(caption_exceptions());
-    b.processed_files(REPORT_TYPE).primary("APLienP");
+    klv::report::DictionaryBuilder b(lien_caption_exceptions());
+    b.processed_files(LIEN_REPORT_TYPE).primary("APLienP");
     b.lookup("APLien", 2);
     AddDictionaryFields(b, lien_fields(), 3);
     b.lookup("JCCost", 3);
@@ -327,7 +327,7 @@ void PrintAPLienReleaseFM() {
   const bool sample_mode = klv::rt::Dec(DECIMALVARIABLE) == klv::rt::Dec::from_parts(77777, 2);
   if (sample_mode) sample.start();
   const klv::rt::Long response =
-      RunDesignedForm(r, {.type = REPORT_TYPE,
+      RunDesignedForm(r, {.type = LIEN_REPORT_TYPE,
                           .dictionary = &LienFormDictionary(),
                           .bind = bind_fields,
                           .files = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS,

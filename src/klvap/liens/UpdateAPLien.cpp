@@ -25,7 +25,7 @@ namespace {
 
 using namespace klvap::window_names;
 
-struct DateEntry {
+struct LienDateEntry {
   const char* entry;
   const char* calendar;
   klv::rt::Long& (*value)();
@@ -35,24 +35,24 @@ klv::rt::Long& CutoffDate() { return APLW.CutoffDate; }
 klv::rt::Long& DateSent() { return APLW.DateSent; }
 klv::rt::Long& DateSigned() { return APLW.DateSigned; }
 
-constexpr DateEntry kDates[] = {{"?APLW:CutoffDate", "?CalendarCutoff", &CutoffDate},
+constexpr LienDateEntry kLienDates[] = {{"?APLW:CutoffDate", "?CalendarCutoff", &CutoffDate},
                                 {"?APLW:DateSent", "?CalendarSent", &DateSent},
                                 {"?APLW:DateSigned", "?CalendarSigned", &DateSigned}};
 
 // The type boxes, with the type each chooses.
-struct TypeBox {
+struct LienTypeBox {
   const char* equate;
   const char* caption;
   LienType type;
 };
-constexpr TypeBox kTypeBoxes[] = {{"?ConditionalProgress", "Conditional Progress", LienType::CP},
+constexpr LienTypeBox kLienTypeBoxes[] = {{"?ConditionalProgress", "Conditional Progress", LienType::CP},
                                   {"?UnconditionalProgress", "Unconditional Progress", LienType::UP},
                                   {"?ConditionalFinal", "Conditional Final", LienType::CF},
                                   {"?UnconditionalFinal", "Unconditional Final", LienType::UF}};
 
-class Form : public UpdateForm {
+class LienEntryForm : public UpdateForm {
  public:
-  Form() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
+  LienEntryForm() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
   klv::ui::Window w;
   DialogKeys Keys{*this};
   klv::rt::Text<60> VendorString{}, JobString{};
@@ -71,7 +71,7 @@ class Form : public UpdateForm {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::Text) c->alert(Key::MouseRight);
-    for (const DateEntry& d : kDates) {
+    for (const LienDateEntry& d : kLienDates) {
       auto& entry = w.control(d.entry);
       entry.alert(Key::F2);
       for (int k : klvmisc::DateKeys()) entry.alert(k);
@@ -79,7 +79,7 @@ class Form : public UpdateForm {
     if (Request == ViewRecord) {
       for (const char* e : {"?APLW:Amount", "?APLW:CutoffDate", "?APLW:DateSent", "?APLW:DateSigned"})
         w.control(e).read_only = true;
-      for (const DateEntry& d : kDates) w.control(d.calendar).disabled = true;
+      for (const LienDateEntry& d : kLienDates) w.control(d.calendar).disabled = true;
       w.control("?Print").disabled = true;
     }
     Keys.AlertF10();
@@ -107,7 +107,7 @@ class Form : public UpdateForm {
     row("?APLW:CheckNumber", "Check Number:", 90).bind(klv::rt::ref(APLW.CheckNumber)).pict("@s20");
     row("?APLW:CheckDate", "Check Date:", 60).bind(klv::rt::ref(APLW.CheckDate)).pict("@d1b");
     row("?APLW:Amount", "Amount", 70).bind(klv::rt::ref(APLW.Amount)).pict("@n-15.2");
-    for (const DateEntry& d : kDates) {
+    for (const LienDateEntry& d : kLienDates) {
       const char* prompt = d.value == &CutoffDate ? "Cutoff Date" : d.value == &DateSent ? "Date Sent" : "Date Signed";
       const int at = y;
       row(d.entry, prompt, 60).bind(klv::rt::ref(d.value())).pict("@d1b");
@@ -118,7 +118,7 @@ class Form : public UpdateForm {
 
     auto& print = w.add(ControlKind::Group, "?PrintGroup", "Lien Waiver Form Printing").place(4, 178, 292, 62);
     for (int i = 0; i < 4; ++i) {
-      const TypeBox& b = kTypeBoxes[i];
+      const LienTypeBox& b = kLienTypeBoxes[i];
       w.add(ControlKind::Check, b.equate, b.caption, &print)
           .bind(klv::rt::ref(Chosen[i]))
           .place(10 + (i % 2) * 110, 190 + (i / 2) * 14, 104, 12);
@@ -156,7 +156,7 @@ class Form : public UpdateForm {
     unsigned types = 0;
     bool designed = false;
     for (int i = 0; i < 4; ++i)
-      if (Chosen[i]) types |= 1u << static_cast<int>(kTypeBoxes[i].type);
+      if (Chosen[i]) types |= 1u << static_cast<int>(kLienTypeBoxes[i].type);
     if (types == 0) {
       klv::ui::message("Please select which Lien Waiver type(s) to print.", "No Selection Made");
       return;
@@ -193,7 +193,7 @@ class Form : public UpdateForm {
     if (Keys.TakeEvent()) return Level::Notify;
     if (w.event() == Event::AlertKey) {
       const std::string f(w.field());
-      for (const DateEntry& d : kDates) {
+      for (const LienDateEntry& d : kLienDates) {
         if (f != d.entry) continue;
         if (w.keycode() == Key::F2) {
           w.post(Event::Accepted, d.calendar);
@@ -210,7 +210,7 @@ class Form : public UpdateForm {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    for (const DateEntry& d : kDates) {
+    for (const LienDateEntry& d : kLienDates) {
       if (f != d.calendar) continue;
       klv::rt::Date chosen = d.value();
       if (klv::ui::calendar(chosen, "Select a Date")) {
@@ -235,7 +235,7 @@ class Form : public UpdateForm {
 }  // namespace
 
 void UpdateAPLien() {
-  Form form;
+  LienEntryForm form;
   GLOBALRESPONSE = form.Run();
 }
 

@@ -14,9 +14,9 @@ using namespace klvap::window_names;
 
 constexpr const char* kEntries[] = {"?APLW:CutoffDate", "?APLW:Amount", "?APLW:Disputed"};
 
-class Form : public UpdateForm {
+class DateAmountForm : public UpdateForm {
  public:
-  Form() : UpdateForm(w) {}
+  DateAmountForm() : UpdateForm(w) {}
   klv::ui::Window w;
   DialogKeys Keys{*this};
 
@@ -65,7 +65,7 @@ class Form : public UpdateForm {
 }  // namespace
 
 void UpdateLienDateAmount() {
-  Form form;
+  DateAmountForm form;
   GLOBALRESPONSE = form.Run();
 }
 

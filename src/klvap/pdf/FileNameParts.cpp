@@ -14,7 +14,7 @@ std::string trimmed(std::string_view s) {
 }
 
 namespace {
-std::string cut(std::string s, std::size_t n) {
+std::string cut_to(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
 }
@@ -39,7 +39,7 @@ void FileNameParts::follow(std::int16_t bit, const std::string& part) {
 }
 
 std::int16_t FileNameParts::Split(std::string_view path, bool asFolder) {
-  std::string p = cut(trimmed(path), 260);
+  std::string p = cut_to(trimmed(path), 260);
   if (asFolder && !p.empty() && p.back() != '/') p += '/';
   Clear();
   std::string_view rest = p;
@@ -64,22 +64,22 @@ std::int16_t FileNameParts::Split(std::string_view path, bool asFolder) {
   follow(FILENAME, NAME);
   follow(EXTENSION, EXT);
   if ((NAME + EXT).find_first_of("*?") != std::string::npos) FLAGS = static_cast<std::int16_t>(FLAGS | WILDCARD);
-  if (!DIRECTORY.empty() && DIRECTORY.back() != '/') DIRECTORY = cut(DIRECTORY + '/', 255);
+  if (!DIRECTORY.empty() && DIRECTORY.back() != '/') DIRECTORY = cut_to(DIRECTORY + '/', 255);
   return FLAGS;
 }
 
-std::string FileNameParts::GetPath() const { return cut(DRIVE + DIRECTORY + NAME + EXT, 259); }
+std::string FileNameParts::GetPath() const { return cut_to(DRIVE + DIRECTORY + NAME + EXT, 259); }
 
 int FileNameParts::SetDrive(std::string_view drive) {
   if (!trimmed(drive).empty() && !is_drive(drive)) return 255;
-  DRIVE = cut(std::string(drive), 2);
+  DRIVE = cut_to(std::string(drive), 2);
   if (trimmed(DRIVE).empty()) DRIVE.clear();
   follow(DRIVE_BIT, DRIVE);
   return 0;
 }
 
 int FileNameParts::SetDir(std::string_view dir) {
-  std::string d = cut(trimmed(dir), 255);
+  std::string d = cut_to(trimmed(dir), 255);
   if (!d.empty() && (!(d.front() == '.' || d.front() == '/') || d.back() != '/')) return 255;
   DIRECTORY = d;
   follow(DIRECTORY_BIT, DIRECTORY);
@@ -87,12 +87,12 @@ int FileNameParts::SetDir(std::string_view dir) {
 }
 
 void FileNameParts::SetName(std::string_view name) {
-  NAME = cut(trimmed(name), 255);
+  NAME = cut_to(trimmed(name), 255);
   follow(FILENAME, NAME);
 }
 
 int FileNameParts::SetExt(std::string_view ext) {
-  std::string e = cut(trimmed(ext), 255);
+  std::string e = cut_to(trimmed(ext), 255);
   if (!e.empty() && e.front() != '.') return 255;
   EXT = e;
   follow(EXTENSION, EXT);

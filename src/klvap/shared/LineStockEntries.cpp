@@ -16,7 +16,7 @@ namespace klvap {
 namespace {
 using namespace klvap::window_names;
 
-enum Lookup { LookupLocation = 1, LookupBin = 2 };
+enum StockLookup { StockLookupLocation = 1, StockLookupBin = 2 };
 }  // namespace
 
 void LocationBinEntry::AddControls(klv::ui::Control* g) {
@@ -49,8 +49,8 @@ std::function<int(int request)> LookupProcedure(void (*procedure)()) {
 }
 
 void LocationBinEntry::SetLookups() {
-  form_.SetProcedure(LookupLocation, LookupProcedure(&klvin::BROWSEINLOC));
-  form_.SetProcedure(LookupBin, LookupProcedure(&klvin::BROWSEINBIN));
+  form_.SetProcedure(StockLookupLocation, LookupProcedure(&klvin::BROWSEINLOC));
+  form_.SetProcedure(StockLookupBin, LookupProcedure(&klvin::BROWSEINBIN));
   for (const char* c : {"?POD:LOCATIONID", "?POD:BINID"}) w_.control(c).alert(Key::F2);
 }
 
@@ -96,7 +96,7 @@ Level LocationBinEntry::TakeAccepted(const std::string& f, bool acceptAll) {
       INLOC.clear();
       INL.LocationID = POD.LocationID;
       if (INLOC.get(INLOC.KeyLocationID) != 0) {
-        if (form_.Run(LookupLocation, SelectRecord) != RequestCompleted) {
+        if (form_.Run(StockLookupLocation, SelectRecord) != RequestCompleted) {
           w_.select(f);
           return Level::Notify;
         }
@@ -112,7 +112,7 @@ Level LocationBinEntry::TakeAccepted(const std::string& f, bool acceptAll) {
       INBN.LocationID = POD.LocationID;
       INBN.BinID = POD.BinID;
       if (INBIN.get(INBIN.KeyLocBin) != 0) {
-        if (form_.Run(LookupBin, SelectRecord) != RequestCompleted) {
+        if (form_.Run(StockLookupBin, SelectRecord) != RequestCompleted) {
           w_.select(f);
           return Level::Notify;
         }
@@ -128,12 +128,12 @@ Level LocationBinEntry::TakeAccepted(const std::string& f, bool acceptAll) {
     if (location) {
       INLOC.clear();
       INL.LocationID = POD.LocationID;
-      if (form_.Run(LookupLocation, SelectRecord) == RequestCompleted) POD.LocationID = INL.LocationID;
+      if (form_.Run(StockLookupLocation, SelectRecord) == RequestCompleted) POD.LocationID = INL.LocationID;
     } else {
       JOBFIELD = POD.LocationID;
       INBIN.clear();
       INBN.BinID = POD.BinID;
-      if (form_.Run(LookupBin, SelectRecord) == RequestCompleted) POD.BinID = INBN.BinID;
+      if (form_.Run(StockLookupBin, SelectRecord) == RequestCompleted) POD.BinID = INBN.BinID;
     }
     w_.display();
   }

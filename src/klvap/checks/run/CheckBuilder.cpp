@@ -60,7 +60,7 @@ std::string s(const klv::rt::Text<N>& t) {
 
 std::string counter_digits() { return std::to_string(static_cast<long long>(Dec(FirstCheck).to_int64())); }
 
-bool vouchers_pass() { return s(PrintPass) == "Vouchers"; }
+bool builder_vouchers_pass() { return s(PrintPass) == "Vouchers"; }
 
 std::string mmddyy(Long d) {
   char buf[48];
@@ -75,7 +75,7 @@ Dec open_balance() {
          API.DiscountToBePosted;
 }
 
-bool read_job(std::string_view job) {
+bool builder_read_job(std::string_view job) {
   JCHEADER.clear();
   JCH.JobID = std::string(job);
   if (s(job).empty() || JCHEADER.get(JCHEADER.KeyJobID) != 0) {
@@ -86,7 +86,7 @@ bool read_job(std::string_view job) {
 }
 
 // The budget line of a job's cost code (the first of its cost types).
-bool read_cost_code(std::string_view job, std::string_view code) {
+bool builder_read_cost_code(std::string_view job, std::string_view code) {
   JCCOST.clear();
   JCC.JobID = std::string(job);
   JCC.EntryMask = std::string(code);
@@ -164,7 +164,7 @@ void trade_invoice_line(StubLineRow& line) {
   }
   line.Description = s(API.Description).empty() ? std::string("Trade Invoice") : std::string(API.Description.view());
   if (IncludeJobInfo != 0 && !s(API.JobID).empty()) {
-    read_job(API.JobID.view());
+    builder_read_job(API.JobID.view());
     line.Description = klv::rt::left(s(API.Description) + " (Job " + s(API.JobID) + " - " + s(JCH.JobName) + ")");
   }
 }
@@ -183,7 +183,7 @@ void progress_payment_line(StubLineRow& line) {
     }
     line.Description = s(API.Description).empty() ? std::string("Progress Pmt.") : std::string(API.Description.view());
     if (IncludeJobInfo != 0) {
-      read_job(API.JobID.view());
+      builder_read_job(API.JobID.view());
       line.Description = klv::rt::left(s(line.Description) + "  Job: " + s(JCH.JobName));
     }
     line.NetAmount = Dec(line.NetAmount) + APIP.AmountPaid;
@@ -198,7 +198,7 @@ void progress_payment_line(StubLineRow& line) {
 }
 
 // The description of a detail line from its distribution line (APD).
-std::string detail_description() {
+std::string builder_detail_description() {
   const std::string own = s(APD.Description);
   if (!own.empty() && own != s(API.Description)) return "   " + own;
   const std::string type = s(APD.DetailType);
@@ -211,7 +211,7 @@ std::string detail_description() {
   }
   if (type == "Job") {
     const klv::abc::BufferGuard keep(JCC);
-    const std::string d = read_cost_code(APD.JobID.view(), APD.CostCode.view()) ? s(JCC.Description) : std::string();
+    const std::string d = builder_read_cost_code(APD.JobID.view(), APD.CostCode.view()) ? s(JCC.Description) : std::string();
     return "   (J " + s(APD.JobID) + " " + s(APD.CostCode) + ") " + d;
   }
   if (type == "Equipment") {
@@ -243,7 +243,7 @@ void detail_lines(const std::string& check_no) {
     b.Date = API.InvoiceDate;
     b.Gross = share.AmountPaid;
     b.APIPRecordID = static_cast<ULong>(payment);
-    b.Description = detail_description();
+    b.Description = builder_detail_description();
     StubLineQueue.add();
   }
 }
@@ -256,7 +256,7 @@ bool detail_line(const StubLineRow& l) {
 
 // The payments of the check in PayQueue.buf, as stub lines; each payment gets its check.
 void payment_lines(const std::string& counter) {
-  const std::string paid_no = vouchers_pass() ? "EFT" + counter : counter;
+  const std::string paid_no = builder_vouchers_pass() ? "EFT" + counter : counter;
   const Long mark = PayQueue.buf.PayAPIPID;
   std::vector<Long> payments;
   for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, mark)) payments.push_back(p.RecordID);
@@ -341,7 +341,7 @@ void summary_block() {
   if (APINV.get(APINV.KeyInvoiceID) != 0) return;
   const std::string job = s(API.JobID);
   std::string text = "(" + job + ") ";
-  if (!read_job(API.JobID.view())) {
+  if (!builder_read_job(API.JobID.view())) {
     text += " Job Not Found";
     JCH.JobID = API.JobID;
   } else if (JCH.Closed != 0) {
@@ -351,7 +351,7 @@ void summary_block() {
   }
   CheckWork.JobString = text.substr(0, 30);
   const std::string code = s(API.CostCode);
-  if (!read_cost_code(API.JobID.view(), API.CostCode.view())) {
+  if (!builder_read_cost_code(API.JobID.view(), API.CostCode.view())) {
     CheckWork.OriginalBudget = 0;
     CheckWork.ChangeOrders = 0;
     CheckWork.CurrentContract = 0;
@@ -446,7 +446,7 @@ void build_run_checks() {
       CheckAmountInWords();
       summary_block();
       CheckWork.Remainder = "REMAINDER";
-      CheckWork.CheckNumber = vouchers_pass() ? "EFT" + counter : counter;
+      CheckWork.CheckNumber = builder_vouchers_pass() ? "EFT" + counter : counter;
       if (SeparateChecksBySub == 0) CheckWork.StubKind = "T";
       const std::string account = s(APV.CustomerAccount);
       AccountString = account.empty() ? std::string() : "Account: " + account;

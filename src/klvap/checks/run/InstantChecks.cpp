@@ -37,7 +37,7 @@ using klv::rt::Dec;
 using klv::rt::Long;
 
 // The budget row of a job and cost code (its entry mask); false when there is none.
-bool read_cost_code(std::string_view job, std::string_view code) {
+bool instant_read_cost_code(std::string_view job, std::string_view code) {
   JCCOST.clear();
   JCC.JobID = clip(job);
   JCC.EntryMask = clip(code);
@@ -45,7 +45,7 @@ bool read_cost_code(std::string_view job, std::string_view code) {
   return clip(JCC.JobID.str()) == clip(job) && clip(JCC.EntryMask.str()) == clip(code);
 }
 
-bool read_job(std::string_view job) {
+bool instant_read_job(std::string_view job) {
   JCHEADER.clear();
   JCH.JobID = clip(job);
   return !clip(job).empty() && JCHEADER.get(JCHEADER.KeyJobID) == 0;
@@ -100,7 +100,7 @@ void words_for_total() {
 
 // The description of an unposted distribution line on the stub; false for a kind of line
 // the stub leaves out.
-bool detail_description(std::string& out) {
+bool instant_detail_description(std::string& out) {
   const std::string type = clip(APDB.DetailType.str());
   if (type != "G/L Account" && type != "Job" && type != "Equipment" && type != "Inventory") return false;
   const std::string own = clip(APDB.Description.str());
@@ -114,7 +114,7 @@ bool detail_description(std::string& out) {
     const bool found = GLMASTER.get(GLMASTER.KeyAccount) == 0;
     out = "   (A " + clip(APDB.ControlAccount.str()) + ") " + (found ? clip(GLM.Description.str()) : std::string());
   } else if (type == "Job") {
-    const bool found = read_cost_code(APDB.JobID.str(), APDB.CostCode.str());
+    const bool found = instant_read_cost_code(APDB.JobID.str(), APDB.CostCode.str());
     out = "   (J " + clip(APDB.JobID.str()) + " " + clip(APDB.CostCode.str()) + ") " +
           (found ? clip(JCC.Description.str()) : std::string());
   } else if (type == "Equipment") {
@@ -279,7 +279,7 @@ void BuildInvoiceInstantCheck(Long invoice_id) {
   if (type == "T") {
     if (description.empty()) description = "Trade Invoice";
     if (!clip(APIB.JobID.str()).empty()) {
-      read_job(APIB.JobID.str());
+      instant_read_job(APIB.JobID.str());
       description = klv::rt::left(clip(APIB.Description.str()) + " (Job " + clip(APIB.JobID.str()) + " - " +
                                   clip(JCH.JobName.str()) + ")");
     }
@@ -317,7 +317,7 @@ void BuildInvoiceInstantCheck(Long invoice_id) {
     if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0) {
       while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) {
         std::string text;
-        if (!detail_description(text)) continue;
+        if (!instant_detail_description(text)) continue;
         q.buf = {};
         q.buf.InvoiceID = APIB.InvoiceID;
         q.buf.InvoiceNo = number.empty() ? "  Invoice Detail" : "  " + number + " Detail";
@@ -338,9 +338,9 @@ void BuildInvoiceInstantCheck(Long invoice_id) {
   if (type == "S" && InstantSubcontractSummary) {
     CheckWork.StubKind = "S";
     const std::string job = clip(APIB.JobID.str()), code = clip(APIB.CostCode.str());
-    const bool job_found = read_job(job);
+    const bool job_found = instant_read_job(job);
     CheckWork.JobString = job_found ? "(" + job + ") " + clip(JCH.JobName.str()) : "(" + job + ")  Job Not Found";
-    if (!read_cost_code(job, code)) {
+    if (!instant_read_cost_code(job, code)) {
       JCCOST.clear();
       CheckWork.OriginalBudget = 0;
       CheckWork.ChangeOrders = 0;

@@ -37,17 +37,17 @@ namespace {
 using namespace klvap::window_names;
 using klv::abc::BrowseRow;
 using klv::rt::Value;
-namespace mod = checks::invoice_voids;
+namespace invoice_voids_mod = checks::invoice_voids;
 
-constexpr const char* kActivity = "voiding A/P Invoices";
+constexpr const char* kInvoiceVoidActivity = "voiding A/P Invoices";
 constexpr const char* kSearchTypes = "Invoice #|Invoice Date|Invoice Amount|Vendor ID|Vendor Name|Record #";
-constexpr const char* kListFormat =
+constexpr const char* kInvoiceVoidListFormat =
     "14L(2)|*J@s1@40R(2)|M*~Vendor ID~L(1)@n_8@140L(2)|M*~Name~L(1)@s50@90L(2)|M*~Invoice #~L(1)@s30@"
     "40R(2)|M*~Record #~L(1)@n_10@50R(2)|M*~Invoice Date~L(1)@d2b@40R(2)|M*~Journal No~L(1)@n_10b@"
     "64R(2)|M*~Amount~L(1)@n-18.2@";
 
 // The list's columns (values from 0).
-enum Column { TagColumn, VendorIDColumn, NameColumn, InvoiceNoColumn, RecordColumn, DateColumn, JournalColumn,
+enum InvoiceVoidColumn { TagColumn, VendorIDColumn, NameColumn, InvoiceNoColumn, RecordColumn, DateColumn, JournalColumn,
               AmountColumn };
 
 bool TaggedForVoiding(klv::rt::Long id) {
@@ -55,13 +55,13 @@ bool TaggedForVoiding(klv::rt::Long id) {
   return TAGQUE.get(klv::rt::by(&TagRow::TAGID)) == 0;
 }
 
-std::string Upper(std::string s) {
+std::string upper_text(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
 // A number typed as text; 0 when it is none.
-long long Number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+long long typed_number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 struct VoidList : BrowseClass {
   explicit VoidList(BrowseWindow& w) : BrowseClass(w, "?BROWSE:1", APINV) {}
@@ -105,7 +105,7 @@ struct InvoiceVoidWindow : BrowseWindow {
         .bind(klv::rt::ref(LOC_RecordCountDisplay))
         .pict("@s20")
         .hidden = GLO::RecordCounts == 0;
-    auto& list = win.add(ControlKind::List, "?BROWSE:1").list_format(kListFormat);
+    auto& list = win.add(ControlKind::List, "?BROWSE:1").list_format(kInvoiceVoidListFormat);
     list.icons = {"~checkoff.ico", "~checkon.ico"};
     list.alert(Key::Space);
     list.alert(Key::MouseLeft);
@@ -195,7 +195,7 @@ struct InvoiceVoidWindow : BrowseWindow {
         BRW1.ResetQueue(true);  // gone since the list was read
         return;
       }
-      const std::string refusal = mod::TagRefusal(API);
+      const std::string refusal = invoice_voids_mod::TagRefusal(API);
       if (!refusal.empty()) {
         klv::ui::message(refusal, "Invoice Cannot Be Tagged for Voiding", MessageIcon::Information, "&OK");
         return;
@@ -247,17 +247,17 @@ struct InvoiceVoidWindow : BrowseWindow {
   }
 
   bool Matches(const BrowseRow& row) const {
-    auto v = [&](Column c) {
+    auto v = [&](InvoiceVoidColumn c) {
       return static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)] : Value();
     };
     const std::string t = clip(SearchType);
-    const std::string text = Upper(clip(SearchString));
-    if (t == "Invoice #") return Upper(clip(v(InvoiceNoColumn).as_text())) == text;
+    const std::string text = upper_text(clip(SearchString));
+    if (t == "Invoice #") return upper_text(clip(v(InvoiceNoColumn).as_text())) == text;
     if (t == "Invoice Date") return v(DateColumn).as_int() == SearchDate;
     if (t == "Invoice Amount") return v(AmountColumn).as_dec() == klv::rt::Dec(SearchAmount);
-    if (t == "Vendor ID") return v(VendorIDColumn).as_int() == Number(text);
-    if (t == "Vendor Name") return Upper(v(NameColumn).as_text()).substr(0, text.size()) == text;
-    if (t == "Record #") return v(RecordColumn).as_int() == Number(text);
+    if (t == "Vendor ID") return v(VendorIDColumn).as_int() == typed_number(text);
+    if (t == "Vendor Name") return upper_text(v(NameColumn).as_text()).substr(0, text.size()) == text;
+    if (t == "Record #") return v(RecordColumn).as_int() == typed_number(text);
     return false;
   }
 
@@ -403,17 +403,17 @@ void InvoiceVoidWindow::PostTaggedInvoices() {
     TagHighlighted();
     if (TAGQUE.records() == 0) return;
   }
-  mod::ProceedFlag = 0;
+  invoice_voids_mod::ProceedFlag = 0;
   checks::GetBatchNumber2();
-  if (mod::ProceedFlag != 1) return;
-  const bool copies = mod::PlaceCopyInBatch == 1;
+  if (invoice_voids_mod::ProceedFlag != 1) return;
+  const bool copies = invoice_voids_mod::PlaceCopyInBatch == 1;
   const bool posted = PostingGuard(
-      kActivity, 14, backup,
+      kInvoiceVoidActivity, 14, backup,
       [copies] {
-        DECIMALVARIABLE = copies ? static_cast<long>(mod::APBatchID) : 0L;
+        DECIMALVARIABLE = copies ? static_cast<long>(invoice_voids_mod::APBatchID) : 0L;
         std::vector<klv::rt::Long> ids;
         for (const TagRow& row : TAGQUE) ids.push_back(row.TAGID);
-        BADTYPE = mod::ClosedPeriodFlag(ids);
+        BADTYPE = invoice_voids_mod::ClosedPeriodFlag(ids);
         klvmisc::POSTINGCONTROL();
       });
   if (!posted) return;

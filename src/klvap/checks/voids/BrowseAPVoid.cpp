@@ -28,7 +28,7 @@ namespace {
 
 using namespace klvap::window_names;
 
-constexpr const char* kActivity = "voiding A/P Invoices";
+constexpr const char* kVoidActivity = "voiding A/P Invoices";
 
 struct VoidBrowse : BrowseWindow {
   klv::ui::Window win{"Automatic Check Voiding"};
@@ -163,7 +163,7 @@ struct VoidBrowse : BrowseWindow {
       DECIMALVARIABLE = 0;
     }
     const bool posted = PostingGuard(
-        kActivity, 10, BackupWanted(),
+        kVoidActivity, 10, BackupWanted(),
         [] {
           checkvoids::CheckVoidPeriodsOpen();
           klvmisc::POSTINGCONTROL();

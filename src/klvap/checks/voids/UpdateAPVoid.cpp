@@ -65,7 +65,7 @@ constexpr const char* kRadios[3] = {"?APVD:VoidMethod:V", "?APVD:VoidMethod:R", 
 
 // Money as the messages show it: thousands separators, a leading minus, two decimals, in
 // full at every size the amount can have (the picture holds 13 digits with separators).
-std::string Money(const klv::rt::Decimal<15, 2>& amount) {
+std::string void_money(const klv::rt::Decimal<15, 2>& amount) {
   return klv::rt::format_text(klv::rt::Value(amount), "@n-21.2");
 }
 
@@ -93,9 +93,9 @@ int CompareCheckNumbers(const std::string& a, const std::string& b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-class Form : public UpdateForm {
+class VoidForm : public UpdateForm {
  public:
-  Form() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
+  VoidForm() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
   klv::ui::Window w;
   DialogKeys Keys{*this};
   klv::rt::Queue<CheckRow> Checks;
@@ -339,9 +339,9 @@ class Form : public UpdateForm {
   // disagree or are both 0.
   bool AmountTest() {
     if (APVD.NetAmount.units() != LOC_TransAmount.units()) {
-      klv::ui::message("The amount stored in the General Ledger for this check |number is $" + Money(LOC_TransAmount) +
+      klv::ui::message("The amount stored in the General Ledger for this check |number is $" + void_money(LOC_TransAmount) +
                            ".  The amount stored in the Accounts |" + "Payable History File is $" +
-                           Money(APVD.NetAmount) + ".||" + "Since these amounts do not match, this check CANNOT |" +
+                           void_money(APVD.NetAmount) + ".||" + "Since these amounts do not match, this check CANNOT |" +
                            "be automatically voided by the system.",
                        "Auto Void Not Available!", MessageIcon::Exclamation);
       return false;
@@ -549,7 +549,7 @@ class Form : public UpdateForm {
 }  // namespace
 
 void UpdateAPVoid() {
-  Form form;
+  VoidForm form;
   GLOBALRESPONSE = form.Run();
 }
 

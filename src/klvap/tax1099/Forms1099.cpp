@@ -2,6 +2,7 @@
 // a form's tables, the vendor selection and order, the payer and recipient blocks, the
 // sample run, the placing of forms on pre-printed sheets or blank paper, and the run's
 // counts and totals.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 
 #include <algorithm>
@@ -26,10 +27,8 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::rt::ref;
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
@@ -21,8 +22,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string upper(std::string s) { return UpperCased(std::move(s)); }

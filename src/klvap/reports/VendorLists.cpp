@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -30,8 +31,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string cut100(const std::string& s) { return Cut(s, 100); }

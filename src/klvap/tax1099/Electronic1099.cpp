@@ -1,6 +1,7 @@
 // The electronic 1099 file: the payees gathered and checked first, then the records built
 // field by field at their positions, written to a private work file, copied to the
 // chosen file and read back before the run is called complete.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
 
 #include <algorithm>
@@ -30,8 +31,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 namespace fs = std::filesystem;
 

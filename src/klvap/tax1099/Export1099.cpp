@@ -1,5 +1,6 @@
 // The 1099 export: the portal's comma-separated files built row by row from the tagged
 // payees, and the fixed-width variant through the electronic file's writer.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Export1099.hpp"
 
 #include <algorithm>
@@ -24,8 +25,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 // mark; the marks moved by the options' nudge.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -17,8 +18,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace {
 

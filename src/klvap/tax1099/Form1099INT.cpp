@@ -3,6 +3,7 @@
 // vendor's amount goes into the box it names.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -12,8 +13,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 
 // The layout's names in a namespace of their own: the library is compiled in batches.

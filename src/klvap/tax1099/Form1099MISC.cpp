@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -16,8 +17,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 
 namespace {

@@ -4,6 +4,7 @@
 // vendor's amount for the year.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -13,8 +14,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace {
 

@@ -229,15 +229,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     bool ok = !headerRow || file.add_whole(titles) == 0;
     for (long r = 100 * (k - 1); ok && r < std::min(out.payees, 100 * k); ++r)
       ok = file.add_whole(rows[static_cast<std::size_t>(r)]) == 0;
-    if (!ok) {
-      out.error = file.failure();
-      file.discard();
-      return out;
-    }
-    if (file.close() != 0) {
-      out.error = file.failure();
-      return out;
-    }
+    if (!FinishWrittenFile(file, ok, out.error)) return out;
     out.files.push_back(name);
   }
   out.written = true;

@@ -23,10 +23,7 @@ const Align R = Align::Right;
 const Long N = Natural, no = -1;
 
 BandLayout IntDetail() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 4560;
-  b.fields = {
+  return DetailBand(4560, {
       {"SYS:CompanyName", 1125, 354, N, N, "@s40"},
       {"PayerOne", 1125, 521},
       {"PayerTwo", 1125, 687},
@@ -52,8 +49,7 @@ BandLayout IntDetail() {
       {"APL:ReportFormat", 5281, 4198, 542, 208, "@s2", R},
       {"APL:NameFrom", 5948, 4198, N, N, "@s20"},
       {"APV:CustomerAccount", 1354, 4271, 1896, 198, "@s20"},
-  };
-  return b;
+  });
 }
 
 constexpr InstructionLine IntLeft[] = {
@@ -288,10 +284,7 @@ const FormLayout& IntForm() {
       return sum + Dec(APH.Box9);
     };
     s.withheld = [] { return Dec(APH.Box4); };
-    s.count = &m.IntCount;
-    s.total = &m.IntTotal;
-    s.withheldTotal = &m.IntWithheld;
-    s.mark = &m.IntPrinted;
+    s.Tally(m.IntCount, m.IntTotal, m.IntWithheld, m.IntPrinted);
     return s;
   }();
   return f;

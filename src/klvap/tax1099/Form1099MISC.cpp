@@ -86,10 +86,7 @@ constexpr const char* PenaltyLine = "are required to file a return, a negligence
 // The band of the pre-printed stock: the payer's and recipient's names (the recipient's
 // id `idWidth` wide) and the form's own boxes.
 BandLayout StockDetail(Long height, Long idWidth, std::initializer_list<FieldAt> boxes) {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = height;
-  b.fields = MiscStockNames(idWidth);
+  BandLayout b = DetailBand(height, MiscStockNames(idWidth));
   b.fields.insert(b.fields.end(), boxes);
   return b;
 }
@@ -127,13 +124,8 @@ BandLayout MiscInstructions() {
 }
 
 BandLayout MiscDrawn() {
-  BandLayout b;
-  b.name = "PREFORMATTEDDETAIL";
-  b.height = 5500;
-  b.size = 7;
-  b.weight = 700;
+  BandLayout b = DrawnFormBand(true);
   const char* amount = "@n-19.2b";
-  b.copyFields = DrawnFormNames(true);
   const CopyField boxes[] = {
       {"APH:Box1", 3198, 417, 4479, amount, R},
       {"APH:Box2", 3198, 1688, 5750, amount, R},
@@ -287,10 +279,7 @@ FormLayout MiscFamily(const char* procedure, const char* title) {
   s.recipient = MiscRecipient;
   s.beforePrint = MiscLineMoves;
   s.withheld = [] { return Dec(APH.Box4); };
-  s.count = &m.MiscCount;
-  s.total = &m.MiscTotal;
-  s.withheldTotal = &m.MiscWithheld;
-  s.mark = &m.MiscPrinted;
+  s.Tally(m.MiscCount, m.MiscTotal, m.MiscWithheld, m.MiscPrinted);
   return s;
 }
 
@@ -611,13 +600,8 @@ constexpr const char* DivInstructions2 =
 constexpr Long DivRowTop = 3000, DivRowHeight = 290, DivStateTop = DivRowTop + 7 * DivRowHeight, DivBottom = 5400;
 
 BandLayout DivDrawn() {
-  BandLayout b;
-  b.name = "PREFORMATTEDDETAIL";
-  b.height = 5500;
-  b.size = 7;
-  b.weight = 700;
+  BandLayout b = DrawnFormBand(true);
   const Long copy = 4062;
-  b.copyFields = DrawnFormNames(true);
   // The year stands right of "Distributions", the longer line of this form's name.
   for (auto& f : b.copyFields)
     if (std::string(f.value) == "APH:Year") {
@@ -737,10 +721,7 @@ const FormLayout& DivForm() {
     s.amount = [] {
       return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box12);
     };
-    s.count = &m.DivCount;
-    s.total = &m.DivTotal;
-    s.withheldTotal = &m.DivWithheld;
-    s.mark = &m.DivPrinted;
+    s.Tally(m.DivCount, m.DivTotal, m.DivWithheld, m.DivPrinted);
     return s;
   }();
   return f;

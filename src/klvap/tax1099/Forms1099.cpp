@@ -280,6 +280,24 @@ std::vector<FieldAt> MiscStockNames(Long recipientIdWidth) {
   };
 }
 
+BandLayout DetailBand(Long height, std::vector<FieldAt> fields) {
+  BandLayout b;
+  b.name = "DETAILBAND";
+  b.height = height;
+  b.fields = std::move(fields);
+  return b;
+}
+
+BandLayout DrawnFormBand(bool phone) {
+  BandLayout b;
+  b.name = "PREFORMATTEDDETAIL";
+  b.height = 5500;
+  b.size = 7;
+  b.weight = 700;
+  b.copyFields = DrawnFormNames(phone);
+  return b;
+}
+
 std::vector<CopyField> DrawnFormNames(bool phone) {
   const Long N = Natural;
   std::vector<CopyField> f = {

@@ -304,17 +304,19 @@ std::vector<CopyField> DrawnFormNames(bool phone) {
       {"APH:Year", 781, 3052, 7115, "@n4", Align::Right, N, N, N, N, 12, 700},
       {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
       {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
-      {"PayerOne", 1448, 615, 4677, "@s50"},
-      {"PayerTwo", 1563, 615, 4677, "@s50"},
-      {"PayerThree", 1677, 615, 4677, "@s50"},
-      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
-      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
-      {"APV:VendorName", 2500, 615, 4677, "@s50"},
-      {"RecipientOne", 2615, 615, 4677, "@s50"},
-      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
-      {"RecipientThree", 2844, 615, 4677, "@s50"},
   };
-  if (phone) f.insert(f.begin() + 6, {"SYS:Phone", 1833, 615, 4677, "@s14"});
+  // The payer's and the recipient's lines at the left of each copy, 50 characters.
+  const auto line = [&f](const char* value, Long y) { f.push_back({value, y, 615, 4677, "@s50"}); };
+  line("PayerOne", 1448);
+  line("PayerTwo", 1563);
+  line("PayerThree", 1677);
+  if (phone) f.push_back({"SYS:Phone", 1833, 615, 4677, "@s14"});
+  f.push_back({"SYS:FedTaxID", 2167, 615, 4677, "@s12"});
+  f.push_back({"APV:FederalID", 2167, 2417, 6479, "@s15"});
+  line("APV:VendorName", 2500);
+  line("RecipientOne", 2615);
+  f.push_back({"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"});  // 80 on Copy 2
+  line("RecipientThree", 2844);
   return f;
 }
 

@@ -509,18 +509,10 @@ std::string ProvinceName(const std::string& code) {
 }
 
 const FormatFamily& GSTPSTFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "GSTPST";
-    f.caption = "GST / PST Reporting";
-    f.procedure = "BrowseGSTPSTLimits";
-    f.help = "BrowseGSTPSTLimits";
-    f.insert_caption = "Adding a GST / PST Report";
-    f.change_caption = "Changing a GST / PST Report";
-    f.form = [] { UpdateGSTPSTLimits(); };
-    f.print = [] { PrintGSTPST(); };
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "GSTPST", .caption = "GST / PST Reporting", .procedure = "BrowseGSTPSTLimits",
+       .insert_caption = "Adding a GST / PST Report", .change_caption = "Changing a GST / PST Report"},
+      [] { UpdateGSTPSTLimits(); }, [] { PrintGSTPST(); });
   return family;
 }
 

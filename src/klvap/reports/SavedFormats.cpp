@@ -313,6 +313,23 @@ struct FormatsWindow : BrowseWindow {
 
 }  // namespace
 
+FormatFamily NamedFamily(const FamilyNames& names, std::function<void()> form, std::function<void()> print,
+                         std::function<void()> view) {
+  FormatFamily f;
+  f.report = names.report;
+  f.caption = names.caption;
+  f.procedure = names.procedure;
+  f.help = *names.help ? names.help : names.procedure;
+  f.insert_caption = names.insert_caption;
+  f.change_caption = names.change_caption;
+  f.id_for_zero = names.id_for_zero;
+  f.favourite_name = names.favourite_name;
+  f.form = std::move(form);
+  f.print = std::move(print);
+  f.view = std::move(view);
+  return f;
+}
+
 void BrowseFormats(const FormatFamily& family) {
   FormatsWindow thisWindow(family);
   RunWindow(thisWindow);

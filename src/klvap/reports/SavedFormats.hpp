@@ -57,6 +57,21 @@ struct FormatFamily {
   std::function<void()> view;
 };
 
+// What names a family of APLIMITS formats (a blank help page: the procedure's).
+struct FamilyNames {
+  const char* report;
+  const char* caption;
+  const char* procedure;
+  const char* help = "";
+  const char* insert_caption;
+  const char* change_caption;
+  const char* favourite_name = "";
+  bool id_for_zero = false;
+};
+// The family of those names with its form, its printout and its view (none: no "&View").
+FormatFamily NamedFamily(const FamilyNames& names, std::function<void()> form, std::function<void()> print,
+                         std::function<void()> view = {});
+
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
 

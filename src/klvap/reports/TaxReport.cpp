@@ -518,19 +518,11 @@ std::string LineItemText(const std::string& description, const Dec& quantity, co
 }
 
 const FormatFamily& TaxReportFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Tax Report";
-    f.caption = "Sales Tax Report by State";
-    f.procedure = "BrowseAPTaxReportLimits";
-    f.help = "BrowseAPTaxReportLimits";
-    f.insert_caption = "Adding a Tax Report ";
-    f.change_caption = "Changing a Tax Report";
-    f.favourite_name = "A/P Sales Tax Report";
-    f.form = [] { UpdateAPTaxReportLimits(); };
-    f.print = [] { PrintAPTaxReport(); };
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Tax Report", .caption = "Sales Tax Report by State", .procedure = "BrowseAPTaxReportLimits",
+       .insert_caption = "Adding a Tax Report ", .change_caption = "Changing a Tax Report",
+       .favourite_name = "A/P Sales Tax Report"},
+      [] { UpdateAPTaxReportLimits(); }, [] { PrintAPTaxReport(); });
   return family;
 }
 

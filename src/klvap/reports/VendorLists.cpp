@@ -372,20 +372,11 @@ void PrintVendorListFormat() {
 }
 
 const FormatFamily& VendorListFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Vendor List";
-    f.caption = "Vendor Listings";
-    f.procedure = "BrowseAPVendorListLimits";
-    f.help = "html/AP_Vendor_Lists.htm";
-    f.insert_caption = "Inserting a Vendor Listing";
-    f.change_caption = "Changing a Vendor Listing";
-    f.id_for_zero = true;
-    f.favourite_name = "A/P Vendor Listing";
-    f.form = [] { UpdateAPVendorListLimits(); };
-    f.print = PrintVendorListFormat;
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Vendor List", .caption = "Vendor Listings", .procedure = "BrowseAPVendorListLimits",
+       .help = "html/AP_Vendor_Lists.htm", .insert_caption = "Inserting a Vendor Listing",
+       .change_caption = "Changing a Vendor Listing", .favourite_name = "A/P Vendor Listing", .id_for_zero = true},
+      [] { UpdateAPVendorListLimits(); }, PrintVendorListFormat);
   return family;
 }
 

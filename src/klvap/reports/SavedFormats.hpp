@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,10 @@ FormatFamily NamedFamily(const FamilyNames& names, std::function<void()> form, s
 
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
+
+// A button of the window showing only an icon, with its tip (in `in` when given).
+klv::ui::Control& AddIconButton(klv::ui::Window& w, std::string_view equate, const char* icon, const char* tip,
+                                klv::ui::Control* in = nullptr);
 
 // Runs a format form: GLOBALREQUEST in, its answer in GLOBALRESPONSE.
 template <class Form>

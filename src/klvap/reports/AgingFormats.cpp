@@ -612,27 +612,18 @@ struct AgingForm : FormatForm {
 }  // namespace
 
 const FormatFamily& AgingFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Posted Invoice Analysis";
-    f.caption = "Posted Invoice Analysis";
-    f.procedure = "BrowseAPAgingLimits";
-    f.help = "BrowseAPAgingLimits";
-    f.insert_caption = "Inserting a Posted Invoice Analysis";
-    f.change_caption = "Changing a Posted Invoice Analysis";
-    f.id_for_zero = true;
-    f.favourite_name = "A/P Posted Invoice Analysis";
-    f.form = [] { UpdateAPAgingLimits(); };
-    // Print leaves the list flag as its caller set it (the form's Save and View sets it by
-    // the format's code; the dispatcher puts it back to 0 after every run). View sets it
-    // only for the run that follows, so a View that printed nothing leaves no list mode.
-    f.print = PrintAgingFormat;
-    f.view = [] {
-      aging::Aging().ListOnly = 1;
-      PrintAgingFormat();
-    };
-    return f;
-  }();
+  // Print leaves the list flag as its caller set it (the form's Save and View sets it by
+  // the format's code; the dispatcher puts it back to 0 after every run). View sets it
+  // only for the run that follows, so a View that printed nothing leaves no list mode.
+  static const FormatFamily family = NamedFamily(
+      {.report = "Posted Invoice Analysis", .caption = "Posted Invoice Analysis", .procedure = "BrowseAPAgingLimits",
+       .insert_caption = "Inserting a Posted Invoice Analysis", .change_caption = "Changing a Posted Invoice Analysis",
+       .favourite_name = "A/P Posted Invoice Analysis", .id_for_zero = true},
+      [] { UpdateAPAgingLimits(); }, PrintAgingFormat,
+      [] {
+        aging::Aging().ListOnly = 1;
+        PrintAgingFormat();
+      });
   return family;
 }
 

@@ -293,23 +293,15 @@ void PrintAsOfFormat() {
 }
 
 const FormatFamily& AsOfFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Open As Of";
-    f.caption = "Accounts Payable Open AS OF Listing";
-    f.procedure = "BrowseAPAsOfLimits";
-    f.help = "BrowseAPAsOfLimits";
-    f.insert_caption = "Inserting an Open AS-OF Listing";
-    f.change_caption = "Changing an Open AS-OF Listing";
-    f.favourite_name = "A/P Open As Of Invoice Analysis";
-    f.form = [] { UpdateAPAsOfLimits(); };
-    f.print = [] { PrintAsOfFormat(); };
-    f.view = [] {
-      aging::Aging().ListOnly = 6;
-      PrintAsOfFormat();
-    };
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Open As Of", .caption = "Accounts Payable Open AS OF Listing", .procedure = "BrowseAPAsOfLimits",
+       .insert_caption = "Inserting an Open AS-OF Listing", .change_caption = "Changing an Open AS-OF Listing",
+       .favourite_name = "A/P Open As Of Invoice Analysis"},
+      [] { UpdateAPAsOfLimits(); }, [] { PrintAsOfFormat(); },
+      [] {
+        aging::Aging().ListOnly = 6;
+        PrintAsOfFormat();
+      });
   return family;
 }
 

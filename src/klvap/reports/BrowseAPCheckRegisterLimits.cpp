@@ -8,6 +8,7 @@
 
 #include "klvap/reports/CheckRegister.hpp"
 #include "klvap/reports/PrintAPCkRegister.hpp"
+#include "klvap/reports/SavedFormats.hpp"
 #include "klvap/reports/UpdateAPCheckRegisterLimits.hpp"
 #include "klvap/shared/RunWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -56,12 +57,8 @@ struct FormatsBrowse : BrowseWindow {
     win.add(ControlKind::Button, "?INSERT", "&Add").hot_key(Key::Insert).tip = "Add a Check Register";
     win.add(ControlKind::Button, "?CHANGE", "&Change").tip = "Change Highlighted Check Register";
     win.add(ControlKind::Button, "?DELETE", "&Delete").tip = "Delete Highlighted Check Register";
-    auto& fave = win.add(ControlKind::Button, "?Favorite", "");
-    fave.icon = "Fave.ico";
-    fave.tip = "Add to Favorite Reports";
-    auto& dup = win.add(ControlKind::Button, "?Duplicate", "");
-    dup.icon = "copy.ico";
-    dup.tip = "Duplicate Highlighted Check Register";
+    reports::AddIconButton(win, "?Favorite", "Fave.ico", "Add to Favorite Reports");
+    reports::AddIconButton(win, "?Duplicate", "copy.ico", "Duplicate Highlighted Check Register");
     win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?Help", "Help");
@@ -152,13 +149,7 @@ struct FormatsBrowse : BrowseWindow {
         (void)GLLIMITS.put();
       }
     }
-    const klv::rt::ULong id = GLL.LimitID;
-    REPORTFILTER = std::to_string(id);
-    PrintAPCkRegister();
-    if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
-    GLLIMITS.clear();
-    GLL.LimitID = id;
-    if (GLLIMITS.get(GLLIMITS.KeyLimitID) == 0) BRW1.ResetFromFile();
+    if (PrintRegisterFormat()) BRW1.ResetFromFile();
   }
 
   void duplicate() {

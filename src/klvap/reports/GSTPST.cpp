@@ -9,6 +9,7 @@
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/shared/FormatLists.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -33,15 +34,9 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Long;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 constexpr Long DefaultBarColour = 14155735;
 
@@ -514,18 +509,10 @@ std::string ProvinceName(const std::string& code) {
 }
 
 const FormatFamily& GSTPSTFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "GSTPST";
-    f.caption = "GST / PST Reporting";
-    f.procedure = "BrowseGSTPSTLimits";
-    f.help = "BrowseGSTPSTLimits";
-    f.insert_caption = "Adding a GST / PST Report";
-    f.change_caption = "Changing a GST / PST Report";
-    f.form = [] { UpdateGSTPSTLimits(); };
-    f.print = [] { PrintGSTPST(); };
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "GSTPST", .caption = "GST / PST Reporting", .procedure = "BrowseGSTPSTLimits",
+       .insert_caption = "Adding a GST / PST Report", .change_caption = "Changing a GST / PST Report"},
+      [] { UpdateGSTPSTLimits(); }, [] { PrintGSTPST(); });
   return family;
 }
 

@@ -393,4 +393,14 @@ void PrintAPCkRegister() {
                      klv::ui::MessageIcon::Exclamation);
 }
 
+bool PrintRegisterFormat() {
+  const klv::rt::ULong id = GLL.LimitID;
+  REPORTFILTER = std::to_string(id);
+  PrintAPCkRegister();
+  if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+  GLLIMITS.clear();
+  GLL.LimitID = id;
+  return GLLIMITS.get(GLLIMITS.KeyLimitID) == 0;
+}
+
 }  // namespace klvap

@@ -12,4 +12,7 @@
 // inaccurate.  Please review the report for accuracy".
 namespace klvap {
 void PrintAPCkRegister();
+// The register of the format in GLLIMITS's buffer (REPORTFILTER its id; preview on again
+// afterwards), the format then read again by its id: true when it is still on file.
+bool PrintRegisterFormat();
 }  // namespace klvap

@@ -173,19 +173,10 @@ struct ProofForm : FormatForm {
 }  // namespace
 
 const FormatFamily& ProofFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Invoice Proof Listing";
-    f.caption = "Invoice Proof Listing";
-    f.procedure = "BrowseAPProofLimits";
-    f.help = "BrowseAPProofLimits";
-    f.insert_caption = "Adding a Proof Listing";
-    f.change_caption = "Changing a Proof Listing";
-    f.id_for_zero = true;
-    f.form = [] { UpdateAPProofLimits(); };
-    f.print = PrintProofFormat;
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Invoice Proof Listing", .caption = "Invoice Proof Listing", .procedure = "BrowseAPProofLimits",
+       .insert_caption = "Adding a Proof Listing", .change_caption = "Changing a Proof Listing", .id_for_zero = true},
+      [] { UpdateAPProofLimits(); }, PrintProofFormat);
   return family;
 }
 

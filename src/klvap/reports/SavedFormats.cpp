@@ -124,12 +124,8 @@ struct FormatsWindow : BrowseWindow {
     win.add(ControlKind::Button, "?Change", "&Change");
     win.add(ControlKind::Button, "?Delete", "&Delete");
     if (!family.favourite_name.empty()) {
-      auto& fav = win.add(ControlKind::Button, "?AddFavorite", "");
-      fav.icon = "favorite.ico";
-      fav.tip = "Add to Favorite Reports";
-      auto& dup = win.add(ControlKind::Button, "?Duplicate", "");
-      dup.icon = "copy.ico";
-      dup.tip = "Duplicate Highlighted Report";
+      AddIconButton(win, "?AddFavorite", "favorite.ico", "Add to Favorite Reports");
+      AddIconButton(win, "?Duplicate", "copy.ico", "Duplicate Highlighted Report");
     }
     win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
     if (family.view) win.add(ControlKind::Button, "?View", "&View");
@@ -312,6 +308,23 @@ struct FormatsWindow : BrowseWindow {
 };
 
 }  // namespace
+
+FormatFamily NamedFamily(const FamilyNames& names, std::function<void()> form, std::function<void()> print,
+                         std::function<void()> view) {
+  FormatFamily f;
+  f.report = names.report;
+  f.caption = names.caption;
+  f.procedure = names.procedure;
+  f.help = *names.help ? names.help : names.procedure;
+  f.insert_caption = names.insert_caption;
+  f.change_caption = names.change_caption;
+  f.id_for_zero = names.id_for_zero;
+  f.favourite_name = names.favourite_name;
+  f.form = std::move(form);
+  f.print = std::move(print);
+  f.view = std::move(view);
+  return f;
+}
 
 void BrowseFormats(const FormatFamily& family) {
   FormatsWindow thisWindow(family);
@@ -790,10 +803,16 @@ void FormatForm::PlaceRangeGroup(const std::string& name, const RangePlace& at) 
   w_.control("?Edit" + name + "List").place(at.x + 6, at.y + 44, 70, 14);
 }
 
-void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
-  auto& b = w_.add(klv::ui::ControlKind::Button, equate, "", in);
+klv::ui::Control& AddIconButton(klv::ui::Window& w, std::string_view equate, const char* icon, const char* tip,
+                                klv::ui::Control* in) {
+  auto& b = w.add(klv::ui::ControlKind::Button, equate, "", in);
   b.icon = icon;
   b.tip = tip;
+  return b;
+}
+
+void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
+  reports::AddIconButton(w_, equate, icon, tip, in);
 }
 
 klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* picture) {

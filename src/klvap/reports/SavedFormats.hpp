@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,27 @@ struct FormatFamily {
   std::function<void()> view;
 };
 
+// What names a family of APLIMITS formats (a blank help page: the procedure's).
+struct FamilyNames {
+  const char* report;
+  const char* caption;
+  const char* procedure;
+  const char* help = "";
+  const char* insert_caption;
+  const char* change_caption;
+  const char* favourite_name = "";
+  bool id_for_zero = false;
+};
+// The family of those names with its form, its printout and its view (none: no "&View").
+FormatFamily NamedFamily(const FamilyNames& names, std::function<void()> form, std::function<void()> print,
+                         std::function<void()> view = {});
+
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
+
+// A button of the window showing only an icon, with its tip (in `in` when given).
+klv::ui::Control& AddIconButton(klv::ui::Window& w, std::string_view equate, const char* icon, const char* tip,
+                                klv::ui::Control* in = nullptr);
 
 // Runs a format form: GLOBALREQUEST in, its answer in GLOBALRESPONSE.
 template <class Form>

@@ -12,6 +12,7 @@
 #include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/shared/FormatLists.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -30,15 +31,9 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Long;
-using klv::rt::ref;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
 
 constexpr Long DefaultBarColour = 14155735;
 bool Canada() { return clip(COUNTRY.str()) == "Canada"; }
@@ -226,6 +221,22 @@ struct TaxForm : FormatForm {
 std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-21.2b") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 
+// The sums of a state's or of all the invoices printed: amount, tax and PST.
+struct Sums {
+  Dec invoiced, tax, pst;
+  void Add(const Dec& a, const Dec& t, const Dec& p) {
+    invoiced += a;
+    tax += t;
+    pst += p;
+  }
+  // Their export row under `caption` (the PST in Canada only).
+  std::string Row(const std::string& caption, bool canada) const {
+    std::string row = "\t\t\t\t" + caption + "\t" + amount(invoiced, "@n-18.2") + "\t" + amount(tax, "@n-18.2");
+    if (canada) row += "\t" + amount(pst, "@n-18.2");
+    return row;
+  }
+};
+
 struct Invoice {
   klv::rt::ULong vendorId = 0, invoiceId = 0;
   std::string vendorName, invoiceNo, description, state, type;
@@ -267,7 +278,7 @@ class SalesTax {
   const Invoice* inv_ = nullptr;
   const LineItem* line_ = nullptr;
   std::string header_, totalString_;
-  Dec totalAmount_, totalTax_, totalPST_, grandAmount_, grandTax_, grandPST_;
+  Sums total_, grand_;
   long leftOut_ = 0;
 
   using Use = std::function<std::string()>;
@@ -308,17 +319,17 @@ class SalesTax {
     r.add_band("StateHeader", 260).add(str("?LOC:StateHeader", 0, 6000, [this] { return header_; })).y = 60;
     // A state's heading goes to the next page with its first line rather than end a page alone.
     r.band("StateHeader").keep_with_next = true;
-    auto totals = [&](const char* band, Use text, Dec* a, Dec* t, Dec* p) {
+    auto totals = [&](const char* band, Use text, const Sums* sums) {
       auto& b = r.add_band(band, 300);
       const std::string e = std::string("?") + band + ":";
       b.add(klv::report::line_control(e + "Rule", amountX, 20, 7500 - amountX, 0));
       b.add(str(e + "Text", 2000, 2500, text)).y = 70;
-      b.add(num(e + "Amount", amountX, 900, [a] { return amount(*a); })).y = 70;
-      b.add(num(e + "Tax", ca ? 5700 : 6600, 900, [t] { return amount(*t); })).y = 70;
-      if (ca) b.add(num(e + "PST", 6600, 900, [p] { return amount(*p); })).y = 70;
+      b.add(num(e + "Amount", amountX, 900, [sums] { return amount(sums->invoiced); })).y = 70;
+      b.add(num(e + "Tax", ca ? 5700 : 6600, 900, [sums] { return amount(sums->tax); })).y = 70;
+      if (ca) b.add(num(e + "PST", 6600, 900, [sums] { return amount(sums->pst); })).y = 70;
     };
-    totals("StateTotals", [this] { return totalString_; }, &totalAmount_, &totalTax_, &totalPST_);
-    totals("GrandTotals", [] { return std::string("Grand Totals"); }, &grandAmount_, &grandTax_, &grandPST_);
+    totals("StateTotals", [this] { return totalString_; }, &total_);
+    totals("GrandTotals", [] { return std::string("Grand Totals"); }, &grand_);
     r.add_band("LeftOut", 220).add(str("?LeftOut", 0, 7500, [this] { return LeftOutText(); })).y = 40;
   }
 
@@ -440,10 +451,8 @@ class SalesTax {
     totalString_ = state.empty() ? (Canada() ? "Totals for No Province" : "Totals for No State")
                                  : "Totals for " + StateName(state);
     run.print("StateTotals");
-    std::string row = "\t\t\t\t" + totalString_ + "\t" + amount(totalAmount_, "@n-18.2") + "\t" + amount(totalTax_, "@n-18.2");
-    if (Canada()) row += "\t" + amount(totalPST_, "@n-18.2");
-    run.export_row(row);
-    totalAmount_ = totalTax_ = totalPST_ = Dec();
+    run.export_row(total_.Row(totalString_, Canada()));
+    total_ = Sums();
   }
 
   void Body(previewkit::ReportRun& run) {
@@ -478,19 +487,13 @@ class SalesTax {
             if (ca) r += "\t" + amount(l.pst, "@n-18.2");
             run.export_row(r);
           }
-      totalAmount_ += i.amount;
-      totalTax_ += i.tax;
-      totalPST_ += i.pst;
-      grandAmount_ += i.amount;
-      grandTax_ += i.tax;
-      grandPST_ += i.pst;
+      total_.Add(i.amount, i.tax, i.pst);
+      grand_.Add(i.amount, i.tax, i.pst);
     }
     if (previous != "ZZ") StateTotals(run, previous);
     if (groups > 1) {
       run.print("GrandTotals");
-      std::string row = "\t\t\t\tGrand Totals\t" + amount(grandAmount_, "@n-18.2") + "\t" + amount(grandTax_, "@n-18.2");
-      if (ca) row += "\t" + amount(grandPST_, "@n-18.2");
-      run.export_row(row);
+      run.export_row(grand_.Row("Grand Totals", ca));
     }
     if (leftOut_ != 0 && !invoices_.empty()) {
       run.print("LeftOut");
@@ -515,19 +518,11 @@ std::string LineItemText(const std::string& description, const Dec& quantity, co
 }
 
 const FormatFamily& TaxReportFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Tax Report";
-    f.caption = "Sales Tax Report by State";
-    f.procedure = "BrowseAPTaxReportLimits";
-    f.help = "BrowseAPTaxReportLimits";
-    f.insert_caption = "Adding a Tax Report ";
-    f.change_caption = "Changing a Tax Report";
-    f.favourite_name = "A/P Sales Tax Report";
-    f.form = [] { UpdateAPTaxReportLimits(); };
-    f.print = [] { PrintAPTaxReport(); };
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Tax Report", .caption = "Sales Tax Report by State", .procedure = "BrowseAPTaxReportLimits",
+       .insert_caption = "Adding a Tax Report ", .change_caption = "Changing a Tax Report",
+       .favourite_name = "A/P Sales Tax Report"},
+      [] { UpdateAPTaxReportLimits(); }, [] { PrintAPTaxReport(); });
   return family;
 }
 

@@ -131,11 +131,7 @@ struct CheckRegisterForm : reports::FormatForm {
   void build() {
     using klv::rt::ref;
     w.help = "html/AP_Check_Register_Listing.htm#ap_insert_or_change_an_ap_check_register_report_screen";
-    auto lookup = [&](const char* equate, const char* tip) {
-      auto& b = w.add(ControlKind::Button, equate, "");
-      b.icon = "Lookup.ico";
-      b.tip = tip;
-    };
+    auto lookup = [&](const char* equate, const char* tip) { reports::AddIconButton(w, equate, "Lookup.ico", tip); };
     w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title");
     w.add(ControlKind::Entry, "?GLL:ReportTitle").bind(ref(GLL.ReportTitle)).pict("@s40").tip =
         "Assign a Title to This Set of Limits";
@@ -185,9 +181,7 @@ struct CheckRegisterForm : reports::FormatForm {
       w.add(ControlKind::Prompt, "?Date" + n + ":Prompt", n);
       auto& e = w.add(ControlKind::Entry, "?GLL:Date" + n).bind(to ? ref(GLL.DateTo) : ref(GLL.DateFrom)).pict("@d01b");
       e.tip = to ? "Last Date in Range" : "First Date in Range";
-      auto& cal = w.add(ControlKind::Button, "?CalendarDate" + n, "");
-      cal.icon = "calendar.ico";
-      cal.tip = "Select a Date";
+      reports::AddIconButton(w, "?CalendarDate" + n, "calendar.ico", "Select a Date");
     }
 
     w.add(ControlKind::Check, "?GLL:SelectedChecks", "Select Check Numbers:").bind(ref(GLL.SelectedChecks)).tip =
@@ -454,13 +448,7 @@ struct CheckRegisterForm : reports::FormatForm {
       if (SaveWithoutClosing() != Level::Benign) return;
       w.title = FormatCaption();
     }
-    const klv::rt::ULong id = GLL.LimitID;
-    REPORTFILTER = std::to_string(id);
-    PrintAPCkRegister();
-    if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
-    GLLIMITS.clear();
-    GLL.LimitID = id;
-    (void)GLLIMITS.get(GLLIMITS.KeyLimitID);
+    (void)PrintRegisterFormat();
     w.display();
   }
 

@@ -8,6 +8,7 @@
 
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/LIMLIST.hpp"
@@ -23,8 +24,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string ltrim(const std::string& s) {

@@ -9,6 +9,7 @@
 
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
@@ -21,8 +22,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string upper(std::string s) { return UpperCased(std::move(s)); }
@@ -43,6 +43,17 @@ void TakeParameterLines(previewkit::ReportRun& run) {
   const auto& lines = VendorListModule().RptLimitQueue;
   run.limits.assign(std::max<std::size_t>(14, lines.size()), std::string());
   std::copy(lines.begin(), lines.end(), run.limits.begin());
+}
+
+// Sorts the queued entries in the format's print order: by their `name` (N) or by id (I);
+// any other order keeps them as read.
+template <class Entry, class Name>
+void SortInPrintOrder(std::vector<Entry>& queue, Name name) {
+  const std::string order = clip(APL.PrintOrder.str());
+  if (order == "N")
+    std::stable_sort(queue.begin(), queue.end(), [&](const Entry& a, const Entry& b) { return name(a) < name(b); });
+  else if (order == "I")
+    std::stable_sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 
 // Prints the entries in the order of ColumnOrder, a page ending after each full one.
@@ -92,12 +103,7 @@ void RunNameListing() {
       run.export_row(std::to_string(e.id) + "\t" + klv::rt::Text<35>(e.name).str());
       queue.push_back(std::move(e));
     });
-    const std::string order = APL.PrintOrder.str();
-    if (order == "N")
-      std::stable_sort(queue.begin(), queue.end(),
-                       [](const NameEntry& a, const NameEntry& b) { return upper(a.name) < upper(b.name); });
-    else if (order == "I")
-      std::stable_sort(queue.begin(), queue.end(), [](const NameEntry& a, const NameEntry& b) { return a.id < b.id; });
+    SortInPrintOrder(queue, [](const NameEntry& e) { return upper(e.name); });
     PrintColumns(run, static_cast<int>(queue.size()), 63, 3, "Detail",
                  [&](int entry) { current = &queue[static_cast<std::size_t>(entry - 1)]; });
   };
@@ -148,12 +154,7 @@ void RunPhoneListing() {
       run.export_row(std::to_string(e.id) + "\t" + clip(e.name) + "\t" + clip(e.phone));
       queue.push_back(std::move(e));
     });
-    const std::string order = APL.PrintOrder.str();
-    if (order == "N")
-      std::stable_sort(queue.begin(), queue.end(),
-                       [](const PhoneEntry& a, const PhoneEntry& b) { return a.upperName < b.upperName; });
-    else if (order == "I")
-      std::stable_sort(queue.begin(), queue.end(), [](const PhoneEntry& a, const PhoneEntry& b) { return a.id < b.id; });
+    SortInPrintOrder(queue, [](const PhoneEntry& e) -> const std::string& { return e.upperName; });
     PrintColumns(run, static_cast<int>(queue.size()), 63, 2, "DETAILNAME",
                  [&](int entry) { current = &queue[static_cast<std::size_t>(entry - 1)]; });
   };
@@ -234,13 +235,7 @@ void RunAddressListing() {
       queue.push_back(std::move(e));
     });
     // By name as stored: this listing does not upper-case the names.
-    const std::string order = clip(APL.PrintOrder.str());
-    if (order == "N")
-      std::stable_sort(queue.begin(), queue.end(),
-                       [](const AddressEntry& a, const AddressEntry& b) { return a.name < b.name; });
-    else if (order == "I")
-      std::stable_sort(queue.begin(), queue.end(),
-                       [](const AddressEntry& a, const AddressEntry& b) { return a.id < b.id; });
+    SortInPrintOrder(queue, [](const AddressEntry& e) -> const std::string& { return e.name; });
     PrintColumns(run, static_cast<int>(queue.size()), 7, 3, "DETAILBAND", [&](int entry) {
       current = &queue[static_cast<std::size_t>(entry - 1)];
       lines = AddressLines(current->address1, current->address2, current->city, current->state, current->zip);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -30,8 +31,7 @@ namespace reports {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string cut100(const std::string& s) { return Cut(s, 100); }
@@ -372,20 +372,11 @@ void PrintVendorListFormat() {
 }
 
 const FormatFamily& VendorListFamily() {
-  static const FormatFamily family = [] {
-    FormatFamily f;
-    f.report = "Vendor List";
-    f.caption = "Vendor Listings";
-    f.procedure = "BrowseAPVendorListLimits";
-    f.help = "html/AP_Vendor_Lists.htm";
-    f.insert_caption = "Inserting a Vendor Listing";
-    f.change_caption = "Changing a Vendor Listing";
-    f.id_for_zero = true;
-    f.favourite_name = "A/P Vendor Listing";
-    f.form = [] { UpdateAPVendorListLimits(); };
-    f.print = PrintVendorListFormat;
-    return f;
-  }();
+  static const FormatFamily family = NamedFamily(
+      {.report = "Vendor List", .caption = "Vendor Listings", .procedure = "BrowseAPVendorListLimits",
+       .help = "html/AP_Vendor_Lists.htm", .insert_caption = "Inserting a Vendor Listing",
+       .change_caption = "Changing a Vendor Listing", .favourite_name = "A/P Vendor Listing", .id_for_zero = true},
+      [] { UpdateAPVendorListLimits(); }, PrintVendorListFormat);
   return family;
 }
 

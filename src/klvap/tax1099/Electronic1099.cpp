@@ -1,6 +1,7 @@
 // The electronic 1099 file: the payees gathered and checked first, then the records built
 // field by field at their positions, written to a private work file, copied to the
 // chosen file and read back before the run is called complete.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
 
 #include <algorithm>
@@ -30,8 +31,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 namespace fs = std::filesystem;
 
@@ -403,15 +403,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   f.put(10, 21, std::string(21, '0'));
   f.num(50, 8, payees);
   add(f);
-  if (!ok) {
-    out.error = file.failure();
-    file.discard();
-    return out;
-  }
-  if (file.close() != 0) {
-    out.error = file.failure();
-    return out;
-  }
+  if (!FinishWrittenFile(file, ok, out.error)) return out;
 
   // The 1099-NEC vendors' box 1, stored in one transaction that stands only when the copy
   // is in place and reads back as written.
@@ -492,6 +484,19 @@ bool ReadTaggedPayee(long i, int year, std::vector<klv::rt::ULong>& toBoxOne) {
   APH.VendorID = APV.VendorID;
   APH.Year = static_cast<klv::rt::Short>(year);
   return APHIST.get(APHIST.KeyVendorYear) == 0;
+}
+
+bool FinishWrittenFile(klv::db::TextFile& file, bool ok, std::string& error) {
+  if (!ok) {
+    error = file.failure();
+    file.discard();
+    return false;
+  }
+  if (file.close() != 0) {
+    error = file.failure();
+    return false;
+  }
+  return true;
 }
 
 std::string PayeeWho() { return "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")"; }

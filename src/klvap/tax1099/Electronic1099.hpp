@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvdata/files/APVENDOR.hpp"
+#include "platform/db/text_file.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
@@ -89,6 +90,10 @@ std::string FileRunRefusal(int year);
 // APH: false when either is not there. A 1099-NEC vendor whose box is not 1 gets box 1 in
 // the buffer and its id in `toBoxOne` (stored only by a run that completes).
 bool ReadTaggedPayee(long i, int year, std::vector<klv::rt::ULong>& toBoxOne);
+
+// The end of a file written with `ok` (every write went well): removed after a failed
+// write, closed otherwise; false with the file's failure in `error` when either went wrong.
+bool FinishWrittenFile(klv::db::TextFile& file, bool ok, std::string& error);
 
 // "Vendor 12 (Name)": how a file run's refusal names the vendor in the buffer.
 std::string PayeeWho();

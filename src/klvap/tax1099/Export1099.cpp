@@ -1,5 +1,6 @@
 // The 1099 export: the portal's comma-separated files built row by row from the tagged
 // payees, and the fixed-width variant through the electronic file's writer.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Export1099.hpp"
 
 #include <algorithm>
@@ -24,8 +25,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 namespace fs = std::filesystem;
 
@@ -229,15 +229,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     bool ok = !headerRow || file.add_whole(titles) == 0;
     for (long r = 100 * (k - 1); ok && r < std::min(out.payees, 100 * k); ++r)
       ok = file.add_whole(rows[static_cast<std::size_t>(r)]) == 0;
-    if (!ok) {
-      out.error = file.failure();
-      file.discard();
-      return out;
-    }
-    if (file.close() != 0) {
-      out.error = file.failure();
-      return out;
-    }
+    if (!FinishWrittenFile(file, ok, out.error)) return out;
     out.files.push_back(name);
   }
   out.written = true;

@@ -1,6 +1,7 @@
 // The 1099 file export window: its entries filled on opening from the module state, the
 // signed-in user and KLSetup.ini, each file type's name following the type and the year,
 // the folder and the names written back on Generate and Close.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Export1099Dialog.hpp"
 
 #include <cctype>
@@ -23,12 +24,7 @@ namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 constexpr const char* kSection = "Brintacor Kelvora";
 

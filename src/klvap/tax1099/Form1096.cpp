@@ -5,6 +5,7 @@
 // mark; the marks moved by the options' nudge.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -17,8 +18,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -31,10 +31,7 @@ std::string trimmed(const std::string& s) {
 }
 
 BandLayout Detail1096() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 8000;
-  b.fields = {
+  return DetailBand(8000, {
       {"SYS:CompanyName", 437, 979, Natural, Natural, "@s40"},
       {"SYS:Address1", 437, 1479},
       {"SYS:Address2", 437, 1656},
@@ -51,8 +48,7 @@ BandLayout Detail1096() {
       {"MiscPrinted", 781, 4448, Natural, Natural, "@s1"},
       {"NecPrinted", 1208, 4448, 187, 198, "@s1"},
       {"FinalReturn", Final1096X, Final1096Y, Natural, Natural, "@s1"},
-  };
-  return b;
+  });
 }
 
 int HeightSpaces1096(const std::string& setting) {

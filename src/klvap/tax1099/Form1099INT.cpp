@@ -1,8 +1,10 @@
 // Form 1099-INT: two forms a sheet on pre-printed stock, or on blank paper one self-mailer
 // page a vendor (the drawn Copy B above, the recipient's instructions below). The
 // vendor's amount goes into the box it names.
+#include <algorithm>
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -12,8 +14,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 
 // The layout's names in a namespace of their own: the library is compiled in batches.
@@ -23,10 +24,7 @@ const Align R = Align::Right;
 const Long N = Natural, no = -1;
 
 BandLayout IntDetail() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 4560;
-  b.fields = {
+  return DetailBand(4560, {
       {"SYS:CompanyName", 1125, 354, N, N, "@s40"},
       {"PayerOne", 1125, 521},
       {"PayerTwo", 1125, 687},
@@ -52,8 +50,7 @@ BandLayout IntDetail() {
       {"APL:ReportFormat", 5281, 4198, 542, 208, "@s2", R},
       {"APL:NameFrom", 5948, 4198, N, N, "@s20"},
       {"APV:CustomerAccount", 1354, 4271, 1896, 198, "@s20"},
-  };
-  return b;
+  });
 }
 
 constexpr InstructionLine IntLeft[] = {
@@ -182,46 +179,62 @@ BandLayout IntSelfMailer() {
                             {2396, 1802, 0, 700}, {5500, 2500, 0, 2500}, {6896, 1500, 0, 3500},
                             {5948, 4500, 0, 500},  {3406, 292, 170, 170, 6, true}, {4104, 2500, 1354, 490, 30, true}};
   b.rules.assign(std::begin(rules), std::end(rules));
-  const Align L = Align::Left;
+  // The captions: the titles in their sizes; the most of them 6-point (text, y, x); those
+  // cut to a box (text, y, x, width; 135 high). All on Copy B alone, drawn from the top down.
   b.captions = {
       {"CORRECTED (if checked)", 312, 3656, no, 8, 400},
-      {"Payer's RTN (optional)", 510, 4229, no, 6, 400},
-      {"OMB No. 1545-0112", 510, 5594, no, 6, 400},
-      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 542, 812, no, 6, 400},
       {"Interest Income", 854, 6552, no, 14, 700},
-      {"1  Interest Income", 1031, 4208, no, 6, 400},
       {"1099-INT", 1292, 5833, no, 10, 700},
-      {"Form", 1344, 5615, no, 6, 400},
-      {"2  Early withdrawal penalty", 1531, 4208, no, 6, 400},
       {"Copy B", 1552, 7021, no, 10, 700, R, 958, 208},
-      {"PAYER'S federal identification number", 1854, 812, no, 6, 400},
-      {"RECIPIENT'S identification number", 1854, 2500, no, 6, 400},
       {"For Recipient", 1896, 7021, no, 9, 700, R, 958, 208},
-      {"3. Interest on U.S. Savings Bonds and Treas. obligations", 2031, 4208, no, 6, 400},
-      {"RECIPIENT'S name", 2521, 812, no, 6, 400},
-      {"4  Federal income tax withheld", 2521, 4208, no, 6, 400},
-      {"5  Investment expenses", 2521, 5312, no, 6, 400},
-      {"Street address (including apt. no.)", 3021, 812, no, 6, 400},
-      {"6  Foreign tax paid", 3031, 4208, no, 6, 400},
-      {"7  Foreign country or U.S.", 3031, 5573, no, 6, 400},
-      {"possession", 3146, 5656, no, 6, 400, L, 448, 135},
-      {"City or town, state or province, country, and ZIP or foreign postal code", 3521, 812, no, 6, 400},
-      {"10 Market discount", 3521, 4208, no, 6, 400},
-      {"9  Specified private activity bond", 3521, 5573, no, 6, 400},
-      {"interest", 3625, 5656, no, 6, 400},
-      {"12 Tax-exempt bond CUSIP no.", 4021, 4167, no, 6, 400, L, 760, 135},
-      {"11 Bond premium", 4021, 5542, no, 6, 400, L, 1333, 135},
-      {"Account number (see instructions)", 4521, 802, no, 6, 400},
-      {"12 Tax-exempt bond CUSIP no.", 4521, 4167, no, 6, 400, L, 1354, 135},
-      {"13 State", 4521, 5542, no, 6, 400, L, 375, 135},
-      {"14 State identification no.", 4521, 5687, no, 6, 400, L, 948, 135},
-      {"15 State tax withheld", 4521, 6948, no, 6, 400, L, 948, 135},
       {"1099-INT", 5010, 990, no, 10, 700},
       {"(keep for your records)", 5031, 2177, no, 8, 400},
-      {"Department of the Treasury - Internal Revenue Service", 5052, 5656, no, 6, 400},
-      {"Form", 5062, 771, no, 6, 400},
       {"Instructions for Recipient", 5635, 510, no, 12, 700},
   };
+  const struct {
+    const char* text;
+    Long y, x;
+  } lines[] = {
+      {"Payer's RTN (optional)", 510, 4229},
+      {"OMB No. 1545-0112", 510, 5594},
+      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 542, 812},
+      {"1  Interest Income", 1031, 4208},
+      {"Form", 1344, 5615},
+      {"2  Early withdrawal penalty", 1531, 4208},
+      {"PAYER'S federal identification number", 1854, 812},
+      {"RECIPIENT'S identification number", 1854, 2500},
+      {"3. Interest on U.S. Savings Bonds and Treas. obligations", 2031, 4208},
+      {"RECIPIENT'S name", 2521, 812},
+      {"4  Federal income tax withheld", 2521, 4208},
+      {"5  Investment expenses", 2521, 5312},
+      {"Street address (including apt. no.)", 3021, 812},
+      {"6  Foreign tax paid", 3031, 4208},
+      {"7  Foreign country or U.S.", 3031, 5573},
+      {"City or town, state or province, country, and ZIP or foreign postal code", 3521, 812},
+      {"10 Market discount", 3521, 4208},
+      {"9  Specified private activity bond", 3521, 5573},
+      {"interest", 3625, 5656},
+      {"Account number (see instructions)", 4521, 802},
+      {"Department of the Treasury - Internal Revenue Service", 5052, 5656},
+      {"Form", 5062, 771},
+  };
+  for (const auto& c : lines) b.captions.push_back({c.text, c.y, c.x, no, 6, 400});
+  const struct {
+    const char* text;
+    Long y, x, w;
+  } boxed[] = {
+      {"possession", 3146, 5656, 448},
+      {"12 Tax-exempt bond CUSIP no.", 4021, 4167, 760},
+      {"11 Bond premium", 4021, 5542, 1333},
+      {"12 Tax-exempt bond CUSIP no.", 4521, 4167, 1354},
+      {"13 State", 4521, 5542, 375},
+      {"14 State identification no.", 4521, 5687, 948},
+      {"15 State tax withheld", 4521, 6948, 948},
+  };
+  for (const auto& c : boxed) b.captions.push_back({c.text, c.y, c.x, no, 6, 400, Align::Left, c.w, 135});
+  std::stable_sort(b.captions.begin(), b.captions.end(), [](const CaptionText& p, const CaptionText& q) {
+    return p.y != q.y ? p.y < q.y : p.xLeft < q.xLeft;
+  });
   for (const Long y : {1312, 1812, 2312, 2812, 3312, 3812, 4333}) b.captions.push_back({"$", y, 4198, no, 8, 400});
   for (const auto& [x, y] : {std::pair<Long, Long>{5542, 2812}, {5552, 3812}, {5542, 4333}})
     b.captions.push_back({"$", y, x, no, 8, 400});
@@ -288,10 +301,7 @@ const FormLayout& IntForm() {
       return sum + Dec(APH.Box9);
     };
     s.withheld = [] { return Dec(APH.Box4); };
-    s.count = &m.IntCount;
-    s.total = &m.IntTotal;
-    s.withheldTotal = &m.IntWithheld;
-    s.mark = &m.IntPrinted;
+    s.Tally(m.IntCount, m.IntTotal, m.IntWithheld, m.IntPrinted);
     return s;
   }();
   return f;

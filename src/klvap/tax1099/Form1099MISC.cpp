@@ -5,8 +5,12 @@
 // pre-2020 layout, and Form 1099-DIV with the same spacing on pre-printed stock and its own
 // drawn form on blank paper.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -16,8 +20,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
 
 namespace {
@@ -86,10 +89,7 @@ constexpr const char* PenaltyLine = "are required to file a return, a negligence
 // The band of the pre-printed stock: the payer's and recipient's names (the recipient's
 // id `idWidth` wide) and the form's own boxes.
 BandLayout StockDetail(Long height, Long idWidth, std::initializer_list<FieldAt> boxes) {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = height;
-  b.fields = MiscStockNames(idWidth);
+  BandLayout b = DetailBand(height, MiscStockNames(idWidth));
   b.fields.insert(b.fields.end(), boxes);
   return b;
 }
@@ -127,13 +127,8 @@ BandLayout MiscInstructions() {
 }
 
 BandLayout MiscDrawn() {
-  BandLayout b;
-  b.name = "PREFORMATTEDDETAIL";
-  b.height = 5500;
-  b.size = 7;
-  b.weight = 700;
+  BandLayout b = DrawnFormBand(true);
   const char* amount = "@n-19.2b";
-  b.copyFields = DrawnFormNames(true);
   const CopyField boxes[] = {
       {"APH:Box1", 3198, 417, 4479, amount, R},
       {"APH:Box2", 3198, 1688, 5750, amount, R},
@@ -287,10 +282,7 @@ FormLayout MiscFamily(const char* procedure, const char* title) {
   s.recipient = MiscRecipient;
   s.beforePrint = MiscLineMoves;
   s.withheld = [] { return Dec(APH.Box4); };
-  s.count = &m.MiscCount;
-  s.total = &m.MiscTotal;
-  s.withheldTotal = &m.MiscWithheld;
-  s.mark = &m.MiscPrinted;
+  s.Tally(m.MiscCount, m.MiscTotal, m.MiscWithheld, m.MiscPrinted);
   return s;
 }
 
@@ -338,9 +330,54 @@ BandLayout MiscPre2020Detail() {
   });
 }
 
+// The pre-2020 box area's captions, in their order: a caption of the current form found by
+// its text and row, as it stands or with its text (`now`), row or places changed, or a
+// caption of the pre-2020 form alone.
+struct FromCurrent {
+  const char* text;
+  Long y;
+  const char* now = nullptr;  // null: the same text
+  Long toY = no, toX = no, toX2 = no;
+};
+using Pre2020Caption = std::variant<FromCurrent, CaptionText>;
+const Pre2020Caption Pre2020BoxCaptions[] = {
+    FromCurrent{"4", 3385},
+    FromCurrent{"Fed. inc. tax withheld", 3375, nullptr, 3385},
+    FromCurrent{"5", 3365, nullptr, 3385, 1688},
+    FromCurrent{"Fishing boat proceeds", 3365, nullptr, 3385},
+    FromCurrent{"7", 3667},
+    CaptionText{"Nonemployee", 3667, 490, 4552, 6, 400},
+    CaptionText{"compensation", 3760, 490, 4552, 6, 400},
+    FromCurrent{"8", 3667},
+    FromCurrent{"Substitute payments in lieu", 3667, "Substitute payments in lieu of"},
+    FromCurrent{"of dividends or interest", 3760, "dividends or interest"},
+    // Box 9 is the direct sales' mark, with the current form's box 7 caption.
+    FromCurrent{"9", 3667},
+    FromCurrent{"Payer made direct sales of", 3667, nullptr, no, 3115, 7177},
+    FromCurrent{"$5,000 or more of consumer", 3750, nullptr, no, 3115, 7177},
+    FromCurrent{"products to a buyer", 3823, nullptr, no, 3115, 7177},
+    FromCurrent{"(recipient) for resale", 3896, nullptr, no, 3115, 7177},
+    FromCurrent{"10", 4031},
+    FromCurrent{"Gross proceeds paid to an", 4031, "Crop insurance payments"},
+    FromCurrent{"11", 4031},
+    FromCurrent{"12", 4031},
+    FromCurrent{"14", 4344},
+    FromCurrent{"Nonqualified deferred", 4344, "Gross proceeds paid to an"},
+    FromCurrent{"compensation", 4438, "attorney"},
+    CaptionText{"15", 4365, 2969, 7031, 6, 700, R},
+    // The state boxes are numbered 16 to 18.
+    FromCurrent{"15", 4698, "16"},
+    FromCurrent{"State tax withheld", 4698},
+    FromCurrent{"16", 4698, "17"},
+    FromCurrent{"State/Payer's state no.", 4698},
+    FromCurrent{"17", 4698, "18"},
+    FromCurrent{"State income", 4698},
+};
+
 // The drawn form: that of the current layout with the pre-2020 box area.
 BandLayout MiscPre2020Drawn() {
   BandLayout b = MiscDrawn();
+  const std::vector<CaptionText> current = b.captions;
   const auto kept = [](const CaptionText& c) {
     if (c.y < 3300 || c.y > 4800) return true;
     const std::string t = c.text;
@@ -348,6 +385,23 @@ BandLayout MiscPre2020Drawn() {
     return t == "payments";  // under boxes 6 and 13
   };
   std::erase_if(b.captions, [&](const CaptionText& c) { return !kept(c); });
+  for (const auto& row : Pre2020BoxCaptions) {
+    if (const auto* own = std::get_if<CaptionText>(&row)) {
+      b.captions.push_back(*own);
+      continue;
+    }
+    const auto& from = std::get<FromCurrent>(row);
+    const auto found = std::find_if(current.begin(), current.end(), [&](const CaptionText& c) {
+      return c.y == from.y && std::string(c.text) == from.text;
+    });
+    if (found == current.end()) throw std::logic_error(std::string("no caption \"") + from.text + "\" on the form");
+    CaptionText c = *found;
+    if (from.now) c.text = from.now;
+    if (from.toY != no) c.y = from.toY;
+    if (from.toX != no) c.xLeft = from.toX;
+    if (from.toX2 != no) c.xRight = from.toX2;
+    b.captions.push_back(c);
+  }
   const std::string dropped[] = {"LOC:Box7", "APH:Box9", "APH:Box10", "APH:Box16a", "APH:Box17a",
                                  "APH:Box18a", "APH:Box16b", "APH:Box17b", "APH:Box18b"};
   std::erase_if(b.copyFields, [&](const CopyField& f) {
@@ -365,38 +419,6 @@ BandLayout MiscPre2020Drawn() {
       {"APH:Box18b", 4990, 2885, 6937, "@n19.2b", R, 1052, 146, 1052, 146},
   };
   b.copyFields.insert(b.copyFields.end(), std::begin(fields), std::end(fields));
-  const CaptionText captions[] = {
-      {"4", 3385, 396, 4458, 6, 700, R},
-      {"Fed. inc. tax withheld", 3385, 490, 4552, 7, 700},
-      {"5", 3385, 1688, 5750, 6, 700, R},
-      {"Fishing boat proceeds", 3385, 1792, 5854, 6, 400},
-      {"7", 3667, 396, 4458, 6, 700, R},
-      {"Nonemployee", 3667, 490, 4552, 6, 400},
-      {"compensation", 3760, 490, 4552, 6, 400},
-      {"8", 3667, 1688, 5750, 6, 700, R},
-      {"Substitute payments in lieu of", 3667, 1792, 5854, 6, 400},
-      {"dividends or interest", 3760, 1792, 5854, 6, 400},
-      {"9", 3667, 3010, 7073, 6, 700, R},
-      {"Payer made direct sales of", 3667, 3115, 7177, 5, 400},
-      {"$5,000 or more of consumer", 3750, 3115, 7177, 5, 400},
-      {"products to a buyer", 3823, 3115, 7177, 5, 400},
-      {"(recipient) for resale", 3896, 3115, 7177, 5, 400},
-      {"10", 4031, 354, 4417, 6, 700, R},
-      {"Crop insurance payments", 4031, 490, 4552, 6, 400},
-      {"11", 4031, 1656, 5719, 6, 700, R},
-      {"12", 4031, 2969, 7031, 6, 700, R},
-      {"14", 4344, 1656, 5719, 6, 700, R},
-      {"Gross proceeds paid to an", 4344, 1792, 5854, 6, 400},
-      {"attorney", 4438, 1792, 5854, 6, 400},
-      {"15", 4365, 2969, 7031, 6, 700, R},
-      {"16", 4698, 354, 4417, 6, 700, R},
-      {"State tax withheld", 4698, 490, 4552, 6, 400},
-      {"17", 4698, 1656, 5719, 6, 700, R},
-      {"State/Payer's state no.", 4698, 1792, 5854, 6, 400},
-      {"18", 4698, 2958, 7021, 6, 700, R},
-      {"State income", 4698, 3115, 7177, 6, 400},
-  };
-  b.captions.insert(b.captions.end(), std::begin(captions), std::end(captions));
   return b;
 }
 
@@ -611,13 +633,8 @@ constexpr const char* DivInstructions2 =
 constexpr Long DivRowTop = 3000, DivRowHeight = 290, DivStateTop = DivRowTop + 7 * DivRowHeight, DivBottom = 5400;
 
 BandLayout DivDrawn() {
-  BandLayout b;
-  b.name = "PREFORMATTEDDETAIL";
-  b.height = 5500;
-  b.size = 7;
-  b.weight = 700;
+  BandLayout b = DrawnFormBand(true);
   const Long copy = 4062;
-  b.copyFields = DrawnFormNames(true);
   // The year stands right of "Distributions", the longer line of this form's name.
   for (auto& f : b.copyFields)
     if (std::string(f.value) == "APH:Year") {
@@ -737,10 +754,7 @@ const FormLayout& DivForm() {
     s.amount = [] {
       return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box12);
     };
-    s.count = &m.DivCount;
-    s.total = &m.DivTotal;
-    s.withheldTotal = &m.DivWithheld;
-    s.mark = &m.DivPrinted;
+    s.Tally(m.DivCount, m.DivTotal, m.DivWithheld, m.DivPrinted);
     return s;
   }();
   return f;

@@ -4,6 +4,7 @@
 // vendor's amount for the year.
 #include <string>
 
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -13,8 +14,7 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 
 namespace {
 
@@ -53,10 +53,7 @@ constexpr const char* NecInstructions2 =
     "instructions, such as legislation enacted after they were published, go to www.irs.gov/Form1099NEC.";
 
 BandLayout NecDetail() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 2932;
-  b.fields = {
+  return DetailBand(2932, {
       {"SYS:CompanyName", 865, 312, Natural, Natural, "@s40"},
       {"PayerOne", 865, 479},
       {"PayerTwo", 865, 646},
@@ -77,18 +74,12 @@ BandLayout NecDetail() {
       {"APH:Box16b", 3844, 2698, 1021, 198, "@n19.2b", Align::Right},
       {"APH:Box17b", 5135, 2698, 1021, 198, "@s20"},
       {"APH:Box18b", 6656, 2698, 1021, 198, "@n19.2b", Align::Right},
-  };
-  return b;
+  });
 }
 
 BandLayout NecDrawn() {
-  BandLayout b;
-  b.name = "PREFORMATTEDDETAIL";
-  b.height = 5500;
-  b.size = 7;
-  b.weight = 700;
+  BandLayout b = DrawnFormBand(false);
   const Long N = Natural;
-  b.copyFields = DrawnFormNames(false);
   const CopyField boxes[] = {
       {"APH:Box1", 3198, 417, 4479, "@n-19.2b", Align::Right},
       {"APH:Box4", 3198, 1719, 5750, "@n-19.2b", Align::Right},
@@ -195,10 +186,7 @@ const FormLayout& NecForm() {
     };
     s.amount = [] { return klv::rt::Dec(APH.Box1); };
     s.withheld = [] { return klv::rt::Dec(APH.Box4); };
-    s.count = &m.NecCount;
-    s.total = &m.NecTotal;
-    s.withheldTotal = &m.NecWithheld;
-    s.mark = &m.NecPrinted;
+    s.Tally(m.NecCount, m.NecTotal, m.NecWithheld, m.NecPrinted);
     return s;
   }();
   return f;

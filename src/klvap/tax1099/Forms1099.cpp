@@ -2,12 +2,14 @@
 // a form's tables, the vendor selection and order, the payer and recipient blocks, the
 // sample run, the placing of forms on pre-printed sheets or blank paper, and the run's
 // counts and totals.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/tax1099/FederalId.hpp"
@@ -26,10 +28,8 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
-using klv::rt::clip;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::rt::ref;
 
 namespace {
 
@@ -280,23 +280,43 @@ std::vector<FieldAt> MiscStockNames(Long recipientIdWidth) {
   };
 }
 
+BandLayout DetailBand(Long height, std::vector<FieldAt> fields) {
+  BandLayout b;
+  b.name = "DETAILBAND";
+  b.height = height;
+  b.fields = std::move(fields);
+  return b;
+}
+
+BandLayout DrawnFormBand(bool phone) {
+  BandLayout b;
+  b.name = "PREFORMATTEDDETAIL";
+  b.height = 5500;
+  b.size = 7;
+  b.weight = 700;
+  b.copyFields = DrawnFormNames(phone);
+  return b;
+}
+
 std::vector<CopyField> DrawnFormNames(bool phone) {
   const Long N = Natural;
   std::vector<CopyField> f = {
       {"APH:Year", 781, 3052, 7115, "@n4", Align::Right, N, N, N, N, 12, 700},
       {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
       {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
-      {"PayerOne", 1448, 615, 4677, "@s50"},
-      {"PayerTwo", 1563, 615, 4677, "@s50"},
-      {"PayerThree", 1677, 615, 4677, "@s50"},
-      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
-      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
-      {"APV:VendorName", 2500, 615, 4677, "@s50"},
-      {"RecipientOne", 2615, 615, 4677, "@s50"},
-      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
-      {"RecipientThree", 2844, 615, 4677, "@s50"},
   };
-  if (phone) f.insert(f.begin() + 6, {"SYS:Phone", 1833, 615, 4677, "@s14"});
+  // The payer's and the recipient's lines at the left of each copy, 50 characters.
+  const auto line = [&f](const char* value, Long y) { f.push_back({value, y, 615, 4677, "@s50"}); };
+  line("PayerOne", 1448);
+  line("PayerTwo", 1563);
+  line("PayerThree", 1677);
+  if (phone) f.push_back({"SYS:Phone", 1833, 615, 4677, "@s14"});
+  f.push_back({"SYS:FedTaxID", 2167, 615, 4677, "@s12"});
+  f.push_back({"APV:FederalID", 2167, 2417, 6479, "@s15"});
+  line("APV:VendorName", 2500);
+  line("RecipientOne", 2615);
+  f.push_back({"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"});  // 80 on Copy 2
+  line("RecipientThree", 2844);
   return f;
 }
 
@@ -308,26 +328,8 @@ std::vector<CaptionText> DrawnHeadingCaptions(const DrawnHeading& h) {
   const Align C = Align::Center;
   std::vector<CaptionText> c = {
       {"Copy B For Recipient", 271, 344, no, 8},
-      {"Copy 2", 271, no, 4406, 8},
-      {"OMB No.", 281, 3625, 7688, 6, w, C},
       {"Form", 302, 2417, 6479, 10, w},
       {h.form, 302, 2833, 6896, 10},
-      {h.omb, 375, 3625, 7688, 6, w, C},
-      {"This is important tax information and is being", 427, 344, no, 6, w},
-      {"Dept. of the", 479, 3625, 7688, 6, w},
-      {"To be filed with recipient's", 500, no, 4406, 8},
-      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, w},
-      {"Treasury --", 563, 3625, 7688, 6, w},
-      {"are required to file a return, a negligence penalty", 615, 344, no, 6, w},
-      {"state income tax return,", 635, no, 4406, 8},
-      {"Internal", 646, 3625, 7688, 6, w},
-      {"or other sanction may be imposed on you if this", 708, 344, no, 6, w},
-      {"Revenue", 729, 3625, 7688, 6, w},
-      {"when required.", 771, no, 4406, 8},
-      {"income is taxable and the IRS determines that it", 802, 344, no, 6, w},
-      {"Service", 813, 3625, 7688, 6, w},
-      {"has not been reported.", 896, 344, no, 6, w},
-      {h.catalog, 896, 3625, 7688, 6, w},
       {"CORRECTED", 1010, 3344, 7406, 6, w},
       {h.account, 1052, 344, 4406, 6, w},
       {"(if checked)", 1083, 3406, 7469, 6, w},
@@ -336,6 +338,26 @@ std::vector<CaptionText> DrawnHeadingCaptions(const DrawnHeading& h) {
       {h.recipientId, 2031, 2281, 6344, 6, w},
       {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6, w},
   };
+  // The three columns of lines: the notice on Copy B, the department's beside the form's
+  // name on both copies and the filing note on Copy 2; each line is (text, y).
+  using Line = std::pair<const char*, Long>;
+  for (const auto& [text, y] : {Line{"This is important tax information and is being", 427},
+                                Line{"furnished to the Internal Revenue Service. If you", 521},
+                                Line{"are required to file a return, a negligence penalty", 615},
+                                Line{"or other sanction may be imposed on you if this", 708},
+                                Line{"income is taxable and the IRS determines that it", 802},
+                                Line{"has not been reported.", 896}})
+    c.push_back({text, y, 344, no, 6, w});
+  c.push_back({"OMB No.", 281, 3625, 7688, 6, w, C});
+  c.push_back({h.omb, 375, 3625, 7688, 6, w, C});
+  for (const auto& [text, y] : {Line{"Dept. of the", 479}, Line{"Treasury --", 563}, Line{"Internal", 646},
+                                Line{"Revenue", 729}, Line{"Service", 813}, Line{h.catalog, 896}})
+    c.push_back({text, y, 3625, 7688, 6, w});
+  for (const auto& [text, y] : {Line{"Copy 2", 271}, Line{"To be filed with recipient's", 500},
+                                Line{"state income tax return,", 635}, Line{"when required.", 771}})
+    c.push_back({text, y, no, 4406, 8});
+  // Drawn from the top down.
+  std::stable_sort(c.begin(), c.end(), [](const CaptionText& a, const CaptionText& b) { return a.y < b.y; });
   for (const auto& t : h.title) {
     const auto at =
         std::find_if(c.begin(), c.end(), [&](const CaptionText& x) { return std::string(x.text) == t.after; });

@@ -144,6 +144,13 @@ struct FormLayout {
   klv::rt::Decimal<15, 2>* total = nullptr;
   klv::rt::Decimal<15, 2>* withheldTotal = nullptr;
   klv::rt::Text<1>* mark = nullptr;
+  // The four of them at once.
+  void Tally(klv::rt::ULong& c, klv::rt::Decimal<15, 2>& t, klv::rt::Decimal<15, 2>& w, klv::rt::Text<1>& m) {
+    count = &c;
+    total = &t;
+    withheldTotal = &w;
+    mark = &m;
+  }
 };
 
 // The band a form prints, open to the form's own moves.
@@ -204,10 +211,16 @@ int PrintHeightSpaces(const std::string& setting);
 // recipient's `recipientIdWidth` wide) and the recipient's name, trade name and address.
 std::vector<FieldAt> MiscStockNames(Long recipientIdWidth);
 
+// The data band of a form on pre-printed stock ("DETAILBAND", `height` high) and its fields.
+BandLayout DetailBand(Long height, std::vector<FieldAt> fields);
+
 // The top of a drawn two-copy form (1099-MISC, 1099-NEC): year, account number, payer
 // name and address (with the phone where the form has its line), the two ids and the
 // recipient's lines.
 std::vector<CopyField> DrawnFormNames(bool phone);
+// The band of a drawn two-copy form ("PREFORMATTEDDETAIL", 5500 high, its texts 7-point
+// bold) with those names.
+BandLayout DrawnFormBand(bool phone);
 
 // The heading of a drawn two-copy form (1099-MISC, 1099-NEC, 1099-DIV): the copy lines,
 // the form's name and numbers, the notice to the recipient and the captions of the payer's

@@ -1,6 +1,7 @@
 // The "Electronic 1099" window: its entries filled from the signed-in user and the company
 // folder on opening, the default file name following the year, and Generate running the
 // file writer as often as the user presses it.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 
 #include "klvap/frame/OpenWithShell.hpp"
@@ -21,11 +22,7 @@ namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
+using namespace klvap::window_names;
 
 constexpr const char* kEFilePage = "https://www.irs.gov/e-file-providers/filing-information-returns-electronically-fire";
 

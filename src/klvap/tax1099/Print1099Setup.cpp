@@ -2,6 +2,7 @@
 // tags, the company's options row kept from run to run, and from here the form prints,
 // the alignment samples, the history form, the recalculation and the export. Federal ids
 // show masked in the list.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
 
 #include <string>
@@ -35,16 +36,10 @@ namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Byte;
-using klv::rt::clip;
 using klv::rt::Text;
 using klv::rt::ULong;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-using klv::ui::MessageIcon;
-namespace Key = klv::ui::Key;
 
 constexpr const char* kHeights = "Highest|Higher|Normal|Lower|Lowest";
 

@@ -2,6 +2,7 @@
 // pass over the posted payments and one over the journal, whatever the number of vendors),
 // then the history rows compared with them and written where they differ, all in one
 // transaction with the vendors' paid totals.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 
 #include <limits>
@@ -24,9 +25,8 @@
 
 namespace klvap::tax1099 {
 
-using namespace klvdata;
+using namespace klvap::window_names;
 using klv::rt::Dec;
-using klv::ui::MessageIcon;
 
 namespace {
 

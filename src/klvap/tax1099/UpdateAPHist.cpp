@@ -2,6 +2,7 @@
 // vendor's 1099 settings; the vendor picked by id or from the vendor list, the vendor
 // written back with the row, the change note by the company's setting, and the payee's
 // federal id shown masked except while its entry is being edited.
+#include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 
 #include <string>
@@ -29,12 +30,7 @@ namespace klvap::tax1099 {
 
 namespace {
 
-using namespace klvdata;
-using klv::rt::clip;
-using klv::ui::ControlKind;
-using klv::ui::Event;
-using klv::ui::Level;
-namespace Key = klv::ui::Key;
+using namespace klvap::window_names;
 
 std::string amount_text(const klv::rt::Decimal<15, 2>& a) {
   std::string s = klv::rt::format(a, "n20.2");

@@ -29,7 +29,7 @@ namespace peq = klv::report::preview_equates;
 namespace deq = klv::report::designer_equates;
 using namespace klvdata;
 
-std::string pdf_text(const fs::path& path) {
+std::string vendor_list_pdf_text(const fs::path& path) {
   std::string out;
   FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
   if (!f) return out;
@@ -91,7 +91,7 @@ TEST_F(PrintVendorListFMTest, RunsTheSampleToAPdfWithEveryVendor) {
   klvap::PrintVendorListFM();
   script.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 1);  // the run time completed the run
-  const std::string text = pdf_text(PDFFILENAME.clipped());
+  const std::string text = vendor_list_pdf_text(PDFFILENAME.clipped());
   EXPECT_NE(text.find("Vendor List"), std::string::npos) << text;
   EXPECT_LT(text.find("Acme Concrete"), text.find("Zenith Lumber")) << text;  // the layout's order
   EXPECT_NE(text.find("Reno, NV"), std::string::npos) << text;
@@ -165,7 +165,7 @@ TEST_F(PrintVendorListFMTest, TheMenuPrintsAndDesignsTheCompanysOwnLayoutAndName
     run_menu_entry("PrintVendorListFM");
     script.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 1);
-    EXPECT_NE(pdf_text(PDFFILENAME.clipped()).find("Acme Concrete"), std::string::npos);
+    EXPECT_NE(vendor_list_pdf_text(PDFFILENAME.clipped()).find("Acme Concrete"), std::string::npos);
   }
   {
     klv::ui::ScriptDriver script;

@@ -105,12 +105,7 @@ BandDef custom_face(const char* name) {
 }
 
 LayoutDef build_custom() {
-  LayoutDef l;
-  l.name = "PrintAPCkCustom";
-  l.x = 250, l.y = 354, l.width = 8000, l.height = 7000;
-  l.font = klv::report::Font{};
-  l.font.face = "Arial";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAPCkCustom", 250, 354, 8000, 7000, "Arial");
   l.bands = {custom_stub(false), custom_stub(true), custom_face("CHECK"), custom_face("VOIDCHECK"),
              custom_face("EFTCHECK")};
   for (const char* stub : {"STUB", "STUBS"}) AddContinuedNote(l, stub);
@@ -204,13 +199,7 @@ BandDef qv_face(const char* name) {
 }
 
 LayoutDef build_qv() {
-  LayoutDef l;
-  l.name = "PrintAPCkCustomQV";
-  l.paper = {8500, 8500};
-  l.x = 250, l.y = 10, l.width = 8000, l.height = 8500;
-  l.font = klv::report::Font{};
-  l.font.face = "Courier New";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAPCkCustomQV", 250, 10, 8000, 8500, "Courier New", {8500, 8500});
   l.bands = {qv_stub(), qv_stubs(), qv_face("CHECKARIAL"), qv_face("VOIDCHECKARIAL"), qv_face("EFTCHECK")};
   for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;

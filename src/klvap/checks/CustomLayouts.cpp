@@ -83,19 +83,29 @@ BandDef custom_stub(bool summary) {
   return b;
 }
 
+// The start both custom forms' faces share: the band in the face's font, the voucher's
+// company block, the check number, then at one place the check's amount in words (in the
+// face's font) or the voucher's heading.
+BandDef face_head(const char* name, bool check, bool voucher, const FontDef& f, Long number_x, Long number_y,
+                  Long words_x, Long words_y) {
+  BandDef b = band(name, 3333, f);
+  auto& v = b.controls;
+  if (voucher) company_block(v);
+  v.push_back(right(value("APCP:CheckNumber", number_x, number_y, "@s15"), 30));
+  if (check) v.push_back(font(value("APCP:AmountInWords", words_x, words_y, "@s120", 7396, 260), f));
+  if (voucher)
+    v.push_back(
+        tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", words_x, words_y), kArial12), "HEADING"));
+  return b;
+}
+
 BandDef custom_face(const char* name) {
   const std::string n = name;
   const bool check = n == "CHECK", voucher = n == "EFTCHECK";
-  BandDef b = band(name, 3333, kArial10);
+  BandDef b = face_head(name, check, voucher, kArial10, 5896, 240, 688, 813);
   auto& v = b.controls;
-  if (voucher) company_block(v);
-  v.push_back(right(value("APCP:CheckNumber", 5896, 240, "@s15"), 30));
-  if (check) v.push_back(font(value("APCP:AmountInWords", 688, 813, "@s120", 7396, 260), kArial10));
   if (n == "VOIDCHECK") v.push_back(tag(font(text("VOID**VOID**VOID**", 688, 510), kArial48), "VOIDTEXT"));
-  if (voucher) {
-    v.push_back(tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", 688, 813), kArial12), "HEADING"));
-    v.push_back(font(text("**** Non-Negotiable ****", 4979, 2167), kArial18B));
-  }
+  if (voucher) v.push_back(font(text("**** Non-Negotiable ****", 4979, 2167), kArial18B));
   v.push_back(right(value("APCP:CheckDate", 4937, 1042, "@d01"), 30));
   v.push_back(check ? value("LOC:CheckAmount", 6667, 1042, "@s30") : value("LOC:CheckAmount", 6667, 1042, "@s30", 2500, 198));
   v.push_back(value("APCP:VendorPrintName", 688, 1656, voucher ? "@s40" : "@s50"));
@@ -105,12 +115,7 @@ BandDef custom_face(const char* name) {
 }
 
 LayoutDef build_custom() {
-  LayoutDef l;
-  l.name = "PrintAPCkCustom";
-  l.x = 250, l.y = 354, l.width = 8000, l.height = 7000;
-  l.font = klv::report::Font{};
-  l.font.face = "Arial";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAPCkCustom", 250, 354, 8000, 7000, "Arial");
   l.bands = {custom_stub(false), custom_stub(true), custom_face("CHECK"), custom_face("VOIDCHECK"),
              custom_face("EFTCHECK")};
   for (const char* stub : {"STUB", "STUBS"}) AddContinuedNote(l, stub);
@@ -182,15 +187,11 @@ BandDef qv_stubs() {
 BandDef qv_face(const char* name) {
   const std::string n = name;
   const bool check = n == "CHECKARIAL", voucher = n == "EFTCHECK";
-  BandDef b = band(name, 3333, kCustomNarrow12);
+  BandDef b = face_head(name, check, voucher, kCustomNarrow12, 6167, n == "VOIDCHECKARIAL" ? 646 : 656, 625, 1448);
   auto& v = b.controls;
-  if (voucher) company_block(v);
-  v.push_back(right(value("APCP:CheckNumber", 6167, n == "VOIDCHECKARIAL" ? 646 : 656, "@s15"), 30));
-  if (check) v.push_back(font(value("APCP:AmountInWords", 625, 1448, "@s120", 7396, 260), kCustomNarrow12));
   if (n == "VOIDCHECKARIAL")
     v.push_back(tag(font(text("VOID**VOID**VOID**VOID**", 490, 1229), {"Arial Narrow", 36}), "VOIDTEXT"));
   if (voucher) {
-    v.push_back(tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", 625, 1448), kArial12), "HEADING"));
     v.push_back(font(text("**** Non-Negotiable ****", 4979, 2219), kNarrow18B));
     v.push_back(value("APCP:VendorPrintName", 958, 1875, "@s40"));
   } else {
@@ -204,13 +205,7 @@ BandDef qv_face(const char* name) {
 }
 
 LayoutDef build_qv() {
-  LayoutDef l;
-  l.name = "PrintAPCkCustomQV";
-  l.paper = {8500, 8500};
-  l.x = 250, l.y = 10, l.width = 8000, l.height = 8500;
-  l.font = klv::report::Font{};
-  l.font.face = "Courier New";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAPCkCustomQV", 250, 10, 8000, 8500, "Courier New", {8500, 8500});
   l.bands = {qv_stub(), qv_stubs(), qv_face("CHECKARIAL"), qv_face("VOIDCHECKARIAL"), qv_face("EFTCHECK")};
   for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;

@@ -141,17 +141,27 @@ void address(std::vector<ControlDef>& v, Long x, const Long* ys, int count, cons
     v.push_back(value(idx("APCP:Address", n), x, ys[n - 1], picture, n == count && last_w != D ? last_w : w, h));
 }
 
-BandDef check_face(const FaceDef& f) {
-  BandDef b = band(f.band, f.height);
+// A check face or its void in their drawing order: the number, the line that tells them
+// apart (the amount in words, the void text), then the payee, the four address lines,
+// the amount, the date and the account.
+BandDef face_band(const char* name, Long height, const Pt& number, ControlDef&& second, const Pt& payee, Long addr_x,
+                  const Long* addr_y, const Pt& amount, const Pt& date, const Pt& account) {
+  BandDef b = band(name, height);
   auto& v = b.controls;
-  v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
-  v.push_back(value("APCP:AmountInWords", f.words.x, f.words.y, "@s120", f.words.w, f.words.h));
-  v.push_back(value("APCP:VendorPrintName", f.payee.x, f.payee.y, "@s80", f.payee.w, f.payee.h));
-  address(v, f.addr_x, f.addr_y, 4, "@s50");
-  v.push_back(right(value("APCP:TotalNetAmount", f.amount.x, f.amount.y, "@n$-21.2", f.amount.w, f.amount.h)));
-  v.push_back(center(value("APCP:CheckDate", f.date.x, f.date.y, "@d02", f.date.w)));
-  v.push_back(value("APCP:AccountStringCheckFace", f.account.x, f.account.y, "@s50", f.account.w, f.account.h));
+  v.push_back(right(value("APCP:CheckNumber", number.x, number.y, "@s15"), 30));
+  v.push_back(std::move(second));
+  v.push_back(value("APCP:VendorPrintName", payee.x, payee.y, "@s80", payee.w, payee.h));
+  address(v, addr_x, addr_y, 4, "@s50");
+  v.push_back(right(value("APCP:TotalNetAmount", amount.x, amount.y, "@n$-21.2", amount.w, amount.h)));
+  v.push_back(center(value("APCP:CheckDate", date.x, date.y, "@d02", date.w)));
+  v.push_back(value("APCP:AccountStringCheckFace", account.x, account.y, "@s50", account.w, account.h));
   return b;
+}
+
+BandDef check_face(const FaceDef& f) {
+  return face_band(f.band, f.height, f.number,
+                   value("APCP:AmountInWords", f.words.x, f.words.y, "@s120", f.words.w, f.words.h), f.payee, f.addr_x,
+                   f.addr_y, f.amount, f.date, f.account);
 }
 
 struct VoidDef {
@@ -168,17 +178,10 @@ struct VoidDef {
 };
 
 BandDef void_face(const VoidDef& f) {
-  BandDef b = band(f.band, f.height);
-  auto& v = b.controls;
-  v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
-  v.push_back(tag(font(text(f.void_text, f.void_at.x, f.void_at.y, f.void_at.w, f.void_at.h), {"Arial", f.void_size}),
-                  "VOIDTEXT"));
-  v.push_back(value("APCP:VendorPrintName", f.payee.x, f.payee.y, "@s80", f.payee.w, f.payee.h));
-  address(v, f.addr_x, f.addr_y, 4, "@s50");
-  v.push_back(right(value("APCP:TotalNetAmount", f.amount.x, f.amount.y, "@n$-21.2", f.amount.w, f.amount.h)));
-  v.push_back(center(value("APCP:CheckDate", f.date.x, f.date.y, "@d02", f.date.w)));
-  v.push_back(value("APCP:AccountStringCheckFace", f.account.x, f.account.y, "@s50", f.account.w, f.account.h));
-  return b;
+  return face_band(
+      f.band, f.height, f.number,
+      tag(font(text(f.void_text, f.void_at.x, f.void_at.y, f.void_at.w, f.void_at.h), {"Arial", f.void_size}), "VOIDTEXT"),
+      f.payee, f.addr_x, f.addr_y, f.amount, f.date, f.account);
 }
 
 struct VoucherDef {
@@ -281,12 +284,7 @@ void magnetic_void(BandDef& b, const char* group, Pt coname, Long coline_x, cons
 }
 
 LayoutDef build() {
-  LayoutDef l;
-  l.name = "PrintAPLaser";
-  l.x = 250, l.y = 194, l.width = 8000, l.height = 11000;
-  l.font = klv::report::Font{};
-  l.font.face = "Arial";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAPLaser", 250, 194, 8000, 11000, "Arial");
   l.bands.push_back(stub());
   l.bands.push_back(stubs());
 

@@ -36,6 +36,20 @@ inline BandDef band(std::string name, Long height, const FontDef& font) {
   return b;
 }
 
+// A layout's frame: its name, its printing area (x, y, width, height), its font (10 points
+// of `face`) and its paper.
+inline LayoutDef layout_frame(std::string name, Long x, Long y, Long width, Long height, const char* face,
+                              klv::report::Paper paper = klv::report::Paper::letter()) {
+  LayoutDef l;
+  l.name = std::move(name);
+  l.paper = paper;
+  l.x = x, l.y = y, l.width = width, l.height = height;
+  l.font = klv::report::Font{};
+  l.font.face = face;
+  l.font.size = 10;
+  return l;
+}
+
 inline ControlDef value(std::string name, Long x, Long y, std::string picture, Long w = D, Long h = D) {
   ControlDef c;
   c.item = Item::Value;

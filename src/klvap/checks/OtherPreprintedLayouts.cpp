@@ -232,13 +232,7 @@ BandDef design_face_band(const Face& f, FaceKind kind) {
 }
 
 LayoutDef build_design(const Design& d) {
-  LayoutDef l;
-  l.name = d.name;
-  l.paper = {8500, 7000};
-  l.x = 250, l.y = 10, l.width = d.area_width, l.height = 7000;
-  l.font = klv::report::Font{};
-  l.font.face = "Courier New";
-  l.font.size = 10;
+  LayoutDef l = layout_frame(d.name, 250, 10, d.area_width, 7000, "Courier New", {8500, 7000});
   l.bands = {stub_band(d, false), stub_band(d, true), design_face_band(d.check, FaceKind::Check),
              design_face_band(d.void_face, FaceKind::Void), design_face_band(d.voucher, FaceKind::Voucher)};
   AddContinuedNote(l, "STUBARIAL", d.ys[static_cast<std::size_t>(d.stub.lines.count - 1)]);

@@ -55,14 +55,23 @@ void plain_lines(BandDef& b, int count, const char* const* amounts, bool summary
   }
 }
 
+// A plain stub's band with its head, its invoice lines, the rule under them and the
+// vendor's name: the stub of a payment (14 lines) or of a payment summary (7 lines,
+// discount and retainage in their own columns).
+BandDef plain_band(bool summary, ControlDef&& rule, Long vendor_y) {
+  BandDef b = summary ? band("STUBS", 3083) : band("STUB", 3104);
+  plain_head(b, summary);
+  const char* amounts[4] = {"APCP:Gross", summary ? "MOD:DiscBkChg" : "MOD:NotPaid",
+                            summary ? "APCP:Retained" : "MOD:DiscRet", "APCP:NetAmount"};
+  plain_lines(b, summary ? 7 : 14, amounts, summary);
+  b.controls.push_back(std::move(rule));
+  b.controls.push_back(value("APCP:VendorName", 0, vendor_y, "@s50"));
+  return b;
+}
+
 BandDef plain_stub() {
-  BandDef b = band("STUB", 3104);
-  plain_head(b, false);
-  const char* amounts[4] = {"APCP:Gross", "MOD:NotPaid", "MOD:DiscRet", "APCP:NetAmount"};
-  plain_lines(b, 14, amounts, false);
+  BandDef b = plain_band(false, line(0, 2562, 8000, 0), 2590);
   auto& v = b.controls;
-  v.push_back(line(0, 2562, 8000, 0));
-  v.push_back(value("APCP:VendorName", 0, 2590, "@s50"));
   const char* totals[4] = {"APCP:TotalGross", "MOD:TotalNotPaid", "MOD:TotalDiscRet", "APCP:TotalNetAmount"};
   const Long tx[4] = {3156, 4250, 5271, 6479};
   for (int i = 0; i < 4; ++i) v.push_back(right(value(totals[i], tx[i], 2594, "@n$-21.2"), 30));
@@ -73,13 +82,8 @@ BandDef plain_stub() {
 }
 
 BandDef plain_stubs() {
-  BandDef b = band("STUBS", 3083);
-  plain_head(b, true);
-  const char* amounts[4] = {"APCP:Gross", "MOD:DiscBkChg", "APCP:Retained", "APCP:NetAmount"};
-  plain_lines(b, 7, amounts, true);
+  BandDef b = plain_band(true, line(3792, 1406, 4323, 0), 1448);
   auto& v = b.controls;
-  v.push_back(line(3792, 1406, 4323, 0));
-  v.push_back(value("APCP:VendorName", 0, 1448, "@s50"));
   v.push_back(right(value("APCP:TotalGross", 3156, 1448, "@n$-21.2"), 30));
   v.push_back(right(value("MOD:TotalDiscBkChg", 4250, 1448, "@n$-21.2"), 30));
   v.push_back(right(value("APCP:TotalRetained", 5271, 1448, "@n$-21.2"), 30));

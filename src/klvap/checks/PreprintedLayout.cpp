@@ -148,13 +148,7 @@ BandDef voucher9020() {
 }
 
 LayoutDef build9020() {
-  LayoutDef l;
-  l.name = "PrintAP9020";
-  l.paper = {8500, 7000};
-  l.x = 250, l.y = 10, l.width = 8000, l.height = 7000;
-  l.font = klv::report::Font{};
-  l.font.face = "Courier New";
-  l.font.size = 10;
+  LayoutDef l = layout_frame("PrintAP9020", 250, 10, 8000, 7000, "Courier New", {8500, 7000});
   l.bands = {stub9020(), stubs9020(), check9020(), void9020(), voucher9020()};
   for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;

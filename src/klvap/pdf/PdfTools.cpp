@@ -10,10 +10,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 namespace klvap {
 
 using klv::report::PdfDocument;
+
+namespace {
+
+// A set of switches read from a bit field: each switch on where its bit is set.
+template <class Switches>
+Switches from_bits(std::int32_t flags, std::initializer_list<std::pair<bool Switches::*, std::int32_t>> bits) {
+  Switches s;
+  for (const auto& [field, bit] : bits) s.*field = (flags & bit) != 0;
+  return s;
+}
+
+}  // namespace
 
 PdfTools::PdfTools() = default;
 PdfTools::~PdfTools() = default;
@@ -95,12 +109,7 @@ int PdfTools::SetDocumentInfo(int code, std::string_view text) {
     case 4: info.creator = t; break;
     default: return refuse();
   }
-  try {
-    doc_->set_info(info);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->set_info(info); });
 }
 
 int PdfTools::SetPdfVersion(std::int32_t version) {
@@ -127,14 +136,10 @@ int PdfTools::SetPageMode(std::int32_t code) {
 
 int PdfTools::SetViewerPreferences(std::int32_t flags) {
   if (!begin()) return -1;
-  klv::report::PdfViewerPreferences p;
-  p.hide_toolbar = flags & 1;
-  p.hide_menubar = flags & 2;
-  p.hide_window_ui = flags & 4;
-  p.fit_window = flags & 8;
-  p.center_window = flags & 16;
-  p.display_doc_title = flags & 32;
-  doc_->set_viewer_preferences(p);
+  using Prefs = klv::report::PdfViewerPreferences;
+  doc_->set_viewer_preferences(from_bits<Prefs>(flags, {{&Prefs::hide_toolbar, 1}, {&Prefs::hide_menubar, 2},
+                                                        {&Prefs::hide_window_ui, 4}, {&Prefs::fit_window, 8},
+                                                        {&Prefs::center_window, 16}, {&Prefs::display_doc_title, 32}}));
   return 0;
 }
 
@@ -162,22 +167,12 @@ int PdfTools::WriteDocument(bool useStoredName, std::string_view fileName, int s
 
 int PdfTools::WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks) {
   if (!begin()) return -1;
-  try {
-    doc_->set_bookmarks(bookmarks);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->set_bookmarks(bookmarks); });
 }
 
 int PdfTools::AddTextWatermark(const klv::report::PdfWatermark& mark) {
   if (!begin()) return -1;
-  try {
-    doc_->add_watermark(mark);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->add_watermark(mark); });
 }
 
 int PdfTools::AddImageWatermark(const klv::report::PdfWatermark& mark) {
@@ -185,12 +180,7 @@ int PdfTools::AddImageWatermark(const klv::report::PdfWatermark& mark) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(mark.image_file, ec);
   if (mark.image_file.empty() || ec || size == 0 || size > kMaxMarkFile) return fail(PDF_FAILED);
-  try {
-    doc_->add_watermark(mark);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->add_watermark(mark); });
 }
 
 int PdfTools::EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
@@ -205,21 +195,12 @@ int PdfTools::EnableSecurity(std::int32_t level, std::int32_t keyLength, std::in
     if (t.size() > 255) t.resize(255);
     return t;
   };
-  klv::report::PdfPermissions p;
-  p.print = permissions & 4;
-  p.modify = permissions & 8;
-  p.copy = permissions & 16;
-  p.annotate = permissions & 32;
-  p.fill_forms = permissions & 256;
-  p.accessibility = permissions & 512;
-  p.assemble = permissions & 1024;
-  p.print_high_quality = permissions & 2048;
-  try {
-    doc_->encrypt(utf8(clip255(userPassword)), utf8(clip255(ownerPassword)), p, bits);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  using Rights = klv::report::PdfPermissions;
+  const Rights p = from_bits<Rights>(
+      permissions, {{&Rights::print, 4}, {&Rights::modify, 8}, {&Rights::copy, 16}, {&Rights::annotate, 32},
+                    {&Rights::fill_forms, 256}, {&Rights::accessibility, 512}, {&Rights::assemble, 1024},
+                    {&Rights::print_high_quality, 2048}});
+  return attempt([&] { doc_->encrypt(utf8(clip255(userPassword)), utf8(clip255(ownerPassword)), p, bits); });
 }
 
 int PdfTools::SetAnnotsInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
@@ -245,12 +226,7 @@ int PdfTools::AddAnnotation(const klv::report::PdfAnnotation& annotation) {
   a.style.border_type = annot_border_;
   a.style.dash_count = annot_dashes_;
   a.style.dash = annot_dash_;
-  try {
-    doc_->add_annotation(a);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->add_annotation(a); });
 }
 
 std::vector<std::pair<int, int>> OverlayPages(int documentPages, int overlayPages, std::int32_t pattern) {
@@ -284,12 +260,7 @@ int PdfTools::PlaceOverlay(std::string_view fileName, std::string_view password,
   if (pairs.empty()) return 0;
   std::vector<klv::report::PdfOverlayPlacement> placements;
   for (const auto& [page, over] : pairs) placements.push_back({page, over, alignment});
-  try {
-    doc_->place_overlay(*overlay.doc_, placements);
-  } catch (const std::exception&) {
-    return fail(PDF_FAILED);
-  }
-  return 0;
+  return attempt([&] { doc_->place_overlay(*overlay.doc_, placements); });
 }
 
 int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left,
@@ -320,12 +291,7 @@ int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, s
     if (ec || size == 0 || size > kMaxMarkFile || !klv::report::image_pixel_size(s.image_file, w, h))
       return fail(PDF_FAILED);
   }
-  try {
-    doc_->sign(s);
-  } catch (const std::exception&) {
-    return fail(PDF_BAD_PASSWORD);
-  }
-  return 0;
+  return attempt([&] { doc_->sign(s); }, PDF_BAD_PASSWORD);
 }
 
 int PdfTools::SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page,

@@ -21,6 +21,7 @@
 // - permissions: the PDF permission bits (4 print, 8 modify, 16 copy, 32 annotate,
 //   256 fill forms, 512 accessibility, 1024 assemble, 2048 print at full quality).
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,6 +127,16 @@ class PdfTools : public PdfDocumentBase {
 
  private:
   std::unique_ptr<klv::report::PdfDocument> doc_;
+  // One step of the PDF tools: 0 when it runs through, -1 with `code` kept when it throws.
+  template <class Step>
+  int attempt(Step&& step, std::int32_t code = PDF_FAILED) {
+    try {
+      step();
+    } catch (const std::exception&) {
+      return fail(code);
+    }
+    return 0;
+  }
   int read(bool useStoredName, const std::string& password, std::string_view fileName, bool whole);
   int sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left, double top,
            double right, double bottom, std::string_view reason, std::string_view location,

@@ -308,16 +308,7 @@ void slots_and_totals(const std::string& counter) {
   for (const auto& l : StubLineQueue) {
     if (s(l.CheckNumber) != counter) continue;
     if (slot == 17) break;
-    CheckWork.Invoice[slot] = l.InvoiceNo;
-    CheckWork.Date[slot] = l.Date;
-    CheckWork.Description[slot] = l.Description;
-    CheckWork.Gross[slot] = l.Gross;
-    CheckWork.Discount[slot] = l.Discount;
-    CheckWork.Retained[slot] = l.Retained;
-    CheckWork.NotPaid[slot] = l.NotPaid;
-    CheckWork.Backcharge[slot] = l.Backcharge;
-    CheckWork.NetAmount[slot] = l.NetAmount;
-    ++slot;
+    PutStubSlot(slot++, l);
   }
   auto& w = CheckWork;
   for (const auto& l : StubLineQueue) {

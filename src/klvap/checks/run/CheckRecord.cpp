@@ -84,6 +84,18 @@ void HoldCheckLanguage(bool hold) {
 
 void ClearCheckWork() { CheckWork = CheckWorkArea{}; }
 
+void PutStubSlot(int slot, const StubLineRow& line) {
+  CheckWork.Invoice[slot] = line.InvoiceNo;
+  CheckWork.Date[slot] = line.Date;
+  CheckWork.Description[slot] = line.Description;
+  CheckWork.Gross[slot] = line.Gross;
+  CheckWork.Discount[slot] = line.Discount;
+  CheckWork.Retained[slot] = line.Retained;
+  CheckWork.NotPaid[slot] = line.NotPaid;
+  CheckWork.Backcharge[slot] = line.Backcharge;
+  CheckWork.NetAmount[slot] = line.NetAmount;
+}
+
 void FillBankLines() {
   APCP.BankLine1 = "";
   APCP.BankLine2 = "";

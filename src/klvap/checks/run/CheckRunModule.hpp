@@ -344,6 +344,9 @@ void HoldCheckLanguage(bool hold);
 
 // Empties CheckWork.
 void ClearCheckWork();
+// Stub slot `slot` (0 to 16) of CheckWork from a stub line: invoice, date, description and
+// the six amounts.
+void PutStubSlot(int slot, const StubLineRow& line);
 // Turns CheckWork into an APCPRINT row of the current run (APCPrintRunID) and its APCHIST
 // copy: bank block, MICR line, payee, totals, summary and the 17 stub slots.
 void WriteCheckRecord();

@@ -57,16 +57,7 @@ void fill_slots() {
   int slot = 0;
   for (const auto& line : StubLineQueue) {
     if (slot == 17) break;
-    CheckWork.Invoice[slot] = clip(line.InvoiceNo.str());
-    CheckWork.Date[slot] = line.Date;
-    CheckWork.Description[slot] = line.Description.str();
-    CheckWork.Gross[slot] = line.Gross;
-    CheckWork.Discount[slot] = line.Discount;
-    CheckWork.Retained[slot] = line.Retained;
-    CheckWork.NotPaid[slot] = line.NotPaid;
-    CheckWork.Backcharge[slot] = line.Backcharge;
-    CheckWork.NetAmount[slot] = line.NetAmount;
-    ++slot;
+    PutStubSlot(slot++, line);
   }
 }
 

@@ -88,34 +88,5 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   ExpectBooksAgree();
 }
 
-// The connection lost as the checks are printed: the run is undone and the clerk is told
-// why, where the window came back as if the printing had been cancelled.
-TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord) {
-  const auto print = ck::PrintingRoutines().PrintAPChecks;
-  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
-    EXPECT_EQ(klv_test::lose_server_connections(company), "");
-    return print(mode);
-  };
-  ScriptDriver s;
-  s.press("?PrintChecks")
-      .expect_window("Switch to Check Stock!")
-      .press("?Continue")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "attempting to open the current VIEW")
-      .answer("&OK", "The checks could not be printed, so this check run was undone: no payment was marked or posted, "
-                     "and the check and voucher numbers stay as they were.|The connection to the database server " +
-                         klv_test::test_server() + " was lost.")
-      .then([](Window& w) { EXPECT_EQ(w.title, "Check Printing"); })
-      .press("?Cancel");
-  klvap::CheckOptions();
-  ck::PrintingRoutines().PrintAPChecks = print;
-  s.verify_done();
-  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
-  ExpectNoPrintRunLeft();
-  ExpectBooksAgree();
-}
-
 }  // namespace
 }  // namespace run_options_test

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "klvap/shared/StockMoves.hpp"
-#include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -26,18 +25,6 @@ using klv::rt::Dec;
 std::string failed(const char* what) { return klv::db::error() + what; }
 Dec magnitude(const Dec& d) { return d.sign() < 0 ? -d : d; }
 Dec received(const PODETAIL_Record& l) { return Dec(l.QtyRcvdNotInvoiced) + Dec(l.QtyThisPackSlip); }
-
-// The item's quantity on order goes down by `units` received that were in stock already.
-std::string take_off_order(const std::string& item, const Dec& units) {
-  if (units.is_zero()) return {};
-  const klv::abc::BufferGuard keep(INM);
-  INMASTER.clear();
-  INM.ItemID = item;
-  if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - units;
-  if (INMASTER.put() != 0) return failed(" Saving INMaster");
-  return {};
-}
 
 // One receipt row per serial unit of the line, each costing the unit price.
 std::string unit_receipts(const PODETAIL_Record& line) {
@@ -178,8 +165,7 @@ std::string ReceiveLine(PODETAIL_Record& line, const Dec& change, bool serialize
                                             arriving);
         !e.empty())
       return e;
-    if (std::string e = stock::MoveItemStock(line.ItemID.str(), arriving); !e.empty()) return e;
-    if (std::string e = take_off_order(line.ItemID.str(), units - arriving); !e.empty()) return e;
+    if (std::string e = stock::MoveItemStock(line.ItemID.str(), arriving, units); !e.empty()) return e;
     // The receipt row holds all the line received, this slip as it now stands included (a
     // line opened again before the slip closes is counted once).
     return perUnit ? unit_receipts(line) : line_receipt(line, total, factor);

@@ -66,14 +66,16 @@ std::string RecordSerialRows(klv::rt::Long detail) {
   return {};
 }
 
-std::string MoveItemStock(const std::string& item, const Dec& units) {
-  if (units.is_zero()) return {};
+std::string MoveItemStock(const std::string& item, const Dec& units) { return MoveItemStock(item, units, units); }
+
+std::string MoveItemStock(const std::string& item, const Dec& units, const Dec& off_order) {
+  if (units.is_zero() && off_order.is_zero()) return {};
   const klv::abc::BufferGuard keep(INM);
   INMASTER.clear();
   INM.ItemID = item;
   if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
   INM.QtyOnHand = Dec(INM.QtyOnHand) + units;
-  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - units;
+  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - off_order;
   INM.QtyReceivedToDate = Dec(INM.QtyReceivedToDate) + units;
   if (INMASTER.put() != 0) return failed(" Saving INMaster");
   return {};

@@ -29,8 +29,11 @@ std::string SerialUnitFor(const std::string& number, klv::rt::Long& id);
 std::string RecordSerialRows(klv::rt::Long detail);
 
 // The item's stock moves by `units` (stocking units) arriving: on hand and received to
-// date up, on order down. An unknown item moves nothing.
+// date up, on order down by `off_order` (by `units` when not given: a receipt of units a
+// posted invoice already brought into stock takes them off order only). An unknown item
+// moves nothing.
 std::string MoveItemStock(const std::string& item, const klv::rt::Dec& units);
+std::string MoveItemStock(const std::string& item, const klv::rt::Dec& units, const klv::rt::Dec& off_order);
 
 // The location-and-bin row of the item moves by `units` (on hand and available); a row
 // that does not exist yet is made holding `fresh` when `fresh` is not 0.

@@ -92,18 +92,10 @@ constexpr ReconcileLineForm::Spot kLayout[] = {
     {"?POD:TOTALTHISINVOICE", 334, 206, 76, 10},
     {"?LOC:SERIALNO:PROMPT", 10, 210, 50, 10},
     {"?LOC:SERIALNO", 62, 208, 160, 12},
-    {"?SERIALGROUP", 4, 232, 412, 82},
-    {"?LIST", 10, 244, 330, 64},
-    {"?INSERT", 346, 244, 64, 14},
-    {"?CHANGE", 346, 260, 64, 14},
-    {"?DELETE", 346, 276, 64, 14},
-    {"?OK", 272, 320, 46, 14},
-    {"?CANCEL", 320, 320, 46, 14},
-    {"?HELP", 368, 320, 46, 14},
 };
 
 const ReconcileLineForm::Options kOptions{
-    "ReconcilePODetail", kLayout, 420, 338, 234, 252, "html/AP_POReconciliation.htm#reconcile_po_detail",
+    "ReconcilePODetail", kLayout, 420, 232, 234, "html/AP_POReconciliation.htm#reconcile_po_detail",
     "?POD:QTYTHISINVOICE", false, true, false, true};
 
 class Form : public ReconcileLineForm {
@@ -121,40 +113,34 @@ class Form : public ReconcileLineForm {
 
   // ---- the window ---------------------------------------------------------------------
   void Build() override {
-    auto add = [&](ControlKind k, const char* equate, const char* text = "",
-                   klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
-    BuildGeneral(true);
-
-    auto* r = &add(ControlKind::Group, "?RECGROUP", "Reconciliation Information");
-    add(ControlKind::Prompt, "?HEAD1", "Original Order", r);
-    add(ControlKind::Prompt, "?HEAD2", "Invoiced to Date", r);
-    add(ControlKind::Prompt, "?HEAD3", "Received by Packing Slip", r);
-    add(ControlKind::Prompt, "?HEAD4", "This Invoice", r);
-    add(ControlKind::Prompt, "?QTY:PROMPT", "Quantity:", r);
-    add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-14.2");
-    add(ControlKind::String, "?TEMPQTYINVOICED", "", r).bind(ref(TEMPQTYINVOICED)).pict("@n-14.2");
-    add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-14.2");
-    add(ControlKind::Entry, "?POD:QTYTHISINVOICE", "", r).bind(ref(POD.QtyThisInvoice)).pict("@n-14.2b");
-    add(ControlKind::Prompt, "?COST:PROMPT", "Unit Cost:", r);
-    add(ControlKind::String, "?POD:UNITPRICE", "", r).bind(ref(POD.UnitPrice)).pict("@n-14.5");
-    add(ControlKind::Entry, "?POD:PRICETHISINVOICE", "", r).bind(ref(POD.PriceThisInvoice)).pict("@n-14.5b");
-    add(ControlKind::Prompt, "?TOTAL:PROMPT", "Total:", r);
-    add(ControlKind::String, "?POD:TOTALAMOUNT", "", r).bind(ref(POD.TotalAmount)).pict("@n-15.2");
-    add(ControlKind::Entry, "?POD:PRETAXTHISINVOICE", "", r).bind(ref(POD.PreTaxThisInvoice)).pict("@n-15.2b");
-    add(ControlKind::Check, "?POD:TAXABLE", "Taxable", r).bind(ref(POD.Taxable));
-    add(ControlKind::Check, "?LOC:GST", "GST", r).bind(ref(LOC_GST)).hidden = true;
-    add(ControlKind::Check, "?LOC:PST", "PST", r).bind(ref(LOC_PST)).hidden = true;
-    add(ControlKind::Check, "?POD:APPLYSHIPPING", "Subject to Shipping", r).bind(ref(POD.ApplyShipping));
-    add(ControlKind::String, "?LOC:CONVERSIONTEXT", "", r).bind(ref(LOC_CONVERSIONTEXT));
-    add(ControlKind::Prompt, "?TAX:PROMPT", "Tax Amount:", r);
-    add(ControlKind::String, "?POD:TAXTHISINVOICE", "", r).bind(ref(POD.TaxThisInvoice)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?SHIP:PROMPT", "Shipping Amount:", r);
-    add(ControlKind::String, "?POD:FREIGHTTHISINVOICE", "", r).bind(ref(POD.FreightThisInvoice)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?TOTALAMT:PROMPT", "Total Amount:", r);
-    add(ControlKind::String, "?POD:TOTALTHISINVOICE", "", r).bind(ref(POD.TotalThisInvoice)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?LOC:SERIALNO:PROMPT", "Serial No.", r).hidden = true;
-    add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
-        .hidden = true;
+    auto* r = &BuildGeneral(true, "Reconciliation Information");
+    Add(ControlKind::Prompt, "?HEAD1", "Original Order", r);
+    Add(ControlKind::Prompt, "?HEAD2", "Invoiced to Date", r);
+    Add(ControlKind::Prompt, "?HEAD3", "Received by Packing Slip", r);
+    Add(ControlKind::Prompt, "?HEAD4", "This Invoice", r);
+    Add(ControlKind::Prompt, "?QTY:PROMPT", "Quantity:", r);
+    Add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-14.2");
+    Add(ControlKind::String, "?TEMPQTYINVOICED", "", r).bind(ref(TEMPQTYINVOICED)).pict("@n-14.2");
+    Add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-14.2");
+    Add(ControlKind::Entry, "?POD:QTYTHISINVOICE", "", r).bind(ref(POD.QtyThisInvoice)).pict("@n-14.2b");
+    Add(ControlKind::Prompt, "?COST:PROMPT", "Unit Cost:", r);
+    Add(ControlKind::String, "?POD:UNITPRICE", "", r).bind(ref(POD.UnitPrice)).pict("@n-14.5");
+    Add(ControlKind::Entry, "?POD:PRICETHISINVOICE", "", r).bind(ref(POD.PriceThisInvoice)).pict("@n-14.5b");
+    Add(ControlKind::Prompt, "?TOTAL:PROMPT", "Total:", r);
+    Add(ControlKind::String, "?POD:TOTALAMOUNT", "", r).bind(ref(POD.TotalAmount)).pict("@n-15.2");
+    Add(ControlKind::Entry, "?POD:PRETAXTHISINVOICE", "", r).bind(ref(POD.PreTaxThisInvoice)).pict("@n-15.2b");
+    Add(ControlKind::Check, "?POD:TAXABLE", "Taxable", r).bind(ref(POD.Taxable));
+    Add(ControlKind::Check, "?LOC:GST", "GST", r).bind(ref(LOC_GST)).hidden = true;
+    Add(ControlKind::Check, "?LOC:PST", "PST", r).bind(ref(LOC_PST)).hidden = true;
+    Add(ControlKind::Check, "?POD:APPLYSHIPPING", "Subject to Shipping", r).bind(ref(POD.ApplyShipping));
+    Add(ControlKind::String, "?LOC:CONVERSIONTEXT", "", r).bind(ref(LOC_CONVERSIONTEXT));
+    Add(ControlKind::Prompt, "?TAX:PROMPT", "Tax Amount:", r);
+    Add(ControlKind::String, "?POD:TAXTHISINVOICE", "", r).bind(ref(POD.TaxThisInvoice)).pict("@n-15.2");
+    Add(ControlKind::Prompt, "?SHIP:PROMPT", "Shipping Amount:", r);
+    Add(ControlKind::String, "?POD:FREIGHTTHISINVOICE", "", r).bind(ref(POD.FreightThisInvoice)).pict("@n-15.2");
+    Add(ControlKind::Prompt, "?TOTALAMT:PROMPT", "Total Amount:", r);
+    Add(ControlKind::String, "?POD:TOTALTHISINVOICE", "", r).bind(ref(POD.TotalThisInvoice)).pict("@n-15.2");
+    AddSerialEntry(*r, "Serial No.");
 
     BuildButtons();
   }
@@ -173,53 +159,51 @@ class Form : public ReconcileLineForm {
   }
 
   // ---- opening --------------------------------------------------------------------------
-  void BuildDistribution() {
-    const std::string type = clip(POD.DetailType);
-    Place.Distribution1 = "";
-    Place.Distribution2 = "";
-    // The first record at or after the line's value; only a real file error is told.
-    auto read = [](klv::db::File& file, klv::db::Key& key, const char* what) {
-      int rc = file.set(key, key);
-      if (rc == 0) rc = file.next();
-      if (rc == 0) return;
-      if (rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound) klv::ui::message(klv::db::error() + what);
-      file.clear();
-    };
-    if (type == "G/L Account") {
-      GLMASTER.clear();
-      GLM.Account = POD.Account;
-      read(GLMASTER, GLMASTER.KeyAccount, " Getting GLMaster for Description");
-      Place.Distribution1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
-    } else if (type == "Job") {
-      JCHEADER.clear();
-      JCH.JobID = POD.JobID;
-      read(JCHEADER, JCHEADER.KeyJobID, " Getting JCHeader for Description");
-      JCCODE.clear();
-      JCD.CostCode = POD.CostCode.str().substr(0, static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 14));
-      read(JCCODE, JCCODE.KeyCostCode, " Getting JCCode for Description");
-      Place.Distribution1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
-      Place.Distribution2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCD.Description) + ")";
-    } else if (type == "Equipment") {
-      EQHEADER.clear();
-      EQH.EquipmentID = POD.EquipmentID;
-      read(EQHEADER, EQHEADER.KeyEquipmentID, " Getting EQHeader for Description");
-      EQCODE.clear();
-      EQD.CategoryID = POD.CostCategory;
-      read(EQCODE, EQCODE.KeyCategoryID, " Getting EQCode for Description");
-      Place.Distribution1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
-      Place.Distribution2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
-    } else if (type == "Inventory") {
-      if (ReadItem()) {
-        if (INM.Serialized) LOC_Serialized = 1;
-        if (!clip(INM.DefaultLocationID).empty() && clip(POD.LocationID).empty()) {
-          POD.LocationID = INM.DefaultLocationID;
-          if (!clip(INM.DefaultBinID).empty() && clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
-        }
-      }
-      Place.FillLocationDescription();
-      Place.FillBinDescription();
+  // The distribution's records, each the first at or after the line's value (words with
+  // blank descriptions where none is); only a real file error is told.
+  static void ReadAtOrAfter(klv::db::File& file, klv::db::Key& key, const char* what) {
+    int rc = file.set(key, key);
+    if (rc == 0) rc = file.next();
+    if (rc == 0) return;
+    if (rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound) klv::ui::message(klv::db::error() + what);
+    file.clear();
+  }
+
+  bool ReadAccount() override {
+    GLMASTER.clear();
+    GLM.Account = POD.Account;
+    ReadAtOrAfter(GLMASTER, GLMASTER.KeyAccount, " Getting GLMaster for Description");
+    return true;
+  }
+
+  bool ReadJob(std::string& code) override {
+    JCHEADER.clear();
+    JCH.JobID = POD.JobID;
+    ReadAtOrAfter(JCHEADER, JCHEADER.KeyJobID, " Getting JCHeader for Description");
+    JCCODE.clear();
+    JCD.CostCode = POD.CostCode.str().substr(0, static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 14));
+    ReadAtOrAfter(JCCODE, JCCODE.KeyCostCode, " Getting JCCode for Description");
+    code = clip(JCD.Description);
+    return true;
+  }
+
+  bool ReadEquipment() override {
+    EQHEADER.clear();
+    EQH.EquipmentID = POD.EquipmentID;
+    ReadAtOrAfter(EQHEADER, EQHEADER.KeyEquipmentID, " Getting EQHeader for Description");
+    EQCODE.clear();
+    EQD.CategoryID = POD.CostCategory;
+    ReadAtOrAfter(EQCODE, EQCODE.KeyCategoryID, " Getting EQCode for Description");
+    return true;
+  }
+
+  // The item's location and bin stand for a line without them (the bin only with the location).
+  void TakeItem() override {
+    if (INM.Serialized) LOC_Serialized = 1;
+    if (!clip(INM.DefaultLocationID).empty() && clip(POD.LocationID).empty()) {
+      POD.LocationID = INM.DefaultLocationID;
+      if (!clip(INM.DefaultBinID).empty() && clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
     }
-    Place.ShowFor(type == "Inventory");
   }
 
   void InvoicedToDate() {

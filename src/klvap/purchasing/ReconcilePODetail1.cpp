@@ -64,18 +64,10 @@ constexpr ReconcileLineForm::Spot kLayout[] = {
     {"?POD:QTYTHISPACKSLIP", 134, 146, 70, 12},
     {"?LOC:SERIALNO:PROMPT", 10, 164, 56, 10},
     {"?LOC:SERIALNO", 68, 162, 160, 12},
-    {"?SERIALGROUP", 4, 186, 372, 82},
-    {"?LIST", 10, 198, 290, 64},
-    {"?INSERT", 306, 198, 64, 14},
-    {"?CHANGE", 306, 214, 64, 14},
-    {"?DELETE", 306, 230, 64, 14},
-    {"?OK", 232, 274, 46, 14},
-    {"?CANCEL", 280, 274, 46, 14},
-    {"?HELP", 328, 274, 46, 14},
 };
 
 const ReconcileLineForm::Options kOptions{
-    "ReconcilePODetail1", kLayout, 380, 292, 188, 206,
+    "ReconcilePODetail1", kLayout, 380, 186, 188,
     "html/PO_Reconcile_Purchase_Orders.htm#po_reconciling_a_purchase_order", "?POD:QTYTHISPACKSLIP", true, false,
     true, false};
 
@@ -87,22 +79,16 @@ class Form : public ReconcileLineForm {
   klv::rt::Decimal<11, 2> StartQtyThisPackSlip;
 
   void Build() override {
-    auto add = [&](ControlKind k, const char* equate, const char* text = "",
-                   klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
-    BuildGeneral(false);
-
-    auto* r = &add(ControlKind::Group, "?RECGROUP", "Quantities");
-    add(ControlKind::Prompt, "?POD:QTYORDERED:PROMPT", "Original Order Quantity", r);
-    add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?POD:QTYINVOICED:PROMPT", "Quantity Invoiced", r);
-    add(ControlKind::String, "?POD:QTYINVOICED", "", r).bind(ref(POD.QtyInvoiced)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?POD:QTYRCVDNOTINVOICED:PROMPT", "Received Prior Pack Slips", r);
-    add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?POD:QTYTHISPACKSLIP:PROMPT", "Received This Pack Slip", r);
-    add(ControlKind::Entry, "?POD:QTYTHISPACKSLIP", "", r).bind(ref(POD.QtyThisPackSlip)).pict("@n-15.2");
-    add(ControlKind::Prompt, "?LOC:SERIALNO:PROMPT", "Serial Number", r).hidden = true;
-    add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
-        .hidden = true;
+    auto* r = &BuildGeneral(false, "Quantities");
+    Add(ControlKind::Prompt, "?POD:QTYORDERED:PROMPT", "Original Order Quantity", r);
+    Add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-15.2");
+    Add(ControlKind::Prompt, "?POD:QTYINVOICED:PROMPT", "Quantity Invoiced", r);
+    Add(ControlKind::String, "?POD:QTYINVOICED", "", r).bind(ref(POD.QtyInvoiced)).pict("@n-15.2");
+    Add(ControlKind::Prompt, "?POD:QTYRCVDNOTINVOICED:PROMPT", "Received Prior Pack Slips", r);
+    Add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-15.2");
+    Add(ControlKind::Prompt, "?POD:QTYTHISPACKSLIP:PROMPT", "Received This Pack Slip", r);
+    Add(ControlKind::Entry, "?POD:QTYTHISPACKSLIP", "", r).bind(ref(POD.QtyThisPackSlip)).pict("@n-15.2");
+    AddSerialEntry(*r, "Serial Number");
 
     BuildButtons();
   }
@@ -112,46 +98,40 @@ class Form : public ReconcileLineForm {
     return static_cast<long>(klv::db::rows(PODETSER, PODETSER.KeyDetailID, klv::rt::Long(POD.DetailID)).size());
   }
 
-  void BuildDistribution() {
-    const std::string type = clip(POD.DetailType);
-    Place.Distribution1 = "";
-    Place.Distribution2 = "";
-    if (type == "G/L Account") {
-      GLMASTER.clear();
-      GLM.Account = POD.Account;
-      if (GLMASTER.get(GLMASTER.KeyAccount) == 0)
-        Place.Distribution1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
-    } else if (type == "Job") {
-      JCHEADER.clear();
-      JCH.JobID = POD.JobID;
-      if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCH.JobName = "";
-      JCCOST.clear();
-      JCC.JobID = POD.JobID;
-      JCC.EntryMask = POD.CostCode;
-      if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-          clip(JCC.JobID) == clip(POD.JobID) && clip(JCC.EntryMask) == clip(POD.CostCode)) {
-        Place.Distribution1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
-        Place.Distribution2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCC.Description) + ")";
-      }
-    } else if (type == "Equipment") {
-      EQHEADER.clear();
-      EQH.EquipmentID = POD.EquipmentID;
-      if (EQHEADER.get(EQHEADER.KeyEquipmentID) != 0) EQH.Description = "";
-      EQCODE.clear();
-      EQD.CategoryID = POD.CostCategory;
-      if (EQCODE.get(EQCODE.KeyCategoryID) == 0) {
-        Place.Distribution1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
-        Place.Distribution2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
-      }
-    } else if (type == "Inventory") {
-      if (ReadItem()) {
-        if (clip(POD.LocationID).empty()) POD.LocationID = INM.DefaultLocationID;
-        if (clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
-      }
-      Place.FillLocationDescription();
-      Place.FillBinDescription();
-    }
-    Place.ShowFor(type == "Inventory");
+  // The distribution's records, each by its key: words only where the record is found.
+  bool ReadAccount() override {
+    GLMASTER.clear();
+    GLM.Account = POD.Account;
+    return GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  }
+
+  bool ReadJob(std::string& code) override {
+    JCHEADER.clear();
+    JCH.JobID = POD.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCH.JobName = "";
+    JCCOST.clear();
+    JCC.JobID = POD.JobID;
+    JCC.EntryMask = POD.CostCode;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0 ||
+        clip(JCC.JobID) != clip(POD.JobID) || clip(JCC.EntryMask) != clip(POD.CostCode))
+      return false;
+    code = clip(JCC.Description);
+    return true;
+  }
+
+  bool ReadEquipment() override {
+    EQHEADER.clear();
+    EQH.EquipmentID = POD.EquipmentID;
+    if (EQHEADER.get(EQHEADER.KeyEquipmentID) != 0) EQH.Description = "";
+    EQCODE.clear();
+    EQD.CategoryID = POD.CostCategory;
+    return EQCODE.get(EQCODE.KeyCategoryID) == 0;
+  }
+
+  // The item's location and bin stand for those the line lacks.
+  void TakeItem() override {
+    if (clip(POD.LocationID).empty()) POD.LocationID = INM.DefaultLocationID;
+    if (clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
   }
 
   // The serial controls follow the units the line holds in all: a list for more than one,

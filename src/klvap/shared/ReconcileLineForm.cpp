@@ -6,7 +6,11 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/EQCODE.hpp"
+#include "klvdata/files/EQHEADER.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 
 namespace klvap {
@@ -21,7 +25,7 @@ bool ReconcileLineForm::ReadItem() {
   return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
 }
 
-klv::ui::Control& ReconcileLineForm::BuildGeneral(bool unitName) {
+klv::ui::Control& ReconcileLineForm::BuildGeneral(bool unitName, const char* figures) {
   auto* g = &w.add(ControlKind::Group, "?GENERALGROUP", "General Information");
   w.add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
   w.add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
@@ -32,7 +36,13 @@ klv::ui::Control& ReconcileLineForm::BuildGeneral(bool unitName) {
   w.add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
   w.add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
   Place.AddControls(g);
-  return *g;
+  return w.add(ControlKind::Group, "?RECGROUP", figures);
+}
+
+void ReconcileLineForm::AddSerialEntry(klv::ui::Control& in, const char* prompt) {
+  w.add(ControlKind::Prompt, "?LOC:SERIALNO:PROMPT", prompt, &in).hidden = true;
+  w.add(ControlKind::Entry, "?LOC:SERIALNO", "", &in).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
+      .hidden = true;
 }
 
 void ReconcileLineForm::BuildButtons() {
@@ -40,10 +50,46 @@ void ReconcileLineForm::BuildButtons() {
   w.add(ControlKind::Button, "?OK", "OK").make_default();
   w.add(ControlKind::Button, "?CANCEL", "Cancel");
   w.add(ControlKind::Button, "?HELP", "Help");
+  // The serial group spans the window as the other groups do; the buttons keep to its right.
+  const int top = options_.serialTop, span = options_.width - 8;
+  const Spot below[] = {
+      {"?SERIALGROUP", 4, top, span, 82},       {"?LIST", 10, top + 12, span - 82, 64},
+      {"?INSERT", span - 66, top + 12, 64, 14}, {"?CHANGE", span - 66, top + 28, 64, 14},
+      {"?DELETE", span - 66, top + 44, 64, 14}, {"?OK", span - 140, top + 88, 46, 14},
+      {"?CANCEL", span - 92, top + 88, 46, 14}, {"?HELP", span - 44, top + 88, 46, 14},
+  };
   for (const auto& spot : options_.spots) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  for (const auto& spot : below) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
   w.place.width = options_.width;
-  w.place.height = options_.height;
+  w.place.height = top + 106;
   w.help = options_.help;
+}
+
+void ReconcileLineForm::BuildDistribution() {
+  const std::string type = clip(POD.DetailType);
+  Place.Distribution1 = "";
+  Place.Distribution2 = "";
+  auto words = [](const char* what, const std::string& id, const std::string& description) {
+    return std::string(what) + " " + id + " (" + description + ")";
+  };
+  if (type == "G/L Account") {
+    if (ReadAccount()) Place.Distribution1 = words("Account", clip(POD.Account), clip(GLM.Description));
+  } else if (type == "Job") {
+    if (std::string code; ReadJob(code)) {
+      Place.Distribution1 = words("Job", clip(POD.JobID), clip(JCH.JobName));
+      Place.Distribution2 = words("Cost Code", clip(POD.CostCode), code);
+    }
+  } else if (type == "Equipment") {
+    if (ReadEquipment()) {
+      Place.Distribution1 = words("Equipment", clip(POD.EquipmentID), clip(EQH.Description));
+      Place.Distribution2 = words("Cost Category", clip(POD.CostCategory), clip(EQD.Description));
+    }
+  } else if (type == "Inventory") {
+    if (ReadItem()) TakeItem();
+    Place.FillLocationDescription();
+    Place.FillBinDescription();
+  }
+  Place.ShowFor(type == "Inventory");
 }
 
 ReconcileLineForm::Level ReconcileLineForm::OpenLine(std::initializer_list<klv::db::File*> files) {
@@ -76,7 +122,7 @@ ReconcileLineForm::Level ReconcileLineForm::OpenLine(std::initializer_list<klv::
 void ReconcileLineForm::ShowLine(bool serials) {
   if (!serials) {
     for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = options_.shortButtonsY;
-    w.place.height = options_.shortHeight;
+    w.place.height = options_.shortButtonsY + 18;
   }
   for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
     EasyAutoEntry().Register(w, c, options_.procedure);

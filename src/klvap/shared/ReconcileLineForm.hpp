@@ -34,9 +34,10 @@ class ReconcileLineForm : public klv::abc::BrowseWindow {
   // What the two forms do differently.
   struct Options {
     const char* procedure;        // the procedure's name (and its auto entry's)
-    std::span<const Spot> spots;  // every control's place
-    int width, height;            // the window with the serial numbers
-    int shortButtonsY, shortHeight;  // the buttons' row and the height without them
+    std::span<const Spot> spots;  // the places of the general group's and the figures' controls
+    int width;                    // the window's width
+    int serialTop;                // the serial group's top (the window with the serial numbers)
+    int shortButtonsY;            // the buttons' row without the serial numbers
     const char* help;             // the help page
     const char* entry;            // the entry selected on opening
     bool serialsByNumber;         // the serial list in number order (else as entered)
@@ -63,11 +64,23 @@ class ReconcileLineForm : public klv::abc::BrowseWindow {
   static bool ReadItem();  // the line's item into INM; false for none on file
   void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
 
+  // A control of the window, in `in` when given.
+  klv::ui::Control& Add(klv::ui::ControlKind kind, const char* equate, const char* text = "", klv::ui::Control* in = nullptr) {
+    return w.add(kind, equate, text, in);
+  }
   // The general group ("Item ID:", "Unit Name:" when `unitName`, "Description:", the
-  // location and bin or the distribution); then the form's own controls are added.
-  klv::ui::Control& BuildGeneral(bool unitName);
-  // The serial group, OK, Cancel and Help, and every control placed.
+  // location and bin or the distribution), then the group of the form's figures captioned
+  // `figures` ("?RECGROUP"), returned for the form's own controls.
+  klv::ui::Control& BuildGeneral(bool unitName, const char* figures);
+  // The single serial number's entry in `in`, hidden, with its prompt `prompt`.
+  void AddSerialEntry(klv::ui::Control& in, const char* prompt);
+  // The serial group, OK, Cancel and Help, and every control placed: the serial group's
+  // list and buttons and the window's buttons from the group's top and the window's width.
   void BuildButtons();
+  // The line's distribution in words (its account, job and cost code, or equipment and
+  // cost category), or for an inventory line its location and bin, with the controls for
+  // either shown. The words are left blank where a form's read says so.
+  void BuildDistribution();
   // The opening up to the record primed: the request, the files, the window (Build), its
   // title, the lookups and the serial list. Notify when the form cannot open.
   Level OpenLine(std::initializer_list<klv::db::File*> files);
@@ -85,6 +98,15 @@ class ReconcileLineForm : public klv::abc::BrowseWindow {
   virtual void TakeEntry(const std::string& field) = 0;
   // Every event, before the framework's handling.
   virtual void SeeEvent() {}
+  // The distribution's records read for its words: the account into GLM; the job into JCH
+  // with its cost code's description in `code`; the equipment and its cost category into
+  // EQH and EQD. False: no words.
+  virtual bool ReadAccount() = 0;
+  virtual bool ReadJob(std::string& code) = 0;
+  virtual bool ReadEquipment() = 0;
+  // What a form takes from an inventory line's item (read into INM) before its location
+  // and bin are described.
+  virtual void TakeItem() = 0;
 
  private:
   const Options& options_;

@@ -79,6 +79,25 @@ void OrderForm::SetEntryKeys(std::span<const std::pair<const char*, const char*>
   w.alerts.insert(Key::AltI);
 }
 
+OrderForm::Level OrderForm::TakeEntryKeys(std::span<const std::pair<const char*, const char*>> caseFields,
+                                          std::span<const DateEntryButton> dates,
+                                          std::span<const std::pair<const char*, const char*>> lookups,
+                                          const DateOf& dateOf, bool everyInsert) {
+  if (w.event() == Event::AlertKey) {
+    const std::string f(w.field());
+    const int key = w.keycode();
+    const bool view = Request == ViewRecord;
+    if (TakeOrderEntryKey(w, f, key, view, caseFields, dates, lookups, dateOf)) return Level::Notify;
+    if (key == Key::Insert || key == Key::AltI) {
+      const long tab = w.control("?CurrentTab").selected;
+      const char* button = view ? nullptr : tab <= 1 ? "?Insert:2" : tab == 4 ? "?INSERT" : nullptr;
+      if (button) w.post(Event::Accepted, button);
+      if (button || everyInsert) return Level::Notify;
+    }
+  }
+  return WindowManager::TakeFieldEvent();
+}
+
 void OrderForm::SetTitle(const char* adding, const char* changing) {
   switch (Request) {
     case ViewRecord: w.title = "View Record"; break;

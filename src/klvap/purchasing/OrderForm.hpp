@@ -73,6 +73,14 @@ class OrderForm : public klv::abc::BrowseWindow {
   // `lookupEntries`, and Insert and Alt+I on the window.
   void SetEntryKeys(std::span<const std::pair<const char*, const char*>> caseFields,
                     std::span<const DateEntryButton> dates, std::initializer_list<const char*> lookupEntries);
+  // An entry's alert key: what TakeOrderEntryKey takes with the form's case fields, dates,
+  // lookups (entry, button) and dates' fields; then Insert and Alt+I: a new line on the
+  // first two tabs, a new attachment on the Attachments tab, neither when only viewing.
+  // `everyInsert`: Insert and Alt+I are taken on the other tabs too (nothing happens).
+  Level TakeEntryKeys(std::span<const std::pair<const char*, const char*>> caseFields,
+                      std::span<const DateEntryButton> dates,
+                      std::span<const std::pair<const char*, const char*>> lookups, const DateOf& dateOf,
+                      bool everyInsert);
   // The window's title by the request: `adding` and `changing` name the order's kind.
   void SetTitle(const char* adding, const char* changing);
   // OK, "&Print Purchase Order" and Help; nothing for another control.

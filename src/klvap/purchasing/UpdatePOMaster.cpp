@@ -848,24 +848,7 @@ Level Form::TakeSelected() {
   return WindowManager::TakeSelected();
 }
 
-Level Form::TakeFieldEvent() {
-  if (w.event() == Event::AlertKey) {
-    const std::string f(w.field());
-    const int key = w.keycode();
-    if (purchasing::TakeOrderEntryKey(w, f, key, Request == ViewRecord, kCaseFields, kDates, kLookups, EntryDate))
-      return Level::Notify;
-  }
-  if (w.event() == Event::AlertKey || w.event() == Event::PreAlertKey) {
-    const int key = w.keycode();
-    if ((key == Key::Insert || key == Key::AltI) && w.event() == Event::AlertKey) {
-      const long tab = w.control("?CurrentTab").selected;
-      if (tab <= 1 && Request != ViewRecord) w.post(Event::Accepted, "?Insert:2");
-      if (tab == 4 && Request != ViewRecord) w.post(Event::Accepted, "?INSERT");
-      return Level::Notify;
-    }
-  }
-  return WindowManager::TakeFieldEvent();
-}
+Level Form::TakeFieldEvent() { return TakeEntryKeys(kCaseFields, kDates, kLookups, EntryDate, true); }
 
 }  // namespace klvap::po_form
 

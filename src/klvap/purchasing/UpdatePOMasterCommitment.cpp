@@ -540,23 +540,7 @@ Level Form::TakeNewSelection() {
   return WindowManager::TakeNewSelection();
 }
 
-Level Form::TakeFieldEvent() {
-  if (w.event() == Event::AlertKey) {
-    const std::string f(w.field());
-    const int key = w.keycode();
-    if (purchasing::TakeOrderEntryKey(w, f, key, Request == ViewRecord, kCaseFields, kDates, kLookups, EntryDate))
-      return Level::Notify;
-    if ((key == Key::Insert || key == Key::AltI) && w.control("?CurrentTab").selected == 4 && Request != ViewRecord) {
-      w.post(Event::Accepted, "?INSERT");
-      return Level::Notify;
-    }
-    if ((key == Key::Insert || key == Key::AltI) && w.control("?CurrentTab").selected <= 1 && Request != ViewRecord) {
-      w.post(Event::Accepted, "?Insert:2");
-      return Level::Notify;
-    }
-  }
-  return WindowManager::TakeFieldEvent();
-}
+Level Form::TakeFieldEvent() { return TakeEntryKeys(kCaseFields, kDates, kLookups, EntryDate, false); }
 
 // ---- after the save ---------------------------------------------------------------------
 

@@ -25,13 +25,16 @@ using klv::rt::Long;
 using klv::rt::ULong;
 
 // What both rows of the list view hold of an invoice: its vendor, number, job, date and
-// period label, its id (REF) and period, and the row's place in its list (RECORDID).
+// period label, its id (REF) and period, the row's place in its list (RECORDID), its
+// retainage, discount and due date.
 struct ListedInvoice {
   ULong VENDORID = 0;
   std::string VENDORNAME, INVOICENO, JOB;
   Long DATE = 0;
   std::string FPLABEL;
   ULong REF = 0, FISCALPERIOD = 0, RECORDID = 0;
+  klv::rt::Decimal<15, 2> RETAINAGE, DISCOUNT;
+  Long DUEDATE = 0;
   // The invoice of the print queue's row `r` (the name as the queue holds it, the period
   // label uncut) as the list's row `recordId`.
   void Take(const PQRecord& r, ULong recordId);
@@ -39,16 +42,13 @@ struct ListedInvoice {
 
 // A row of the list view's standard rows (HDQ: the two standard printouts in list mode).
 struct HistoryRow : ListedInvoice {
-  klv::rt::Decimal<15, 2> AMOUNT, RETAINAGE, DISCOUNT;
+  klv::rt::Decimal<15, 2> AMOUNT;
   std::string DISCEXP, EXPIRATIONSTRING, DUEDISPLAY, TYPE, PAYMENTINFO;
-  Long DUEDATE = 0;
 };
 
 // A row of the list view's aged rows (ADQ: the aged open payables report in list mode).
 struct AgedRow : ListedInvoice {
-  klv::rt::Decimal<15, 2> RETAINAGE, NOTAPPROVED, DISCOUNT;
-  Long DUEDATE = 0;
-  klv::rt::Decimal<15, 2> CURRENT, AGING1_30, AGING31_60, AGING61_90, AGINGOVER90;
+  klv::rt::Decimal<15, 2> NOTAPPROVED, CURRENT, AGING1_30, AGING31_60, AGING61_90, AGINGOVER90;
 };
 
 struct AgingModule {

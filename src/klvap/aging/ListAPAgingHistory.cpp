@@ -115,29 +115,26 @@ ViewRow ViewOf(const aging::ListedInvoice& r) {
   v.Ref = r.REF;
   v.FiscalPeriod = r.FISCALPERIOD;
   v.RecordID = r.RECORDID;
+  v.Retainage = r.RETAINAGE;
+  v.Discount = r.DISCOUNT;
+  v.DueDate = r.DUEDATE;
   return v;
 }
 
 HistoryViewRow ToView(const aging::HistoryRow& r) {
   auto v = ViewOf<HistoryViewRow>(r);
   v.Amount = r.AMOUNT;
-  v.Retainage = r.RETAINAGE;
-  v.Discount = r.DISCOUNT;
   v.DiscExp = r.DISCEXP;
   v.ExpirationString = r.EXPIRATIONSTRING;
   v.DueDisplay = r.DUEDISPLAY;
   v.Type = r.TYPE;
   v.PaymentInfo = r.PAYMENTINFO;
-  v.DueDate = r.DUEDATE;
   return v;
 }
 
 AgingViewRow ToView(const aging::AgedRow& r) {
   auto v = ViewOf<AgingViewRow>(r);
-  v.Retainage = r.RETAINAGE;
   v.NotApproved = r.NOTAPPROVED;
-  v.Discount = r.DISCOUNT;
-  v.DueDate = r.DUEDATE;
   v.Current = r.CURRENT;
   v.Aging1_30 = r.AGING1_30;
   v.Aging31_60 = r.AGING31_60;

@@ -605,21 +605,31 @@ class Detail {
     report_.Add(vendor_);
     run.print(withPaid ? "VENDORTOTALS" : "VENDORTOTALSNOPAID");
     ExportAnalysis(run, "Vendor Totals:", vendor_, withPaid);
+    PrintCounts(run, invoices, m.TJQ);
+    m.TJQ.clear();
+    if (vtsfp_ != 0) {
+      run.print("VENDORSELECTED");
+      ExportSelected(run, "Amount Selected for Payment:", vtsfp_);
+    }
+    if (APL.Overpayments != 0) run.print("VENDORPAGEBREAK");
+  }
+
+  // The counts under totals: the invoices, and the jobs when there are any.
+  void PrintCounts(ReportRun& run, Long invoices, const std::set<std::string>& jobs) {
+    AgingModule& m = Aging();
     m.NUMBEROFINVOICES = invoices;
     run.print("INVOICECOUNT");
     Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Invoices:", Pic(Value(m.NUMBEROFINVOICES), "@n18")}));
-    if (!m.TJQ.empty()) {
-      m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
-      run.print("JOBCOUNT");
-      Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Jobs:", Pic(Value(m.NUMBEROFJOBS), "@n18")}));
-      m.TJQ.clear();
-    }
-    if (vtsfp_ != 0) {
-      run.print("VENDORSELECTED");
-      Row(run, Cells({"", "", "", "", "", "", "", "Amount Selected for Payment:", "", Money(vtsfp_)}));
-      Row(run, "");
-    }
-    if (APL.Overpayments != 0) run.print("VENDORPAGEBREAK");
+    if (jobs.empty()) return;
+    m.NUMBEROFJOBS = static_cast<Long>(jobs.size());
+    run.print("JOBCOUNT");
+    Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Jobs:", Pic(Value(m.NUMBEROFJOBS), "@n18")}));
+  }
+
+  // What was selected for payment, as the export's row under its totals.
+  void ExportSelected(ReportRun& run, const char* prompt, const Amount& amount) {
+    Row(run, Cells({"", "", "", "", "", "", "", prompt, "", Money(amount)}));
+    Row(run, "");
   }
 
   // A job's end: its analysis when it printed (ending its page), three empty rows.
@@ -656,18 +666,10 @@ class Detail {
       reportPrompt_ = "Totals for All Vendors (" + Pic(Value(static_cast<Long>(m.TVQ.size())), "@n13") + "):";
       run.print(withPaid ? "REPORTTOTALS" : "REPORTTOTALSNOPAID");
       ExportAnalysis(run, "Grand Totals this Report:", report_, withPaid);
-      m.NUMBEROFINVOICES = invoices_;
-      run.print("INVOICECOUNT");
-      Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Invoices:", Pic(Value(m.NUMBEROFINVOICES), "@n18")}));
-      if (!m.GJQ.empty()) {
-        m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
-        run.print("JOBCOUNT");
-        Row(run, Cells({"", "", "", "", "", "", "", "", "Number of Jobs:", Pic(Value(m.NUMBEROFJOBS), "@n18")}));
-      }
+      PrintCounts(run, invoices_, m.GJQ);
       if (tsfp_ != 0) {
         PrintBarred(run, "TSFPTOTAL");
-        Row(run, Cells({"", "", "", "", "", "", "", "Total Selected for Payment:", "", Money(tsfp_)}));
-        Row(run, "");
+        ExportSelected(run, "Total Selected for Payment:", tsfp_);
       }
     }
     if (exporting_) ExportReportParameters(run, 9);

@@ -11,6 +11,7 @@
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/shared/WorkWindow.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -239,30 +240,15 @@ namespace {
 // the report until it ends.
 using namespace klvap::window_names;
 
-struct ProjectionWindow : klv::abc::WindowManager {
-  klv::ui::Window w{"Creating Cash Projections"};
+struct ProjectionWindow : WorkWindow {
+  ProjectionWindow() : WorkWindow("Creating Cash Projections") {}
 
   Level Init() override {
     if (auto l = WindowManager::Init(); l != Level::Benign) return l;
     ProcedureName = "PrintAPAgingServer";
-    w.place.width = 215;
-    w.place.height = 40;
-    auto& bar = w.add(ControlKind::Progress, "?Progress:Thermometer").place(7, 5, 199, 13);
-    bar.range_high = klv::rt::Value(100);
+    AddBar("?Progress:Thermometer", 40);
     w.add(ControlKind::String, "?Progress:PctText").place(7, 22, 199, 10).text = "0% Complete";
-    window = &w;
-    Open();
-    w.post(kBuild);
-    return Level::Benign;
-  }
-
-  Level TakeEvent() override {
-    if (w.event() == kBuild) {
-      Project();
-      w.post(klv::ui::Event::CloseWindow);
-      return Level::Benign;
-    }
-    return WindowManager::TakeEvent();
+    return OpenToWork();
   }
 
   void Show(int percent) {
@@ -271,7 +257,7 @@ struct ProjectionWindow : klv::abc::WindowManager {
     w.display();
   }
 
-  void Project() {
+  void Work() override {
     w.display();
     std::string error;
     if (!BuildCashProjection(klv::rt::today(), [this](int p) { Show(p); }, error)) {
@@ -282,7 +268,6 @@ struct ProjectionWindow : klv::abc::WindowManager {
     PrintCashReq();
   }
 
-  static constexpr klv::ui::Event kBuild = klv::ui::user_event(1500);
 };
 
 }  // namespace

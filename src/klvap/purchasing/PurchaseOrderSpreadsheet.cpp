@@ -11,6 +11,7 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/shared/WindowSteps.hpp"
+#include "klvap/shared/WorkWindow.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -58,8 +59,6 @@ namespace {
 
 using namespace klvap::window_names;
 namespace rpt = klv::report;
-
-constexpr Event kBuild = klv::ui::user_event(1500);
 
 std::string at(const char* column, int row) { return column + std::to_string(row); }
 std::string span(const char* first, int row1, const char* last, int row2) {
@@ -171,8 +170,8 @@ void fill_sheet(Workbook& b, const std::array<std::string, 4>& company, int t) {
   b.write(at("I", t + 4), POP.POAmount.to_double());
 }
 
-struct SpreadsheetWindow : klv::abc::WindowManager {
-  klv::ui::Window w{"Creating Spreadsheet"};
+struct SpreadsheetWindow : WorkWindow {
+  SpreadsheetWindow() : WorkWindow("Creating Spreadsheet") {}
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -183,23 +182,8 @@ struct SpreadsheetWindow : klv::abc::WindowManager {
     for (klv::db::File* f : std::initializer_list<klv::db::File*>{&APVENDOR, &POPRINT, &PODETAIL, &JCHEADER})
       if (OpenFile(*f) != Level::Benign) return Level::Notify;
     w.icon = "po.ico";
-    w.place.width = 215;
-    w.place.height = 23;
-    auto& bar = w.add(ControlKind::Progress, "?PERCENTCOMPLETE").place(7, 5, 199, 13);
-    bar.range_high = klv::rt::Value(100);
-    window = &w;
-    Open();
-    w.post(kBuild);
-    return Level::Benign;
-  }
-
-  Level TakeEvent() override {
-    if (w.event() == kBuild) {
-      build();
-      w.post(Event::CloseWindow);
-      return Level::Benign;
-    }
-    return WindowManager::TakeEvent();
+    AddBar("?PERCENTCOMPLETE", 23);
+    return OpenToWork();
   }
 
   void show_progress(double percent) {
@@ -207,7 +191,7 @@ struct SpreadsheetWindow : klv::abc::WindowManager {
     w.display();
   }
 
-  void build() {
+  void Work() override {
     w.title = "Creating Purchase Order Spreadsheets";
     w.display();
     std::vector<klv::rt::Long> rows;

@@ -4,6 +4,7 @@
 // save and the closing.
 #include "klvap/purchasing/OrderForm.hpp"
 
+#include "klvap/linked.hpp"
 #include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -12,8 +13,10 @@
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
@@ -96,6 +99,19 @@ OrderForm::Level OrderForm::TakeEntryKeys(std::span<const std::pair<const char*,
     }
   }
   return WindowManager::TakeFieldEvent();
+}
+
+bool OrderForm::OpenListedLine(long row, int request, const char* procedure, const char* what) {
+  const klv::abc::BufferGuard keep(POD);
+  PODETAIL.clear();
+  POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
+  if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
+    klv::ui::message(klv::db::error() + " Getting PODetail");
+    return false;
+  }
+  GLOBALREQUEST = request;
+  OpenLinked(procedure, what);
+  return true;
 }
 
 void OrderForm::SetTitle(const char* adding, const char* changing) {

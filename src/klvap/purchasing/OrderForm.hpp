@@ -95,6 +95,10 @@ class OrderForm : public klv::abc::BrowseWindow {
   Level VendorFromWholeList();
   // The line list's selection kept within its rows, and Add, Change and Delete enabled.
   void ShowLineButtons();
+  // The line at `row` of the line list opened in its form `procedure` (`what` names it where
+  // it cannot open) with `request`, the line buffer kept; false, told, where the line cannot
+  // be read.
+  bool OpenListedLine(long row, int request, const char* procedure, const char* what);
   // The order's invoices with what they reconciled (the quantity too when `quantities`).
   void ReadReconciliation(bool quantities);
   // The save's steps: the lines booked, `between` (when given), the activity line.

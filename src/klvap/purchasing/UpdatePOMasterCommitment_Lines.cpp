@@ -104,17 +104,7 @@ Level Form::ChangeLine(int request) {
   if (request == DeleteRecord && Request == ViewRecord) return Level::Notify;
   Update();
   POM.InvoiceNumber = LOC_CostCode.str();
-  {
-    const klv::abc::BufferGuard keep(POD);
-    PODETAIL.clear();
-    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
-    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
-      klv::ui::message(klv::db::error() + " Getting PODetail");
-      return Level::Notify;
-    }
-    GLOBALREQUEST = request;
-    OpenLinked("UpdatePODetailCommitment", "The commitment line form");
-  }
+  if (!OpenListedLine(row, request, "UpdatePODetailCommitment", "The commitment line form")) return Level::Notify;
   RefreshLines();
   return Level::Benign;
 }

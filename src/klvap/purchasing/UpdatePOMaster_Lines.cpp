@@ -122,17 +122,9 @@ Level Form::ChangeLine() {
   if (row == 0) return Request == ViewRecord ? Level::Notify : AddLine();
   Update();
   MOD::NewVendorDetailID = 0;
-  {
-    const klv::abc::BufferGuard keep(POD);
-    PODETAIL.clear();
-    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
-    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
-      klv::ui::message(klv::db::error() + " Getting PODetail");
-      return Level::Notify;
-    }
-    GLOBALREQUEST = Request == ViewRecord ? ViewRecord : ChangeRecord;
-    OpenLinked("UpdatePODetail", "The purchase order line form");
-  }
+  if (!OpenListedLine(row, Request == ViewRecord ? ViewRecord : ChangeRecord, "UpdatePODetail",
+                      "The purchase order line form"))
+    return Level::Notify;
   RefreshLines();
   Totals();
   return Level::Benign;

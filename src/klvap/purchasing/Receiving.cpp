@@ -26,6 +26,22 @@ std::string failed(const char* what) { return klv::db::error() + what; }
 Dec magnitude(const Dec& d) { return d.sign() < 0 ? -d : d; }
 Dec received(const PODETAIL_Record& l) { return Dec(l.QtyRcvdNotInvoiced) + Dec(l.QtyThisPackSlip); }
 
+// A receipt row of the line added: the unit `serial` (0: none), `quantity` stocking units
+// costing `cost` in all.
+std::string add_receipt(const PODETAIL_Record& line, klv::rt::Long serial, const Dec& quantity, const Dec& cost) {
+  INPURCH.clear();
+  INPU.ItemID = line.ItemID;
+  INPU.UnitName = line.UnitName.str();
+  INPU.UnitCost = line.UnitPrice;
+  INPU.SerialID = serial;
+  INPU.LocationID = line.LocationID;
+  INPU.BinID = line.BinID;
+  INPU.Quantity = quantity;
+  INPU.TotalCost = cost;
+  INPU.PODetailID = line.DetailID;
+  return INPURCH.add() != 0 ? failed(" Inserting INPurch") : std::string();
+}
+
 // One receipt row per serial unit of the line, each costing the unit price.
 std::string unit_receipts(const PODETAIL_Record& line) {
   const klv::abc::BufferGuard keep(INPU);
@@ -43,17 +59,7 @@ std::string unit_receipts(const PODETAIL_Record& line) {
       if (INPURCH.put() != 0) return failed(" Saving INPurch");
     }
     if (found) continue;
-    INPURCH.clear();
-    INPU.ItemID = line.ItemID;
-    INPU.UnitName = line.UnitName.str();
-    INPU.UnitCost = line.UnitPrice;
-    INPU.SerialID = serial.SerialID;
-    INPU.LocationID = line.LocationID;
-    INPU.BinID = line.BinID;
-    INPU.Quantity = 1;
-    INPU.TotalCost = price;
-    INPU.PODetailID = line.DetailID;
-    if (INPURCH.add() != 0) return failed(" Inserting INPurch");
+    if (std::string e = add_receipt(line, serial.SerialID, Dec(1), price); !e.empty()) return e;
   }
   return {};
 }
@@ -69,18 +75,7 @@ std::string line_receipt(const PODETAIL_Record& line, const Dec& total, double f
                      INPU.PODetailID == line.DetailID;
   if (!found) {
     if (total.is_zero()) return {};
-    INPURCH.clear();
-    INPU.ItemID = line.ItemID;
-    INPU.UnitName = line.UnitName.str();
-    INPU.UnitCost = line.UnitPrice;
-    INPU.SerialID = line.SerialID;
-    INPU.LocationID = line.LocationID;
-    INPU.BinID = line.BinID;
-    INPU.Quantity = quantity;
-    INPU.TotalCost = cost;
-    INPU.PODetailID = line.DetailID;
-    if (INPURCH.add() != 0) return failed(" Inserting INPurch");
-    return {};
+    return add_receipt(line, line.SerialID, quantity, cost);
   }
   if (total.is_zero()) {
     if (INPURCH.remove() != 0) return failed(" Deleting INPurch");

@@ -132,6 +132,9 @@ class LineForm : public klv::abc::WindowManager {
   void DefaultCostCode();
   void ImportantItemNotes();
   void FillUnits();
+  // The vendor catalogue's row in INV taken into the line: its id, unit, price and minimum
+  // order, and the row's minimum and priority shown.
+  void TakeCatalogueRow();
   void ShowUnitList(bool on);
   void UnitChosen();
   void UnitTyped();

@@ -128,13 +128,7 @@ void LineForm::ApplyItem() {
     POD.UnitPrice = item.UnitCost.to_double();
   } else {
     LOC_CatalogRowFound = 1;
-    POD.VendorCatalogID = INV.CatalogID;
-    POD.UnitName = INV.UnitName;
-    POD.UnitPrice = INV.Price.to_double();
-    POD.QtyOrdered = INV.MinimumOrder;
-    LOC_MinimumOrder = INV.MinimumOrder;
-    LOC_VendorPriority = INV.Priority;
-    PurchaseUnit = INV.UnitName;
+    TakeCatalogueRow();
   }
   INM = item;
   DefaultCostCode();
@@ -250,6 +244,12 @@ void LineForm::TakePriorityVendor() {
     return;
   MOD::NewVendorID = INV.VendorID;
   MOD::NewVendorDetailID = POD.DetailID;
+  TakeCatalogueRow();
+  w.display();
+  w.select("?POD:QtyOrdered");
+}
+
+void LineForm::TakeCatalogueRow() {
   POD.VendorCatalogID = INV.CatalogID;
   POD.UnitName = INV.UnitName;
   POD.UnitPrice = INV.Price.to_double();
@@ -257,8 +257,6 @@ void LineForm::TakePriorityVendor() {
   LOC_MinimumOrder = INV.MinimumOrder;
   LOC_VendorPriority = INV.Priority;
   PurchaseUnit = INV.UnitName;
-  w.display();
-  w.select("?POD:QtyOrdered");
 }
 
 void LineForm::EditCatalogueRow(int request) {

@@ -158,50 +158,35 @@ class Aged {
         b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }, 52));
       return &b;
     };
+    // Under the gross and discount: the net due and the retainage, at `y` of the band.
+    const auto netAndRetainage = [&](klv::report::Band& b, AgedTotals* t, const std::string& id, Long y) {
+      b.add(text_control("?NetPrompt" + id, 906, y, 500, 156, "Net Due:"));
+      b.add(Number("?Net" + id, 1188, 900, [t] { return t->net; }, y));
+      b.add(text_control("?RetPrompt" + id, 2417, y, 650, 156, "Retainage:"));
+      b.add(Number("?Ret" + id, 2688, 900, [t] { return t->retainage; }, y));
+    };
+    // The number of invoices and of jobs, at `y` of the band.
+    const auto counts = [&](klv::report::Band& b, const std::string& id, Long y) {
+      b.add(text_control("?InvoicesPrompt" + id, 906, y, 950, 156, "Number of Invoices:"));
+      b.add(string_control("?InvoicesCount" + id, 1469, y, 600, 156, "@n13", [](const std::string& p) {
+              return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
+            }).right());
+      b.add(text_control("?JobsPrompt" + id, 2417, y, 950, 156, "Number of Jobs:"));
+      b.add(string_control("?JobsCount" + id, 2969, y, 600, 156, "@n13", [](const std::string& p) {
+              return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
+            }).right());
+    };
     totals("VENDORTOTALSNOPAID", "Vendor Totals:", 52, "Gross:", &vendor_, "V");
-    auto& v2 = run.report.add_band("VENDORTOTALSNOPAID2", 177);
-    v2.add(text_control("?NetPromptV", 906, 0, 500, 156, "Net Due:"));
-    v2.add(Number("?NetV", 1188, 900, [this] { return vendor_.net; }));
-    v2.add(text_control("?RetPromptV", 2417, 0, 650, 156, "Retainage:"));
-    v2.add(Number("?RetV", 2688, 900, [this] { return vendor_.retainage; }));
-    auto& counts = run.report.add_band("INVOICEANDJOBCOUNT", 177);
-    counts.add(text_control("?InvoicesPrompt1", 906, 0, 950, 156, "Number of Invoices:"));
-    counts.add(string_control("?InvoicesCount1", 1469, 0, 600, 156, "@n13", [](const std::string& p) {
-                 return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
-               }).right());
-    counts.add(text_control("?JobsPrompt1", 2417, 0, 950, 156, "Number of Jobs:"));
-    counts.add(string_control("?JobsCount1", 2969, 0, 600, 156, "@n13", [](const std::string& p) {
-                 return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
-               }).right());
+    netAndRetainage(run.report.add_band("VENDORTOTALSNOPAID2", 177), &vendor_, "V", 0);
+    counts(run.report.add_band("INVOICEANDJOBCOUNT", 177), "1", 0);
     run.report.add_band("VENDORPAGEBREAK", 0);
     auto* jobBand = totals("PAGEBREAKNOPAID", "Job Totals:", 219, "Gross:", &job_, "J");
     jobBand->height = 375;
-    jobBand->add(text_control("?NetPromptJ", 906, 208, 500, 156, "Net Due:"));
-    jobBand->add(string_control("?NetJ", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
-                   return klv::rt::format(Value(job_.net), p);
-                 }).right());
-    jobBand->add(text_control("?RetPromptJ", 2417, 208, 650, 156, "Retainage:"));
-    jobBand->add(string_control("?RetJ", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
-                   return klv::rt::format(Value(job_.retainage), p);
-                 }).right());
+    netAndRetainage(*jobBand, &job_, "J", 208);
     auto* grand = totals("REPORTTOTALSNOPAID", "Grand Totals:", 104, "Gross Due:", &report_, "R");
     grand->height = 531;
-    grand->add(text_control("?NetPromptR", 906, 208, 500, 156, "Net Due:"));
-    grand->add(string_control("?NetR", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
-                 return klv::rt::format(Value(report_.net), p);
-               }).right());
-    grand->add(text_control("?RetPromptR", 2417, 208, 650, 156, "Retainage:"));
-    grand->add(string_control("?RetR", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
-                 return klv::rt::format(Value(report_.retainage), p);
-               }).right());
-    grand->add(text_control("?InvoicesPrompt2", 906, 364, 950, 156, "Number of Invoices:"));
-    grand->add(string_control("?InvoicesCount2", 1469, 364, 600, 156, "@n13", [](const std::string& p) {
-                 return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
-               }).right());
-    grand->add(text_control("?JobsPrompt2", 2417, 364, 950, 156, "Number of Jobs:"));
-    grand->add(string_control("?JobsCount2", 2969, 364, 600, 156, "@n13", [](const std::string& p) {
-                 return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
-               }).right());
+    netAndRetainage(*grand, &report_, "R", 208);
+    counts(*grand, "2", 364);
     grand->add(line_control("?GrandLine2", 0, 510, 7740, 0));
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 4208, 0, 950, 156, "Total Selected for Payment:"));

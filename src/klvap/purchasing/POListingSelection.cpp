@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "klvap/shared/FormatLists.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -39,22 +40,12 @@ std::string first(std::string s, std::size_t n) {
   return s;
 }
 
+// Whether the format's list of `kind` holds the value.
 bool listed(const char* kind, Long number) {
-  LIMLIST.clear();
-  LL.LimitFile = "POLimits";
-  LL.LimitID = static_cast<Long>(POL.LimitID);
-  LL.LimitType = kind;
-  LL.NumericValue = number;
-  return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
+  return FormatListHolds({"POLimits", static_cast<Long>(POL.LimitID)}, kind, number);
 }
-
 bool listed(const char* kind, const std::string& text) {
-  LIMLIST.clear();
-  LL.LimitFile = "POLimits";
-  LL.LimitID = static_cast<Long>(POL.LimitID);
-  LL.LimitType = kind;
-  LL.StringValue = text;
-  return LIMLIST.get(LIMLIST.KeyString) == 0;
+  return FormatListHolds({"POLimits", static_cast<Long>(POL.LimitID)}, kind, text);
 }
 
 bool in_range(const std::string& value, const std::string& from, const std::string& to) {

@@ -10,28 +10,34 @@ namespace klvap {
 namespace {
 
 // LIMLIST's buffer readied with the format's file, id and the list's type.
-void StartListKey(const char* type) {
+void StartListKey(const SavedFormat& format, const char* type) {
   using namespace klvdata;
   LIMLIST.clear();
-  LL.LimitFile = "APLimits";
-  LL.LimitID = static_cast<klv::rt::Long>(APL.LimitID);
+  LL.LimitFile = format.file;
+  LL.LimitID = format.id;
   LL.LimitType = type;
 }
 
+SavedFormat FormatInBuffer() { return {"APLimits", static_cast<klv::rt::Long>(klvdata::APL.LimitID)}; }
+
 }  // namespace
 
-bool FormatListHolds(const char* type, klv::rt::Long number) {
+bool FormatListHolds(const SavedFormat& format, const char* type, klv::rt::Long number) {
   using namespace klvdata;
-  StartListKey(type);
+  StartListKey(format, type);
   LL.NumericValue = number;
   return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
 }
 
-bool FormatListHolds(const char* type, const std::string& text) {
+bool FormatListHolds(const SavedFormat& format, const char* type, const std::string& text) {
   using namespace klvdata;
-  StartListKey(type);
+  StartListKey(format, type);
   LL.StringValue = text;
   return LIMLIST.get(LIMLIST.KeyString) == 0;
 }
+
+bool FormatListHolds(const char* type, klv::rt::Long number) { return FormatListHolds(FormatInBuffer(), type, number); }
+
+bool FormatListHolds(const char* type, const std::string& text) { return FormatListHolds(FormatInBuffer(), type, text); }
 
 }  // namespace klvap

@@ -916,8 +916,8 @@ public:
         throw DbError(why.code, 0, why.text);
       }
     }
-    // The server's notices ("... does not exist, skipping") are not for the user.
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    // The server's notices ("... does not exist, skipping") are not for the user: silenced
+    // from the connection's start (connect_quietly).
     auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms, options.statement_timeout_ms);
     mark_company(*conn, info.get("dbname"));
     return conn;

@@ -4,13 +4,10 @@
 // embedded engine's run holds the company's write lock: CheckRunProcesses_test.cpp);
 // reopened, nothing of the run is kept, the invoice is, and the next check window says
 // which check numbers may have printed. Run against the test server only.
-#include <libpq-fe.h>
-
 #include <cstdlib>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
-#include "klvdata/company.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
@@ -91,25 +88,12 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   ExpectBooksAgree();
 }
 
-// Ends every other session of the company's database, this program's among them: the
-// connection is lost as after a restart of the server.
-void LoseTheConnection(const fs::path& company) {
-  PGconn* other = PQconnectdb(klvdata::company_database_path(company).c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
-  PGresult* r = PQexec(other,
-                       "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
-                       "current_database() AND pid <> pg_backend_pid()");
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(other);
-}
-
 // The connection lost as the checks are printed: the run is undone and the clerk is told
 // why, where the window came back as if the printing had been cancelled.
 TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord) {
   const auto print = ck::PrintingRoutines().PrintAPChecks;
   ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
-    LoseTheConnection(company);
+    EXPECT_EQ(klv_test::lose_server_connections(company), "");
     return print(mode);
   };
   ScriptDriver s;

@@ -117,5 +117,28 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
   ExpectBooksAgree();
 }
 
+// The connection lost before the check window opens (the server restarted a while ago) and
+// made again since: a run that then prints well is posted, not undone for the old loss.
+TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPosted) {
+  ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
+  EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);  // the loss found
+  klv::db::connection().exec("SELECT 1");                                  // connected again
+  ASSERT_NE(klv::db::connection_lost(), "");
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .answer("&Yes", "Did all checks print properly?")
+      .expect_window("Switch to Plain Paper!")
+      .press("?Continue")
+      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+                     "12/26.|Journal ");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(States(), (PaymentStates{.posted = 3}));
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
 }  // namespace
 }  // namespace run_options_test

@@ -33,6 +33,7 @@
 #include "platform/db/reservation.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/server_admin.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/ini.hpp"
 
 namespace klvdata {
@@ -795,10 +796,13 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
   const int read = fetch_user(id);
   if (read != 0 && read != klv::db::RecordNotFound) {
     // A read error is no wrong password: nobody can sign in until the file is repaired.
-    const std::string why = klv::db::error();
+    // On a server whose connection was lost (a restart) nothing is damaged: the data
+    // layer's sentence says what happened (or why a new connection was refused), whole.
+    const bool out_of_reach = !klv::db::connection_lost().empty();
+    const std::string why = out_of_reach ? failure_words(true) : klv::db::error();
     if (g_signed_in) USR = g_user;
     else USERFILE.clear();
-    return {false, damaged_users_message(why)};
+    return {false, out_of_reach ? why : damaged_users_message(why)};
   }
   bool found = read == 0;
   PasswordHash stored;

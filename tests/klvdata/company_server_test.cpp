@@ -207,4 +207,28 @@ TEST_F(CompanyServerTest, ACreationThatDiedOnTheServerIsTakenBackByItsNextTry) {
     EXPECT_EQ(e.path().filename().string().find(".acme.partial-"), std::string::npos) << e.path();
 }
 
+// The server restarted (every session ended) as a clerk signs in: the users cannot be read,
+// and the clerk is told the data layer's sentence whole, not that the company's data is
+// damaged with the driver's code after it.
+TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIsDamaged) {
+  NewCompany nc;
+  nc.name = "Server Builders";
+  nc.server = server;
+  create_company(dir / "acme", nc);
+  ASSERT_TRUE(company_is_open());
+  PGconn* other = PQconnectdb(("postgresql:///" + server.database + "?host=" + socket + "&user=postgres").c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  PGresult* ended = PQexec(other,
+                           "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND pid <> pg_backend_pid()");
+  EXPECT_EQ(PQresultStatus(ended), PGRES_TUPLES_OK) << PQresultErrorMessage(ended);
+  PQclear(ended);
+  PQfinish(other);
+
+  const SignInResult r = sign_in("ADM", "any password");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "The connection to the database server " + socket + " was lost.");
+  EXPECT_FALSE(signed_in());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // inline in every test file that includes the header.
 #include "support/company_fixture.hpp"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -40,6 +41,22 @@ fs::path make_temp_folder(const std::string& prefix, const fs::path& parent) {
 std::string test_server() {
   const char* s = ::getenv("KLV_TEST_PG");
   return s != nullptr ? s : "";
+}
+
+std::string lose_server_connections(const fs::path& company) {
+  PGconn* other = PQconnectdb(klvdata::company_database_path(company).c_str());
+  std::string error;
+  if (PQstatus(other) != CONNECTION_OK) {
+    error = PQerrorMessage(other);
+  } else {
+    PGresult* r = PQexec(other,
+                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                         "current_database() AND pid <> pg_backend_pid()");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
+    PQclear(r);
+  }
+  PQfinish(other);
+  return error;
 }
 
 namespace detail {

@@ -54,6 +54,11 @@ fs::path make_temp_folder(const std::string& prefix, const fs::path& parent = fs
 // The test server's socket folder when the companies are made there, else empty.
 std::string test_server();
 
+// Ends every session of the server company in `company` (this program's among them), as a
+// restart of the server does: the next statement finds its connection lost. Answers the
+// server's error, empty when it was done.
+std::string lose_server_connections(const fs::path& company);
+
 namespace detail {
 
 // Moves what the write-ahead log holds into the database file and leaves no log behind.

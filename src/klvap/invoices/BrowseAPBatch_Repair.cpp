@@ -115,7 +115,15 @@ RepairReport RepairUnpostedInvoices() {
   // under the ids of the invoices just posted. Without the transaction each id is looked
   // at again before anything is made for it (LinesLostTheirInvoice).
   klv::db::Transaction tx;
-  (void)tx.begin(5, {&APINVB, &APDETB});
+  // Another station's write lock (its posting) refuses the transaction and every write of
+  // the repair with it: nothing is repaired at this opening, and the clerk is told why once
+  // (each refused write was told in the engine's code, before the window opened).
+  if (tx.begin(5, {&APINVB, &APDETB}) != 0 && klv::db::errorcode() == klv::db::FileLocked) {
+    klv::ui::message("The unposted invoices were not checked for repair: " + klv::db::error() +
+                         "|They are checked again the next time this window opens.",
+                     "Unposted Invoices Not Repaired", klv::ui::MessageIcon::Exclamation);
+    return report;
+  }
 
   // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted, but
   // for those of invoices being entered by a process that still runs; which of them have

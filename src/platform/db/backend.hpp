@@ -210,6 +210,11 @@ public:
   // database server HOST was lost.", or that the server did not answer within this side's
   // limit and the connection was given up (empty for a database file).
   virtual std::string lost_text() const { return {}; }
+  // Whether the server ended the connection while it was idle (a restart, an
+  // administrator): what the server said since is read without waiting, so that a
+  // connection used now and then is made again before its next statement rather than
+  // failing it. Also true when lost() already is; never for a database file.
+  virtual bool ended_while_idle() { return lost(); }
   // The server in words for messages ("dbhost port 5433"); empty for a database file.
   virtual std::string server() const { return {}; }
   virtual bool numbering_needs_lock() const { return false; }

@@ -127,7 +127,9 @@ Connection& thread_connection(ThreadContext& c) {
 }
 
 Connection& numbering_connection(ThreadContext& c) {
-  if (c.numbering_conn && c.numbering_conn->lost()) c.numbering_conn.reset();
+  // Used now and then, between its own short transactions: one the server ended since
+  // (a restart) is made again rather than failing the reservation.
+  if (c.numbering_conn && c.numbering_conn->ended_while_idle()) c.numbering_conn.reset();
   if (!c.numbering_conn) {
     OpenOptions o = c.db->options;
     o.create = false;

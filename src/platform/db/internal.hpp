@@ -25,6 +25,9 @@ struct ServerRefusal {
   bool database_missing;
 };
 ServerRefusal server_refusal(pg_conn* c, const std::string& database);
+// A connection made as PQconnectdbParams makes it (keywords and values, null-ended), with
+// the server's notices silenced from its start (pg_connect.cpp). PQstatus says how it went.
+pg_conn* connect_quietly(const char* const* keys, const char* const* values);
 // What server_refusal() reads from the failed connection, and the sentence it makes of
 // them (apart for the tests: a server's every refusal cannot be had on demand).
 struct RefusalFacts {

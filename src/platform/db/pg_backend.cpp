@@ -538,6 +538,17 @@ public:
     reapply_statement_timeout();
   }
   bool lost() const override { return given_up_ || PQstatus(c_) == CONNECTION_BAD; }
+  bool ended_while_idle() override {
+    if (lost()) return true;
+    if (PQtransactionStatus(c_) != PQTRANS_IDLE) return false;
+    // An ended session leaves the server's last word and the connection's end to read:
+    // read until nothing more waits (reading the end marks the connection lost).
+    for (int reads = 0; reads < 4 && !lost(); ++reads) {
+      pollfd p{PQsocket(c_), POLLIN, 0};
+      if (p.fd < 0 || ::poll(&p, 1, 0) <= 0 || PQconsumeInput(c_) == 0) break;
+    }
+    return lost();
+  }
   std::string lost_text() const override {
     return given_up_ ? given_up_text_ : "The connection to the database server " + server_words(c_) + " was lost.";
   }
@@ -916,8 +927,8 @@ public:
         throw DbError(why.code, 0, why.text);
       }
     }
-    // The server's notices ("... does not exist, skipping") are not for the user.
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    // The server's notices ("... does not exist, skipping") are not for the user: silenced
+    // from the connection's start (connect_quietly).
     auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms, options.statement_timeout_ms);
     mark_company(*conn, info.get("dbname"));
     return conn;

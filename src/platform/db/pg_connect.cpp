@@ -4,6 +4,8 @@
 // connection in words that say which part was wrong and what to do.
 #include "platform/db/pg_connect.hpp"
 
+#include <errno.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -160,6 +162,8 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
 internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& database) {
   RefusalFacts f;
   f.message = trim_message(PQerrorMessage(c));
+  // A connection still being made was given up at its time-out (connect_quietly).
+  if (PQstatus(c) != CONNECTION_BAD) f.message += f.message.empty() ? "timeout expired" : "\ntimeout expired";
   const char* u = PQuser(c);
   f.user = u ? u : "";
   f.server = server_words(c);
@@ -177,6 +181,43 @@ internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& 
   return refusal_of(f);
 }
 
+// Connects as PQconnectdbParams does, but with the server's notices silenced before the
+// server's first word: a server that ends the session it has just let in (a restart's fast
+// shutdown) may send its "terminating connection due to administrator command" right
+// behind its word that the connection is ready, and the server library hands that to the
+// connection's notice printer, standard error unless told otherwise, before a connection
+// made at one go is returned. The wait is bounded by the connection's connect_timeout (a
+// connection still not made then is returned unfinished: its refusal says the server did
+// not answer).
+pg_conn* internal::connect_quietly(const char* const* keys, const char* const* values) {
+  PGconn* c = PQconnectStartParams(keys, values, 0);
+  if (!c) return c;
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  int seconds = 0;
+  if (PQconninfoOption* opts = PQconninfo(c)) {
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+      if (o->val && std::strcmp(o->keyword, "connect_timeout") == 0) seconds = std::atoi(o->val);
+    PQconninfoFree(opts);
+  }
+  if (seconds == 1) seconds = 2;  // as the server library rounds it
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
+    if (PQstatus(c) == CONNECTION_BAD || state == PGRES_POLLING_OK || state == PGRES_POLLING_FAILED) return c;
+    if (const int fd = PQsocket(c); fd >= 0) {
+      int wait_ms = -1;
+      if (seconds > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return c;
+        wait_ms = static_cast<int>(left.count());
+      }
+      pollfd p{fd, static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+      const int rc = ::poll(&p, 1, wait_ms);
+      if (rc == 0 || (rc < 0 && errno == EINTR)) continue;
+    }
+    state = PQconnectPoll(c);
+  }
+}
+
 namespace {
 
 PGconn* connect_once(const ConnInfo& info) {
@@ -187,7 +228,7 @@ PGconn* connect_once(const ConnInfo& info) {
   }
   k.push_back(nullptr);
   v.push_back(nullptr);
-  return PQconnectdbParams(k.data(), v.data(), 0);
+  return connect_quietly(k.data(), v.data());
 }
 
 }  // namespace

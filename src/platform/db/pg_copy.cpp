@@ -106,12 +106,11 @@ public:
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    c_ = PQconnectdbParams(k.data(), v.data(), 0);
+    c_ = internal::connect_quietly(k.data(), v.data());
     if (PQstatus(c_) != CONNECTION_OK) {
       const internal::ServerRefusal why = internal::server_refusal(c_, "postgres");
       throw DbError(why.code, 0, why.text);
     }
-    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
     return c_;
   }
 

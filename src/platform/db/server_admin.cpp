@@ -82,7 +82,7 @@ public:
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    c_ = PQconnectdbParams(k.data(), v.data(), 0);
+    c_ = internal::connect_quietly(k.data(), v.data());
     if (PQstatus(c_) != CONNECTION_OK) {
       const internal::ServerRefusal why = internal::server_refusal(c_, maintenance ? std::string("postgres") : database_);
       error_ = why.text;
@@ -91,7 +91,6 @@ public:
       c_ = nullptr;
       return;
     }
-    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
   }
   ~Session() {
     if (c_) PQfinish(c_);

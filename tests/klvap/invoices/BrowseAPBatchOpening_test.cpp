@@ -5,6 +5,7 @@
 
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvdata/company.hpp"
 #include "platform/db/server_admin.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -56,6 +57,18 @@ TEST_F(BatchBrowseOpeningTest, EachRowShowsItsOwnVendorAndTheOpeningTakesAFewRou
   // the lines and of the invoices grouped, and the window's vendors come with its rows
   // (a look at each table, a page of lines or invoices, a vendor for each row shown before).
   EXPECT_LE(trips, 40u) << trips;
+}
+
+// The connection to the server lost (a restart) just before the browse opens: the opening
+// connects again and the window opens on the batches as the server has them.
+TEST_F(BatchBrowseOpeningTest, AConnectionLostBeforeTheOpeningStillOpensTheBrowse) {
+  if (klv_test::test_server().empty()) GTEST_SKIP() << "a lost server needs the test database server";
+  add_batch_of(3);
+  ASSERT_EQ(klv_test::lose_server_connections(klvdata::company_folder()), "");
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(w.control("?BROWSEAPINVB").row_count(), 3); }).press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/db/errors.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace invoices_BrowseAPBatch_test {
@@ -52,6 +54,39 @@ TEST_F(BrowseAPBatchTest, ALoneIdZeroInvoiceIsJoinedWithTheOneOrphanedSetOfLines
           ? klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size()
           : klv::db::server_backups("APInvBBak").size();
   EXPECT_EQ(backups, 1u);
+}
+
+// The browse opened while another station posts (its connection holds the company's write
+// lock): the repair the opening needs is left for the next opening and the clerk is told
+// why in a sentence; the browse opens all the same, with the line still there.
+TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrowseOpens) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the write lock of a company file";
+  add_batch(1, "Weekly");
+  add_line(3, 0);  // a line of no invoice: the opening's repair deletes it
+  add_user("CAS", "Casey", "Lee", true);
+  sign_in_row("CAS", "posting A/P Invoices");
+  klvmisc::InstallLockNotice();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ScriptDriver script;
+  script
+      .answer("&OK",
+              "The unposted invoices were not checked for repair: The company's files are in use: Casey L. is "
+              "posting A/P Invoices.|Please try again when they are finished.|They are checked again the next time "
+              "this window opens.")
+      .then([&](Window& w) {
+        EXPECT_EQ(w.title, "Accounts Payable Invoices");
+        EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  klv::db::set_lock_explainer({});
+  sqlite3_close(other);
+  script.verify_done();
+  ASSERT_FALSE(script.messages().empty());
+  EXPECT_EQ(script.messages().front().title, "Unposted Invoices Not Repaired");
+  EXPECT_EQ(APDETB.records(), 1);
 }
 
 TEST_F(BrowseAPBatchTest, TwoOfAKindAreDeletedAndEachOrphanGetsAPlaceholderInTheFirstBatch) {

@@ -215,6 +215,62 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   ::close(listener);
 }
 
+// A server that lets the station in and at once ends the session (a restart's fast shutdown
+// reaching a session just begun): its "terminating connection" arrives right behind its
+// word that the connection is ready, in one read. The station says the connection was
+// lost, and the server's own words never reach its standard error.
+TEST(ServerWaits, ASessionEndedAsItBeginsIsToldInASentenceAndNotOnStandardError) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string port = std::to_string(ntohs(addr.sin_port));
+  std::thread server([listener] {
+    const int s = ::accept(listener, nullptr, nullptr);
+    if (s < 0) return;
+    // The startup message: its length, then the rest of it.
+    unsigned char head[4];
+    std::size_t got = 0;
+    while (got < 4) {
+      const ssize_t n = ::read(s, head + got, 4 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    std::size_t rest = got == 4 ? ((std::size_t{head[0]} << 24) | (head[1] << 16) | (head[2] << 8) | head[3]) - 4 : 0;
+    for (char skip[256]; rest > 0;) {
+      const ssize_t n = ::read(s, skip, std::min(rest, sizeof skip));
+      if (n <= 0) break;
+      rest -= static_cast<std::size_t>(n);
+    }
+    auto message = [](char type, const std::string& body) {
+      const std::uint32_t n = htonl(static_cast<std::uint32_t>(body.size() + 4));
+      return std::string(1, type) + std::string(reinterpret_cast<const char*>(&n), 4) + body;
+    };
+    using namespace std::string_literals;
+    const std::string words =
+        message('R', "\0\0\0\0"s) + message('Z', "I") +
+        message('E', "SFATAL\0VFATAL\0C57P01\0Mterminating connection due to administrator command\0\0"s);
+    [[maybe_unused]] const ssize_t sent = ::write(s, words.data(), words.size());
+    ::close(s);
+  });
+  db::OpenOptions existing;
+  existing.create = false;
+  testing::internal::CaptureStderr();
+  const int rc = db::Database::open("postgresql://klv@127.0.0.1:" + port + "/acme?sslmode=disable&gssencmode=disable",
+                                    existing);
+  const std::string err = testing::internal::GetCapturedStderr();
+  server.join();
+  ::close(listener);
+  EXPECT_EQ(rc, db::DriverError);
+  EXPECT_EQ(db::driver_error(), "The connection to the database server 127.0.0.1 port " + port + " was lost.");
+  EXPECT_EQ(err, "");
+}
+
 // A database server of the test's own (scripts/pg-server), whose processes the test stops
 // and lets run again (SIGSTOP, SIGCONT): a server that hangs while the kernel still takes
 // the connection's data, so that no keepalive and no time-out of the network ever fires.

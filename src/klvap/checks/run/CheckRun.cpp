@@ -541,7 +541,8 @@ void ReadNextNumbers() {
 // run had written to its folder goes with it (checks, vouchers, continuation sheets).
 void Undo(CheckOptionsFields& f) {
   CancelRun = 0;
-  if (klv::db::in_transaction() && klv::db::rollback() != 0)
+  // A transaction that went with a lost connection kept nothing: the caller says so.
+  if (klv::db::in_transaction() && klv::db::rollback() != 0 && klv::db::connection_lost().empty())
     klv::ui::message(klv::db::error() + " ROLLBACK failed, APCheckPosting");
   RemoveUnfinishedRunNote();
   RemoveRunFiles({"Check", "Voucher", "Cont"});
@@ -710,14 +711,17 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       DECIMALVARIABLE = 0;
       // A pass that could not print (an invalid format, a missing form file, pages that
       // reached no printer) or was cancelled undoes the run; a failed one says so, since
-      // the checks may look printed on the screen.
+      // the checks may look printed on the screen. A pass during which the connection to
+      // the database server was lost printed from nothing, whatever it answered: the run
+      // is undone and the sentence says why.
       const int outcome = r.PrintAPChecks(CheckRunPrint);
-      if (outcome != static_cast<int>(PrintChecksOutcome::Printed)) {
+      const std::string lost = klv::db::connection_lost();
+      if (outcome != static_cast<int>(PrintChecksOutcome::Printed) || !lost.empty()) {
         Undo(f);
-        if (outcome == static_cast<int>(PrintChecksOutcome::Failed))
+        if (outcome == static_cast<int>(PrintChecksOutcome::Failed) || !lost.empty())
           klv::ui::message(
               "The checks could not be printed, so this check run was undone: no payment was marked or posted, and "
-              "the check and voucher numbers stay as they were.",
+              "the check and voucher numbers stay as they were." + (lost.empty() ? std::string() : "|" + lost),
               "Check Run Undone", MessageIcon::Exclamation);
         return RunEnd::Undone;
       }

@@ -88,5 +88,57 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   ExpectBooksAgree();
 }
 
+// The connection lost as the checks are printed: the run is undone and the clerk is told
+// why, where the window came back as if the printing had been cancelled.
+TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord) {
+  const auto print = ck::PrintingRoutines().PrintAPChecks;
+  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
+    EXPECT_EQ(klv_test::lose_server_connections(company), "");
+    return print(mode);
+  };
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .answer("&OK", "Inserting APCPrint")
+      .answer("&OK", "Inserting APCPrint")
+      .answer("&OK", "Inserting APCPrint")
+      .answer("&OK", "attempting to open the current VIEW")
+      .answer("&OK", "The checks could not be printed, so this check run was undone: no payment was marked or posted, "
+                     "and the check and voucher numbers stay as they were.|The connection to the database server " +
+                         klv_test::test_server() + " was lost.")
+      .then([](Window& w) { EXPECT_EQ(w.title, "Check Printing"); })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  ck::PrintingRoutines().PrintAPChecks = print;
+  s.verify_done();
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
+// The connection lost before the check window opens (the server restarted a while ago) and
+// made again since: a run that then prints well is posted, not undone for the old loss.
+TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPosted) {
+  ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
+  EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);  // the loss found
+  klv::db::connection().exec("SELECT 1");                                  // connected again
+  ASSERT_NE(klv::db::connection_lost(), "");
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .answer("&Yes", "Did all checks print properly?")
+      .expect_window("Switch to Plain Paper!")
+      .press("?Continue")
+      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+                     "12/26.|Journal ");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(States(), (PaymentStates{.posted = 3}));
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
 }  // namespace
 }  // namespace run_options_test

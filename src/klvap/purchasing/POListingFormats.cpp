@@ -126,12 +126,7 @@ struct POListForm : reports::FormatForm {
         .bind(ref(LOC_DateLimitType))
         .choices("No Date Limit|Issue Date|Acceptance Date|Expected Delivery Date|Deadline Date|Approval Date");
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
-    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
-    w.add(ControlKind::Spin, "?POL:DateFrom", "", &dates).bind(klv::rt::ref_date(POL.DateFrom)).pict("@d1b");
-    AddIconButton("?CalendarFrom", "Calendar.ico", "Select a Date", &dates);
-    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
-    w.add(ControlKind::Spin, "?POL:DateTo", "", &dates).bind(klv::rt::ref_date(POL.DateTo)).pict("@d1b");
-    AddIconButton("?CalendarTo", "Calendar.ico", "Select a Date", &dates);
+    AddDateEntries(dates, {.icon = "Calendar.ico", .picture = "@d1b", .spin = true});
 
     w.add(ControlKind::Check, "?POL:SelectedEquipment", "Select Equipment", &all).bind(ref(POL.SelectedEquipment));
     auto& eq = w.add(ControlKind::Group, "?EquipmentGroup", "Equipment", &all);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvap/shared/DesignedListing.hpp"
 #include "klvap/purchasing/PODetailDictionaryFields.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -25,7 +26,6 @@
 namespace klvap {
 
 using namespace klvdata;
-namespace FRB = klv::report::FRB;
 
 namespace {
 
@@ -157,7 +157,7 @@ class POListDesignerReport
   POListDesignerReport()
       : SnapshotFormReport("Purchase Order Listing", "~KLVPO.TXT", PdfStyle::OnRequest, POM, APV, JCH, POD, USR,
                            COMPANYNAME) {
-    preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+    preview_buttons = ListingPreviewButtons();
     source.primary = &POMASTER;
     source.joins = {{&PODETAIL, &PODETAIL.KeyPOID, {"POM:POID"}},
                     {&JCHEADER, &JCHEADER.KeyJobID, {"POM:DefaultJob"}},
@@ -201,14 +201,6 @@ void PrintPOListFM() {
                                        .counted = &PODETAIL});
 }
 
-void POListFromMenu(bool design) {
-  // A layout the caller named (the robot's script) stays; else the company's own.
-  if (FRB::REPORTFILENAME.clipped().empty()) {
-    FRB::REPORTSEARCHPATH = CompanyFormsName;  // a folder of the company's
-    FRB::REPORTFILENAME = "Purchase Order List.klf";
-  }
-  if (design) FRB::REPORTEDITACTION = 1;
-  PrintPOListFM();
-}
+void POListFromMenu(bool design) { ListingFromMenu("Purchase Order List.klf", design, PrintPOListFM); }
 
 }  // namespace klvap

@@ -41,8 +41,6 @@ namespace {
 
 using namespace klvap::window_names;
 
-constexpr klv::rt::Long DefaultBarColour = 14155735;
-
 // The user-defined test flags of the format in the buffer, from its LIMLIST rows.
 void SetTestFlags() {
   auto& m = aging::Aging();
@@ -196,8 +194,6 @@ PayStatusChoice AskPayStatus() {
 const char* const PeriodControls[] = {"?FPFrom:Prompt", "?APL:FPFrom", "?LookupFPFrom",
                                       "?FPTo:Prompt",   "?APL:FPTo",   "?LookupFPTo"};
 const char* const CheckControls[] = {"?NameFrom:Prompt", "?APL:NameFrom", "?NameTo:Prompt", "?APL:NameTo"};
-const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?CalendarFrom",
-                                    "?DateTo:Prompt",   "?APL:DateTo",   "?CalendarTo"};
 const char* const DateTypeRadios[] = {"?APL:DateLimitType:Radio1", "?APL:DateLimitType:Radio2",
                                       "?APL:DateLimitType:Radio3"};
 // Disabled for a co-payee format.
@@ -260,7 +256,7 @@ struct AgingForm : FormatForm {
     w.control("?APL:DateLimitType").disabled = !dates;
     for (const char* c : DateTypeRadios) w.control(c).disabled = !dates;
     w.control("?APL:LabelFormat").disabled = !dates || !due;
-    for (const char* c : DateControls) w.control(c).disabled = !dates || (due && !user);
+    EnableDates(dates && !(due && !user));
     // The report format's rules.
     w.control("?APL:PayStatusPaid").disabled = format == "Ag";
     w.control("?APL:SeparateByJob").text = format == "To" ? "Total For Each New Job" : "Separate Reports By Job";
@@ -276,7 +272,7 @@ struct AgingForm : FormatForm {
     w.control("?APL:RetentionInApprovedAmount").hidden = format != "St";
     w.control("?JobGroup").disabled = clip(APL.JobNonJob.str()) == "N";
     for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
-    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    ShowBarColour();
     ShowPeriodLabels();
     if (w.is_open()) w.display();
   }
@@ -323,12 +319,7 @@ struct AgingForm : FormatForm {
     w.add(ControlKind::DropList, "?APL:LabelFormat", "", &dates)
         .bind(ref(APL.LabelFormat))
         .choices("User|1-30|31-60|61-90|91-120|121+");
-    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
-    w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
-    AddIconButton("?CalendarFrom", "Calendar.ico", "Select a Date", &dates);
-    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
-    w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
-    AddIconButton("?CalendarTo", "Calendar.ico", "Select a Date", &dates);
+    AddDateEntries(dates, {.icon = "Calendar.ico"});
 
     auto& periods = w.add(ControlKind::Group, "?FPGroup", "Fiscal Periods", &all);
     w.add(ControlKind::Check, "?APL:SelectedFP", "Select Periods:", &periods).bind(ref(APL.SelectedFP));

@@ -65,7 +65,7 @@ struct AsOfForm : FormatForm {
     ShowRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
     ShowRange(AccountRange(), "?EditAccountList", APL.DuplicateNumber);
-    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    ShowBarColour();
     ShowPeriod();
     if (w.is_open()) w.display();
   }
@@ -215,7 +215,7 @@ struct AsOfForm : FormatForm {
     const std::string order = APL.CostCodeTo.str().substr(0, 1);
     if (order != "A" && order != "N") APL.CostCodeTo = "A";
     if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
-    if (APL.BarColor == 0) APL.BarColor = 14155735;
+    if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
     SetPeriodRange();
     ArrangeForGeneric();
     return ShowFormat();

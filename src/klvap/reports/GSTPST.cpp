@@ -38,8 +38,6 @@ using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Long;
 
-constexpr Long DefaultBarColour = 14155735;
-
 struct Province {
   const char* code;
   const char* name;
@@ -64,8 +62,6 @@ std::string ReceivableProvince(const std::string& code) {
 
 const std::vector<std::string> CustomerRange = {"?CustomerFrom:Prompt", "?LOC:CustomerFrom", "?LookupCustomerFrom",
                                                 "?CustomerTo:Prompt",   "?LOC:CustomerTo",   "?LookupCustomerTo"};
-const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
-                                    "?CalendarFrom", "?CalendarTo"};
 
 struct GSTPSTForm : FormatForm {
   klv::ui::Window w{"GST / PST Report"};
@@ -80,8 +76,8 @@ struct GSTPSTForm : FormatForm {
     LOC_CustomerTo = static_cast<Long>(APL.RefTo.dec().to_int64());
     EnableRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     EnableRange(CustomerRange, "?EditCustomerList", APL.SelectedRef);
-    for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
-    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    EnableDates(APL.SelectedDates != 0);
+    ShowBarColour();
     if (w.is_open()) w.display();
   }
 
@@ -91,12 +87,7 @@ struct GSTPSTForm : FormatForm {
 
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
     w.add(ControlKind::Check, "?APL:SelectedDates", "Selected Dates", &dates).bind(ref(APL.SelectedDates));
-    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
-    w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
-    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
-    w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
-    AddIconButton("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
-    AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+    AddDateEntries(dates, {.calendars_last = true});
 
     AddVendorGroup(all, "@n_6b");
 
@@ -112,23 +103,16 @@ struct GSTPSTForm : FormatForm {
     RangeDefault("?LOC:CustomerTo", ref(LOC_CustomerTo), ref(LOC_CustomerFrom), ref(APL.RefTo), ref(LOC_CustomerFrom));
     RangeDefault("?APL:DateTo", ref(APL.DateTo), ref(APL.DateFrom));
 
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOrientation(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
     AddBarsGroup(all);
 
-    AddFormButtons();
-
-    for (const char* c : {"?LOC:CustomerFrom", "?LOC:CustomerTo"}) w.control(c).alert(Key::F2);
-    AlertDateEntries();
-    FinishBuild([this] { place(); });
+    FinishWithButtons({"?LOC:CustomerFrom", "?LOC:CustomerTo"}, true, [this] { place(); });
   }
 
   void place() {
     PlaceRangeGroup("Vendor", {4, 72, 196, 184, 96});
     Place({
-        {"?Disable", 0, 0, 406, 156},
         {"?DatesGroup", 4, 24, 196, 44},
         {"?APL:SelectedDates", 10, 34, 80, 10},
         {"?DateFrom:Prompt", 10, 51, 20, 10},
@@ -153,16 +137,9 @@ struct GSTPSTForm : FormatForm {
         {"?APL:Orientation:Radio1", 212, 103, 54, 10},
         {"?APL:Orientation:Radio2", 268, 103, 60, 10},
         {"?LoadDefaults", 342, 98, 60, 14},
-        {"?OptionsGroup", 206, 122, 196, 30},
-        {"?APL:ColorBars", 212, 134, 80, 10},
-        {"?ColourBox", 296, 133, 20, 12},
-        {"?ColourRegion", 322, 131, 60, 14},
-        {"?OK", 170, 162, 54, 14},
-        {"?Cancel", 228, 162, 54, 14},
-        {"?Help", 286, 162, 54, 14},
-        {"?SaveAndPrint", 4, 162, 80, 14},
     });
-    w.place = {0, 0, 406, 182};
+    PlaceBarsGroup(206, 122, 30);
+    PlaceFormFoot({.y = 162, .ok_x = 170, .step = 58, .save_x = 4, .width = 406, .group_height = 156, .height = 182});
   }
 
   Level Init() override {
@@ -520,14 +497,8 @@ const FormatFamily& GSTPSTFamily() {
 
 void BrowseGSTPSTLimits() { reports::BrowseFormats(reports::GSTPSTFamily()); }
 
-void UpdateGSTPSTLimits() {
-  reports::GSTPSTForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateGSTPSTLimits() { reports::RunFormatForm<reports::GSTPSTForm>(); }
 
-void PrintGSTPST() {
-  reports::Liability report;
-  report.Run();
-}
+void PrintGSTPST() { reports::Liability().Run(); }
 
 }  // namespace klvap

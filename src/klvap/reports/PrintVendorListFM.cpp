@@ -11,6 +11,7 @@
 #include "klvap/pdf/FileNameParts.hpp"
 #include "klvap/pdf/PdfDocumentBase.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvap/shared/DesignedListing.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/company.hpp"
@@ -29,7 +30,6 @@
 namespace klvap {
 
 using namespace klvdata;
-namespace FRB = klv::report::FRB;
 
 namespace {
 
@@ -85,7 +85,7 @@ class VendorListDesignerReport : public SnapshotFormReport<APVENDOR_Record, USER
  public:
   VendorListDesignerReport()
       : SnapshotFormReport("Vendor List", "~KLVAP.TXT", PdfStyle::OnRequest, APV, USR, COMPANYNAME) {
-    preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+    preview_buttons = ListingPreviewButtons();
     source.primary = &APVENDOR;
   }
 };
@@ -117,14 +117,6 @@ void PrintVendorListFM() {
                                        .new_when_missing = true});
 }
 
-void VendorListFromMenu(bool design) {
-  // A layout the caller named (the robot's script) stays; else the company's own.
-  if (FRB::REPORTFILENAME.clipped().empty()) {
-    FRB::REPORTSEARCHPATH = CompanyFormsName;  // a folder of the company's
-    FRB::REPORTFILENAME = "Vendor List.klf";
-  }
-  if (design) FRB::REPORTEDITACTION = 1;
-  PrintVendorListFM();
-}
+void VendorListFromMenu(bool design) { ListingFromMenu("Vendor List.klf", design, PrintVendorListFM); }
 
 }  // namespace klvap

@@ -95,10 +95,7 @@ struct ProofForm : FormatForm {
     AddOrientation(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
-    AddFormButtons();
-
-    for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
-    FinishBuild([this] { place(); });
+    FinishWithButtons({"?APL:JobFrom", "?APL:JobTo"}, false, [this] { place(); });
   }
 
   void place() {
@@ -158,15 +155,6 @@ struct ProofForm : FormatForm {
       w.control("?LoadDefaults").x = 342;
     }
     return ShowFormat();
-  }
-
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (TakeHelpOrStamp(f)) return Level::Notify;
-    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (const auto l = TakeRangeEntry(f)) return *l;
-    TakeFormatButton(f);
-    return Level::Benign;
   }
 };
 

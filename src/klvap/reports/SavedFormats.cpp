@@ -598,6 +598,25 @@ void FormatForm::AddBarsGroup(klv::ui::Control& all) {
   w_.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
 }
 
+void FormatForm::ShowBarColour() {
+  const klv::rt::Long colour = f_.BarColor ? *f_.BarColor : 0;
+  w_.control("?ColourBox").background = colour > 0 ? colour : -1;
+}
+
+void FormatForm::PlaceBarsGroup(int x, int y, int height) {
+  w_.control("?OptionsGroup").place(x, y, 196, height);
+  if (f_.ColorBars) w_.control(std::string(f_.prefix) + "ColorBars").place(x + 6, y + 12, 80, 10);
+  w_.control("?ColourBox").place(x + 90, y + 11, 20, 12);
+  w_.control("?ColourRegion").place(x + 116, y + 9, 60, 14);
+}
+
+void FormatForm::EnableDates(bool on) {
+  const std::string p = f_.prefix;
+  for (const std::string& c : {std::string("?DateFrom:Prompt"), p + "DateFrom", std::string(calendar_from_),
+                               std::string("?DateTo:Prompt"), p + "DateTo", std::string(calendar_to_)})
+    w_.control(c).disabled = !on;
+}
+
 void FormatForm::AlertDateEntries() {
   for (const std::string& c : {std::string(f_.prefix) + "DateFrom", std::string(f_.prefix) + "DateTo"}) {
     w_.control(c).alert(Key::F2);
@@ -704,6 +723,15 @@ Level FormatForm::TakeSelected() {
   return WindowManager::TakeSelected();
 }
 
+Level FormatForm::TakeAccepted() {
+  const std::string f(w_.field());
+  if (TakeHelpOrStamp(f)) return Level::Notify;
+  if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+  if (const auto l = TakeRangeEntry(f)) return *l;
+  TakeFormatButton(f);
+  return Level::Benign;
+}
+
 Level FormatForm::TakeFieldEvent() {
   if (w_.event() == Event::AlertKey) {
     const std::string f(w_.field());
@@ -768,6 +796,14 @@ void FormatForm::FinishBuild(const std::function<void()>& place) {
   window = &w_;
 }
 
+void FormatForm::FinishWithButtons(std::initializer_list<const char*> lookups, bool dates,
+                                   const std::function<void()>& place) {
+  AddFormButtons();
+  for (const char* c : lookups) w_.control(c).alert(Key::F2);
+  if (dates) AlertDateEntries();
+  FinishBuild(place);
+}
+
 void FormatForm::Place(std::initializer_list<At> at) {
   for (const auto& a : at) w_.control(a.equate).place(a.x, a.y, a.width, a.height);
 }
@@ -813,6 +849,22 @@ klv::ui::Control& AddIconButton(klv::ui::Window& w, std::string_view equate, con
 
 void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
   reports::AddIconButton(w_, equate, icon, tip, in);
+}
+
+void FormatForm::AddDateEntries(klv::ui::Control& in, const DateEntries& d) {
+  using klv::ui::ControlKind;
+  const auto entry = [&](const char* end, klv::rt::Long& field) {
+    const std::string e = end;
+    w_.add(ControlKind::Prompt, "?Date" + e + ":Prompt", e, &in);
+    w_.add(d.spin ? ControlKind::Spin : ControlKind::Entry, std::string(f_.prefix) + "Date" + e, "", &in)
+        .bind(d.spin ? klv::rt::ref_date(field) : klv::rt::ref(field))
+        .pict(d.picture);
+    if (!d.calendars_last) AddIconButton(("?Calendar" + e).c_str(), d.icon, "Select a Date", &in);
+  };
+  entry("From", f_.DateFrom);
+  entry("To", f_.DateTo);
+  if (d.calendars_last)
+    for (const char* c : {"?CalendarFrom", "?CalendarTo"}) AddIconButton(c, d.icon, "Select a Date", &in);
 }
 
 klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* picture) {

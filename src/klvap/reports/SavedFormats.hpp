@@ -27,6 +27,9 @@
 
 namespace klvap::reports {
 
+// The readability bars' colour of a new format (light green: red 215, green 255, blue 215).
+inline constexpr klv::rt::Long DefaultBarColour = 14155735;
+
 // The limits files the families keep their formats in.
 enum class LimitsFile { APLimits, POLimits, JCLimits };
 // The file (APLIMITS, POLIMITS, JCLIMITS).
@@ -308,6 +311,10 @@ class FormatForm : public klv::abc::WindowManager {
   // The buttons below every format form: "&OK" (F10, the default), "&Cancel", "&Help" and
   // "Save and &Print".
   void AddFormButtons();
+  // The end of building a form with those buttons: AddFormButtons, F2 alerted on the entries
+  // `lookups` names (F2 opens their lookup), with `dates` the date range's keys
+  // (AlertDateEntries), then FinishBuild(`place`).
+  void FinishWithButtons(std::initializer_list<const char*> lookups, bool dates, const std::function<void()>& place);
   // The foot of a form: "Save and &Print" at (`save_x`, `y`), with "Save and &View" beside it
   // where the form has one, OK, Cancel and Help from `ok_x`, `step` apart; the "?Disable"
   // group `group_height` high and the window `height` high, both `width` wide.
@@ -335,8 +342,26 @@ class FormatForm : public klv::abc::WindowManager {
   // The Options group of a form with readability bars: the check, the colour box and the
   // "Colour..." button.
   void AddBarsGroup(klv::ui::Control& all);
+  // The bars' colour shown in the Options group's colour box (none while it is 0).
+  void ShowBarColour();
+  // The Options group of AddBarsGroup at (x, y), 196 wide and `height` high, its check, colour
+  // box and "Colour..." button along its first line.
+  void PlaceBarsGroup(int x, int y, int height);
   // F2 and the date keys on the date range's entries (?APL:DateFrom, ?APL:DateTo).
   void AlertDateEntries();
+  // The date range's prompts, entries and calendars enabled (`on`) or disabled.
+  void EnableDates(bool on);
+  // The date range's controls in `in`: "From" ("?DateFrom:Prompt"), the file's DateFrom
+  // entry and "?CalendarFrom", then the same for To; the entries in `picture`, the
+  // calendars showing `icon`. `spin`: spin boxes of dates in place of entries;
+  // `calendars_last`: both calendars after the entries.
+  struct DateEntries {
+    const char* icon = "calendar.ico";
+    const char* picture = "@d01b";
+    bool spin = false;
+    bool calendars_last = false;
+  };
+  void AddDateEntries(klv::ui::Control& in, const DateEntries& d);
   // The start of every form's accepted handling: Help presses F1 and OK on another user's
   // locked format closes the form without writing (true: the event ends there); OK on a
   // form that may change the format stamps its ModifyDate.
@@ -345,6 +370,10 @@ class FormatForm : public klv::abc::WindowManager {
   // calendars, the bars' colour, Load Defaults, Save and Print and the lists', lookups' and
   // choices' controls named above. True when taken.
   bool TakeFormatButton(const std::string& control);
+  // What a form's accepted control does unless the form says more: Help, the OK stamp and
+  // the lock (TakeHelpOrStamp), the window manager's handling, the ranges' entries
+  // (TakeRangeEntry) and the buttons TakeFormatButton takes.
+  klv::ui::Level TakeAccepted() override;
   // F2 on a vendor, job or date entry of the ranges opens its lookup or calendar; a date
   // key edits the date in its entry.
   klv::ui::Level TakeFieldEvent() override;

@@ -35,7 +35,6 @@ using namespace klvap::window_names;
 using klv::rt::Dec;
 using klv::rt::Long;
 
-constexpr Long DefaultBarColour = 14155735;
 bool Canada() { return clip(COUNTRY.str()) == "Canada"; }
 
 const char* const States =
@@ -66,8 +65,6 @@ const StateRow StateNames[] = {
 
 // ---- the format form -------------------------------------------------------------------------
 
-const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
-                                    "?CalendarFrom",    "?CalendarTo"};
 const char* const JobCostControls[] = {"?JobGroup", "?APL:InvoiceType", "?APL:NonJob"};
 
 struct TaxForm : FormatForm {
@@ -86,8 +83,8 @@ struct TaxForm : FormatForm {
     if (clip(APL.LabelFormat.str()) == "All States") APL.LabelFormat = "All";
     EnableRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     EnableRange(JobRange(), "?EditJobList", APL.SelectedJobs);
-    for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
-    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    EnableDates(APL.SelectedDates != 0);
+    ShowBarColour();
     if (w.is_open()) w.display();
   }
 
@@ -97,12 +94,8 @@ struct TaxForm : FormatForm {
 
     AddVendorGroup(all, "@n_6b");
 
-    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Invoice Date", &order).value = "d";
-    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "v";
-    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
-    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    AddOption(all, "?APL:PrintOrder", "Print Order", ref(APL.PrintOrder), {{"Invoice Date", "d"}, {"Vendor Name", "v"}});
+    AddOrientation(all);
 
     auto& states = w.add(ControlKind::Group, "?StatesGroup", Canada() ? "Provinces" : "States", &all);
     w.add(ControlKind::Prompt, "?LabelFormat:Prompt", Canada() ? "Provinces to include" : "States to include", &states);
@@ -112,43 +105,27 @@ struct TaxForm : FormatForm {
 
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Paid Dates", &all);
     w.add(ControlKind::Check, "?APL:SelectedDates", "Select Invoice Paid Dates", &dates).bind(ref(APL.SelectedDates));
-    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
-    w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
-    AddIconButton("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
-    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
-    w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
-    AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+    AddDateEntries(dates, {});
 
     AddJobGroup(all, "Jobs");
     ChoiceControl("?APL:SelectedDates");
     RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
 
-    auto& types = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Types", &all).bind(ref(APL.InvoiceType));
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "All Invoice Types", &types).value = "A";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Trade Invoices Only", &types).value = "T";
-    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Subcontract Invoices Only", &types).value = "S";
-    auto& nonjob = w.add(ControlKind::Option, "?APL:NonJob", "Job or Non Job", &all).bind(ref(APL.NonJob));
-    w.add(ControlKind::Radio, "?APL:NonJob:Radio1", "All Invoices", &nonjob).value = "0";
-    w.add(ControlKind::Radio, "?APL:NonJob:Radio2", "Job Invoices Only", &nonjob).value = "1";
-    w.add(ControlKind::Radio, "?APL:NonJob:Radio3", "Non-Job Invoices Only", &nonjob).value = "2";
-    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Summary", &format).value = "S";
-    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Detail", &format).value = "D";
+    AddOption(all, "?APL:InvoiceType", "Invoice Types", ref(APL.InvoiceType),
+              {{"All Invoice Types", "A"}, {"Trade Invoices Only", "T"}, {"Subcontract Invoices Only", "S"}});
+    AddOption(all, "?APL:NonJob", "Job or Non Job", ref(APL.NonJob),
+              {{"All Invoices", "0"}, {"Job Invoices Only", "1"}, {"Non-Job Invoices Only", "2"}});
+    AddOption(all, "?APL:ReportFormat", "Report Format", ref(APL.ReportFormat), {{"Summary", "S"}, {"Detail", "D"}});
     AddBarsGroup(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
-    AddFormButtons();
-
-    for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
-    AlertDateEntries();
-    FinishBuild([this] { place(); });
+    FinishWithButtons({"?APL:JobFrom", "?APL:JobTo"}, true, [this] { place(); });
   }
 
   void place() {
     PlaceRangeGroup("Vendor", {4, 24, 196, 184, 96});
     PlaceRangeGroup("Job", {206, 24, 196, 184, 96});
     Place({
-        {"?Disable", 0, 0, 406, 246},
         {"?APL:PrintOrder", 4, 92, 196, 24},
         {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},
         {"?APL:PrintOrder:Radio2", 100, 102, 70, 10},
@@ -178,16 +155,9 @@ struct TaxForm : FormatForm {
         {"?APL:ReportFormat:Radio1", 212, 198, 54, 10},
         {"?APL:ReportFormat:Radio2", 268, 198, 54, 10},
         {"?LoadDefaults", 342, 194, 60, 14},
-        {"?OptionsGroup", 206, 214, 196, 28},
-        {"?APL:ColorBars", 212, 226, 80, 10},
-        {"?ColourBox", 296, 225, 20, 12},
-        {"?ColourRegion", 322, 223, 60, 14},
-        {"?OK", 170, 250, 54, 14},
-        {"?Cancel", 228, 250, 54, 14},
-        {"?Help", 286, 250, 54, 14},
-        {"?SaveAndPrint", 4, 250, 80, 14},
     });
-    w.place = {0, 0, 406, 270};
+    PlaceBarsGroup(206, 214, 28);
+    PlaceFormFoot({.y = 250, .ok_x = 170, .step = 58, .save_x = 4, .width = 406, .group_height = 246, .height = 270});
   }
 
   Level Init() override {
@@ -195,15 +165,6 @@ struct TaxForm : FormatForm {
     for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
     if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
     return ShowFormat();
-  }
-
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (TakeHelpOrStamp(f)) return Level::Notify;
-    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (const auto l = TakeRangeEntry(f)) return *l;
-    TakeFormatButton(f);
-    return Level::Benign;
   }
 
   // Choosing a vendor option shows its controls at once.
@@ -535,14 +496,8 @@ void BrowseAPTaxReportLimits() {
   reports::BrowseFormats(family);
 }
 
-void UpdateAPTaxReportLimits() {
-  reports::TaxForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPTaxReportLimits() { reports::RunFormatForm<reports::TaxForm>(); }
 
-void PrintAPTaxReport() {
-  reports::SalesTax report;
-  report.Run();
-}
+void PrintAPTaxReport() { reports::SalesTax().Run(); }
 
 }  // namespace klvap

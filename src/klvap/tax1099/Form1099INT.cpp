@@ -255,16 +255,9 @@ klv::rt::Decimal<11, 2>* IntBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5
 const FormLayout& IntForm() {
   static const FormLayout f = [] {
     auto& m = Module();
-    FormLayout s;
-    s.procedure = "Print1099IntLaser";
-    s.title = "1099-INT Forms";
-    s.type = 2;
-    s.payer = PayerBlock::Stacked;
+    FormLayout s = TwoUpForm("Print1099IntLaser", "1099-INT Forms", 2);
     s.detail = IntDetail();
     s.drawn = IntSelfMailer();
-    s.perSheet = 2;
-    s.spacesBefore = 2;
-    s.spacesAfter = 8;
     s.printHeight = [] { return APL.JobTo.str(); };
     s.spaceBetween = [] { return static_cast<Long>(APL.RefTo.to_double()); };
     s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
@@ -289,10 +282,6 @@ const FormLayout& IntForm() {
     s.recipient = [](FormLocals& l, bool, bool sample) {
       if (!sample) l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());
     };
-    s.beforePrint = [](FormLocals& l, FormRun& run) {
-      run.move("DETAILBAND", "APV:VendorName", clip(l.VendorDBA.str()).empty() ? 2385 : 2208);
-      run.move("DETAILBAND", "APV:Address", clip(APV.Address2.str()).empty() ? 2865 : 2698);
-    };
     // The reported amounts: the fourteen amount boxes but box 4 (withholding, summed apart).
     s.amount = [] {
       Dec sum(0);
@@ -300,7 +289,6 @@ const FormLayout& IntForm() {
         if (b != 4 && b != 9) sum = sum + Dec(b == 7 ? APH.Box7 : *IntBox(b));
       return sum + Dec(APH.Box9);
     };
-    s.withheld = [] { return Dec(APH.Box4); };
     s.Tally(m.IntCount, m.IntTotal, m.IntWithheld, m.IntPrinted);
     return s;
   }();

@@ -258,30 +258,15 @@ void MiscRecipient(FormLocals& l, bool blank, bool sample) {
     l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());
 }
 
-// The name goes down a line without a dba line, the street down a line without a second one.
-void MiscLineMoves(FormLocals& l, FormRun& run) {
-  run.move("DETAILBAND", "APV:VendorName", clip(l.VendorDBA.str()).empty() ? 2385 : 2208);
-  run.move("DETAILBAND", "APV:Address", clip(APV.Address2.str()).empty() ? 2865 : 2698);
-}
-
 // What the forms of the 1099-MISC family share; the caller sets the layout's bands.
 FormLayout MiscFamily(const char* procedure, const char* title) {
   auto& m = Module();
-  FormLayout s;
-  s.procedure = procedure;
-  s.title = title;
-  s.type = 1;
-  s.payer = PayerBlock::Stacked;
+  FormLayout s = TwoUpForm(procedure, title, 1);
   s.drawn = MiscDrawn();
-  s.perSheet = 2;
-  s.spacesBefore = 2;
-  s.spacesAfter = 8;
   s.printHeight = [] { return APL.JobFrom.str(); };
   s.spaceBetween = [] { return static_cast<Long>(APL.BarColor); };
   s.loadMessage = SheetLoadMessage("1099-Misc", 2);
   s.recipient = MiscRecipient;
-  s.beforePrint = MiscLineMoves;
-  s.withheld = [] { return Dec(APH.Box4); };
   s.Tally(m.MiscCount, m.MiscTotal, m.MiscWithheld, m.MiscPrinted);
   return s;
 }

@@ -366,6 +366,23 @@ std::vector<CaptionText> DrawnHeadingCaptions(const DrawnHeading& h) {
   return c;
 }
 
+FormLayout TwoUpForm(const char* procedure, const char* title, int type) {
+  FormLayout f;
+  f.procedure = procedure;
+  f.title = title;
+  f.type = type;
+  f.payer = PayerBlock::Stacked;
+  f.perSheet = 2;
+  f.spacesBefore = 2;
+  f.spacesAfter = 8;
+  f.beforePrint = [](FormLocals& l, FormRun& run) {
+    run.move("DETAILBAND", "APV:VendorName", clip(l.VendorDBA.str()).empty() ? 2385 : 2208);
+    run.move("DETAILBAND", "APV:Address", clip(APV.Address2.str()).empty() ? 2865 : 2698);
+  };
+  f.withheld = [] { return Dec(APH.Box4); };
+  return f;
+}
+
 std::function<std::pair<std::string, std::string>(long n, bool blank)> SheetLoadMessage(const char* form,
                                                                                          int perSheet) {
   return [form, perSheet](long n, bool blank) -> std::pair<std::string, std::string> {

@@ -251,6 +251,13 @@ std::function<std::pair<std::string, std::string>(long n, bool blank)> SheetLoad
 // allocation clears and fills.
 klv::rt::Decimal<11, 2>* HistoryBox(int n, std::initializer_list<int> used);
 
+// A form printed two a sheet on pre-printed stock under the stacked payer block (1099-MISC
+// and its family, 1099-INT): two SPACE bands before a form that is not the first of its
+// sheet, eight after one that is not the last, the recipient's name a line lower without a
+// trade name and the street a line lower without a second street line, box 4 its
+// withholding. The caller sets the bands, settings, messages and figures of its own.
+FormLayout TwoUpForm(const char* procedure, const char* title, int type);
+
 // The alignment sample's payer and recipient address lines.
 void SampleNames(FormLocals& l);
 

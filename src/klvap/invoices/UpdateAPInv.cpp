@@ -165,15 +165,6 @@ constexpr Spot kLayout[] = {
     {"?INSERT:3", 230, 294, 48, 14},
     {"?CHANGE:3", 280, 294, 48, 14},
     {"?DELETE:3", 330, 294, 48, 14},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
-    {"?DISCOUNTRATE", 120, 176, 44, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
-    {"?APIB:DISCOUNT", 120, 192, 64, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
-    {"?POPCALENDAR:4", 178, 207, 14, 14},
     {"?RETENTIONGROUP", 210, 156, 164, 56},
     {"?RETENTIONRATE:PROMPT", 216, 172, 40, 10},
     {"?RETENTIONRATE", 260, 170, 44, 12},
@@ -348,6 +339,7 @@ void Form::BuildWindow() {
       .bind(ref(APIB.LineItemCheckStub));
   form_controls::Place(w, kLayout, 562, 346);
   form_controls::PlaceBottomRow(w, 330, 316);
+  form_controls::PlaceDiscounts(w, 160, 64, 44, "?POPCALENDAR:4");
   PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
 }

@@ -134,6 +134,20 @@ Control& Controls::BottomRow(klv::rt::Ref wizard, const char* cancel) {
   return ok;
 }
 
+void PlaceDiscounts(klv::ui::Window& w, int top, int amount_width, int rate_width, const char* calendar) {
+  const std::pair<const char*, int> rows[] = {{"?APIB:NONDISCOUNTABLE", amount_width},
+                                              {"?DISCOUNTRATE", rate_width},
+                                              {"?APIB:DISCOUNT", amount_width},
+                                              {"?APIB:DISCOUNTEXPIRES", 56}};
+  int y = top;
+  for (const auto& [equate, width] : rows) {
+    w.control(std::string(equate) + ":PROMPT").place(14, y + 2, 100, 10);
+    w.control(equate).place(120, y, width, 12);
+    y += 16;
+  }
+  if (calendar) w.control(calendar).place(178, y - 17, 14, 14);
+}
+
 void PlaceBottomRow(klv::ui::Window& w, int back_x, int y) {
   w.control("?ENTRYWIZARD").place(4, y + 2, 44, 10);
   w.control("?REQUIREDFIELDLEGEND").place(50, y + 2, 70, 10);

@@ -78,6 +78,10 @@ struct Controls {
   // is answered), Cancel (captioned `cancel`) and Help.
   klv::ui::Control& BottomRow(klv::rt::Ref wizard, const char* cancel);
 };
+// The discount tab's places: its four rows from `top`, the entries of amounts
+// `amount_width` wide and the rate's `rate_width`, the calendar button (when the form has
+// one) beside the date.
+void PlaceDiscounts(klv::ui::Window& w, int top, int amount_width, int rate_width, const char* calendar = nullptr);
 // The bottom row's places: the wizard's check box and the legend at the left, the five
 // buttons side by side from `back_x`, on the row at `y`.
 void PlaceBottomRow(klv::ui::Window& w, int back_x, int y);

@@ -185,14 +185,6 @@ constexpr Spot kLayout[] = {
     {"?INSURANCETAB", 4, 156, 384, 186},
     {"?ATTACHMENTSTAB", 4, 156, 384, 186},
     {"?NOTESTAB", 4, 156, 384, 186},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 178, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 176, 70, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 194, 100, 10},
-    {"?DISCOUNTRATE", 120, 192, 50, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNT", 120, 208, 70, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 226, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 224, 56, 12},
     // Invoice Totals
     {"?TOTALGROUP", 392, 156, 192, 110},
     {"?GROSSAMOUNT:PROMPT", 398, 172, 80, 10},
@@ -376,6 +368,7 @@ void Form::BuildWindow() {
   c.BottomRow(ref(EntryWizard), "&Cancel");
   form_controls::Place(w, kLayout, 588, 364);
   form_controls::PlaceBottomRow(w, 352, 346);
+  form_controls::PlaceDiscounts(w, 176, 70, 50);
   Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);

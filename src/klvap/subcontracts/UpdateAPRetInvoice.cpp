@@ -166,14 +166,6 @@ constexpr Spot kLayout[] = {
     {"?APIB:BACKCHARGED", 100, 212, 70, 12},
     {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 14, 232, 80, 10},
     {"?APIB:WCSURCHARGEAMOUNT", 100, 230, 70, 12},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
-    {"?DISCOUNTRATE", 120, 176, 44, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
-    {"?APIB:DISCOUNT", 120, 192, 64, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
     // Invoice Totals
     {"?TOTALGROUP", 388, 140, 170, 172},
     {"?GROSSAMOUNT:PROMPT", 394, 160, 70, 10},
@@ -336,6 +328,7 @@ void Form::BuildWindow() {
 
   form_controls::Place(w, kLayout, 562, 334);
   form_controls::PlaceBottomRow(w, 330, 316);
+  form_controls::PlaceDiscounts(w, 160, 64, 44);
   Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);

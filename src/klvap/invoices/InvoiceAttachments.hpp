@@ -11,6 +11,7 @@
 #include "klvap/invoices/AttachmentDragSource.hpp"
 #include "klvap/shared/AttachmentActions.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/requests.hpp"
 
 namespace klv::ui {
 class Control;
@@ -51,6 +52,23 @@ class AttachmentHost {
   virtual void AttachmentsUpdate() = 0;
   // After an attachment was added or deleted (the tabs' emphasis).
   virtual void AttachmentsChanged() = 0;
+};
+
+// The host as the invoice header forms are it: the form (`Form`, a browse window deriving
+// from this) keeps its window in `w_`, its attachment list in `Attachments` and the tab's
+// state in `AttachState`, shows only on a view request and takes its window's fields with
+// its own Update; each form says what follows a change of the list.
+template <class Form>
+class FormAttachmentHost : public AttachmentHost {
+ public:
+  klv::ui::Window& AttachmentWindow() override { return form().w_; }
+  klv::abc::BrowseClass& AttachmentList() override { return form().Attachments; }
+  AttachmentState& AttachmentTabState() override { return form().AttachState; }
+  bool AttachmentsViewOnly() override { return form().Request == klv::ui::ViewRecord; }
+  void AttachmentsUpdate() override { form().Update(); }
+
+ private:
+  Form& form() { return static_cast<Form&>(*this); }
 };
 
 // The tab's list (the form's browse on IMAGES, its "&Change" button running update

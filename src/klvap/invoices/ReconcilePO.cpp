@@ -136,7 +136,7 @@ bool RefuseCommitment(Form& form) {
 // The checks of the order in POM: false when it was refused.
 bool CheckChosen(Form& form) {
   if (POM.Reconciled == 2) {
-    Form::Beep();
+    Beep();
     klv::ui::message("This purchase order has already been fully reconciled.|Please select another purchase order.",
                      "PO Already Reconciled", MessageIcon::Exclamation);
     Refuse(form, true);
@@ -208,7 +208,7 @@ void TakePONumber(Form& form) {
   APIB.POID = static_cast<klv::rt::ULong>(POM.POID);
   if (RefuseCommitment(form)) return;
   if (number != clip(form.SavedPONumber) && !clip(form.SavedPONumber).empty()) {
-    Form::Beep();
+    Beep();
     if (klv::ui::message(SwitchQuestion(form), "Switch to Different Purchase Order?", MessageIcon::Question,
                          "&Yes|&No") != 1) {
       APIB.PurchaseOrderID = form.SavedPONumber;
@@ -231,7 +231,7 @@ void TakePONumber(Form& form) {
 
 klv::abc::Level TakePOLookupFirst(Form& form) {
   if (form.AcceptAll || clip(form.SavedPONumber).empty()) return Level::Benign;
-  Form::Beep();
+  Beep();
   if (klv::ui::message(SwitchQuestion(form), "Switch to Different PO?", MessageIcon::Question, "&Yes|&No") != 1) {
     APIB.PurchaseOrderID = form.SavedPONumber;
     APIB.POID = form.SavedPOID;

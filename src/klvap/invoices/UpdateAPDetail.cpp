@@ -67,10 +67,6 @@ namespace klvap::line_form {
 // the form, refilled each time it is built.
 klv::rt::Queue<SerialRow> SerialList;
 
-void Beep(klv::ui::Sound s) {
-  if (GLO::AudibleBeeps) klv::ui::beep(s);
-}
-
 bool ReadTaxCode(std::string_view code) {
   ARTCODE.clear();
   ART.TaxCode = clip(code.substr(0, std::min<std::size_t>(code.size(), 10)));
@@ -93,6 +89,19 @@ void LineForm::Build() {
   auto entry = [&](const char* equate, klv::rt::Ref r, const char* picture) -> klv::ui::Control& {
     return w.add(ControlKind::Entry, equate).bind(r).pict(picture);
   };
+  // An entry with its prompt; a figure shown with its prompt (hidden with it unless `shown`).
+  auto typed = [&](const char* equate, const char* text, klv::rt::Ref r, const char* picture) -> klv::ui::Control& {
+    prompt(equate, text);
+    return entry(equate, r, picture);
+  };
+  auto figure = [&](const char* equate, const char* text, klv::rt::Ref r, bool shown = true) {
+    prompt(equate, text).hidden = !shown;
+    w.add(ControlKind::String, equate).bind(r).pict("@n-15.2").hidden = !shown;
+  };
+  // A drop list of the rows of `rows` in the format `format`.
+  auto pick_list = [&](const char* equate, klv::rt::Ref r, const char* format, auto& rows) {
+    w.add(ControlKind::DropList, equate).bind(r).list_format(format).rows(klv::ui::queue_source(rows));
+  };
   auto button = [&](const char* equate, const char* tip) {
     auto& b = w.add(ControlKind::Button, equate, "...");
     b.tip = tip;
@@ -110,8 +119,7 @@ void LineForm::Build() {
   // An entry with its prompt and its lookup button ("..."), typed in capitals when `upper`.
   auto picked = [&](const char* equate, const char* text, klv::rt::Ref r, const char* picture, bool upper,
                     const char* lookup, const char* tip) {
-    prompt(equate, text);
-    auto& e = entry(equate, r, picture);
+    auto& e = typed(equate, text, r, picture);
     if (upper) e.set_case(klv::ui::TextCase::Upper);
     button(lookup, tip);
   };
@@ -128,44 +136,26 @@ void LineForm::Build() {
   description("?DISTRIBUTION4", ref(DISTRIBUTION4), "@s30");
   picked("?APDB:BinID", "Area", ref(APDB.BinID), "@s10", true, "?CALLLOOKUP:7", "Select an area");
   description("?DISTRIBUTION3", ref(DISTRIBUTION3), "@s40");
-  prompt("?APDB:METER", "Meter Reading");
-  entry("?APDB:METER", ref(APDB.Meter), "@n-12");
-  prompt("?SerialNumber", "Serial Number");
-  entry("?SerialNumber", ref(SerialNumber), "@s40");
-  w.add(ControlKind::DropList, "?SERIALNUMBER:2")
-      .bind(ref(SerialNumber))
-      .list_format("160L(2)|M~Serial Number~@s40@")
-      .rows(klv::ui::queue_source(SerialList));
-  prompt("?APDB:QUANTITY", "Quantity");
-  entry("?APDB:QUANTITY", ref(APDB.Quantity), "@n-15.3");
-  prompt("?APDB:UnitName", "Unit Name");
-  entry("?APDB:UnitName", ref(APDB.UnitName), "@s8");
-  w.add(ControlKind::DropList, "?LOCALUNITNAME")
-      .bind(ref(LOCALUNITNAME))
-      .list_format("40L(2)|M~Unit~@s8@60L(2)~Conversion~@s30@")
-      .rows(klv::ui::queue_source(Units));
-  prompt("?APDB:UNITCOST", "Unit Cost");
-  entry("?APDB:UNITCOST", ref(APDB.UnitCost), "@n-15.5");
-  prompt("?APDB:AMOUNT", "Amount");
-  entry("?APDB:AMOUNT", ref(APDB.Amount), "@n-15.2");
+  typed("?APDB:METER", "Meter Reading", ref(APDB.Meter), "@n-12");
+  typed("?SerialNumber", "Serial Number", ref(SerialNumber), "@s40");
+  pick_list("?SERIALNUMBER:2", ref(SerialNumber), "160L(2)|M~Serial Number~@s40@", SerialList);
+  typed("?APDB:QUANTITY", "Quantity", ref(APDB.Quantity), "@n-15.3");
+  typed("?APDB:UnitName", "Unit Name", ref(APDB.UnitName), "@s8");
+  pick_list("?LOCALUNITNAME", ref(LOCALUNITNAME), "40L(2)|M~Unit~@s8@60L(2)~Conversion~@s30@", Units);
+  typed("?APDB:UNITCOST", "Unit Cost", ref(APDB.UnitCost), "@n-15.5");
+  typed("?APDB:AMOUNT", "Amount", ref(APDB.Amount), "@n-15.2");
   w.add(ControlKind::Check, "?APDB:TAXABLE", "Subject to Sales Tax").bind(ref(APDB.Taxable));
   w.add(ControlKind::Check, "?LOC:GST", "Subject to GST").bind(ref(LOC_GST)).hidden = true;
   w.add(ControlKind::Check, "?LOC:PST", "Subject to PST").bind(ref(LOC_PST)).hidden = true;
-  prompt("?APDB:TAXAMOUNT", "Sales Tax");
-  w.add(ControlKind::String, "?APDB:TAXAMOUNT").bind(ref(APDB.TaxAmount)).pict("@n-15.2");
-  prompt("?APDB:PSTAMOUNT", "PST").hidden = true;
-  w.add(ControlKind::String, "?APDB:PSTAMOUNT").bind(ref(APDB.PSTAmount)).pict("@n-15.2").hidden = true;
-  prompt("?APDB:FREIGHTAMOUNT", "Shipping ");
-  w.add(ControlKind::String, "?APDB:FREIGHTAMOUNT").bind(ref(APDB.FreightAmount)).pict("@n-15.2");
-  prompt("?APDB:TOTALAMOUNT", "Total Amount");
-  w.add(ControlKind::String, "?APDB:TOTALAMOUNT").bind(ref(APDB.TotalAmount)).pict("@n-15.2");
+  figure("?APDB:TAXAMOUNT", "Sales Tax", ref(APDB.TaxAmount));
+  figure("?APDB:PSTAMOUNT", "PST", ref(APDB.PSTAmount), false);
+  figure("?APDB:FREIGHTAMOUNT", "Shipping ", ref(APDB.FreightAmount));
+  figure("?APDB:TOTALAMOUNT", "Total Amount", ref(APDB.TotalAmount));
   w.add(ControlKind::Check, "?APDB:APPLYSHIPPING", "Subject to Shipping").bind(ref(APDB.APPLYSHIPPING));
-  prompt("?APDB:CoPayeeName", "Use Tax Code");
-  entry("?APDB:CoPayeeName", ref(APDB.CoPayeeName), "@s10").set_case(klv::ui::TextCase::Upper);
+  typed("?APDB:CoPayeeName", "Use Tax Code", ref(APDB.CoPayeeName), "@s10").set_case(klv::ui::TextCase::Upper);
   button("?CALLLOOKUP:USETAXCODE", "Select a tax code");
   description("?LOC:TAXCODEDESC", ref(LOC_TAXCODEDESC), "@s50");
-  prompt("?APDB:Description:2", "Description");
-  entry("?APDB:Description:2", ref(APDB.Description), "@s100");
+  typed("?APDB:Description:2", "Description", ref(APDB.Description), "@s100");
   w.add(ControlKind::Button, "?OK", "&OK").make_default();
   w.add(ControlKind::Button, "?CANCEL", "&Cancel");
   w.add(ControlKind::Button, "?HELP", "&Help");

@@ -14,6 +14,7 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/LineReaders.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -100,7 +101,7 @@ struct SerialRow {
 // The serial numbers in stock of the item on the line: one list for every opening of
 // the form, refilled each time it is built.
 extern klv::rt::Queue<SerialRow> SerialList;
-void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
+using form_controls::Beep;
 // ---- record reads ---------------------------------------------------------------------
 // Those the purchase order line form reads too (klvap/shared/LineReaders.hpp); this form
 // reads the equipment's cost row by its record id and looks a blank item id up as any other.

@@ -165,15 +165,6 @@ constexpr Spot kLayout[] = {
     {"?INSERT:3", 230, 294, 48, 14},
     {"?CHANGE:3", 280, 294, 48, 14},
     {"?DELETE:3", 330, 294, 48, 14},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
-    {"?DISCOUNTRATE", 120, 176, 44, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
-    {"?APIB:DISCOUNT", 120, 192, 64, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
-    {"?POPCALENDAR:4", 178, 207, 14, 14},
     {"?RETENTIONGROUP", 210, 156, 164, 56},
     {"?RETENTIONRATE:PROMPT", 216, 172, 40, 10},
     {"?RETENTIONRATE", 260, 170, 44, 12},
@@ -204,16 +195,9 @@ constexpr Spot kLayout[] = {
     {"?INVOICETOTAL", 456, 276, 70, 12},
     {"?APIB:DISCOUNT:PROMPT:2", 394, 294, 60, 10},
     {"?APIB:DISCOUNT:2", 456, 292, 70, 12},
-    // Bottom row
-    {"?ENTRYWIZARD", 4, 318, 44, 10},
-    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
+    // Bottom row (the wizard and buttons: PlaceBottomRow)
     {"?APIB:ONECHECK", 4, 332, 160, 10},
     {"?APIB:LINEITEMCHECKSTUB", 168, 332, 170, 10},
-    {"?BACK", 330, 316, 44, 14},
-    {"?NEXT", 376, 316, 44, 14},
-    {"?OK", 422, 316, 44, 14},
-    {"?CANCEL", 468, 316, 44, 14},
-    {"?HELP", 514, 316, 44, 14},
 };
 
 }  // namespace
@@ -246,18 +230,12 @@ void Form::DeleteAttachments(klv::rt::ULong invoice) {
 
 void Form::ShowProofReference() { form_controls::ShowProofReference(w_); }
 
-void Form::Beep(klv::ui::Sound s) {
-  if (GLO::AudibleBeeps) klv::ui::beep(s);
-}
-
 void Form::BuildWindow() {
   auto& w = w_;
-  w.title = "Trade Invoice Entry";
-  w.help = "html/AP_TradeInvoice.htm#trade_invoice_entry";
-  form_controls::Controls c{w};
+  auto c = form_controls::TitledWindow(w, "Trade Invoice Entry", "html/AP_TradeInvoice.htm#trade_invoice_entry");
 
   // 1. Vendor
-  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  auto* vg = c.VendorGroup();
   c.prompt("?VENDORPROMPT", "Vendor # (or name)", vg);
   c.mark("?REQUIREDFIELD1", vg);
   c.entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
@@ -275,13 +253,10 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
   c.prompt("?APIB:TERMS:PROMPT", "Terms", vg);
   c.entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
-  c.button("?REMITTO", "Remit To Location", vg);
-  c.button("?ENVELOPE", "Envelope / Label", vg);
+  c.AddressButtons(vg);
 
   // 2. Header
-  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  auto* hg = c.HeaderGroup();
   c.entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
   auto& poLookup = c.lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
   poLookup.hidden = true;
@@ -362,9 +337,9 @@ void Form::BuildWindow() {
   w.add(ControlKind::Check, "?APIB:ONECHECK", "Print Separate Check for This Invoice").bind(ref(APIB.OneCheck));
   w.add(ControlKind::Check, "?APIB:LINEITEMCHECKSTUB", "Print Line Item Detail on Check Stub")
       .bind(ref(APIB.LineItemCheckStub));
-  form_controls::Place(w, kLayout);
-  w.place.width = 562;
-  w.place.height = 346;
+  form_controls::Place(w, kLayout, 562, 346);
+  form_controls::PlaceBottomRow(w, 330, 316);
+  form_controls::PlaceDiscounts(w, 160, 64, 44, "?POPCALENDAR:4");
   PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
 }
@@ -377,10 +352,7 @@ klv::ui::Level Form::Init() {
   if (Request == DeleteRecord && invoices::MOD::DeleteConfirmed != 0) ConfirmDelete = false;
   invoices::MOD::DeleteConfirmed = 0;
   if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  BuildWindow();
-  window = &w_;
+  form_controls::StartHeaderWindow(*this, w_, [this] { BuildWindow(); });
 
   form_controls::AddInvoiceHistory(
       *this, w_,
@@ -390,24 +362,17 @@ klv::ui::Level Form::Init() {
        "Tax", "PSTAMOUNT", "Freight", "ApprovedAmount", "NotApproved", "DisuptedReason", "OneCheck",
        "LineItemCheckStub"},
       {{"?APIB:PURCHASEORDERID:2", "PurchaseOrderID"}, {"?APIB:DISCOUNT:2", "Discount"}});
-  AddUpdateFile(APINVB);
-  CancelControl = "?CANCEL";
-  for (auto* f : std::initializer_list<klv::db::File*>{
-           &APBATCH, &APINVB, &APIBALIAS, &APINV, &GLMASTER, &INCNVRT, &INSERIAL, &IMAGES, &LBFMT, &SYSTEMS,
-           &USERLOG, &NOTES, &JCHEADER, &POMASTER, &POREC, &INMASTER, &PODETSER, &EXPIRE, &APINVPMB, &APDETPMB,
-           &USERFILE, &ARSHIPTO, &APVENDOR, &APDETB, &PODETAIL})
-    OpenRelated(*f);
+  form_controls::OpenHeaderFiles(*this, {&APBATCH, &APINVB, &APIBALIAS, &APINV, &GLMASTER, &INCNVRT, &INSERIAL, &IMAGES,
+                                         &LBFMT, &SYSTEMS, &USERLOG, &NOTES, &JCHEADER, &POMASTER, &POREC, &INMASTER,
+                                         &PODETSER, &EXPIRE, &APINVPMB, &APDETPMB, &USERFILE, &ARSHIPTO, &APVENDOR,
+                                         &APDETB, &PODETAIL});
   for (auto* f : LineFormFiles()) OpenFile(*f);  // each line form then finds them open
   opened_files_ = true;
 
-  SetProcedure(1, procedure(&klvap::BrowseAPVendor));
-  SetProcedure(2, procedure(&klvjc::BROWSEJCHEADER));
-  SetProcedure(3, procedure(&klvgl::BROWSEGLMASTER));
-  SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
-  SetProcedure(5, procedure(&klvap::ReconcilePODetail));
-  SetProcedure(6, procedure(&klvap::UpdateAPDetail));
-  SetProcedure(7, procedure(&klvmisc::UPDATEIMAGES));
-  SetProcedure(8, procedure(&klvmisc::UPDATENOTES));
+  form_controls::SetProcedures(*this, {{1, &klvap::BrowseAPVendor}, {2, &klvjc::BROWSEJCHEADER},
+                                       {3, &klvgl::BROWSEGLMASTER}, {4, &klvgl::BROWSEGLMASTER},
+                                       {5, &klvap::ReconcilePODetail}, {6, &klvap::UpdateAPDetail},
+                                       {7, &klvmisc::UPDATEIMAGES}, {8, &klvmisc::UPDATENOTES}});
 
   form_controls::TakeRequest(*this);
   if (Request != ViewRecord) {

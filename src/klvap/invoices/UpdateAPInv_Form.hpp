@@ -18,6 +18,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/TotallingList.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -34,6 +35,7 @@
 namespace klvap::invoice_form {
 
 using klv::abc::Level;
+using form_controls::Beep;
 using Money = klv::rt::Decimal<15, 2>;
 using attachments::AttachmentCaption;
 using attachments::AttachmentKind;
@@ -60,16 +62,11 @@ struct POLineSums {
 using POLineList = TotallingList<POLineSums>;
 void AddPOLine(POLineSums& sums);
 
-class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
+class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHost<Form> {
  public:
   Form();
 
-  // The Attachments tab (InvoiceAttachments.cpp).
-  klv::ui::Window& AttachmentWindow() override { return w_; }
-  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
-  AttachmentState& AttachmentTabState() override { return AttachState; }
-  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
-  void AttachmentsUpdate() override { Update(); }
+  // The Attachments tab (InvoiceAttachments.cpp): a change of its list shows in the tabs' weights.
   void AttachmentsChanged() override { ShowTabWeights(); }
 
   Level Init() override;
@@ -206,7 +203,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void SaveLineFormat();
   void ShowProofReference();
   void DeleteAttachments(klv::rt::ULong invoice);
-  static void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
 
   klv::ui::Window w_;
   // Enter and the arrow keys move between the entries (OK left alone).

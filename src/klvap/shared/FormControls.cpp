@@ -7,6 +7,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 
 namespace klvap::form_controls {
@@ -24,6 +25,16 @@ std::function<int(int)> procedure(void (*fn)()) {
 
 void Place(klv::ui::Window& w, std::span<const Spot> spots) {
   for (const Spot& s : spots) w.control(s.equate).place(s.x, s.y, s.w, s.h);
+}
+
+void SetProcedures(klv::abc::WindowManager& form, std::initializer_list<NumberedProcedure> table) {
+  for (const NumberedProcedure& p : table) form.SetProcedure(p.number, procedure(p.fn));
+}
+
+void Place(klv::ui::Window& w, std::span<const Spot> spots, int width, int height) {
+  Place(w, spots);
+  w.place.width = width;
+  w.place.height = height;
 }
 
 Control& Controls::prompt(const std::string& equate, const char* text, Control* in) {
@@ -57,6 +68,20 @@ Control& Controls::lookup(const std::string& equate, const char* tip, Control* i
 
 Control& Controls::calendar(const std::string& equate, Control* in) {
   return icon(equate, "calendar.ico", "Select a Date", in);
+}
+
+Control* Controls::VendorGroup() { return &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information"); }
+
+void Controls::AddressButtons(Control* vendor_group) {
+  button("?REMITTO", "Remit To Location", vendor_group);
+  button("?ENVELOPE", "Envelope / Label", vendor_group);
+}
+
+Control* Controls::HeaderGroup() {
+  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
+  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  entry("?APIB:PURCHASEORDERID", klv::rt::ref(klvdata::APIB.PurchaseOrderID), "@s15", hg);
+  return hg;
 }
 
 void Controls::mark(const std::string& equate, Control* in) { w.add(ControlKind::String, equate, "*", in).hidden = true; }
@@ -109,6 +134,36 @@ Control& Controls::BottomRow(klv::rt::Ref wizard, const char* cancel) {
   return ok;
 }
 
+void PlaceDiscounts(klv::ui::Window& w, int top, int amount_width, int rate_width, const char* calendar) {
+  const std::pair<const char*, int> rows[] = {{"?APIB:NONDISCOUNTABLE", amount_width},
+                                              {"?DISCOUNTRATE", rate_width},
+                                              {"?APIB:DISCOUNT", amount_width},
+                                              {"?APIB:DISCOUNTEXPIRES", 56}};
+  int y = top;
+  for (const auto& [equate, width] : rows) {
+    w.control(std::string(equate) + ":PROMPT").place(14, y + 2, 100, 10);
+    w.control(equate).place(120, y, width, 12);
+    y += 16;
+  }
+  if (calendar) w.control(calendar).place(178, y - 17, 14, 14);
+}
+
+void PlaceBottomRow(klv::ui::Window& w, int back_x, int y) {
+  w.control("?ENTRYWIZARD").place(4, y + 2, 44, 10);
+  w.control("?REQUIREDFIELDLEGEND").place(50, y + 2, 70, 10);
+  int x = back_x;
+  for (const char* button : {"?BACK", "?NEXT", "?OK", "?CANCEL", "?HELP"}) {
+    w.control(button).place(x, y, 44, 14);
+    x += 46;
+  }
+}
+
+Controls TitledWindow(klv::ui::Window& w, const char* title, const char* help) {
+  w.title = title;
+  w.help = help;
+  return Controls{w};
+}
+
 void TakeRequest(klv::abc::WindowManager& form) {
   if (form.Request == klv::ui::ViewRecord) {
     form.SetViewOnly();
@@ -130,6 +185,19 @@ void AddInvoiceHistory(klv::abc::WindowManager& form, klv::ui::Window& w, std::i
   for (const auto& [equate, field] : more) form.AddHistoryField(equate, field);
 }
 
+void StartHeaderWindow(klv::abc::WindowManager& form, klv::ui::Window& w, const std::function<void()>& build) {
+  klvdata::GLOBALREQUEST = 0;
+  klvdata::GLOBALRESPONSE = 0;
+  build();
+  form.window = &w;
+}
+
+void OpenHeaderFiles(klv::abc::WindowManager& form, std::initializer_list<klv::db::File*> related) {
+  form.AddUpdateFile(klvdata::APINVB);
+  form.CancelControl = "?CANCEL";
+  for (klv::db::File* f : related) form.OpenRelated(*f);
+}
+
 void ShowProofReference(klv::ui::Window& w) {
   w.control("?HEADERGROUP").text =
       "Invoice Header Information     (Proof Reference #" + std::to_string(klvdata::APIB.InvoiceID) + ")";
@@ -143,6 +211,10 @@ void PressAddressButton(const std::string& equate) {
     klvdata::REPORTFILTER = "APVendor  " + std::to_string(klvdata::APIB.VendorID);
     klvmisc::BROWSEENVELOPE();
   }
+}
+
+void Beep(klv::ui::Sound s) {
+  if (klvdata::GLO::AudibleBeeps) klv::ui::beep(s);
 }
 
 std::string InBatch(const std::string& caption) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvdata/files/EXPIRE.hpp"
@@ -39,9 +40,7 @@ std::vector<Policy> Policies(const APVENDOR_Record& v) {
 std::string Date2(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d01"))); }
 std::string Date4(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d02"))); }
 
-void Beep() {
-  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-}
+using form_controls::Beep;
 
 bool Ask(const std::string& text, const char* title) {
   return klv::ui::message(text, title, MessageIcon::Exclamation, "&Yes|&No", 2) == 1;

@@ -60,9 +60,7 @@ namespace {
 
 using form_controls::procedure;
 
-const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
-                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
-                                         {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"},
+const subcontracts::WizardLayout kWizard{{"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"},
                                          "APSubInvEntryWizard"};
 
 using form_controls::Spot;
@@ -187,14 +185,6 @@ constexpr Spot kLayout[] = {
     {"?INSURANCETAB", 4, 156, 384, 186},
     {"?ATTACHMENTSTAB", 4, 156, 384, 186},
     {"?NOTESTAB", 4, 156, 384, 186},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 178, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 176, 70, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 194, 100, 10},
-    {"?DISCOUNTRATE", 120, 192, 50, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNT", 120, 208, 70, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 226, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 224, 56, 12},
     // Invoice Totals
     {"?TOTALGROUP", 392, 156, 192, 110},
     {"?GROSSAMOUNT:PROMPT", 398, 172, 80, 10},
@@ -214,34 +204,21 @@ constexpr Spot kLayout[] = {
     {"?APIB:PENDINGCOPAYEE:PROMPT", 398, 318, 40, 10},
     {"?APIB:PENDINGCOPAYEE", 440, 316, 50, 12},
     {"?CALLCOPAYEELOOKUP", 492, 315, 14, 14},
-    // Bottom row
-    {"?ENTRYWIZARD", 4, 348, 44, 10},
-    {"?REQUIREDFIELDLEGEND", 50, 348, 70, 10},
-    {"?BACK", 352, 346, 44, 14},
-    {"?NEXT", 398, 346, 44, 14},
-    {"?OK", 444, 346, 44, 14},
-    {"?CANCEL", 490, 346, 44, 14},
-    {"?HELP", 536, 346, 44, 14},
 };
 
 }  // namespace
 
 Form::Form() : klv::abc::BrowseWindow(w_) {}
 
-void Form::Beep() {
-  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-}
-
 void Form::BuildWindow() {
   auto& w = w_;
-  w.title = "Subcontract Invoice Entry";
-  w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_invoice_screen";
-  form_controls::Controls c{w};
+  auto c = form_controls::TitledWindow(w, "Subcontract Invoice Entry",
+                                        "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_invoice_screen");
   const char* amount = "@n-15.2";
   const char* percent = "@n-9.2~%~";
 
   // 1. Vendor Information
-  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  auto* vg = c.VendorGroup();
   c.prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
   c.mark("?REQUIRED:JOB", vg);
   c.entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_case(klv::ui::TextCase::Upper);
@@ -267,13 +244,10 @@ void Form::BuildWindow() {
                          .pict("@s50")
                          .list_format("200L(2)|*@s50@"));
   klvap::DeclareVendorColours(VendorNames);
-  c.button("?REMITTO", "Remit To Location", vg);
-  c.button("?ENVELOPE", "Envelope / Label", vg);
+  c.AddressButtons(vg);
 
   // 2. Invoice Header Information
-  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  auto* hg = c.HeaderGroup();
   c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
   c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
   c.prompt("?APIB:SPACCOUNT:PROMPT", "SP Account", hg);
@@ -392,9 +366,9 @@ void Form::BuildWindow() {
 
   // 6. Bottom row
   c.BottomRow(ref(EntryWizard), "&Cancel");
-  form_controls::Place(w, kLayout);
-  w.place.width = 588;
-  w.place.height = 364;
+  form_controls::Place(w, kLayout, 588, 364);
+  form_controls::PlaceBottomRow(w, 352, 346);
+  form_controls::PlaceDiscounts(w, 176, 70, 50);
   Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
@@ -412,10 +386,7 @@ klv::ui::Level Form::Init() {
   ProcedureName = FormName;
   Request = GLOBALREQUEST;
   if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  BuildWindow();
-  window = &w_;
+  form_controls::StartHeaderWindow(*this, w_, [this] { BuildWindow(); });
 
   form_controls::AddInvoiceHistory(
       *this, w_,
@@ -424,20 +395,13 @@ klv::ui::Level Form::Init() {
        "Quantity", "Retention", "BackChargeAccountType", "BackCharged", "WCSurchargeAmount", "NonDiscountable",
        "Discount", "DiscountExpires", "OneCheck", "PendingCoPayee"},
       {{"?APIB:RETENTION:2", "Retention"}, {"?APIB:DISCOUNT:2", "Discount"}});
-  AddUpdateFile(APINVB);
-  CancelControl = "?CANCEL";
-  for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB,
-                                                       &APINVPMB, &APVENDOR, &ARSHIPTO, &EXPIRE, &GLMASTER, &JCHEADER,
-                                                       &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &IMAGES, &NOTES, &SYSTEMS, &USERFILE,
-                                                       &USERLOG})
-    OpenRelated(*f);
+  form_controls::OpenHeaderFiles(*this, {&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB, &APINVPMB,
+                                         &APVENDOR, &ARSHIPTO, &EXPIRE, &GLMASTER, &JCHEADER, &JCCOST, &JCCOD_FILE,
+                                         &JCCOH_FILE, &IMAGES, &NOTES, &SYSTEMS, &USERFILE, &USERLOG});
 
-  SetProcedure(1, procedure(&klvjc::BROWSEJCHEADER));
-  SetProcedure(7, procedure(&klvjc::BROWSEJCHEADER));
-  SetProcedure(2, procedure(&klvjc::BROWSEJCCOST));
-  SetProcedure(8, procedure(&klvjc::BROWSEJCCOST));
-  SetProcedure(3, procedure(&klvap::BrowseAPVendor));
-  SetProcedure(9, procedure(&klvap::BrowseAPVendor));
+  form_controls::SetProcedures(*this, {{1, &klvjc::BROWSEJCHEADER}, {7, &klvjc::BROWSEJCHEADER},
+                                       {2, &klvjc::BROWSEJCCOST}, {8, &klvjc::BROWSEJCCOST},
+                                       {3, &klvap::BrowseAPVendor}, {9, &klvap::BrowseAPVendor}});
   klvap::LoadVendorQueue();
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
@@ -582,14 +546,12 @@ klv::ui::Level Form::Kill() {
 
 void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
 
-void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, WizardStep); }
 
-void Form::WizardTo(int step) { subcontracts::WizardTo(w_, kWizard, EntryWizard != 0, WizardStep, step); }
+void Form::WizardTo(int step) { subcontracts::WizardTo(w_, EntryWizard != 0, WizardStep, step); }
 
 Level Form::Refuse(int step, const char* equate) {
-  WizardTo(step);
-  if (equate) w_.select(equate);
-  return Level::Notify;
+  return subcontracts::RefuseAt(w_, EntryWizard != 0, WizardStep, step, equate);
 }
 
 // ---- pay type ------------------------------------------------------------------------------

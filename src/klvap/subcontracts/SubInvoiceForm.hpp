@@ -11,6 +11,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -24,18 +25,14 @@
 namespace klvap::sub_invoice {
 
 using klv::abc::Level;
+using form_controls::Beep;
 using subcontracts::Money;
 
-class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
+class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHost<Form> {
  public:
   Form();
 
-  // The Attachments tab (InvoiceAttachments.cpp).
-  klv::ui::Window& AttachmentWindow() override { return w_; }
-  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
-  attachments::AttachmentState& AttachmentTabState() override { return AttachState; }
-  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
-  void AttachmentsUpdate() override { Update(); }
+  // The Attachments tab (InvoiceAttachments.cpp): what follows a change of its list.
   void AttachmentsChanged() override;
 
   Level Init() override;
@@ -112,7 +109,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void RecalcTotals();
   void CalcSubDiscountExpires();
   void StoreBackchargeAccount();
-  void Beep();
 
   // ---- field actions (SubInvoiceActions.cpp) ---------------------------------------------
   Level Before(const std::string& f);

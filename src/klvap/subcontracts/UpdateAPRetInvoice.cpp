@@ -59,9 +59,7 @@ namespace {
 using form_controls::procedure;
 
 // Where each control stands, in dialog units of the window's client area.
-const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
-                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
-                                         {"?REQUIREDFIELD1", "?REQUIREDFIELD2", "?REQUIREDFIELD3", "?REQUIREDFIELD4"},
+const subcontracts::WizardLayout kWizard{{"?REQUIREDFIELD1", "?REQUIREDFIELD2", "?REQUIREDFIELD3", "?REQUIREDFIELD4"},
                                          "APRetInvEntryWizard"};
 
 using form_controls::Spot;
@@ -168,14 +166,6 @@ constexpr Spot kLayout[] = {
     {"?APIB:BACKCHARGED", 100, 212, 70, 12},
     {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 14, 232, 80, 10},
     {"?APIB:WCSURCHARGEAMOUNT", 100, 230, 70, 12},
-    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
-    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
-    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
-    {"?DISCOUNTRATE", 120, 176, 44, 12},
-    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
-    {"?APIB:DISCOUNT", 120, 192, 64, 12},
-    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
-    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
     // Invoice Totals
     {"?TOTALGROUP", 388, 140, 170, 172},
     {"?GROSSAMOUNT:PROMPT", 394, 160, 70, 10},
@@ -186,14 +176,6 @@ constexpr Spot kLayout[] = {
     {"?NETAMOUNT", 470, 194, 80, 12},
     {"?APIB:DISCOUNT:PROMPT:2", 394, 214, 70, 10},
     {"?APIB:DISCOUNT:2", 470, 212, 80, 12},
-    // Bottom row
-    {"?ENTRYWIZARD", 4, 318, 44, 10},
-    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
-    {"?BACK", 330, 316, 44, 14},
-    {"?NEXT", 376, 316, 44, 14},
-    {"?OK", 422, 316, 44, 14},
-    {"?CANCEL", 468, 316, 44, 14},
-    {"?HELP", 514, 316, 44, 14},
 };
 
 }  // namespace
@@ -210,18 +192,13 @@ std::map<klv::rt::ULong, klv::rt::Dec> ReleasesOf(const std::vector<APDETB_Recor
 
 Form::Form() : klv::abc::BrowseWindow(w_) {}
 
-void Form::Beep() {
-  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-}
-
 void Form::BuildWindow() {
   auto& w = w_;
-  w.title = "Retention Payment Invoice Entry";
-  w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_retention_payment_invoice_screen";
-  form_controls::Controls c{w};
+  auto c = form_controls::TitledWindow(w, "Retention Payment Invoice Entry",
+                                        "html/AP_Invoices.htm#ap_insert_or_change_a_retention_payment_invoice_screen");
 
   // 1. The subcontract and its subcontractor
-  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  auto* vg = c.VendorGroup();
   c.prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
   c.mark("?REQUIREDFIELD1", vg);
   c.entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_required().set_case(klv::ui::TextCase::Upper);
@@ -240,13 +217,10 @@ void Form::BuildWindow() {
   c.shown("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg);
   c.button("?VENDORINFO", "&More", vg);
   w.add(ControlKind::String, "?APV:VENDORNAME", "", vg).bind(ref(VendorName));
-  c.button("?REMITTO", "Remit To Location", vg);
-  c.button("?ENVELOPE", "Envelope / Label", vg);
+  c.AddressButtons(vg);
 
   // 2. Header
-  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  auto* hg = c.HeaderGroup();
   c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
   c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
   w.add(ControlKind::Check, "?APIB:PREPAID", "Paid by Hand Check", hg).bind(ref(APIB.Prepaid));
@@ -352,9 +326,9 @@ void Form::BuildWindow() {
   // 5. Buttons
   c.BottomRow(ref(EntryWizard), "Cancel").key = klv::ui::Key::F10;
 
-  form_controls::Place(w, kLayout);
-  w.place.width = 562;
-  w.place.height = 334;
+  form_controls::Place(w, kLayout, 562, 334);
+  form_controls::PlaceBottomRow(w, 330, 316);
+  form_controls::PlaceDiscounts(w, 160, 64, 44);
   Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
@@ -457,14 +431,12 @@ void Form::ShowTabWeights() {
 
 void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
 
-void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, WizardStep); }
 
-void Form::WizardTo(int step) { subcontracts::WizardTo(w_, kWizard, EntryWizard != 0, WizardStep, step); }
+void Form::WizardTo(int step) { subcontracts::WizardTo(w_, EntryWizard != 0, WizardStep, step); }
 
 Level Form::Refuse(int step, const char* equate) {
-  WizardTo(step);
-  if (equate) w_.select(equate);
-  return Level::Notify;
+  return subcontracts::RefuseAt(w_, EntryWizard != 0, WizardStep, step, equate);
 }
 
 void Form::AttachmentsChanged() {
@@ -519,30 +491,19 @@ Level Form::Init() {
   old_procedure_ = errors().SetProcedureName("UpdateAPRetInvoice");
   ProcedureName = "UpdateAPRetInvoice";
   if (auto l = BrowseWindow::Init(); l != Level::Benign) return l;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  BuildWindow();
-  window = &w_;
+  form_controls::StartHeaderWindow(*this, w_, [this] { BuildWindow(); });
   form_controls::AddInvoiceHistory(*this, w_,
                                    {"JobID", "CostCode", "ChangeOrder", "PurchaseOrderID", "InvoiceNo", "Prepaid",
                                     "InvoiceDate", "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment",
                                     "HoldReason", "Description", "BackCharged", "WCSurchargeAmount",
                                     "NonDiscountable", "Discount", "DiscountExpires"});
-  AddUpdateFile(APINVB);
-  CancelControl = "?CANCEL";
-  for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APDETB, &APINV, &GLMASTER,
-                                                       &IMAGES, &SYSTEMS, &USERLOG, &NOTES, &JCHEADER, &JCCOH_FILE,
-                                                       &JCCOD_FILE, &JCCOST, &APINVPMB, &APDETPMB, &APVENDOR,
-                                                       &ARSHIPTO, &EXPIRE})
-    OpenRelated(*f);
-  SetProcedure(1, procedure(&klvjc::BROWSEJCHEADER));
-  SetProcedure(2, procedure(&klvjc::BROWSEJCCOST));
-  SetProcedure(3, procedure(&klvgl::BROWSEGLMASTER));
-  SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
-  SetProcedure(5, procedure(&klvjc::BROWSEJCHEADER));
-  SetProcedure(6, procedure(&klvjc::BROWSEJCCOST));
-  SetProcedure(7, procedure(&klvmisc::UPDATENOTES));
-  SetProcedure(8, procedure(&klvmisc::UPDATEIMAGES));
+  form_controls::OpenHeaderFiles(*this, {&APBATCH, &APINVB, &APIBALIAS, &APDETB, &APINV, &GLMASTER, &IMAGES, &SYSTEMS,
+                                         &USERLOG, &NOTES, &JCHEADER, &JCCOH_FILE, &JCCOD_FILE, &JCCOST, &APINVPMB,
+                                         &APDETPMB, &APVENDOR, &ARSHIPTO, &EXPIRE});
+  form_controls::SetProcedures(*this, {{1, &klvjc::BROWSEJCHEADER}, {2, &klvjc::BROWSEJCCOST},
+                                       {3, &klvgl::BROWSEGLMASTER}, {4, &klvgl::BROWSEGLMASTER},
+                                       {5, &klvjc::BROWSEJCHEADER}, {6, &klvjc::BROWSEJCCOST},
+                                       {7, &klvmisc::UPDATENOTES}, {8, &klvmisc::UPDATEIMAGES}});
 
   form_controls::TakeRequest(*this);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;

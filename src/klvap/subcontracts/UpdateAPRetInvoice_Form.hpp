@@ -12,6 +12,7 @@
 
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/TotallingList.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -26,6 +27,7 @@
 namespace klvap::retention_form {
 
 using klv::abc::Level;
+using form_controls::Beep;
 using Money = klv::rt::Decimal<15, 2>;
 
 class Form;
@@ -41,16 +43,11 @@ struct ReconcileSums {
 using ReconcileList = TotallingList<ReconcileSums>;
 void AddReconciled(ReconcileSums& sums);
 
-class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
+class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHost<Form> {
  public:
   Form();
 
-  // The Attachments tab (InvoiceAttachments.cpp).
-  klv::ui::Window& AttachmentWindow() override { return w_; }
-  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
-  attachments::AttachmentState& AttachmentTabState() override { return AttachState; }
-  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
-  void AttachmentsUpdate() override { Update(); }
+  // The Attachments tab (InvoiceAttachments.cpp): what follows a change of its list.
   void AttachmentsChanged() override;
 
   Level Init() override;
@@ -114,7 +111,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();
-  static void Beep();
 
   // ---- fields (UpdateAPRetInvoice_Fields.cpp) -----------------------------------------
   Level TakeAcceptedFirst(const std::string& f);

@@ -49,7 +49,7 @@ namespace {
 PayAmount amt(const klv::rt::Dec& d) { return PayAmount(d); }
 
 // A file error: the error text and the operation, no title; the routine goes on.
-void failed(const std::string& what) { klv::ui::message(klv::db::error() + what); }
+void select_failed(const std::string& what) { klv::ui::message(klv::db::error() + what); }
 
 std::string money_text(const PayAmount& v, const char* picture) {
   return klv::rt::format_text(klv::rt::Value(v), picture);
@@ -76,7 +76,7 @@ bool read_payment(Long id) {
 // An unposted payment row of the invoice being selected, as the selection keeps it while
 // it writes the invoice's rows: the rows a line's share joins and the sum checked at the
 // end, without reading the invoice's payments again for every line.
-struct PendingRow {
+struct UnpostedPaymentRow {
   Long id = 0;
   Long posted = 0;
   Long coPayee = 0;
@@ -84,19 +84,19 @@ struct PendingRow {
   PayAmount amount{};
 };
 
-PendingRow pending_row() {
+UnpostedPaymentRow pending_row() {
   return {APIP.RecordID, APIP.Posted, APIP.CoPayee, clip(APIP.JobID), APIP.AmountPaid};
 }
 
 // Deletes the invoice's unposted payments; answers the retention they carried. A row that
 // cannot be deleted stays pending: it goes into `left` when given.
-PayAmount delete_unposted_payments(std::vector<PendingRow>* left = nullptr) {
+PayAmount delete_unposted_payments(std::vector<UnpostedPaymentRow>* left = nullptr) {
   PayAmount retention{};
   for (Long id : unposted_payments()) {
     if (!read_payment(id)) continue;
     retention = amt(retention + APIP.RetentionPaid);
     if (APINVPMT.remove() != 0) {
-      failed(" Deleting APInvPmt Record");
+      select_failed(" Deleting APInvPmt Record");
       if (left) left->push_back(pending_row());
     }
   }
@@ -114,7 +114,7 @@ void delete_unposted_shares(Long detailId) {
   for (Long id : ids) {
     APDETPMT.clear();
     APDP.RecordID = id;
-    if (APDETPMT.get(APDETPMT.KeyRecordID) == 0 && APDETPMT.remove() != 0) failed(" Deleting APDetPmt");
+    if (APDETPMT.get(APDETPMT.KeyRecordID) == 0 && APDETPMT.remove() != 0) select_failed(" Deleting APDetPmt");
   }
 }
 
@@ -148,7 +148,7 @@ void take_out_of_totals(PaySelection& s) {
   }
 }
 
-bool read_vendor(Long id) {
+bool read_pay_vendor(Long id) {
   APVENDOR.clear();
   APV.VendorID = static_cast<klv::rt::ULong>(id);
   return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
@@ -571,7 +571,7 @@ void LoadPaySelectList(PaySelection& s) {
     const auto vendor_name = [&names](Long id) -> const std::string& {
       auto [at, added] = names.try_emplace(id);
       if (added) {
-        const std::string name = read_vendor(id) ? clip(APV.VendorName) : std::string();
+        const std::string name = read_pay_vendor(id) ? clip(APV.VendorName) : std::string();
         at->second = name.substr(0, std::min<std::size_t>(30, name.size()));
       }
       return at->second;
@@ -712,7 +712,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
     // taken does not stay pending.
     API.DiscountToBePosted = PayAmount{};
   }
-  if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
+  if (static_cast<Long>(APV.VendorID) != API.VendorID) read_pay_vendor(API.VendorID);
   // The check's amount: in a run, what the run pays the vendor (its first invoice may hold
   // only retention, and the question then named 0.00).
   PayAmount check = API.PendingPayments;
@@ -728,11 +728,11 @@ void SelectInvoiceForPayment(PaySelection& s) {
                   true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.
-  std::vector<PendingRow> pending;
+  std::vector<UnpostedPaymentRow> pending;
   const PayAmount oldRetention = delete_unposted_payments(&pending);
   API.RetentionToBePosted = amt(API.RetentionToBePosted - oldRetention);
   if (API.RetentionToBePosted < 0) API.RetentionToBePosted = PayAmount{};
-  if (APINV.put() != 0) failed(" Saving APInv Record(2)");
+  if (APINV.put() != 0) select_failed(" Saving APInv Record(2)");
   const klv::rt::Byte handCheck = card ? 2 : m.PaymentMethod;
   bool inserted = false;
 
@@ -755,7 +755,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       if (open.is_zero()) {
         if (!line.PendingPayments.is_zero() && read_line(id) && !APD.PendingPayments.is_zero()) {
           APD.PendingPayments = PayAmount{};
-          if (APDETAIL.put() != 0) failed(" Saving APDetail");
+          if (APDETAIL.put() != 0) select_failed(" Saving APDetail");
         }
         delete_unposted_shares(id);
         continue;
@@ -763,7 +763,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       if (!read_line(id)) continue;
       APD.PendingPayments = open;
       APD.CoPayee = API.PendingCoPayee;
-      if (APDETAIL.put() != 0) failed(" Saving APDetail");
+      if (APDETAIL.put() != 0) select_failed(" Saving APDetail");
       // The line's discount share: the last counted line takes what rounding left.
       PayAmount share{};
       const bool discount = openTotal != 0 && !toShare.is_zero();
@@ -780,7 +780,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       // The line's payment row: the first pending row of its co-payee (and of its job
       // for a job line).
       const bool jobLine = clip(APD.DetailType) == "Job";
-      PendingRow* row = nullptr;
+      UnpostedPaymentRow* row = nullptr;
       for (auto& p : pending) {
         if (p.posted != 0 || p.coPayee != APD.CoPayee) continue;
         if (jobLine && p.job != clip(APD.JobID)) continue;
@@ -797,7 +797,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.PaidDate = m.HandCheckDate;
         APIP.CheckingAccount = m.HandCheckAccount;
         APIP.HandCheck = handCheck;
-        if (APINVPMT.put() != 0) failed(" Saving APInvPmt");
+        if (APINVPMT.put() != 0) select_failed(" Saving APInvPmt");
         else row->amount = APIP.AmountPaid;
       }
       if (jobLine && COSTCODELEN >= 0 && clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
@@ -809,7 +809,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.DiscountTaken = share;
         APIP.CoPayee = m.CoPayee;
         APIP.JobID = APD.JobID;
-        if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+        if (APINVPMT.add() != 0) select_failed(" Inserting APInvPmt");
         else pending.push_back(pending_row());
         rowId = APIP.RecordID;
       }
@@ -829,7 +829,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       APIP.DiscountTaken = remaining;
       APIP.CoPayee = m.CoPayee;
       APIP.JobID = API.JobID;
-      if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+      if (APINVPMT.add() != 0) select_failed(" Inserting APInvPmt");
       else inserted = true;
     }
     unsigned_contract_warning(s, clip(API.JobID), clip(API.CostCode));
@@ -863,7 +863,7 @@ void SelectRetentionForPayment(PaySelection& s) {
   API.PendingCheckingAccount = m.HandCheckAccount;
   const PayAmount retention = s.Row() ? s.Row()->SQOpenRetention : OpenRetention();
   API.RetentionToBePosted = amt(API.RetentionToBePosted + retention);
-  read_vendor(API.VendorID);
+  read_pay_vendor(API.VendorID);
   choose_co_payee(s, "This vendor is currently set up to require co-payees on checks.|Do you wish to assign a co-payee "
                   "for this check?",
                   false);
@@ -887,8 +887,8 @@ void SelectRetentionForPayment(PaySelection& s) {
     APIP.HandCheck = m.PaymentMethod == 4 ? 0 : m.PaymentMethod;
     if (m.PaymentMethod == 4) APIP.CheckNo = "PreNote";
   }
-  if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
-  if (APINV.put() != 0) failed(" saving APInv");
+  if (APINVPMT.add() != 0) select_failed(" Inserting APInvPmt");
+  if (APINV.put() != 0) select_failed(" saving APInv");
 }
 
 void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals) {
@@ -901,13 +901,13 @@ void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals) {
   API.PendingCheckingAccount = "";
   API.PendingHandCheckDate = 0;
   API.PartialPayment = 0;
-  if (APINV.put() != 0) failed(" Saving APInv Record(1)");
+  if (APINV.put() != 0) select_failed(" Saving APInv Record(1)");
   if (clip(API.Type) == "T") {
     for (Long id : invoice_lines()) {
       delete_unposted_shares(id);
       if (read_line(id) && !APD.PendingPayments.is_zero()) {
         APD.PendingPayments = PayAmount{};
-        if (APDETAIL.put() != 0) failed(" Saving APDetail");
+        if (APDETAIL.put() != 0) select_failed(" Saving APDetail");
       }
     }
   }
@@ -966,7 +966,7 @@ void RefreshPaySelectRow(PaySelection& s) {
 void RemindOutstandingLienWaiver(PaySelection& s, Long vendorId) {
   if (contains(s.RemindedVendors, vendorId)) return;
   s.RemindedVendors.push_back(vendorId);
-  if (static_cast<Long>(APV.VendorID) != vendorId) read_vendor(vendorId);
+  if (static_cast<Long>(APV.VendorID) != vendorId) read_pay_vendor(vendorId);
   const klv::abc::BufferGuard keep(APLW);
   APLIEN.clear();
   APLW.VendorID = static_cast<klv::rt::ULong>(vendorId);

@@ -70,18 +70,18 @@ struct DistRow {
   KLV_QUEUE_FIELDS(&DistRow::Account, &DistRow::Amount)
 };
 
-struct PendingRow {
+struct PendingPaymentRow {
   PayAmount AmountPaid{};
   PayAmount DiscountTaken{};
   PayAmount RetentionPaid{};
   Long CoPayee = 0;
   klv::rt::Text<35> CoPayeeName{};
-  KLV_QUEUE_FIELDS(&PendingRow::AmountPaid, &PendingRow::DiscountTaken, &PendingRow::RetentionPaid,
-                   &PendingRow::CoPayee, &PendingRow::CoPayeeName)
+  KLV_QUEUE_FIELDS(&PendingPaymentRow::AmountPaid, &PendingPaymentRow::DiscountTaken, &PendingPaymentRow::RetentionPaid,
+                   &PendingPaymentRow::CoPayee, &PendingPaymentRow::CoPayeeName)
   Long RecordID = 0;
 };
 
-std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
+std::string plain_amount(const PayAmount& v) { return klv::rt::format_number(v); }
 
 // Runs `take` with each unposted pending payment of the invoice in API in the APIP buffer;
 // the buffer is as it was after.
@@ -103,8 +103,8 @@ struct SelectItemsWindow : PaymentWindow {
   klv::rt::Text<60> RemitName{}, RemitAd1{}, RemitAd2{}, RemitAd3{};
   klv::rt::Queue<DistRow> Dist;
   klv::abc::QueueList<DistRow> DistList{Dist};
-  klv::rt::Queue<PendingRow> Pending;
-  klv::abc::QueueList<PendingRow> PendingList{Pending};
+  klv::rt::Queue<PendingPaymentRow> Pending;
+  klv::abc::QueueList<PendingPaymentRow> PendingList{Pending};
   APINV_Record Before{};
 
   static klv::abc::CellColours stripe(long n) {
@@ -175,7 +175,7 @@ struct SelectItemsWindow : PaymentWindow {
                      .list_format("64R(2)|M~Amount to be Paid~@n-14.2@64R(2)|M~Discount to be Taken~@n-14.2@"
                                   "64R(2)|M~Retention to be Paid~@n-14.2@30R(2)~Co Payee~@n_7b@80L(2)@s35@");
     PendingList.Attach(list);
-    PendingList.SetRowColours([](const PendingRow&, long n) { return stripe(n); });
+    PendingList.SetRowColours([](const PendingPaymentRow&, long n) { return stripe(n); });
     // A double click on a payment changes it (the window's keys press Change for it).
     list.alert(Key::MouseLeft2);
     w.add(ControlKind::Button, "?Insert", "&Add", &pend).hot_key(Key::Insert);
@@ -377,9 +377,9 @@ struct SelectItemsWindow : PaymentWindow {
     load_pending();
     PayAmount p{}, r{};
     if (!within(p, r)) {
-      klv::ui::message("You are attempting to save pending payments of $" + plain(p) +
-                           ". This |figure is higher than the remaining invoice amount of $" + plain(r) +
-                           ".||Please reduce the amount of your pending payments to be no more than |$" + plain(r) + ".",
+      klv::ui::message("You are attempting to save pending payments of $" + plain_amount(p) +
+                           ". This |figure is higher than the remaining invoice amount of $" + plain_amount(r) +
+                           ".||Please reduce the amount of your pending payments to be no more than |$" + plain_amount(r) + ".",
                        "Pending Payment Total Too High!", MessageIcon::Exclamation);
       return false;
     }

@@ -31,14 +31,14 @@ namespace {
 
 using namespace klvap::window_names;
 
-enum Lookup { LookupVendor = 1, LookupJob = 2 };
+enum PaymentLimitsLookup { LookupLimitsVendor = 1, LookupLimitsJob = 2 };
 
 
-const DateEntryButton Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
+const DateEntryButton kPaymentLimitsDates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
                       {"?APL:DueDate", "?CalendarDueFrom"},   {"?APL:DiscountDate", "?CalendarDueTo"},
                       {"?LOC:RefFrom", "?CalendarDiscountFrom"}, {"?LOC:RefTo", "?CalendarDiscountTo"}};
 
-struct LimitsWindow : klv::abc::WindowManager {
+struct PaymentLimitsWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Payment Selection Limits"};
   // The discount date range is kept as day numbers in two decimals; the entries edit dates.
   klv::rt::Long LOC_RefFrom = 0;
@@ -46,7 +46,7 @@ struct LimitsWindow : klv::abc::WindowManager {
   RangeRow Vendors{w, RangeRow::Named("Vendor", "?APL:Vendor")};
   RangeRow Jobs{w, RangeRow::Named("Job", "?APL:Job")};
 
-  LimitsWindow() {
+  PaymentLimitsWindow() {
     Vendors.Take = [this](const std::string& f, bool) { return AcceptAll ? Level::Benign : take_vendor(f); };
     Vendors.Lookup = [this](const std::string& f, bool) { vendor_lookup(f); };
     Vendors.Chosen = [this] { enable_vendors(); };
@@ -96,10 +96,10 @@ struct LimitsWindow : klv::abc::WindowManager {
       auto& g = w.add(ControlKind::Group, group, title);
       for (int i = first; i < first + 2; ++i) {
         const bool from = i == first;
-        w.add(ControlKind::Prompt, std::string(Dates[i].entry) + ":Prompt", from ? "From" : "To", &g);
-        w.add(ControlKind::Entry, Dates[i].entry, "", &g).bind(ref(date_of(Dates[i].entry))).pict("@d01b").tip =
+        w.add(ControlKind::Prompt, std::string(kPaymentLimitsDates[i].entry) + ":Prompt", from ? "From" : "To", &g);
+        w.add(ControlKind::Entry, kPaymentLimitsDates[i].entry, "", &g).bind(ref(date_of(kPaymentLimitsDates[i].entry))).pict("@d01b").tip =
             from ? "First Date in Desired Range" : "Last Date in Desired Range";
-        calendar(Dates[i].calendar, &g);
+        calendar(kPaymentLimitsDates[i].calendar, &g);
       }
       return &g;
     };
@@ -136,7 +136,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     w.add(ControlKind::Button, "?Help", "Help");
 
-    for (const auto& d : Dates) {
+    for (const auto& d : kPaymentLimitsDates) {
       w.control(d.entry).alert(Key::F2);
       w.control(d.entry).alert(Key::MouseRight);
       for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
@@ -204,8 +204,8 @@ struct LimitsWindow : klv::abc::WindowManager {
     range(212, 30, "?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom", "?JobTo:Prompt", "?APL:JobTo", "?LookupJobTo", 50);
     for (int i = 0; i < 6; i += 2) {
       const int y = 84 + (i / 2) * 32;
-      range(10, y, (std::string(Dates[i].entry) + ":Prompt").c_str(), Dates[i].entry, Dates[i].calendar,
-            (std::string(Dates[i + 1].entry) + ":Prompt").c_str(), Dates[i + 1].entry, Dates[i + 1].calendar, 50);
+      range(10, y, (std::string(kPaymentLimitsDates[i].entry) + ":Prompt").c_str(), kPaymentLimitsDates[i].entry, kPaymentLimitsDates[i].calendar,
+            (std::string(kPaymentLimitsDates[i + 1].entry) + ":Prompt").c_str(), kPaymentLimitsDates[i + 1].entry, kPaymentLimitsDates[i + 1].calendar, 50);
     }
   }
 
@@ -288,7 +288,7 @@ struct LimitsWindow : klv::abc::WindowManager {
   using WindowManager::Run;
   int Run(int number, int request) override {
     GLOBALREQUEST = request;
-    if (number == LookupVendor) BrowseAPVendor();
+    if (number == LookupLimitsVendor) BrowseAPVendor();
     else klvjc::BROWSEJCHEADER();
     return GLOBALRESPONSE;
   }
@@ -296,7 +296,7 @@ struct LimitsWindow : klv::abc::WindowManager {
   // A vendor field: zero is no vendor; an id that is not a vendor opens the vendor list.
   Level take_vendor(const std::string& f) {
     return TakeVendorEntry(w, f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo,
-                           [this] { return Run(LookupVendor, SelectRecord) == RequestCompleted; });
+                           [this] { return Run(LookupLimitsVendor, SelectRecord) == RequestCompleted; });
   }
 
   void vendor_lookup(const std::string& entry) {
@@ -304,7 +304,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     auto& field = entry == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(field);
-    if (Run(LookupVendor, SelectRecord) == RequestCompleted) field = static_cast<klv::rt::Long>(APV.VendorID);
+    if (Run(LookupLimitsVendor, SelectRecord) == RequestCompleted) field = static_cast<klv::rt::Long>(APV.VendorID);
     w.display();
   }
 
@@ -313,7 +313,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     auto& field = entry == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
     JCHEADER.clear();
     JCH.JobID = field;
-    if (Run(LookupJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
+    if (Run(LookupLimitsJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
     w.display();
   }
 
@@ -323,7 +323,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     JobIdFill fill;
     fill.on_left = true;
     return TakeJobEntry(w, f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo, fill,
-                        [this] { return Run(LookupJob, SelectRecord) == RequestCompleted; });
+                        [this] { return Run(LookupLimitsJob, SelectRecord) == RequestCompleted; });
   }
 
   Level TakeAccepted() override {
@@ -339,7 +339,7 @@ struct LimitsWindow : klv::abc::WindowManager {
       return Level::Notify;
     }
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    TakeCalendarButton(w, f, Dates, dates(), [this] { Update(); });
+    TakeCalendarButton(w, f, kPaymentLimitsDates, dates(), [this] { Update(); });
     return Level::Benign;
   }
 
@@ -360,7 +360,7 @@ struct LimitsWindow : klv::abc::WindowManager {
   }
 
   Level TakeFieldEvent() override {
-    if (TakeLimitsFieldKey(w, Dates, dates())) return Level::Notify;
+    if (TakeLimitsFieldKey(w, kPaymentLimitsDates, dates())) return Level::Notify;
     return WindowManager::TakeFieldEvent();
   }
 };
@@ -368,7 +368,7 @@ struct LimitsWindow : klv::abc::WindowManager {
 }  // namespace
 
 void UpdateAPPaymentLimits() {
-  LimitsWindow win;
+  PaymentLimitsWindow win;
   GLOBALRESPONSE = win.Run();
 }
 

@@ -22,7 +22,7 @@ namespace {
 using namespace klvap::window_names;
 using klv::rt::Dec;
 
-constexpr const char* kListFormat =
+constexpr const char* kReconcileListFormat =
     "27R(2)|M~ID~L(1)@n_6@125L(2)|M~Vendor Name~@s35@54L(2)|M~PO Number~@s12@41R(2)|M~Issue Date~L(1)@d1b@"
     "44L(2)|M~Job~@s10@56R(2)|M~Amount~L(1)@n-14.2b@60R(2)|M~Remaining~L(1)@n-21.2b@";
 
@@ -52,7 +52,7 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
 
     w.add(ControlKind::String, "?RecordCount").bind(ref(RecordCountDisplay)).pict("@s20").place(6, 4, 90, 10).hidden =
         GLO::RecordCounts == 0;
-    auto& list = w.add(ControlKind::List, "?List").list_format(kListFormat).place(6, 16, 400, 180);
+    auto& list = w.add(ControlKind::List, "?List").list_format(kReconcileListFormat).place(6, 16, 400, 180);
     if (GENERIC) {
       auto& f = list.format;
       f.columns[1].width += f.columns[4].width;

@@ -14,7 +14,7 @@ namespace {
 using namespace klvap::window_names;
 using purchasing::PriorityQ;
 
-constexpr const char* kFormat =
+constexpr const char* kPriorityListFormat =
     "28R(2)|*~Priority~L(2)@n6@[24R(1)|*@n6@160L(2)|*@s40@](144)|~Vendor~L(2)107L(2)|*~Price~@s35@52L(2)|*~Min. "
     "Order Qty.~@n13@";
 
@@ -34,7 +34,7 @@ struct PriorityWindow : klv::abc::WindowManager {
       r.PQPriority_NBG = r.PQVendorID_NBG = r.PQVendorName_NBG = r.PQPrice_NBG = r.PQMinimum_NBG = bg;
       PriorityQ.put();
     }
-    w.add(ControlKind::List, "?List").list_format(kFormat).rows(klv::ui::queue_source(PriorityQ)).place(4, 4, 360, 120);
+    w.add(ControlKind::List, "?List").list_format(kPriorityListFormat).rows(klv::ui::queue_source(PriorityQ)).place(4, 4, 360, 120);
     w.add(ControlKind::Button, "?Close", "Close").place(310, 130, 54, 14).make_default();
     w.place.width = 368;
     w.place.height = 150;

@@ -106,10 +106,10 @@ class OpenFiles {
   std::vector<klv::db::File*> opened_;
 };
 
-void failed(const char* what) { klv::ui::message(klv::db::error() + what); }
+void print_failed(const char* what) { klv::ui::message(klv::db::error() + what); }
 
 // Reads the first SYSTEMS record (a cleared buffer when there is none).
-void read_systems() {
+void read_print_systems() {
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
 }
@@ -127,12 +127,12 @@ void delete_user_rows() {
   POP.UserID = USERID;
   POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
   while (POPRINT.next() == 0 && POP.UserID == USERID) {
-    if (POPRINT.remove() != 0) failed(" Deleting POPrint");
+    if (POPRINT.remove() != 0) print_failed(" Deleting POPrint");
   }
 }
 
 void company_heading() {
-  read_systems();
+  read_print_systems();
   CompanyName = SYS.CompanyName;
   std::vector<std::string> lines;
   if (!SYS.Address1.blank()) lines.push_back(SYS.Address1.str());
@@ -254,7 +254,7 @@ void write_row(bool batch) {
   }
   const auto vendor = BuildAddressLines(APV.Address.str(), APV.Address2.str(),
                                         clip(APV.City) + ", " + clip(APV.State) + " " + clip(APV.Zip));
-  AddressLines ship;
+  purchasing::AddressLines ship;
   if (!POM.ShipToName.blank())
     ship = BuildAddressLines(POM.ShipToAddress1.str(), POM.ShipToAddress2.str(),
                              clip(POM.ShipToCity) + ", " + clip(POM.ShipToState) + " " + clip(POM.ShipToZip));
@@ -272,7 +272,7 @@ void write_row(bool batch) {
   POP.ShipToLine1 = ship.line1;
   POP.ShipToLine2 = ship.line2;
   POP.ShipToLine3 = ship.line3;
-  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
   if (DECIMALVARIABLE != 0) POEmailVendorID = POM.VendorID;
   else POEmailQueue.free();
   std::string subject = "Purchase Order";
@@ -319,7 +319,7 @@ void batch() {
     // Nothing to print: the next number is kept at once.
     if (read_generate_record()) {
       POL.RefFrom = static_cast<klv::rt::ULong>(PONumber);
-      if (POLIMITS.put() != 0) failed(" Saving POLimits");
+      if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
     }
   } else {
     pending.ref_from = true;
@@ -330,12 +330,12 @@ void batch() {
 }
 
 void blank_purchase_order() {
-  read_systems();
+  read_print_systems();
   POPRINT.clear();
   POP.UserID = USERID;
   POP.PONumber = MOD::AssignedPONumber;
   POP.POID = BlankPOID;
-  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
   // The company's next number moves on once the blank form was printed.
   pending.next_po_number = SYS.AutoPONumber && MOD::AssignPONumber == 0;
   const std::int64_t printed = NumericPONumber(MOD::AssignedPONumber.str());
@@ -344,7 +344,7 @@ void blank_purchase_order() {
 }
 
 void sample_purchase_order() {
-  read_systems();
+  read_print_systems();
   APVENDOR.clear();
   if (APVENDOR.set() != 0 || APVENDOR.next() != 0) APVENDOR.clear();
   JCHEADER.clear();
@@ -382,7 +382,7 @@ void sample_purchase_order() {
   POP.ShipToLine1 = JCH.Address;
   POP.ShipToLine2 = JCH.Address2;
   POP.ShipToLine3 = clip(JCH.City) + ", " + JCH.State.str() + "  " + JCH.Zip.str();
-  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
 
   // The sample's lines are kept with the work rows: a sample never writes lines into the
   // company's purchase order lines.
@@ -436,19 +436,19 @@ void write_orders(const PendingWrites& run) {
       POM.PrintFlag = "1";
       changed = true;
     }
-    if (changed && POMASTER.put() != 0) failed(" Saving POMaster");
+    if (changed && POMASTER.put() != 0) print_failed(" Saving POMaster");
   }
   if (run.ref_from && read_generate_record()) {
     POL.RefFrom = static_cast<klv::rt::ULong>(run.next_number);
-    if (POLIMITS.put() != 0) failed(" Saving POLimits");
+    if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
   }
   if (run.next_po_number) {
-    read_systems();
+    read_print_systems();
     // The next number past the one printed, unless another station moved the one on file
     // further since the settings were read.
     const klv::rt::ULong past = run.blank_number + 1;
     if (klv::db::put_afresh(SYSTEMS, [past] { SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past); }) != 0)
-      failed(" Saving Systems");
+      print_failed(" Saving Systems");
   }
 }
 
@@ -464,7 +464,7 @@ void KeepGeneratePOsRecord(bool clear_range) {
   POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
   while (POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs")) {
     if (found) {
-      if (POLIMITS.remove() != 0) failed(" Deleting POLimits");
+      if (POLIMITS.remove() != 0) print_failed(" Deleting POLimits");
       continue;
     }
     found = true;
@@ -472,7 +472,7 @@ void KeepGeneratePOsRecord(bool clear_range) {
       POL.SelectedPONumbers = 0;
       POL.POFrom = "";
       POL.POTo = "";
-      if (POLIMITS.put() != 0) failed(" Saving POLimits");
+      if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
     }
     first = POL;
   }
@@ -490,7 +490,7 @@ void KeepGeneratePOsRecord(bool clear_range) {
   POL.Report = "Generate POs";
   POL.ReportTitle = "*Standard Report";
   POL.ModifyDate = klv::rt::today();
-  if (POLIMITS.add() != 0) failed(" Inserting POLimits");
+  if (POLIMITS.add() != 0) print_failed(" Inserting POLimits");
 }
 
 std::vector<PODETAIL_Record> PrintLines(Long poid) {
@@ -520,7 +520,7 @@ void WritePrintedPOs(bool output) {
   klv::db::Transaction tx;
   const int rc = tx.begin_all(5);
   write_orders(run);
-  if ((rc == 0 || rc == klv::db::TransactionActive) && tx.commit() != 0) failed(" Committing Files");
+  if ((rc == 0 || rc == klv::db::TransactionActive) && tx.commit() != 0) print_failed(" Committing Files");
 }
 
 }  // namespace purchasing

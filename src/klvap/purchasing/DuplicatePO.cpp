@@ -40,7 +40,7 @@ namespace {
 using namespace klvap::window_names;
 namespace pm = purchasing;
 
-constexpr DateEntryButton kDates[] = {{"?MOD:IssueDate", "?PopCalendar"},
+constexpr DateEntryButton kDuplicateDates[] = {{"?MOD:IssueDate", "?PopCalendar"},
                                       {"?MOD:DeliverAfterDate", "?PopCalendar:2"},
                                       {"?MOD:DeliveryDate", "?PopCalendar:3"},
                                       {"?MOD:DeadlineDate", "?PopCalendar:4"}};
@@ -57,7 +57,7 @@ constexpr OptionalDate kOptionalDates[] = {
     {"?DeliveryDateGroup", "?Prompt5", "Delivery Date", "?POM:DeliveryDate", &POMASTER_Record::DeliveryDate},
     {"?DeadlineDateGroup", "?Prompt6", "Deadline Date", "?POM:DeadlineDate", &POMASTER_Record::DeadlineDate}};
 
-klv::rt::Long& DateOf(std::string_view entry) {
+klv::rt::Long& duplicate_date_of(std::string_view entry) {
   if (entry == "?MOD:DeliverAfterDate") return pm::MOD::DeliverAfterDate;
   if (entry == "?MOD:DeliveryDate") return pm::MOD::DeliveryDate;
   if (entry == "?MOD:DeadlineDate") return pm::MOD::DeadlineDate;
@@ -116,7 +116,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
     w.add(ControlKind::Entry, "?MOD:PONumber").bind(klv::rt::ref(pm::MOD::PONumber)).pict("@s15").place(180, 58, 80, 12);
     w.add(ControlKind::Prompt, "?Prompt3", "Issue Date").place(8, 76, 60, 10);
     w.add(ControlKind::String, "?POM:IssueDate").bind(klv::rt::ref(POM.IssueDate)).pict("@d1b").place(70, 76, 100, 10);
-    DateEntry(kDates[0], nullptr, 74);
+    DateEntry(kDuplicateDates[0], nullptr, 74);
     // The three optional dates, a group each, 16 apart: the prompt, the original's date and
     // the new order's entry with its calendar button.
     int y = 90;
@@ -128,7 +128,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
           .bind(klv::rt::ref(POM.*d.field))
           .pict("@d1b")
           .place(70, y + 2, 100, 10);
-      DateEntry(kDates[i + 1], group, y);
+      DateEntry(kDuplicateDates[i + 1], group, y);
     }
     w.add(ControlKind::Button, "?Proceed", "&Proceed").make_default().place(180, 142, 50, 14);
     w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
@@ -143,7 +143,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
   // comes last, after the buttons).
   void DateEntry(const DateEntryButton& d, klv::ui::Control* parent, int y) {
     auto& e = w.add(ControlKind::Entry, d.entry, "", parent)
-                  .bind(klv::rt::ref(DateOf(d.entry)))
+                  .bind(klv::rt::ref(duplicate_date_of(d.entry)))
                   .pict("@d1b")
                   .place(180, y, 80, 12);
     for (int k : klvmisc::DateKeys()) e.alert(k);
@@ -162,7 +162,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
       return EndWindow(*this, RequestCompleted);
     }
     if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
-    if (TakeCalendarButton(w, f, kDates, DateOf, [this] { w.update(); })) return Level::Notify;
+    if (TakeCalendarButton(w, f, kDuplicateDates, duplicate_date_of, [this] { w.update(); })) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
 
@@ -170,8 +170,8 @@ struct DuplicateWindow : klv::abc::WindowManager {
     if (w.event() == Event::AlertKey) {
       const std::string f(w.field());
       const int key = w.keycode();
-      if (key == Key::F2 && PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
-      if (TakeDateKey(w, f, key, kDates, DateOf)) return Level::Notify;
+      if (key == Key::F2 && PressCalendarOfEntry(w, f, kDuplicateDates)) return Level::Notify;
+      if (TakeDateKey(w, f, key, kDuplicateDates, duplicate_date_of)) return Level::Notify;
     }
     return WindowManager::TakeFieldEvent();
   }
@@ -193,7 +193,7 @@ namespace purchasing {
 
 namespace {
 
-bool read_company() {
+bool read_duplicate_company() {
   SYSTEMS.clear();
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
 }
@@ -221,7 +221,7 @@ void open_stock_quantity(PODETAIL_Record& line) {
 
 void ProposeDuplicate() {
   const klv::abc::BufferGuard keep(SYS);
-  if (!read_company()) SYSTEMS.clear();
+  if (!read_duplicate_company()) SYSTEMS.clear();
   if (SYS.AutoPONumber != 0)
     MOD::PONumber = std::to_string(FirstFreePONumber(SYS.NextPONumber));
   else
@@ -250,7 +250,7 @@ std::string WriteDuplicate() {
     return e;
   };
   // The number: one of the company's sequence moves the next number past it.
-  if (read_company() && SYS.AutoPONumber != 0) {
+  if (read_duplicate_company() && SYS.AutoPONumber != 0) {
     const std::int64_t n = NumericPONumber(MOD::PONumber.str());
     if (n >= 0 && static_cast<klv::rt::ULong>(n) >= SYS.NextPONumber &&
         static_cast<klv::rt::ULong>(n) == FirstFreePONumber(SYS.NextPONumber))

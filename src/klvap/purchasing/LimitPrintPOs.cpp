@@ -36,9 +36,9 @@ using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-void failed(const char* what) { klv::ui::message(klv::db::error() + what); }
+void limits_failed(const char* what) { klv::ui::message(klv::db::error() + what); }
 
-struct LimitsWindow : klv::ui::WindowController {
+struct PrintLimitsWindow : klv::ui::WindowController {
   klv::ui::Window w{"Purchase Order Printing Limits"};
 
   Level Init() override {
@@ -132,13 +132,13 @@ struct LimitsWindow : klv::ui::WindowController {
     POLIMITS.clear();
     POL.LimitID = shown.LimitID;
     if (POLIMITS.get(POLIMITS.KeyLimitID) != 0) {
-      failed(" Saving POLimits");
+      limits_failed(" Saving POLimits");
       return;
     }
     POL.SelectedPONumbers = shown.SelectedPONumbers;
     POL.POFrom = shown.POFrom;
     POL.POTo = shown.POTo;
-    if (POLIMITS.put() != 0) failed(" Saving POLimits");
+    if (POLIMITS.put() != 0) limits_failed(" Saving POLimits");
   }
 
   // The purchase order picker from the entry's number; a chosen order's number goes in.
@@ -217,6 +217,6 @@ struct LimitsWindow : klv::ui::WindowController {
 
 }  // namespace
 
-void LimitPrintPOs() { RunForResponse<LimitsWindow>(); }
+void LimitPrintPOs() { RunForResponse<PrintLimitsWindow>(); }
 
 }  // namespace klvap

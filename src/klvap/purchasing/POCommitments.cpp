@@ -41,7 +41,7 @@ namespace {
 
 std::vector<PODETAIL_Record> lines_of(klv::rt::Long poid) { return klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid); }
 
-std::string failed(const char* what) { return klv::db::error() + what; }
+std::string commitments_failed(const char* what) { return klv::db::error() + what; }
 
 // Moves an item's quantity on order by `units` (1/10000); an item not on file is passed over.
 std::string move_on_order(const std::string& item, std::int64_t units) {
@@ -50,7 +50,7 @@ std::string move_on_order(const std::string& item, std::int64_t units) {
   INM.ItemID = item;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
   INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + units);
-  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  if (INMASTER.put() != 0) return commitments_failed(" Saving INMaster");
   return {};
 }
 
@@ -132,7 +132,7 @@ std::string ReleaseJobCommitment(const std::string& job, const std::string& code
   if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && clip(JCC.JobID) == job &&
       clip(JCC.EntryMask) == code && JCC.PODetailID == detail) {
     JCC.PODetailID = 0;
-    if (JCCOST.put() != 0) return failed(" Saving JCCost");
+    if (JCCOST.put() != 0) return commitments_failed(" Saving JCCost");
   }
   return {};
 }
@@ -150,23 +150,23 @@ std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order,
     if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
       INI.QtyOnHand.set_units(INI.QtyOnHand.units() - received);
       INI.QtyAvailable.set_units(INI.QtyAvailable.units() - received);
-      if (INITEM.put() != 0) return failed(" Saving INItem");
+      if (INITEM.put() != 0) return commitments_failed(" Saving INItem");
     }
   }
-  if (klv::db::remove_rows(INPURCH, INPURCH.KeyPODetailID, line.DetailID) != 0) return failed(" Deleting INPurch");
-  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  if (klv::db::remove_rows(INPURCH, INPURCH.KeyPODetailID, line.DetailID) != 0) return commitments_failed(" Deleting INPurch");
+  if (INMASTER.put() != 0) return commitments_failed(" Saving INMaster");
   return {};
 }
 
 std::string DeleteLine(const PODETAIL_Record& line) {
-  if (klv::db::remove_rows(PODETSER, PODETSER.KeyDetailID, line.DetailID) != 0) return failed(" Deleting PODetSer");
+  if (klv::db::remove_rows(PODETSER, PODETSER.KeyDetailID, line.DetailID) != 0) return commitments_failed(" Deleting PODetSer");
   // Its invoice links go with it, as with a deleted order.
   if (klv::db::remove_rows(POREC, POREC.KeyDetailID, static_cast<klv::rt::ULong>(line.DetailID)) != 0)
-    return failed(" Deleting PORec");
+    return commitments_failed(" Deleting PORec");
   const klv::abc::BufferGuard keep(POD);
   PODETAIL.clear();
   POD.DetailID = line.DetailID;
-  if (PODETAIL.get(PODETAIL.KeyDetailID) == 0 && PODETAIL.remove() != 0) return failed(" Deleting PODetail");
+  if (PODETAIL.get(PODETAIL.KeyDetailID) == 0 && PODETAIL.remove() != 0) return commitments_failed(" Deleting PODetail");
   return {};
 }
 
@@ -175,9 +175,9 @@ std::string RemoveUnsavedOrder(klv::rt::Long poid) {
   for (const auto& line : lines_of(poid))
     if (std::string e = DeleteLine(line); !e.empty()) return e;
   const std::string id = std::to_string(poid);
-  if (klv::db::remove_rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), id) != 0) return failed(" Deleting Notes");
+  if (klv::db::remove_rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), id) != 0) return commitments_failed(" Deleting Notes");
   if (klv::db::remove_rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(poid)) != 0)
-    return failed(" Deleting Images");
+    return commitments_failed(" Deleting Images");
   return {};
 }
 
@@ -209,12 +209,12 @@ std::string CloseUnsavedOrder(double seconds, bool unsaved_new, CommitmentSnapsh
 // ---- the purchasing agents -------------------------------------------------------------
 
 namespace {
-constexpr const char* kAgentList = "POM Purchasing Agent";
+constexpr const char* kCommitmentAgentList = "POM Purchasing Agent";
 }  // namespace
 
 void ReadAgents(klv::ui::RowsSource& rows) {
   rows.rows.clear();
-  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
+  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kCommitmentAgentList)))
     rows.rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
 }
 
@@ -227,11 +227,11 @@ void PrimeAgent(klv::ui::RowsSource& rows) {
   POM.PreparedBy = name;
   const klv::abc::BufferGuard keepDPL(DPL);
   DROPLIST.clear();
-  DPL.FieldName = kAgentList;
+  DPL.FieldName = kCommitmentAgentList;
   DPL.StringVal = name;
   if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
   DROPLIST.clear();
-  DPL.FieldName = kAgentList;
+  DPL.FieldName = kCommitmentAgentList;
   DPL.StringVal = name;
   DPL.UserID = USERID;
   DPL.DateAdded = klv::rt::today();
@@ -242,7 +242,7 @@ void PrimeAgent(klv::ui::RowsSource& rows) {
 // ---- numbering ------------------------------------------------------------------------
 
 namespace {
-bool read_company() {
+bool read_commitments_company() {
   SYSTEMS.clear();
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
 }
@@ -252,8 +252,8 @@ std::string WriteNextPONumber(klv::rt::ULong next) {
   // The one field, on the settings as stored: what other stations wrote to the rest of the
   // row since it was read stays.
   const klv::abc::BufferGuard keep(SYS);
-  if (!read_company() || klv::db::put_afresh(SYSTEMS, [next] { SYS.NextPONumber = next; }) != 0)
-    return failed(" saving Systems");
+  if (!read_commitments_company() || klv::db::put_afresh(SYSTEMS, [next] { SYS.NextPONumber = next; }) != 0)
+    return commitments_failed(" saving Systems");
   return {};
 }
 
@@ -274,7 +274,7 @@ klv::rt::ULong TakeNextPONumber(std::string& error) {
   error.clear();
   {
     const klv::abc::BufferGuard keep(SYS);
-    if (!read_company() || SYS.AutoPONumber == 0 || SYS.NextPONumber == 0) return 0;
+    if (!read_commitments_company() || SYS.AutoPONumber == 0 || SYS.NextPONumber == 0) return 0;
   }
   // The number is taken from the next number as stored under the write lock, past the
   // numbers orders already have, and the next number moves on in the same step, so two
@@ -282,13 +282,13 @@ klv::rt::ULong TakeNextPONumber(std::string& error) {
   klv::rt::ULong number = 0;
   {
     const klv::abc::BufferGuard keep(SYS);
-    const bool read = read_company();
+    const bool read = read_commitments_company();
     const int rc = !read ? -1 : klv::db::put_afresh(SYSTEMS, [&number] {
       number = FirstFreePONumber(SYS.NextPONumber);
       SYS.NextPONumber = number + 1;
     });
     if (rc != 0) {
-      error = failed(" saving Systems");
+      error = commitments_failed(" saving Systems");
       if (number == 0) return 0;
     }
   }
@@ -309,7 +309,7 @@ std::string GiveBackPONumber(const std::string& number) {
   const std::int64_t n = NumericPONumber(number);
   {
     const klv::abc::BufferGuard keep(SYS);
-    if (!read_company() || SYS.AutoPONumber == 0 || n < 0 || static_cast<std::int64_t>(SYS.NextPONumber) != n + 1)
+    if (!read_commitments_company() || SYS.AutoPONumber == 0 || n < 0 || static_cast<std::int64_t>(SYS.NextPONumber) != n + 1)
       return {};
   }
   return WriteNextPONumber(static_cast<klv::rt::ULong>(n));
@@ -335,7 +335,7 @@ std::string AddActivityLine(const std::string& action) {
   USL.Time = klv::rt::clock();
   USL.Area = "PO Enter Purchase Orders";
   USL.Text = text.substr(0, 100);
-  if (USERLOG.add() != 0) return failed(" Adding UserLog");
+  if (USERLOG.add() != 0) return commitments_failed(" Adding UserLog");
   return {};
 }
 

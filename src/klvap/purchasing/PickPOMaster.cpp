@@ -61,14 +61,14 @@ namespace {
 using namespace klvap::window_names;
 using klv::abc::BrowseRow;
 
-constexpr const char* kListFormat =
+constexpr const char* kPickListFormat =
     "[19R(2)|M*~ID~L(1)@n_6@140L(2)|M*~Name~@s35@](220)|M~Vendor~57L(2)|M*~PO Number~@s12@41R(2)|M*~Issue "
     "Date~L(1)@d1b@39L(2)|M*~Job~@s10@56R(2)|*~Amount~L(1)@n-14.2@";
 
 constexpr klv::rt::Long kGrey = 0x808080;    // red, green and blue 128
 constexpr klv::rt::Long kSilver = 0xC0C0C0;  // 192 each
 
-void Beep() {
+void PickBeep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
 }
 
@@ -84,8 +84,8 @@ bool InUnpostedInvoice(klv::rt::Long poid) {
 
 struct PickList;
 
-struct POList : klv::abc::BrowseClass {
-  explicit POList(klv::ui::WindowController& o) : BrowseClass(o, "?Browse:1", POMASTER) {}
+struct PickPOList : klv::abc::BrowseClass {
+  explicit PickPOList(klv::ui::WindowController& o) : BrowseClass(o, "?Browse:1", POMASTER) {}
   void SetQueueRecord(BrowseRow& row) override {
     BrowseClass::SetQueueRecord(row);
     if (POM.Reconciled != 2) return;
@@ -96,7 +96,7 @@ struct POList : klv::abc::BrowseClass {
 struct PickList : klv::abc::BrowseWindow {
   PickList() : klv::abc::BrowseWindow(w) {}
   klv::ui::Window w{"Purchase Orders"};
-  POList brw{*this};
+  PickPOList brw{*this};
   klv::rt::Text<20> Locator;
   klv::rt::Byte ShowFullyReconciled = 0;
 
@@ -117,7 +117,7 @@ struct PickList : klv::abc::BrowseWindow {
     w.add(ControlKind::Tab, "?Tab:2", "by PO Number", &sheet);
     w.add(ControlKind::Tab, "?Tab:3", "by Vendor ID", &sheet);
     w.add(ControlKind::Entry, "?POLocator").bind(ref(Locator)).pict("@s20").place(8, 20, 80, 12);
-    auto& list = w.add(ControlKind::List, "?Browse:1").list_format(kListFormat).place(8, 36, 420, 160);
+    auto& list = w.add(ControlKind::List, "?Browse:1").list_format(kPickListFormat).place(8, 36, 420, 160);
     list.alert(Key::Insert);
     w.add(ControlKind::Button, "?Select:2", "&Select").place(186, 200, 46, 14).hidden = !selecting;
     w.add(ControlKind::Button, "?Insert:3", "&Add").place(236, 200, 46, 14);
@@ -195,14 +195,14 @@ struct PickList : klv::abc::BrowseWindow {
     if (Request == ViewRecord) return RequestCancelled;
     if (request == ChangeRecord) {
       if (InUnpostedInvoice(POM.POID)) {
-        Beep();
+        PickBeep();
         klv::ui::message("This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase "
                          "Order cannot be edited until the A/P Invoice is either posted or deleted.",
                          "Purchase Order Being Reconciled", MessageIcon::Exclamation);
         return RequestCancelled;
       }
       if (POM.Reconciled == 2) {
-        Beep();
+        PickBeep();
         klv::ui::message("This purchase order has been fully reconciled and cannot be edited at this time.",
                          "Cannot Edit Reconciled Purchase Order", MessageIcon::Exclamation);
         return RequestCancelled;
@@ -223,7 +223,7 @@ struct PickList : klv::abc::BrowseWindow {
                          MessageIcon::Question, "&Yes|&No") != 1)
       return RequestCancelled;
     if (InUnpostedInvoice(POM.POID)) {
-      Beep();
+      PickBeep();
       klv::ui::message("This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase "
                        "Order cannot be deleted until the A/P Invoice is either posted or deleted.",
                        "Purchase Order Being Reconciled", MessageIcon::Exclamation);

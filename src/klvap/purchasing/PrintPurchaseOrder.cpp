@@ -36,7 +36,7 @@ namespace FRB = klv::report::FRB;
 
 namespace {
 
-constexpr const char* REPORT_TYPE = "PrintPurchaseOrder";
+constexpr const char* PO_REPORT_TYPE = "PrintPurchaseOrder";
 
 // The fields of each file in its record's order, with their default pictures.
 constexpr std::pair<const char*, const char*> POPRINT_FIELDS[] = {
@@ -60,7 +60,7 @@ constexpr std::pair<const char*, const char*> POPRINT_FIELDS[] = {
     {"POP:ShipToLine1", "@s50"}, {"POP:ShipToLine2", "@s50"}, {"POP:ShipToLine3", "@s50"},
 };
 
-constexpr std::pair<const char*, const char*> APVENDOR_FIELDS[] = {
+constexpr std::pair<const char*, const char*> PO_APVENDOR_FIELDS[] = {
     {"APV:VendorID", "@n6_"}, {"APV:ExternalID", "@s20"}, {"APV:VendorName", "@s50"}, {"APV:Address", "@s50"},
     {"APV:Address2", "@s50"}, {"APV:City", "@s30"}, {"APV:State", "@s2"}, {"APV:Zip", "@s10"},
     {"APV:Phone", "@s20"}, {"APV:Fax", "@s20"}, {"APV:Email", "@s60"}, {"APV:UD1", "@s40"}, {"APV:UD2", "@s40"},
@@ -136,7 +136,7 @@ constexpr std::pair<const char*, const char*> JCHEADER_FIELDS[] = {
     {"JCH:AIAReadabilityBarColor", "@n-14"}, {"JCH:LotDescription", "@s255"},
 };
 
-std::map<std::string, std::string> caption_exceptions() {
+std::map<std::string, std::string> po_caption_exceptions() {
   std::map<std::string, std::string> m = {
       {"JCH:Closed", "Job is Closed"},
       {"JCH:DefaultAIARetainage", "Default AIA Retainage"},
@@ -226,11 +226,11 @@ class PurchaseOrderDesignerReport
 
 const std::string& PurchaseOrderDictionary() {
   static const std::string text = [] {
-    klv::report::DictionaryBuilder b(caption_exceptions());
-    b.processed_files(REPORT_TYPE).primary("POPrint");
+    klv::report::DictionaryBuilder b(po_caption_exceptions());
+    b.processed_files(PO_REPORT_TYPE).primary("POPrint");
     AddDictionaryFields(b, POPRINT_FIELDS);
     b.lookup("APVendor", 2);
-    AddDictionaryFields(b, APVENDOR_FIELDS, 3);
+    AddDictionaryFields(b, PO_APVENDOR_FIELDS, 3);
     b.lookup("JCHeader", 2);
     AddDictionaryFields(b, JCHEADER_FIELDS, 3);
     b.child("PODetail", 2);
@@ -269,7 +269,7 @@ void PrintPurchaseOrder() {
   EMAILME = 0;
   bool designed = false;
   const klv::rt::Long response = RunDesignedForm(r,
-                                                 {.type = REPORT_TYPE,
+                                                 {.type = PO_REPORT_TYPE,
                                                   .dictionary = &PurchaseOrderDictionary(),
                                                   .bind = BindPurchaseOrderFields,
                                                   .files = {&APVENDOR, &CONTACT, &JCHEADER, &PODETAIL, &POPRINT},

@@ -52,7 +52,7 @@ void PrintPurchaseOrderServer() {
     if (USERFILE.get(USERFILE.KeyUserID) == 0 && !USR.EmailSignature.blank())
       message += "\r\r" + clip(USR.EmailSignature);
   }
-  MOD::SignatureBlock = message;
+  purchasing::MOD::SignatureBlock = message;
   if (clip(SYS.POForm) == "FormMaker") {
     const auto layout = SplitLayoutPath(SYS.POFormFile.str());
     // The run time's globals: a path longer than they hold is refused, never cut (a cut

@@ -68,18 +68,18 @@ const Font kBold{"Arial", 8, 700};
 const Font kHeading{"Arial", 8, 700};
 const Font kCompany{"Arial", 12, 700};
 const Font kCompanyLines{"Arial", 9};
-const Font kTitle{"Arial", 16, 700};
+const Font kStandardTitle{"Arial", 16, 700};
 const Font kNumber{"Arial", 11, 700};
 
 // The logo's box in the heading, in thousandths of an inch.
 constexpr double kLogoBoxWidth = 3000;
 constexpr double kLogoBoxHeight = 850;
 
-std::string fmt(const klv::rt::Value& v, const std::string& picture) { return klv::rt::format(v, picture); }
+std::string standard_fmt(const klv::rt::Value& v, const std::string& picture) { return klv::rt::format(v, picture); }
 
 // An export row: the cells joined by tabs, every cell kept (a tab, CR or LF inside a cell
 // becomes a blank).
-std::string row(std::initializer_list<std::string> cells) {
+std::string standard_row(std::initializer_list<std::string> cells) {
   std::string out;
   bool first = true;
   for (const auto& c : cells) {
@@ -89,7 +89,7 @@ std::string row(std::initializer_list<std::string> cells) {
   }
   return out;
 }
-std::string trimmed(const std::string& s) { return klv::rt::trim(s); }
+std::string standard_trimmed(const std::string& s) { return klv::rt::trim(s); }
 
 // Three address lines from two street lines and the form's city line (the city and
 // ", " only when there is a city; one blank before the zip code); each at most 40.
@@ -198,10 +198,10 @@ class POForm {
     const char* bill_equates[] = {"?BillToOne", "?BillToTwo", "?BillToThree", "?BillToFour"};
     for (std::size_t i = 0; i < 4; ++i)
       Field(h, bill_equates[i], 0, 270 + static_cast<Long>(i) * 170, 4000, [this, i] { return bill_[i]; }, &kCompanyLines);
-    Text(h, 4300, 0, 3200, "PURCHASE ORDER", &kTitle).right();
+    Text(h, 4300, 0, 3200, "PURCHASE ORDER", &kStandardTitle).right();
     Field(h, "?LocalPONumber", 4300, 330, 3200, [this] { return local_po_; }, &kNumber).right();
     Text(h, 4900, 620, 1200, "ISSUE DATE:", &kBold);
-    Field(h, "?IssueDate", 6150, 620, 1350, [this] { return fmt(klv::rt::Value(po_.IssueDate), "@d1b"); });
+    Field(h, "?IssueDate", 6150, 620, 1350, [this] { return standard_fmt(klv::rt::Value(po_.IssueDate), "@d1b"); });
     Text(h, 4900, 790, 1200, "PAGE:", &kBold);
     Field(h, "?PageOfPages", 6150, 790, 1350, [&r] {
       return std::to_string(r.page()) + " of " + std::string(1, klv::report::PAGE_COUNT_MARK);
@@ -241,7 +241,7 @@ class POForm {
       Field(h, "", 5000, y, 2500, right[i].value);
     }
     Text(h, 0, 2760, 1150, "DELIVERY DATE", &kBold);
-    Field(h, "?DeliveryDate", 1200, 2760, 900, [this] { return fmt(klv::rt::Value(po_.DeliveryDate), "@d01b"); });
+    Field(h, "?DeliveryDate", 1200, 2760, 900, [this] { return standard_fmt(klv::rt::Value(po_.DeliveryDate), "@d01b"); });
     Text(h, 2200, 2760, 650, "SHIP VIA", &kBold);
     Field(h, "?ShipVia", 2850, 2760, 950, [this] { return clip(po_.ShipVia); });
     Text(h, 3900, 2760, 1050, "JOB #", &kBold, "?JobString");
@@ -259,15 +259,15 @@ class POForm {
     auto& item = r.add_band("ItemLine", 200);
     Field(item, "", 40, 0, 310, [this] { return std::to_string(line_.SequenceNo); });
     Field(item, "", 400, 0, 900, [this] { return clip(cut(line_.ItemID.str(), 15)); });
-    Field(item, "?Quantity", 1300, 0, 650, [this] { return fmt(klv::rt::Value(line_.QtyOrdered), qty_picture_); })
+    Field(item, "?Quantity", 1300, 0, 650, [this] { return standard_fmt(klv::rt::Value(line_.QtyOrdered), qty_picture_); })
         .right();
     Field(item, "", 2000, 0, 380, [this] { return clip(line_.UnitName); });
     item.add(klv::report::text_box("", 2400, 0, 2900, DEFAULT_SIZE,
                                    [this](const std::string&) { return clip(cut(line_.Description.str(), 60)); }));
     Field(item, "", 5350, 0, 800, [this] { return clip(line_.VendorCatalogID); });
-    Field(item, "?UnitPrice", 6150, 0, 650, [this] { return fmt(klv::rt::Value(line_.UnitPrice), price_picture_); })
+    Field(item, "?UnitPrice", 6150, 0, 650, [this] { return standard_fmt(klv::rt::Value(line_.UnitPrice), price_picture_); })
         .right();
-    Field(item, "", 6800, 0, 660, [this] { return fmt(klv::rt::Value(line_.TotalAmount), "@n-15.2"); }).right();
+    Field(item, "", 6800, 0, 660, [this] { return standard_fmt(klv::rt::Value(line_.TotalAmount), "@n-15.2"); }).right();
 
     auto& text = r.add_band("TextLine", 200);
     Field(text, "", 40, 0, 310, [this] { return std::to_string(line_.SequenceNo); });
@@ -279,12 +279,12 @@ class POForm {
     for (std::size_t i = 0; i < 3; ++i) {
       const Long y = 120 + static_cast<Long>(i) * 170;
       Field(totals, "", 4900, y, 1300, [this, i] { return cut(total_label_[i], 15); });
-      Field(totals, "", 6200, y, 1300, [this, i] { return fmt(klv::rt::Value(total_amount_[i]), "@n-15.2b"); })
+      Field(totals, "", 6200, y, 1300, [this, i] { return standard_fmt(klv::rt::Value(total_amount_[i]), "@n-15.2b"); })
           .right();
     }
     totals.add(klv::report::line_control("", 4900, 660, 2600, 0));
     Text(totals, 4900, 700, 1300, "TOTAL SUM OF", &kBold);
-    Field(totals, "?POAmount", 6200, 700, 1300, [this] { return fmt(klv::rt::Value(po_.POAmount), "@n-15.2"); }, &kBold)
+    Field(totals, "?POAmount", 6200, 700, 1300, [this] { return standard_fmt(klv::rt::Value(po_.POAmount), "@n-15.2"); }, &kBold)
         .right();
 
     auto& brk = r.add_band("PageBreak", 0);
@@ -315,9 +315,9 @@ class POForm {
     take((SYS.City.blank() ? clip(SYS.State) : clip(SYS.City) + ", " + clip(SYS.State)) + "  " + clip(SYS.Zip));
     std::string phone = clip(SYS.Phone);
     if (!SYS.Fax.blank()) phone += "  FAX" + clip(SYS.Fax);
-    take(cut(trimmed(phone), 35));
+    take(cut(standard_trimmed(phone), 35));
     lines.resize(4);
-    for (std::size_t i = 0; i < 4; ++i) bill_[i] = cut(trimmed(lines[i]), 40);
+    for (std::size_t i = 0; i < 4; ++i) bill_[i] = cut(standard_trimmed(lines[i]), 40);
   }
 
   void LoadPOLogo() {
@@ -326,7 +326,7 @@ class POForm {
     IMG.Type = SYS.UniversalLogo ? "UniversalLogo" : "POLogo";
     IMG.NumericID = 1;
     const bool found = IMAGES.get(IMAGES.KeyTypeNumericID) == 0;
-    const std::string placement = found ? klv::rt::upper(trimmed(IMG.IDRange.str())).substr(0, 1) : "";
+    const std::string placement = found ? klv::rt::upper(standard_trimmed(IMG.IDRange.str())).substr(0, 1) : "";
     if (found && !IMG.FileName.blank() && placement != "N" && placement != "B") {
       klvmisc::EXTRACTIMAGEFILE(false);
       logo_ = PDFFILENAME.clipped();
@@ -437,13 +437,13 @@ class POForm {
       POD = l;
       if (l.TextFlag != 0) {
         run.print("TextLine");
-        run.export_row(row({"", "", clip(l.Text)}));
+        run.export_row(standard_row({"", "", clip(l.Text)}));
       } else {
         run.print("ItemLine");
-        run.export_row(row(
-            {clip(l.ItemID), trimmed(fmt(klv::rt::Value(l.QtyOrdered), "@n-21.3b")), clip(l.Description),
-             clip(l.VendorCatalogID), trimmed(fmt(klv::rt::Value(l.UnitPrice), "@n-21.3b")),
-             trimmed(fmt(klv::rt::Value(l.TotalAmount), "@n-21.2b"))}));
+        run.export_row(standard_row(
+            {clip(l.ItemID), standard_trimmed(standard_fmt(klv::rt::Value(l.QtyOrdered), "@n-21.3b")), clip(l.Description),
+             clip(l.VendorCatalogID), standard_trimmed(standard_fmt(klv::rt::Value(l.UnitPrice), "@n-21.3b")),
+             standard_trimmed(standard_fmt(klv::rt::Value(l.TotalAmount), "@n-21.2b"))}));
       }
     }
 
@@ -458,16 +458,16 @@ class POForm {
       const Decimal<15, 2> tax = po_.TaxAmount;
       if (tax != 0 || po_.FreightAmount != 0) {
         SetTotal(0, "Subtotal:", po_.PreTaxAmount);
-        if (tax != 0) SetTotal(1, "Tax (" + trimmed(fmt(klv::rt::Value(po_.TaxRate), "@n-8.3")) + "%):", tax);
+        if (tax != 0) SetTotal(1, "Tax (" + standard_trimmed(standard_fmt(klv::rt::Value(po_.TaxRate), "@n-8.3")) + "%):", tax);
         if (po_.FreightAmount != 0) SetTotal(2, "Shipping:", po_.FreightAmount);
       }
     }
     run.print("Totals");
     for (std::size_t i = 0; i < 3; ++i)
-      run.export_row(row(
-          {"", "", "", "", total_label_[i], trimmed(fmt(klv::rt::Value(total_amount_[i]), "@n-21.2b"))}));
-    run.export_row(row(
-        {"", "", "", "", "TOTAL SUM OF", trimmed(fmt(klv::rt::Value(po_.POAmount), "@n-21.2b"))}));
+      run.export_row(standard_row(
+          {"", "", "", "", total_label_[i], standard_trimmed(standard_fmt(klv::rt::Value(total_amount_[i]), "@n-21.2b"))}));
+    run.export_row(standard_row(
+        {"", "", "", "", "TOTAL SUM OF", standard_trimmed(standard_fmt(klv::rt::Value(po_.POAmount), "@n-21.2b"))}));
   }
 
   template <int N, int P>
@@ -477,23 +477,23 @@ class POForm {
   }
 
   void ExportHeader(previewkit::ReportRun& run) {
-    const std::string issue = trimmed(fmt(klv::rt::Value(po_.IssueDate), "@d01b"));
-    run.export_row(row({clip(COMPANYNAME), "", "", "", "PURCHASE ORDER"}));
-    run.export_row(row({bill_[0], "", "", "", clip(local_po_)}));
-    run.export_row(row({bill_[1]}));
-    run.export_row(row({bill_[2], "", "", "", "ISSUE DATE:", issue}));
-    run.export_row(row({bill_[3], "", "", "", "VENDOR PHONE:", vendor_phone_}));
-    run.export_row(row({"", "", "", "", "VENDOR FAX:", vendor_fax_}));
+    const std::string issue = standard_trimmed(standard_fmt(klv::rt::Value(po_.IssueDate), "@d01b"));
+    run.export_row(standard_row({clip(COMPANYNAME), "", "", "", "PURCHASE ORDER"}));
+    run.export_row(standard_row({bill_[0], "", "", "", clip(local_po_)}));
+    run.export_row(standard_row({bill_[1]}));
+    run.export_row(standard_row({bill_[2], "", "", "", "ISSUE DATE:", issue}));
+    run.export_row(standard_row({bill_[3], "", "", "", "VENDOR PHONE:", vendor_phone_}));
+    run.export_row(standard_row({"", "", "", "", "VENDOR FAX:", vendor_fax_}));
     run.export_row("");
-    run.export_row(row({"VENDOR", vendor_name_, "", "SHIP TO", clip(po_.ShipToName)}));
-    for (std::size_t i = 0; i < 3; ++i) run.export_row(row({"", vendor_[i], "", "", ship_[i]}));
-    run.export_row(row({"PURCH. AGENT", clip(po_.PreparedBy), "", "CONTACT", clip(po_.ShipToContact)}));
-    run.export_row(row({"F.O.B.", clip(po_.FOB), "", "INSTRUCTIONS", clip(po_.ShipToInstructions)}));
-    run.export_row(row({"TERMS", clip(po_.Terms), "", "PROJECT", job_name_}));
-    run.export_row(row({"DELIVERY DATE", trimmed(fmt(klv::rt::Value(po_.DeliveryDate), "@d01b")),
+    run.export_row(standard_row({"VENDOR", vendor_name_, "", "SHIP TO", clip(po_.ShipToName)}));
+    for (std::size_t i = 0; i < 3; ++i) run.export_row(standard_row({"", vendor_[i], "", "", ship_[i]}));
+    run.export_row(standard_row({"PURCH. AGENT", clip(po_.PreparedBy), "", "CONTACT", clip(po_.ShipToContact)}));
+    run.export_row(standard_row({"F.O.B.", clip(po_.FOB), "", "INSTRUCTIONS", clip(po_.ShipToInstructions)}));
+    run.export_row(standard_row({"TERMS", clip(po_.Terms), "", "PROJECT", job_name_}));
+    run.export_row(standard_row({"DELIVERY DATE", standard_trimmed(standard_fmt(klv::rt::Value(po_.DeliveryDate), "@d01b")),
                                "SHIP VIA " + clip(po_.ShipVia), "JOB #", clip(po_.DefaultJob)}));
     run.export_row("");
-    run.export_row(row({"ITEM", "QUANTITY", "MATERIALS AND/OR SERVICES TO BE FURNISHED", catalog_, "ITEM", "AMOUNT"}));
+    run.export_row(standard_row({"ITEM", "QUANTITY", "MATERIALS AND/OR SERVICES TO BE FURNISHED", catalog_, "ITEM", "AMOUNT"}));
   }
 };
 

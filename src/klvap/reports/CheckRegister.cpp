@@ -28,7 +28,7 @@ namespace {
 using namespace klvdata;
 using klv::rt::clip;
 
-std::string trimmed(const std::string& s) {
+std::string register_trimmed(const std::string& s) {
   std::size_t a = 0, b = s.size();
   while (a < b && s[a] == ' ') ++a;
   while (b > a && s[b - 1] == ' ') --b;
@@ -118,7 +118,7 @@ bool row_selected(bool vendorTests) {
 }  // namespace
 
 bool IsNumericText(const std::string& s) {
-  const std::string t = trimmed(s);
+  const std::string t = register_trimmed(s);
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
   bool digit = false, point = false;
@@ -240,7 +240,7 @@ std::vector<std::string> RegisterVendorFooterLines() {
 }
 
 std::string RegisterExportAmount(std::int64_t cents) {
-  return trimmed(klv::rt::format(klv::rt::Value(klv::rt::Dec::from_parts(cents, 2)), "@n-18.2"));
+  return register_trimmed(klv::rt::format(klv::rt::Value(klv::rt::Dec::from_parts(cents, 2)), "@n-18.2"));
 }
 
 }  // namespace klvap

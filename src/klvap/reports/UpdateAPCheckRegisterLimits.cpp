@@ -39,13 +39,13 @@ namespace {
 using namespace klvap::window_names;
 
 constexpr klv::rt::Long LightGreen = 14155735;  // red 215, green 255, blue 215
-enum Lookup { LookupAccount = 1, LookupPeriod = 2, LookupVendorFrom = 3, LookupVendorTo = 4 };
+enum CheckRegisterLookup { LookupRegisterAccount = 1, LookupRegisterPeriod = 2, LookupRegisterVendorFrom = 3, LookupRegisterVendorTo = 4 };
 
-const char* const PeriodControls[] = {"?FPFrom:Prompt", "?GLL:FPFrom", "?LookupFPFrom", "?FPFromDesc",
+const char* const RegisterPeriodControls[] = {"?FPFrom:Prompt", "?GLL:FPFrom", "?LookupFPFrom", "?FPFromDesc",
                                       "?FPTo:Prompt",   "?GLL:FPTo",   "?LookupFPTo",   "?FPToDesc"};
-const char* const DateControls[] = {"?DateFrom:Prompt", "?GLL:DateFrom", "?CalendarDateFrom",
+const char* const RegisterDateControls[] = {"?DateFrom:Prompt", "?GLL:DateFrom", "?CalendarDateFrom",
                                     "?DateTo:Prompt",   "?GLL:DateTo",   "?CalendarDateTo"};
-const char* const CheckControls[] = {"?CheckFrom:Prompt", "?GLL:CheckFrom", "?CheckTo:Prompt", "?GLL:CheckTo"};
+const char* const RegisterCheckControls[] = {"?CheckFrom:Prompt", "?GLL:CheckFrom", "?CheckTo:Prompt", "?GLL:CheckTo"};
 const char* const VendorRangeControls[] = {"?RefFrom:Prompt", "?GLL:RefFrom", "?LookupRefFrom", "?VendorFromName",
                                            "?RefTo:Prompt",   "?GLL:RefTo",   "?LookupRefTo",   "?VendorToName"};
 // The controls a locked format of another user keeps.
@@ -336,9 +336,9 @@ struct CheckRegisterForm : reports::FormatForm {
   }
 
   void enable_all() {
-    for (const char* c : PeriodControls) w.control(c).disabled = GLL.SelectedFP == 0;
-    for (const char* c : DateControls) w.control(c).disabled = GLL.SelectedDates == 0;
-    for (const char* c : CheckControls) w.control(c).disabled = GLL.SelectedChecks == 0;
+    for (const char* c : RegisterPeriodControls) w.control(c).disabled = GLL.SelectedFP == 0;
+    for (const char* c : RegisterDateControls) w.control(c).disabled = GLL.SelectedDates == 0;
+    for (const char* c : RegisterCheckControls) w.control(c).disabled = GLL.SelectedChecks == 0;
     for (const char* c : VendorRangeControls) w.control(c).hidden = GLL.SelectedRef != 1;
     w.control("?EditVendorList").hidden = GLL.SelectedRef != 2;
     if (w.is_open()) w.display();
@@ -349,11 +349,11 @@ struct CheckRegisterForm : reports::FormatForm {
     if (Request == ViewRecord) return RequestCancelled;
     GLOBALREQUEST = request;
     switch (number) {
-      case LookupAccount:
+      case LookupRegisterAccount:
         REPORTFILTER = "Checking Accounts";
         klvgl::BROWSEGLMASTER();
         break;
-      case LookupPeriod:
+      case LookupRegisterPeriod:
         klvgl::BROWSEGLFISCAL();
         break;
       default:
@@ -370,7 +370,7 @@ struct CheckRegisterForm : reports::FormatForm {
       GLMASTER.clear();
       GLM.Account = GLL.AccountFrom;
       if (GLMASTER.get(GLMASTER.KeyAccount) != 0) {
-        if (Run(LookupAccount, SelectRecord) != RequestCompleted) {
+        if (Run(LookupRegisterAccount, SelectRecord) != RequestCompleted) {
           w.select("?GLL:AccountFrom");
           return Level::Notify;
         }
@@ -387,7 +387,7 @@ struct CheckRegisterForm : reports::FormatForm {
     const klv::abc::BufferGuard keep(GLM);
     GLMASTER.clear();
     GLM.Account = GLL.AccountFrom;
-    if (Run(LookupAccount, SelectRecord) == RequestCompleted) GLL.AccountFrom = GLM.Account.str();
+    if (Run(LookupRegisterAccount, SelectRecord) == RequestCompleted) GLL.AccountFrom = GLM.Account.str();
     AccountDesc = account_text(GLL.AccountFrom.str());
     w.display();
   }
@@ -398,7 +398,7 @@ struct CheckRegisterForm : reports::FormatForm {
     const klv::abc::BufferGuard keep(GLF);
     GLFISCAL.clear();
     GLF.FiscalPeriod = field;
-    if (Run(LookupPeriod, SelectRecord) == RequestCompleted) field = GLF.FiscalPeriod;
+    if (Run(LookupRegisterPeriod, SelectRecord) == RequestCompleted) field = GLF.FiscalPeriod;
     refresh_periods();
   }
 
@@ -417,7 +417,7 @@ struct CheckRegisterForm : reports::FormatForm {
       const klv::abc::BufferGuard keep(APV);
       APVENDOR.clear();
       APV.VendorID = field;
-      if (Run(to ? LookupVendorTo : LookupVendorFrom, SelectRecord) != RequestCompleted) {
+      if (Run(to ? LookupRegisterVendorTo : LookupRegisterVendorFrom, SelectRecord) != RequestCompleted) {
         w.display();
         w.select(to ? "?GLL:RefTo" : "?GLL:RefFrom");
         return Level::Notify;
@@ -435,7 +435,7 @@ struct CheckRegisterForm : reports::FormatForm {
     const klv::abc::BufferGuard keep(APV);
     APVENDOR.clear();
     APV.VendorID = field;
-    if (Run(to ? LookupVendorTo : LookupVendorFrom, SelectRecord) == RequestCompleted) field = APV.VendorID;
+    if (Run(to ? LookupRegisterVendorTo : LookupRegisterVendorFrom, SelectRecord) == RequestCompleted) field = APV.VendorID;
     (to ? VendorToName : VendorFromName) = vendor_name(field);
     w.display();
   }

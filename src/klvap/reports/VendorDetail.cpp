@@ -35,7 +35,7 @@ using klv::report::DEFAULT_SIZE;
 using klv::rt::clip;
 using klv::rt::Long;
 
-std::string fmt(const klv::rt::Value& v, const std::string& picture) { return klv::rt::format(v, picture); }
+std::string detail_fmt(const klv::rt::Value& v, const std::string& picture) { return klv::rt::format(v, picture); }
 
 // The values of one vendor's section that are not fields of its record.
 struct DetailValues {
@@ -56,7 +56,7 @@ void Str(Band& b, const char* equate, Long x, Long y, Long width, const char* pi
 void Label(Band& b, const char* text, Long x, Long y) {
   b.add(klv::report::text_control("", x, y, DEFAULT_SIZE, DEFAULT_SIZE, text));
 }
-void Check(Band& b, const char* equate, Long x, Long y, const char* caption, std::function<bool()> f) {
+void DetailCheck(Band& b, const char* equate, Long x, Long y, const char* caption, std::function<bool()> f) {
   b.add(klv::report::check_control(equate, x, y, DEFAULT_SIZE, DEFAULT_SIZE, caption,
                                    [f = std::move(f)](const std::string&) { return f() ? "1" : "0"; }));
 }
@@ -64,8 +64,8 @@ void Group(Band& b, const char* title, Long x, Long y, Long width, Long height) 
   b.add(klv::report::box_control("", x, y + 60, width, height - 60));
   b.add(klv::report::text_control("", x + 60, y, DEFAULT_SIZE, DEFAULT_SIZE, title)).with_fill(0xFFFFFF);
 }
-std::string Amount(const klv::rt::Dec& d, const char* picture) { return fmt(klv::rt::Value(d), picture); }
-std::string Day(Long d, const char* picture) { return fmt(klv::rt::Value(d), picture); }
+std::string DetailAmount(const klv::rt::Dec& d, const char* picture) { return detail_fmt(klv::rt::Value(d), picture); }
+std::string Day(Long d, const char* picture) { return detail_fmt(klv::rt::Value(d), picture); }
 
 // The controls a generic company's section leaves out.
 const char* const ContractorOnly[] = {"?SPAccount:Prompt", "?APV:SPAccount",           "?RetentionRate:Prompt",
@@ -96,7 +96,7 @@ void Detail1(Band& b, DetailValues& v) {
   Label(b, "Federal ID Number:", 2219, 302);
   Str(b, "?APV:FederalID", 3219, 302, 802, "@s15", [] { return APV.FederalID.str(); });
   Label(b, "Credit Limit:", 2219, 448);
-  Str(b, "?APV:CreditLimit", 3219, 448, 625, "@n-21.2b", [] { return Amount(APV.CreditLimit.dec(), "@n-21.2b"); },
+  Str(b, "?APV:CreditLimit", 3219, 448, 625, "@n-21.2b", [] { return DetailAmount(APV.CreditLimit.dec(), "@n-21.2b"); },
       true);
   Label(b, "Default Credit Card:", 2219, 594);
   Str(b, "?APV:DefaultCreditCard", 3219, 594, 802, "@s12", [] { return APV.DefaultCreditCard.str(); });
@@ -105,24 +105,24 @@ void Detail1(Band& b, DetailValues& v) {
   b.add(klv::report::text_control("?SPAccount:Prompt", 2219, 885, DEFAULT_SIZE, DEFAULT_SIZE, "Subcontracts Payable:"));
   Str(b, "?APV:SPAccount", 3219, 885, 802, "@s12", [] { return APV.SPAccount.str(); });
   b.add(klv::report::text_control("?RetentionRate:Prompt", 2219, 1031, DEFAULT_SIZE, DEFAULT_SIZE, "Default Retention:"));
-  Str(b, "?APV:RetentionRate", 3188, 1031, 500, "@n4~%~b", [] { return Amount(APV.RetentionRate.dec(), "@n4~%~b"); },
+  Str(b, "?APV:RetentionRate", 3188, 1031, 500, "@n4~%~b", [] { return DetailAmount(APV.RetentionRate.dec(), "@n4~%~b"); },
       true);
   b.add(klv::report::radio_control("?APV:Type:Vendor", 2219, 1167, 800, 177, "Vendor", "V",
                                    [](const std::string&) { return APV.Type.str(); }));
   b.add(klv::report::radio_control("?APV:Type:Subcontractor", 3019, 1167, 867, 177, "Subcontractor", "S",
                                    [](const std::string&) { return APV.Type.str(); }));
-  Check(b, "?APV:Active", 4146, 156, "Vendor is Active", [] { return APV.Active == 1; });
-  Check(b, "?APV:CoPayeeRequired", 4146, 302, "Co Payee Required", [] { return APV.CoPayeeRequired == 1; });
-  Check(b, "?APV:HoldPayment", 4146, 448, "Hold All Invoice Payments", [] { return APV.HoldPayment == 1; });
-  Check(b, "?APV:MailingList", 4146, 594, "Mailing List", [] { return APV.MailingList == 1; });
-  Check(b, "?APV:SeparateChecks", 4146, 740, "Print Separate Check for Each Invoice",
+  DetailCheck(b, "?APV:Active", 4146, 156, "Vendor is Active", [] { return APV.Active == 1; });
+  DetailCheck(b, "?APV:CoPayeeRequired", 4146, 302, "Co Payee Required", [] { return APV.CoPayeeRequired == 1; });
+  DetailCheck(b, "?APV:HoldPayment", 4146, 448, "Hold All Invoice Payments", [] { return APV.HoldPayment == 1; });
+  DetailCheck(b, "?APV:MailingList", 4146, 594, "Mailing List", [] { return APV.MailingList == 1; });
+  DetailCheck(b, "?APV:SeparateChecks", 4146, 740, "Print Separate Check for Each Invoice",
         [] { return APV.SeparateChecks == 1; });
-  Check(b, "?APV:LineItemCheckStub", 4146, 885, "Print Trade Invoice Detail on Check Stub",
+  DetailCheck(b, "?APV:LineItemCheckStub", 4146, 885, "Print Trade Invoice Detail on Check Stub",
         [] { return APV.LineItemCheckStub == 1; });
-  Check(b, "?APV:PrintLienWaiver", 4146, 1031, "Print Lien Waivers", [] { return APV.PrintLienWaiver == 1; });
+  DetailCheck(b, "?APV:PrintLienWaiver", 4146, 1031, "Print Lien Waivers", [] { return APV.PrintLienWaiver == 1; });
   Label(b, "Default Sales Tax Rate:", 4146, 1167);
   Str(b, "?APV:DefaultTax", 5219, 1167, 700, "@n10.2~%~b",
-      [] { return fmt(klv::rt::Value(static_cast<double>(APV.DefaultTax)), "@n10.2~%~b"); }, true);
+      [] { return detail_fmt(klv::rt::Value(static_cast<double>(APV.DefaultTax)), "@n10.2~%~b"); }, true);
   b.add(klv::report::text_control("?Preferred:Prompt", 4146, 1323, DEFAULT_SIZE, DEFAULT_SIZE, "Preferred Invoice Type:"));
   Str(b, "?LOC:PreferredInvoiceType", 5323, 1323, 1042, "@s20", [&v] { return v.preferredType; });
   b.add(klv::report::text_control("?PayType:Prompt", 4146, 1479, DEFAULT_SIZE, DEFAULT_SIZE, "Default Invoice Pay Type:"));
@@ -144,12 +144,12 @@ void Detail1(Band& b, DetailValues& v) {
     const std::string n = std::to_string(i + 1);
     b.add(klv::report::string_control("?LOC:Year_" + n, 6614, rowY[i], 260, DEFAULT_SIZE, "@n_4b",
                                       [&v, i](const std::string& p) {
-                                        return i < v.years.size() ? fmt(klv::rt::Value(v.years[i].first), p) : "";
+                                        return i < v.years.size() ? detail_fmt(klv::rt::Value(v.years[i].first), p) : "";
                                       }))
         .right();
     b.add(klv::report::string_control("?LOC:Amount_" + n, 6927, rowY[i], 625, DEFAULT_SIZE, "@n-21.2b",
                                       [&v, i](const std::string& p) {
-                                        return i < v.years.size() ? Amount(v.years[i].second, p.c_str()) : "";
+                                        return i < v.years.size() ? DetailAmount(v.years[i].second, p.c_str()) : "";
                                       }))
         .right();
   }
@@ -160,7 +160,7 @@ void Detail1(Band& b, DetailValues& v) {
   Label(b, "Default GL Account:", 83, 2187);
   Str(b, "?APV:DefaultAccount", 969, 2187, 900, "@s12", [] { return APV.DefaultAccount.str(); });
   Group(b, "Doing Business As...", 2115, 1802, 2229, 844);
-  Check(b, "?APV:DBA", 2219, 2010, "DBA Vendor", [] { return APV.DBA == 1; });
+  DetailCheck(b, "?APV:DBA", 2219, 2010, "DBA Vendor", [] { return APV.DBA == 1; });
   Label(b, "Name:", 2219, 2187);
   Str(b, "?APV:DBAName", 2584, 2187, 1500, "@s30", [] { return APV.DBAName.str(); });
   Group(b, "Due Terms", 4406, 1802, 1021, 844);
@@ -168,20 +168,20 @@ void Detail1(Band& b, DetailValues& v) {
   Label(b, "Type:", 4469, 2115);
   Str(b, "?APV:DueType", 5031, 2115, 200, "@s1", [] { return APV.DueType.str(); }, true);
   Label(b, "Days:", 4469, 2271);
-  Str(b, "?APV:DueDays", 5010, 2271, 250, "@n2", [] { return fmt(klv::rt::Value(APV.DueDays), "@n2"); }, true);
+  Str(b, "?APV:DueDays", 5010, 2271, 250, "@n2", [] { return detail_fmt(klv::rt::Value(APV.DueDays), "@n2"); }, true);
   Group(b, "Discount Terms", 5490, 1802, 958, 844);
   Str(b, "?APV:DiscountTerms", 5583, 1958, 781, "@s15", [] { return APV.DiscountTerms.str(); });
   Label(b, "Type:", 5583, 2115);
   Str(b, "?APV:DiscountType", 6104, 2115, 200, "@s1", [] { return APV.DiscountType.str(); }, true);
   Label(b, "Days:", 5583, 2271);
-  Str(b, "?APV:DiscountDays", 6083, 2271, 250, "@n2", [] { return fmt(klv::rt::Value(APV.DiscountDays), "@n2"); }, true);
+  Str(b, "?APV:DiscountDays", 6083, 2271, 250, "@n2", [] { return detail_fmt(klv::rt::Value(APV.DiscountDays), "@n2"); }, true);
   Label(b, "Percent:", 5583, 2427);
-  Str(b, "?APV:DiscountRate", 5948, 2427, 400, "@n5.2", [] { return Amount(APV.DiscountRate.dec(), "@n5.2"); }, true);
+  Str(b, "?APV:DiscountRate", 5948, 2427, 400, "@n5.2", [] { return DetailAmount(APV.DiscountRate.dec(), "@n5.2"); }, true);
 
   Group(b, "Expirations", 0, 2677, 7729, 1448);
-  Check(b, "?APV:WarnInvoice", 52, 2844, "Warn When Invoice Date Exceeds Expiration Date",
+  DetailCheck(b, "?APV:WarnInvoice", 52, 2844, "Warn When Invoice Date Exceeds Expiration Date",
         [] { return APV.WarnInvoice == 1; });
-  Check(b, "?APV:WarnAdvance", 2635, 2844, "Warn 30 Days In Advance Of Expiration", [] { return APV.WarnAdvance == 1; });
+  DetailCheck(b, "?APV:WarnAdvance", 2635, 2844, "Warn 30 Days In Advance Of Expiration", [] { return APV.WarnAdvance == 1; });
   const std::pair<const char*, Long> headings[] = {{"Type", 396},     {"Carrier", 3042},  {"Policy #", 4354},
                                                    {"Expires", 5094}, {"Coverage", 5583}, {"Surcharge", 6167},
                                                    {"Effective", 6687}};
@@ -212,14 +212,14 @@ void Detail1(Band& b, DetailValues& v) {
   };
   // The record buffer is the thread's: the fields are read through it when the band prints.
   for (const auto& p : policies) {
-    Check(b, "", 52, p.y, p.name, [&f = p.file] { return f == 1; });
-    Check(b, "", 1458, p.y, "", [&f = p.additional] { return f == 1; });
-    Check(b, "", 2135, p.y, "", [&f = p.waiver] { return f == 1; });
+    DetailCheck(b, "", 52, p.y, p.name, [&f = p.file] { return f == 1; });
+    DetailCheck(b, "", 1458, p.y, "", [&f = p.additional] { return f == 1; });
+    DetailCheck(b, "", 2135, p.y, "", [&f = p.waiver] { return f == 1; });
     Str(b, "", 2646, p.y, 1323, "@s30", [&f = p.carrier] { return f.str(); });
     Str(b, "", 3990, p.y, 1000, "@s20", [&f = p.policy] { return f.str(); });
     Str(b, "", 5042, p.y, 360, "@d01b", [&f = p.expire] { return Day(f, "@d01b"); }, true);
-    Str(b, "", 5406, p.y, 700, "@n-15.2b", [&f = p.coverage] { return Amount(f.dec(), "@n-15.2b"); }, true);
-    Str(b, "", 6167, p.y, 450, "@n7.2~%~b", [&f = p.surcharge] { return Amount(f.dec(), "@n7.2~%~b"); }, true);
+    Str(b, "", 5406, p.y, 700, "@n-15.2b", [&f = p.coverage] { return DetailAmount(f.dec(), "@n-15.2b"); }, true);
+    Str(b, "", 6167, p.y, 450, "@n7.2~%~b", [&f = p.surcharge] { return DetailAmount(f.dec(), "@n7.2~%~b"); }, true);
   }
 }
 
@@ -250,15 +250,15 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   Heading(r, "INSHEADER", "Additional Expirations");
   auto& ins = r.add_band("INSDETAIL", 170);
   const auto& e = v.expire;
-  Check(ins, "?EXP:Certificate", 52, 0, "", [&e] { return e.Certificate == 1; });
+  DetailCheck(ins, "?EXP:Certificate", 52, 0, "", [&e] { return e.Certificate == 1; });
   Str(ins, "?EXP:Document", 240, 0, 1200, "@s20", [&e] { return e.Document.str(); });
-  Check(ins, "?EXP:AdditionalInsured", 1458, 0, "", [&e] { return e.AdditionalInsured == 1; });
-  Check(ins, "?EXP:WaiverOfSubrogation", 2135, 0, "", [&e] { return e.WaiverOfSubrogation == 1; });
+  DetailCheck(ins, "?EXP:AdditionalInsured", 1458, 0, "", [&e] { return e.AdditionalInsured == 1; });
+  DetailCheck(ins, "?EXP:WaiverOfSubrogation", 2135, 0, "", [&e] { return e.WaiverOfSubrogation == 1; });
   Str(ins, "?EXP:Carrier", 2646, 0, 1323, "@s30", [&e] { return e.Carrier.str(); });
   Str(ins, "?EXP:PolicyNumber", 3990, 0, 1000, "@s20", [&e] { return e.PolicyNumber.str(); });
   Str(ins, "?EXP:ExpireDate", 5042, 0, 360, "@d01b", [&e] { return Day(e.ExpireDate, "@d01b"); }, true);
-  Str(ins, "?EXP:Coverage", 5406, 0, 700, "@n-15.2b", [&e] { return Amount(e.Coverage.dec(), "@n-15.2b"); }, true);
-  Str(ins, "?EXP:Surcharge", 6167, 0, 450, "@n7.2~%~b", [&e] { return Amount(e.Surcharge.dec(), "@n7.2~%~b"); }, true);
+  Str(ins, "?EXP:Coverage", 5406, 0, 700, "@n-15.2b", [&e] { return DetailAmount(e.Coverage.dec(), "@n-15.2b"); }, true);
+  Str(ins, "?EXP:Surcharge", 6167, 0, 450, "@n7.2~%~b", [&e] { return DetailAmount(e.Surcharge.dec(), "@n7.2~%~b"); }, true);
   Str(ins, "?EXP:EffectiveDate", 6656, 0, 500, "@d01b", [&e] { return Day(e.EffectiveDate, "@d01b"); }, true);
   Closing(r, "INSFOOTER");
 

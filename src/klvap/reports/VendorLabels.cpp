@@ -27,12 +27,12 @@ namespace {
 using namespace klvap::window_names;
 using klv::rt::Long;
 
-std::string ltrim(const std::string& s) {
+std::string label_ltrim(const std::string& s) {
   const auto a = s.find_first_not_of(' ');
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 
-std::string cut(const std::string& s, std::size_t n) { return Cut(s, n); }
+std::string label_cut(const std::string& s, std::size_t n) { return Cut(s, n); }
 
 // One certificate's test: E the expiry day, T today, `hundredths` the days N in hundredths.
 bool CertificatePasses(bool file, Long expire, bool expired, bool next, Long t, long long hundredths) {
@@ -49,14 +49,14 @@ bool CertificatePasses(bool file, Long expire, bool expired, bool next, Long t, 
 std::string LabelName(const std::string& name) {
   const auto p = name.find(';');
   if (p == std::string::npos) return name;
-  const std::string after = clip(ltrim(name.substr(p + 1)));
-  const std::string before = ltrim(name.substr(0, p));
-  return cut(after + " " + before, 50);
+  const std::string after = clip(label_ltrim(name.substr(p + 1)));
+  const std::string before = label_ltrim(name.substr(0, p));
+  return label_cut(after + " " + before, 50);
 }
 
 std::string CityStateZip(const std::string& city, const std::string& state, const std::string& zip) {
-  const std::string line = clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state);
-  return cut(line + "  " + clip(zip), 30);
+  const std::string label_line = clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state);
+  return label_cut(label_line + "  " + clip(zip), 30);
 }
 
 bool LabelVendorPasses(Long today) {
@@ -104,7 +104,7 @@ struct LabelValues {
   std::string name, address, address2, cityStateZip, phone, fax, email, website, contact;
 };
 
-klv::report::Control line(const char* equate, Long x, Long y, Long width, Long height, const char* picture,
+klv::report::Control label_line(const char* equate, Long x, Long y, Long width, Long height, const char* picture,
                           const std::string& value) {
   return klv::report::string_control(equate, x, y, width, height, picture,
                                      [&value](const std::string&) { return value; });
@@ -129,38 +129,38 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
   auto closing = [&b](klv::report::Control c) { c.close_up = true; return b.add(std::move(c)); };
   const std::string stock = s.stock;
   if (stock == "5160") {
-    closing(line("?APV:VendorName", 177, 167, 2500, 155, "@s29", v.name));
-    closing(line("?APV:Address", 177, 323, 2500, 155, "@s25", v.address));
-    closing(line("?APV:Address2", 177, 479, 2500, 155, "@s25", v.address2));
-    b.add(line("?CityStateZip", 177, 635, 2500, 155, "@s29", v.cityStateZip));
+    closing(label_line("?APV:VendorName", 177, 167, 2500, 155, "@s29", v.name));
+    closing(label_line("?APV:Address", 177, 323, 2500, 155, "@s25", v.address));
+    closing(label_line("?APV:Address2", 177, 479, 2500, 155, "@s25", v.address2));
+    b.add(label_line("?CityStateZip", 177, 635, 2500, 155, "@s29", v.cityStateZip));
   } else if (stock == "5161") {
-    b.add(line("?APV:VendorName", 615 + dx, 177 + dy, 3100, 155, "@s35", v.name));
-    closing(line("?APV:Address", 615 + dx, 333 + dy, 3100, 155, "@s25", v.address));
-    closing(line("?APV:Address2", 615 + dx, 500 + dy, 3100, 155, "@s25", v.address2));
-    b.add(line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip));
+    b.add(label_line("?APV:VendorName", 615 + dx, 177 + dy, 3100, 155, "@s35", v.name));
+    closing(label_line("?APV:Address", 615 + dx, 333 + dy, 3100, 155, "@s25", v.address));
+    closing(label_line("?APV:Address2", 615 + dx, 500 + dy, 3100, 155, "@s25", v.address2));
+    b.add(label_line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip));
   } else if (stock == "5366") {
-    b.add(line("?APV:VendorName", 31, 229, 3979, 155, "@s35", v.name)).center();
+    b.add(label_line("?APV:VendorName", 31, 229, 3979, 155, "@s35", v.name)).center();
   } else {
     klv::report::Font bold;
     bold.face = "Arial";
     bold.size = 10;
     bold.weight = 700;
-    b.add(line("?APV:VendorName", 167, 0, 3650, 167, "@s35", v.name)).with_font(bold);
-    closing(line("?APV:Address", 167, 167, 1800, 167, "@s25", v.address));
-    closing(line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2));
-    closing(line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip));
-    b.add(line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right();
+    b.add(label_line("?APV:VendorName", 167, 0, 3650, 167, "@s35", v.name)).with_font(bold);
+    closing(label_line("?APV:Address", 167, 167, 1800, 167, "@s25", v.address));
+    closing(label_line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2));
+    closing(label_line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip));
+    b.add(label_line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right();
     // The fax has nothing below it in its own column; closing it up would pull the e-mail,
     // web site and contact lines (whose width reaches under it) up over the city line.
-    b.add(line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right();
-    closing(line("?LOC:Email", 167, 740, 3650, 167, "@s30", v.email));
-    closing(line("?LOC:Website", 167, 906, 3650, 167, "@s40", v.website));
-    closing(line("?LOC:Contact", 167, 1073, 3650, 167, "@s40", v.contact));
+    b.add(label_line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right();
+    closing(label_line("?LOC:Email", 167, 740, 3650, 167, "@s30", v.email));
+    closing(label_line("?LOC:Website", 167, 906, 3650, 167, "@s40", v.website));
+    closing(label_line("?LOC:Contact", 167, 1073, 3650, 167, "@s40", v.contact));
   }
 }
 
 std::string Prefixed(const char* prefix, const std::string& value, std::size_t width) {
-  return clip(value).empty() ? std::string() : cut(prefix + value, width);
+  return clip(value).empty() ? std::string() : label_cut(prefix + value, width);
 }
 
 void RunLabels(const char* stockName) {

@@ -25,8 +25,8 @@ namespace {
 using namespace klvap::window_names;
 using klv::rt::Long;
 
-std::string upper(std::string s) { return UpperCased(std::move(s)); }
-std::string cut(const std::string& s, std::size_t n) { return Cut(s, n); }
+std::string listing_upper(std::string s) { return UpperCased(std::move(s)); }
+std::string listing_cut(const std::string& s, std::size_t n) { return Cut(s, n); }
 
 // The frame's options every vendor listing shares.
 previewkit::ReportDefinition ListingDefinition(const char* procedure, const std::string& headings) {
@@ -39,7 +39,7 @@ previewkit::ReportDefinition ListingDefinition(const char* procedure, const std:
 }
 
 // The parameter lines into the run's footer (its first twelve print) and export.
-void TakeParameterLines(previewkit::ReportRun& run) {
+void TakeListingParameterLines(previewkit::ReportRun& run) {
   const auto& lines = VendorListModule().RptLimitQueue;
   run.limits.assign(std::max<std::size_t>(14, lines.size()), std::string());
   std::copy(lines.begin(), lines.end(), run.limits.begin());
@@ -69,7 +69,7 @@ void PrintColumns(previewkit::ReportRun& run, int n, int rows, int columns, cons
   }
 }
 
-klv::report::Control text(const char* equate, Long x, Long y, Long width, Long height, const char* picture,
+klv::report::Control listing_text(const char* equate, Long x, Long y, Long width, Long height, const char* picture,
                           std::function<std::string()> value) {
   return klv::report::string_control(equate, x, y, width, height, picture,
                                      [value = std::move(value)](const std::string&) { return value(); });
@@ -93,17 +93,17 @@ void RunNameListing() {
     run.report.height = 8135;
     auto& b = run.report.add_band("Detail", 129);
     b.width = 2500;
-    b.add(text("?RQ:VendorID", 0, 0, 300, 129, "@s6", [&current] { return std::to_string(current->id); }));
-    b.add(text("?RQ:VendorName", 313, 0, 2063, 129, "@s33", [&current] { return current->name; }));
+    b.add(listing_text("?RQ:VendorID", 0, 0, 300, 129, "@s6", [&current] { return std::to_string(current->id); }));
+    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s33", [&current] { return current->name; }));
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
-    TakeParameterLines(run);
+    TakeListingParameterLines(run);
     ForEachListedVendor(false, [&] {
-      NameEntry e{static_cast<Long>(APV.VendorID), cut(APV.VendorName.str(), 35)};
+      NameEntry e{static_cast<Long>(APV.VendorID), listing_cut(APV.VendorName.str(), 35)};
       run.export_row(std::to_string(e.id) + "\t" + klv::rt::Text<35>(e.name).str());
       queue.push_back(std::move(e));
     });
-    SortInPrintOrder(queue, [](const NameEntry& e) { return upper(e.name); });
+    SortInPrintOrder(queue, [](const NameEntry& e) { return listing_upper(e.name); });
     PrintColumns(run, static_cast<int>(queue.size()), 63, 3, "Detail",
                  [&](int entry) { current = &queue[static_cast<std::size_t>(entry - 1)]; });
   };
@@ -120,8 +120,8 @@ struct PhoneEntry {
 }  // namespace
 
 std::string ListedPhone(const std::string& phone, const std::string& extension) {
-  if (clip(extension).empty()) return cut(phone, 20);
-  return cut(clip(phone) + " x" + extension, 20);
+  if (clip(extension).empty()) return listing_cut(phone, 20);
+  return listing_cut(clip(phone) + " x" + extension, 20);
 }
 
 namespace {
@@ -137,20 +137,20 @@ void RunPhoneListing() {
     run.report.height = 8146;
     auto& b = run.report.add_band("DETAILNAME", 129);
     b.width = 3698;
-    b.add(text("?RQ:VendorID", -42, 0, 400, 129, "@s6", [&current] {
+    b.add(listing_text("?RQ:VendorID", -42, 0, 400, 129, "@s6", [&current] {
       return klv::rt::format(klv::rt::Value(current->id), "@n_5");
     })).right();
-    b.add(text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return current->name; }));
-    b.add(text("?RQ:Phone", 2240, 0, 1450, 129, "@s20", [&current] { return current->phone; }));
+    b.add(listing_text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return current->name; }));
+    b.add(listing_text("?RQ:Phone", 2240, 0, 1450, 129, "@s20", [&current] { return current->phone; }));
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
-    TakeParameterLines(run);
+    TakeListingParameterLines(run);
     ForEachListedVendor(false, [&] {
       PhoneEntry e;
       e.id = static_cast<Long>(APV.VendorID);
       e.phone = ListedPhone(APV.Phone.str(), APV.Extension.str());
       e.name = APV.VendorName.str();
-      e.upperName = upper(e.name);
+      e.upperName = listing_upper(e.name);
       run.export_row(std::to_string(e.id) + "\t" + clip(e.name) + "\t" + clip(e.phone));
       queue.push_back(std::move(e));
     });
@@ -202,32 +202,32 @@ void RunAddressListing() {
     for (Long x : {0, 2500, 5000}) h.add(klv::report::line_control("", x, 990, 2400, 0));
     auto& b = run.report.add_band("DETAILBAND", 1073);
     b.width = 2500;
-    b.add(text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; }));
-    b.add(text("?RQ:VendorID", 1813, 0, 450, 156, "@s10", [&current] { return std::to_string(current->id); }))
+    b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; }));
+    b.add(listing_text("?RQ:VendorID", 1813, 0, 450, 156, "@s10", [&current] { return std::to_string(current->id); }))
         .right();
-    b.add(text("?LineOne", 0, 156, 1938, 156, "@s25", [&lines] { return lines[0]; }));
-    b.add(text("?LineTwo", 0, 313, 1938, 156, "@s38", [&lines] { return lines[1]; }));
-    b.add(text("?LineThree", 0, 469, 1938, 156, "@s38", [&lines] { return lines[2]; }));
+    b.add(listing_text("?LineOne", 0, 156, 1938, 156, "@s25", [&lines] { return lines[0]; }));
+    b.add(listing_text("?LineTwo", 0, 313, 1938, 156, "@s38", [&lines] { return lines[1]; }));
+    b.add(listing_text("?LineThree", 0, 469, 1938, 156, "@s38", [&lines] { return lines[2]; }));
     b.add(klv::report::text_control("", 0, 625, 360, 156, "Phone:"));
-    b.add(text("?RQ:Phone", 365, 625, 800, 156, "@s14", [&current] { return current->phone; }));
-    b.add(text("?Extension", 1167, 625, 400, 156, "@s5", [&current] { return current->extension; }));
+    b.add(listing_text("?RQ:Phone", 365, 625, 800, 156, "@s14", [&current] { return current->phone; }));
+    b.add(listing_text("?Extension", 1167, 625, 400, 156, "@s5", [&current] { return current->extension; }));
     b.add(klv::report::text_control("", 0, 781, 360, 156, "Fax:"));
-    b.add(text("?RQ:Fax", 365, 781, 800, 156, "@s14", [&current] { return current->fax; }));
+    b.add(listing_text("?RQ:Fax", 365, 781, 800, 156, "@s14", [&current] { return current->fax; }));
     b.add(klv::report::line_control("", 0, 990, 2400, 0));
   };
   d.record = [&queue, &current, &lines](previewkit::ReportRun& run) {
-    TakeParameterLines(run);
+    TakeListingParameterLines(run);
     ForEachListedVendor(true, [&] {
       AddressEntry e;
       e.name = APV.VendorName.str();
       e.id = static_cast<Long>(APV.VendorID);
-      e.address1 = cut(APV.Address.str(), 30);
-      e.address2 = cut(APV.Address2.str(), 30);
-      e.city = cut(APV.City.str(), 20);
+      e.address1 = listing_cut(APV.Address.str(), 30);
+      e.address2 = listing_cut(APV.Address2.str(), 30);
+      e.city = listing_cut(APV.City.str(), 20);
       e.state = APV.State.str();
       e.zip = APV.Zip.str();
-      e.phone = cut(APV.Phone.str(), 14);
-      e.fax = cut(APV.Fax.str(), 14);
+      e.phone = listing_cut(APV.Phone.str(), 14);
+      e.fax = listing_cut(APV.Fax.str(), 14);
       e.extension = APV.Extension.str();
       run.export_row(std::to_string(e.id) + "\t" + clip(e.name) + "\t" + clip(e.address1) + "\t" + clip(e.address2) +
                      "\t" + clip(e.city) + "\t" + clip(e.state) + "\t" + clip(e.zip) + "\t" + clip(e.phone) + "\t" +

@@ -37,7 +37,7 @@ using klv::rt::Long;
 std::string cut100(const std::string& s) { return Cut(s, 100); }
 
 // One insurance row of a format: its boxes and days, the vendor's flag, date and mark.
-struct Insurance {
+struct VendorListInsurance {
   const char* name;  // as the parameter lines print it
   bool expired, next, nonCompliant;
   long long days;
@@ -46,7 +46,7 @@ struct Insurance {
   bool markN;
 };
 
-std::vector<Insurance> Insurances() {
+std::vector<VendorListInsurance> Insurances() {
   auto days = [](const klv::rt::Dec& d) { return static_cast<long long>(d.to_int64()); };
   auto markN = [](const std::string& m) { return !m.empty() && m[0] == 'N'; };
   return {

@@ -61,7 +61,7 @@ bool charges_the_header(const APINV_Record& inv, const APDETAIL_Record& line) {
          line.CostCode == inv.CostCode && line.TotalAmount == inv.ApprovedAmount;
 }
 
-std::string money(const APDETAIL_Record& line) {
+std::string line_money(const APDETAIL_Record& line) {
   return klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(line.TotalAmount), "@n-15.2")));
 }
 
@@ -77,7 +77,7 @@ void look_at(const APINV_Record& inv, RepairPlan& plan) {
     r.vendor = inv.VendorID;
     r.detail = line.DetailID;
     r.type = klv::rt::clip(line.DetailType.str());
-    r.amount = money(line);
+    r.amount = line_money(line);
     if (r.type == "Equipment") {
       r.equipment = true;
       r.code = DecodeEquipment(line.EquipmentID.str(), line.CostCategory.str());

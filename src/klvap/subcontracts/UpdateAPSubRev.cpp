@@ -35,9 +35,9 @@ using klv::ui::Level;
 using subcontracts::ReviewInvoice;
 namespace Key = klv::ui::Key;
 
-class Form : public UpdateForm {
+class SubReviewForm : public UpdateForm {
  public:
-  Form() : UpdateForm(w) {}
+  SubReviewForm() : UpdateForm(w) {}
   klv::ui::Window w;
   DialogKeys Keys{*this};
   KeyboardNavigator Navigator;
@@ -260,6 +260,6 @@ class Form : public UpdateForm {
 
 }  // namespace
 
-void UpdateAPSubRev() { RunForm<Form>(); }
+void UpdateAPSubRev() { RunForm<SubReviewForm>(); }
 
 }  // namespace klvap

@@ -14,7 +14,7 @@ namespace {
 
 using namespace klvap::window_names;
 
-class Form : public DialogForm {
+class PODetailInvoiceForm : public DialogForm {
  public:
   Level Init() override {
     errors().SetProcedureName("UpdatePODetailAPInvoice");
@@ -68,6 +68,6 @@ class Form : public DialogForm {
 
 }  // namespace
 
-void UpdatePODetailAPInvoice() { RunForm<Form>(); }
+void UpdatePODetailAPInvoice() { RunForm<PODetailInvoiceForm>(); }
 
 }  // namespace klvap

@@ -47,7 +47,7 @@ using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
 
-constexpr const char* kListFormat =
+constexpr const char* kVendorListFormat =
     "10L(2)|*J@n3b@"
     "31R(2)|M*~ID~C(0)@N_6@"
     "128L(2)|M*~Vendor Name~@s50@"
@@ -71,7 +71,7 @@ void RefuseChange() {
 }
 
 // Reads the signed-in user's row into USR; false (and the message) when it cannot.
-bool ReadUser() {
+bool ReadBrowseUser() {
   USERFILE.clear();
   USR.UserID = USERID;
   if (USERFILE.get(USERFILE.KeyUserID) == 0) return true;
@@ -118,7 +118,7 @@ struct VendorBrowse : BrowseWindow {
         .bind(klv::rt::ref(LOC_RecordCountDisplay))
         .pict("@s20")
         .hidden = !GLO::RecordCounts;
-    auto& list = win.add(ControlKind::List, "?BROWSE:1").list_format(kListFormat);
+    auto& list = win.add(ControlKind::List, "?BROWSE:1").list_format(kVendorListFormat);
     list.icons = {"~attach.ico", "~checkoff.ico"};
     // The legend of the inactive vendors' colour (InactiveVendorForeground).
     list.tip = InactiveLegend;
@@ -174,7 +174,7 @@ struct VendorBrowse : BrowseWindow {
     AddBrowse(BRW1);
 
     // Without the user's row the list is read-only.
-    ReadOnly = !ReadUser() || USR.MayChangeVendors == 0;
+    ReadOnly = !ReadBrowseUser() || USR.MayChangeVendors == 0;
     if (GLOBALREPORTLIMIT == 1492) GLOBALREPORTLIMIT = 0;
 
     ProcedureName = "BrowseAPVendor";
@@ -227,7 +227,7 @@ struct VendorBrowse : BrowseWindow {
       REPORTFILTER = "Email to " + clip(APV.Contact) + " <" + clip(APV.Email) + ">";
     else
       REPORTFILTER = "Email to " + clip(APV.Email);
-    ReadUser();
+    ReadBrowseUser();
     if (clip(USR.EmailMethod) == "None")
       klvmisc::SENDVIAEMAILCLIENT(clip(APV.Email), clip(APV.Contact));
     else

@@ -31,12 +31,12 @@ using klv::rt::ULong;
 using klv::rt::upper;
 
 // The result list: one row per match; its stripes are declared on the list.
-struct FoundRow {
+struct FoundVendorRow {
   ULong FQID = 0;
   Text<20> FQExternalID{};
   Text<60> FQDescription{};
   Text<200> FQAddress{};
-  KLV_QUEUE_FIELDS(&FoundRow::FQID, &FoundRow::FQExternalID, &FoundRow::FQDescription, &FoundRow::FQAddress)
+  KLV_QUEUE_FIELDS(&FoundVendorRow::FQID, &FoundVendorRow::FQExternalID, &FoundVendorRow::FQDescription, &FoundVendorRow::FQAddress)
 };
 
 // The address as the search shows it: each part after the clipped text so far.
@@ -49,10 +49,10 @@ std::string BuildAddress() {
   return a.substr(0, 200);
 }
 
-struct SearchWindow : klv::ui::WindowController {
+struct VendorSearchWindow : klv::ui::WindowController {
   klv::ui::Window win{"Search the Vendor File"};
-  klv::rt::Queue<FoundRow> FoundQueue;
-  klv::abc::QueueList<FoundRow> Found{FoundQueue};
+  klv::rt::Queue<FoundVendorRow> FoundQueue;
+  klv::abc::QueueList<FoundVendorRow> Found{FoundQueue};
   Text<20> SearchText{};
 
   klv::ui::Control& List() { return win.control("?LIST1"); }
@@ -69,10 +69,10 @@ struct SearchWindow : klv::ui::WindowController {
                      "170L(2)|M*~Vendor Name~@s60@800L(2)|M*~Address~@s200@");
     Found.Attach(List());
     // Header clicks sort by the column (Shift: back to the name order); odd rows striped.
-    Found.SetSortColumns(&FoundRow::FQID, &FoundRow::FQExternalID, &FoundRow::FQDescription, &FoundRow::FQAddress);
-    Found.SetOwnOrder(by(&FoundRow::FQDescription));
-    Found.SetRowKey(&FoundRow::FQID);
-    Found.SetRowColours([](const FoundRow&, long n) {
+    Found.SetSortColumns(&FoundVendorRow::FQID, &FoundVendorRow::FQExternalID, &FoundVendorRow::FQDescription, &FoundVendorRow::FQAddress);
+    Found.SetOwnOrder(by(&FoundVendorRow::FQDescription));
+    Found.SetRowKey(&FoundVendorRow::FQID);
+    Found.SetRowColours([](const FoundVendorRow&, long n) {
       klv::abc::CellColours c;
       if (n % 2 == 1) c.normal_bg = GLO::ListBoxGreenBar;
       return c;
@@ -183,7 +183,7 @@ struct SearchWindow : klv::ui::WindowController {
 }  // namespace
 
 void SearchAPVendor() {
-  SearchWindow thisWindow;
+  VendorSearchWindow thisWindow;
   thisWindow.Request = GLOBALREQUEST;
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;

@@ -30,10 +30,10 @@ namespace {
 using namespace klvap::window_names;
 
 // The four fields that follow a text-case preference, with their preference keys.
-constexpr std::pair<const char*, const char*> kCaseFields[] = {
+constexpr std::pair<const char*, const char*> kRemitToCaseFields[] = {
     {"?ARS:Name", "ARS:Name"}, {"?ARS:Address1", "ARS:Address1"}, {"?ARS:Address2", "ARS:Address2"}, {"?ARS:City", "ARS:City"}};
 
-struct RemitToWindow : klv::abc::WindowManager {
+struct RemitToLocationsWindow : klv::abc::WindowManager {
   klv::ui::Window w;
 
   Level Init() override {
@@ -88,7 +88,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     OpenRelated(ARTCODE);
     klv::abc::access(ARCUST).UseFile();
     if (PrimeSubform(*this) != Level::Benign) return Level::Notify;
-    for (auto [equate, key] : kCaseFields) {
+    for (auto [equate, key] : kRemitToCaseFields) {
       auto& c = w.control(equate);
       c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), klv::ui::TextCase::Capitalised));
       c.alert(Key::CtrlMouseLeft);
@@ -147,7 +147,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     if (w.event() == Event::AlertKey) {
       const std::string f(w.field());
       if (w.keycode() == Key::CtrlMouseLeft) {
-        for (auto [equate, key] : kCaseFields) {
+        for (auto [equate, key] : kRemitToCaseFields) {
           if (f == equate) {
             klvmisc::TextCaseMenu(w, equate, key, "CAP");
             return Level::Notify;
@@ -163,7 +163,7 @@ struct RemitToWindow : klv::abc::WindowManager {
 }  // namespace
 
 void UpdateRemitTo() {
-  RemitToWindow win;
+  RemitToLocationsWindow win;
   GLOBALRESPONSE = win.Run();
 }
 

@@ -14,13 +14,13 @@ using klv::rt::clip;
 using klv::rt::Dec;
 using klv::rt::Value;
 
-std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
+std::string AmountPic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 
 // The retention still held: the retention less what retention payment invoices billed.
 Dec RetentionHeld(const PQRecord& r) { return r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED; }
 
 std::string PaidText(Long date, const std::string& checkNo) {
-  return Pic(Value(date), "@d01b") + " " + CheckText(checkNo);
+  return AmountPic(Value(date), "@d01b") + " " + CheckText(checkNo);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ std::string CheckText(const std::string& checkNo) {
 
 std::string FirstStatus(const PQRecord& r) {
   if (r.PQVOIDED != 0) {
-    const std::string n = Pic(Value(static_cast<std::int64_t>(r.PQVOIDED)), "@n_13");
+    const std::string n = AmountPic(Value(static_cast<std::int64_t>(r.PQVOIDED)), "@n_13");
     return r.PQVOIDED < r.PQINVOICEID ? "Voids Ref #" + n : "Voided by Ref #" + n;
   }
   const std::string status = klv::rt::upper(r.PQPAYSTATUSFLAG);
@@ -155,11 +155,11 @@ std::vector<AgingLine> AgingLines(const PQRecord& r, const std::vector<CQRecord>
       default: break;
     }
     if (prefix)
-      l.STATFLAG = prefix + Pic(Value(Dec(r.PQPENDINGPAYMENTS + r.PQRETENTIONTOBEPOSTED)), "@n-15.2") + ")";
-    if (l.DISCOUNTTAKEN != 0) l.EXPIRATIONSTRING = Pic(Value(r.PQDISCOUNTEXPIRES), "@d01B");
-    l.PAYMENTSTRING = Pic(Value(r.PQDUEDATE), "@d01B");
+      l.STATFLAG = prefix + AmountPic(Value(Dec(r.PQPENDINGPAYMENTS + r.PQRETENTIONTOBEPOSTED)), "@n-15.2") + ")";
+    if (l.DISCOUNTTAKEN != 0) l.EXPIRATIONSTRING = AmountPic(Value(r.PQDISCOUNTEXPIRES), "@d01B");
+    l.PAYMENTSTRING = AmountPic(Value(r.PQDUEDATE), "@d01B");
   } else if (retentionOnly || r.PQPREPAID != 0) {
-    l.STATFLAG = Pic(Value(r.PQPAIDDATE), "@d01") + " Ck#" + clip(r.PQCHECKNO);
+    l.STATFLAG = AmountPic(Value(r.PQPAIDDATE), "@d01") + " Ck#" + clip(r.PQCHECKNO);
     if (l.DISCOUNTTAKEN != 0) l.EXPIRATIONSTRING = "Taken";
     l.PAYMENTSTRING = "Paid";
   } else {
@@ -167,9 +167,9 @@ std::vector<AgingLine> AgingLines(const PQRecord& r, const std::vector<CQRecord>
     l.STATFLAG = r.PQHOLDPAYMENT != 0 ? "HOLD - " + clip(r.PQHOLDREASON) : "Open (Pay:_________)";
     if (l.DISCOUNTTAKEN != 0) {
       l.DISCEXP = r.PQDISCOUNTEXPIRES != 0 && r.PQDISCOUNTEXPIRES < today ? "X" : "";
-      l.EXPIRATIONSTRING = Pic(Value(r.PQDISCOUNTEXPIRES), "@d01B");
+      l.EXPIRATIONSTRING = AmountPic(Value(r.PQDISCOUNTEXPIRES), "@d01B");
     }
-    l.PAYMENTSTRING = Pic(Value(r.PQDUEDATE), "@d01B");
+    l.PAYMENTSTRING = AmountPic(Value(r.PQDUEDATE), "@d01B");
   }
   if (l.AMOUNTPAID != 0 || l.RETENTIONPAID == 0)
     l.PAYMENTSTRING = clip(clip(l.PAYMENTSTRING) + " " + DueAge(r, today));

@@ -220,15 +220,20 @@ struct BlockState {
   std::map<std::pair<ULong, std::string>, std::size_t> checks;
 };
 
-// The facts of a run the rows are read under.
-struct RunFacts {
+}  // namespace
+
+// The facts of a run the rows are read under (outside the anonymous namespace: the reader's
+// state holds them).
+struct GatherRunFacts {
   GatherOptions options;
   bool split = false, paidDates = false, subtractDiscounts = false, byJob = false;
 };
 
+namespace {
+
 // Adds the view's row to the block; under a job section (`section`) only the records of
 // that job.
-void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* section) {
+void AddRow(AgingBlock& g, BlockState& s, const GatherRunFacts& f, const std::string* section) {
   const GatherOptions& options = f.options;
   const ULong id = static_cast<ULong>(API.InvoiceID);
   const std::string job = clip(API.JobID.str());
@@ -316,7 +321,7 @@ void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* 
 
 // The block's invoices complete: the corrected discount taken and the posted sums, whole
 // or in parts; then the row tests and the order.
-void FinishBlock(AgingBlock& g, BlockState& s, const RunFacts& f) {
+void FinishBlock(AgingBlock& g, BlockState& s, const GatherRunFacts& f) {
   for (auto& [id, e] : s.invoices) {
     if (!e.printed()) continue;
     const PQRecord& w = e.whole;
@@ -396,7 +401,7 @@ int DistinctValues(klv::db::File& file, klv::db::Key& key, const std::string& fi
 
 struct AgingQueueReader::Impl {
   AgingFilter filter;
-  RunFacts facts;
+  GatherRunFacts facts;
   reports::ManagedJobs& managed;
   std::string error;
   std::vector<ULong> vendors;          // in the format's vendor order

@@ -127,6 +127,19 @@ function(klv_test_code target)
   endif()
 endfunction()
 
+# klv_test_start_up(TARGET): a test executable is linked at a fixed address (not
+# position-independent), so that the dynamic loader has none of its twenty thousand
+# relative relocations to apply in each of the thousands of processes ctest starts, one a
+# test; about a tenth of the start-up of a test that does little (docs/testing.md, "Where
+# the tests' time goes"). Not under the sanitizers and fuzzing (their runtimes expect a
+# position-independent program), nor for the Qt tests (Qt asks for position-independent
+# code, and they register themselves with klv_register_gtests).
+function(klv_test_start_up target)
+  if(NOT KLV_SANITIZE AND NOT KLV_SANITIZE_THREAD AND NOT KLV_FUZZ)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [SHARDS N] [ENVIRONMENT VAR=value...]):
 # one gtest executable per source folder, each of its tests registered with ctest on its own.
 # tests/ is on the include path for the shared fixtures (support/...).
@@ -137,6 +150,7 @@ function(klv_test_executable name)
   add_executable(${name} ${T_SOURCES})
   klv_unity_batches(${name} 8 ${T_ALONE})
   klv_test_code(${name})
+  klv_test_start_up(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
   klv_register_gtests(${name} SHARDS "${T_SHARDS}" ENVIRONMENT ${T_ENVIRONMENT})

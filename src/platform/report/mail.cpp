@@ -18,10 +18,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
 
+#include "platform/report/loaded_library.hpp"
 #include "platform/rt/encoding.hpp"
 
 namespace klv::report {
@@ -201,6 +201,38 @@ std::size_t read_upload(char* buffer, std::size_t size, std::size_t count, void*
   return n;
 }
 
+// The libcurl functions sending uses, from libcurl loaded on the first mail
+// (platform/report/loaded_library.hpp); libcurl's own set-up done once.
+struct CurlApi {
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) setopt;
+  decltype(&curl_easy_perform) perform;
+  decltype(&curl_easy_cleanup) cleanup;
+  decltype(&curl_easy_strerror) error_text;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+// Throws MailError when libcurl cannot be loaded (a later mail tries again).
+const CurlApi& curl_api() {
+  static const CurlApi api = [] {
+    try {
+      const LoadedLibrary lib("libcurl.so.4");
+      lib.function<decltype(&curl_global_init)>("curl_global_init")(CURL_GLOBAL_DEFAULT);
+      return CurlApi{lib.function<decltype(&curl_easy_init)>("curl_easy_init"),
+                     lib.function<decltype(&curl_easy_setopt)>("curl_easy_setopt"),
+                     lib.function<decltype(&curl_easy_perform)>("curl_easy_perform"),
+                     lib.function<decltype(&curl_easy_cleanup)>("curl_easy_cleanup"),
+                     lib.function<decltype(&curl_easy_strerror)>("curl_easy_strerror"),
+                     lib.function<decltype(&curl_slist_append)>("curl_slist_append"),
+                     lib.function<decltype(&curl_slist_free_all)>("curl_slist_free_all")};
+    } catch (const std::runtime_error& e) {
+      throw MailError(std::string("The mail cannot be sent: ") + e.what());
+    }
+  }();
+  return api;
+}
+
 }  // namespace
 
 std::string build_mail(const MailSettings& settings, const MailMessage& message, const std::string& date,
@@ -265,8 +297,6 @@ bool is_loopback(const std::string& server) {
 }  // namespace
 
 void send_mail(const MailSettings& settings, const MailMessage& message) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   check_header(settings.server, "The mail server");
   if (settings.server.empty() || settings.server.find_first_of(" /?#@") != std::string::npos)
     throw MailError("The mail server \"" + settings.server + "\" is not a server name");
@@ -276,39 +306,40 @@ void send_mail(const MailSettings& settings, const MailMessage& message) {
                     "\" would be sent the password in clear: a login needs the security StartTLS or SSL");
   const std::string data = build_mail(settings, message, rfc5322_date(std::time(nullptr)), "klv-" + random_hex(24));
 
-  CURL* curl = curl_easy_init();
+  const CurlApi& api = curl_api();
+  CURL* curl = api.easy_init();
   if (!curl) throw MailError("The mail cannot be sent: libcurl did not start");
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&message.to, &message.cc})
-    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a.address + ">").c_str());
+    for (const auto& a : *list) rcpt = api.slist_append(rcpt, ("<" + a.address + ">").c_str());
   const std::string url = std::string(settings.tls == MailTls::Implicit ? "smtps://" : "smtp://") + settings.server +
                           ":" + std::to_string(settings.port);
   const std::string from = "<" + settings.sender + ">";
   Upload upload{&data};
   char error[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-  if (settings.tls == MailTls::StartTls) curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, settings.verify_peer ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, settings.verify_peer ? 2L : 0L);
+  api.setopt(curl, CURLOPT_URL, url.c_str());
+  api.setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+  api.setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  api.setopt(curl, CURLOPT_UPLOAD, 1L);
+  api.setopt(curl, CURLOPT_READFUNCTION, read_upload);
+  api.setopt(curl, CURLOPT_READDATA, &upload);
+  api.setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  api.setopt(curl, CURLOPT_ERRORBUFFER, error);
+  api.setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.setopt(curl, CURLOPT_TIMEOUT, settings.timeout_seconds);
+  api.setopt(curl, CURLOPT_VERBOSE, 0L);
+  if (settings.tls == MailTls::StartTls) api.setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  api.setopt(curl, CURLOPT_SSL_VERIFYPEER, settings.verify_peer ? 1L : 0L);
+  api.setopt(curl, CURLOPT_SSL_VERIFYHOST, settings.verify_peer ? 2L : 0L);
   if (!settings.user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, settings.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.c_str());
+    api.setopt(curl, CURLOPT_USERNAME, settings.user.c_str());
+    api.setopt(curl, CURLOPT_PASSWORD, settings.password.c_str());
   }
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
+  const CURLcode rc = api.perform(curl);
+  api.slist_free_all(rcpt);
+  api.cleanup(curl);
   if (rc != CURLE_OK) {
-    std::string why = error[0] ? error : curl_easy_strerror(rc);
+    std::string why = error[0] ? error : api.error_text(rc);
     // The reason comes from libcurl and the server; make sure it cannot carry the password.
     if (!settings.password.empty())
       for (auto at = why.find(settings.password); at != std::string::npos; at = why.find(settings.password))

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/report/loaded_library.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/render.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -52,6 +53,46 @@ class TempPdf {
   std::string path_;
 };
 
+// The CUPS functions printing uses, from libcups loaded on the first use
+// (platform/report/loaded_library.hpp).
+struct CupsApi {
+  decltype(&cupsGetDests) get_dests;
+  decltype(&cupsGetNamedDest) get_named_dest;
+  decltype(&cupsFreeDests) free_dests;
+  decltype(&cupsAddOption) add_option;
+  decltype(&cupsFreeOptions) free_options;
+  decltype(&cupsPrintFile) print_file;
+  decltype(&cupsLastErrorString) last_error_string;
+};
+
+// Throws PrintError when libcups cannot be loaded (a later call tries again).
+const CupsApi& cups() {
+  static const CupsApi api = [] {
+    try {
+      const LoadedLibrary lib("libcups.so.2");
+      return CupsApi{lib.function<decltype(&cupsGetDests)>("cupsGetDests"),
+                     lib.function<decltype(&cupsGetNamedDest)>("cupsGetNamedDest"),
+                     lib.function<decltype(&cupsFreeDests)>("cupsFreeDests"),
+                     lib.function<decltype(&cupsAddOption)>("cupsAddOption"),
+                     lib.function<decltype(&cupsFreeOptions)>("cupsFreeOptions"),
+                     lib.function<decltype(&cupsPrintFile)>("cupsPrintFile"),
+                     lib.function<decltype(&cupsLastErrorString)>("cupsLastErrorString")};
+    } catch (const std::runtime_error& e) {
+      throw PrintError(std::string("Printing is not available: ") + e.what());
+    }
+  }();
+  return api;
+}
+
+// The functions, or null when libcups cannot be loaded.
+const CupsApi* cups_if_loaded() {
+  try {
+    return &cups();
+  } catch (const PrintError&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 // ---- CUPS ------------------------------------------------------------------------------
@@ -61,24 +102,30 @@ CupsPrinter::CupsPrinter(std::string destination) : destination_(std::move(desti
 }
 
 std::vector<std::string> CupsPrinter::destinations() {
+  const CupsApi* api = cups_if_loaded();
+  if (api == nullptr) return {};  // without libcups there is no printer to list
+  const CupsApi& c = *api;
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests(&dests);
+  const int n = c.get_dests(&dests);
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) {
     std::string name = dests[i].name;
     if (dests[i].instance) name += std::string("/") + dests[i].instance;
     out.push_back(std::move(name));
   }
-  cupsFreeDests(n, dests);
+  c.free_dests(n, dests);
   return out;
 }
 
 std::string CupsPrinter::default_destination() {
-  cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  const CupsApi* api = cups_if_loaded();
+  if (api == nullptr) return {};
+  const CupsApi& c = *api;
+  cups_dest_t* d = c.get_named_dest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (!d) return {};
   std::string name = d->name;
   if (d->instance) name += std::string("/") + d->instance;
-  cupsFreeDests(1, d);
+  c.free_dests(1, d);
   return name;
 }
 
@@ -89,26 +136,27 @@ int CupsPrinter::print_file(const std::string& pdf_path, const PrintJob& job) {
     instance = name.substr(slash + 1);
     name.resize(slash);
   }
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str());
-  if (!dest) throw PrintError("The printer \"" + destination_ + "\" is not available: " + cupsLastErrorString());
+  const CupsApi& c = cups();
+  cups_dest_t* dest = c.get_named_dest(CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+  if (!dest) throw PrintError("The printer \"" + destination_ + "\" is not available: " + c.last_error_string());
   int n = 0;
   cups_option_t* options = nullptr;
   // The destination's own settings (an instance's saved options) first.
   for (int i = 0; i < dest->num_options; ++i)
-    n = cupsAddOption(dest->options[i].name, dest->options[i].value, n, &options);
+    n = c.add_option(dest->options[i].name, dest->options[i].value, n, &options);
   const int copies = job.copies < 1 ? 1 : job.copies;
-  n = cupsAddOption("copies", std::to_string(copies).c_str(), n, &options);
+  n = c.add_option("copies", std::to_string(copies).c_str(), n, &options);
   if (copies > 1) {
-    n = cupsAddOption("multiple-document-handling",
-                      job.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
-                      n, &options);
-    n = cupsAddOption("Collate", job.collate ? "True" : "False", n, &options);
+    n = c.add_option("multiple-document-handling",
+                     job.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
+                     n, &options);
+    n = c.add_option("Collate", job.collate ? "True" : "False", n, &options);
   }
-  n = cupsAddOption("document-format", "application/pdf", n, &options);
-  const int id = cupsPrintFile(name.c_str(), pdf_path.c_str(), job.title.empty() ? "Report" : job.title.c_str(), n, options);
-  cupsFreeOptions(n, options);
-  cupsFreeDests(1, dest);
-  if (id <= 0) throw PrintError("The printer \"" + destination_ + "\" refused the report: " + cupsLastErrorString());
+  n = c.add_option("document-format", "application/pdf", n, &options);
+  const int id = c.print_file(name.c_str(), pdf_path.c_str(), job.title.empty() ? "Report" : job.title.c_str(), n, options);
+  c.free_options(n, options);
+  c.free_dests(1, dest);
+  if (id <= 0) throw PrintError("The printer \"" + destination_ + "\" refused the report: " + c.last_error_string());
   return id;
 }
 

@@ -51,8 +51,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStations = 6, kRunsEach = 6;
-// How much processor time (clock ticks) a run has used when the killed station is killed.
-constexpr long kKillTicks = 40;
+// How much processor time (clock ticks) a run has used when the killed station is killed: its
+// program started and the company opened. A whole run of that station uses 24 to 42 ticks on
+// an idle machine (fewer when refused at its opening or its posting), so a mark near that can
+// be passed by none of its runs.
+constexpr long kKillTicks = 20;
 constexpr const char* kPasswordVariable = "KLV_OFFICE_DAY_PASSWORD";
 
 std::string slurp(const fs::path& p) {
@@ -268,6 +271,7 @@ struct StationRun {
   int status = -1;    // exit status; -1 when it did not exit
   int signal = 0;     // the signal that ended it
   bool killed = false;
+  long ticks = 0;     // the most processor time seen while waiting to kill it
   std::string out, err;
 };
 
@@ -320,7 +324,8 @@ StationRun run_robot(const fs::path& folder, const fs::path& dir, const Job& job
   int status = 0;
   if (kill_after > 0) {
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (cpu_ticks(pid) >= kill_after) {
+      r.ticks = std::max(r.ticks, cpu_ticks(pid));
+      if (r.ticks >= kill_after) {
         ::kill(pid, SIGKILL);
         r.killed = true;
         break;
@@ -436,7 +441,12 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   EXPECT_EQ(ended, total);
 
   // No crash, no "(32)", no server's own words; one run was killed.
-  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const StationRun& r) { return r.killed; }), 1);
+  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const StationRun& r) { return r.killed; }), 1) << [&] {
+    std::string seen = "the last station's runs, processor time seen (ticks):";
+    for (const StationRun& r : runs)
+      if (r.station == kStations) seen += " " + r.kind + " " + std::to_string(r.ticks);
+    return seen;
+  }();
   std::map<std::string, int> done, refused;
   for (const StationRun& r : runs) {
     SCOPED_TRACE("station " + std::to_string(r.station) + " " + r.kind + ": " + r.err + r.out);

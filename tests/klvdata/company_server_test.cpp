@@ -19,6 +19,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
+#include "support/company_fixture.hpp"
 
 namespace {
 
@@ -216,14 +217,7 @@ TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIs
   nc.server = server;
   create_company(dir / "acme", nc);
   ASSERT_TRUE(company_is_open());
-  PGconn* other = PQconnectdb(("postgresql:///" + server.database + "?host=" + socket + "&user=postgres").c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
-  PGresult* ended = PQexec(other,
-                           "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
-                           "current_database() AND pid <> pg_backend_pid()");
-  EXPECT_EQ(PQresultStatus(ended), PGRES_TUPLES_OK) << PQresultErrorMessage(ended);
-  PQclear(ended);
-  PQfinish(other);
+  ASSERT_EQ(klv_test::lose_server_connections(dir / "acme"), "");
 
   const SignInResult r = sign_in("ADM", "any password");
   EXPECT_FALSE(r.ok);

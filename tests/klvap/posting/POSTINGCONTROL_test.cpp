@@ -1,7 +1,6 @@
 // The posting controller with invoice batches: what a posting writes, that the books
 // agree afterwards, and that every refusal leaves every file as it was.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -683,14 +682,7 @@ TEST_F(PostInvoicesTest, RightsThatCannotBeReadAreNoRefusalOfTheUser) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "a lost server needs the test database server";
   AddBatch(1);
   AddInvoice(1, {.id = 87, .lines = {{.amount = 100}}});
-  PGconn* other = PQconnectdb(klvdata::company_database_path(root / "co").c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
-  PGresult* r = PQexec(other,
-                       "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
-                       "current_database() AND pid <> pg_backend_pid()");
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(other);
+  ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
   klv::ui::ScriptDriver s;
   s.answer("&OK", "The rights of user ADM could not be read: The connection to the database server " +
                       klv_test::test_server() + " was lost. Nothing was posted; try again.");

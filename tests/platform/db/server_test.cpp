@@ -194,10 +194,10 @@ TEST_F(ServerTest, ARefusedConnectionSaysWhichPartWasWrong) {
   EXPECT_EQ(db::driver_error(), where + " has no database klv_nowhere.");
 }
 
-// A listener that takes the connection and never answers (a server that hangs): the
-// connection gives up after its time-out, and says which server did not answer.
-TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+// A listening socket on a free port of the loopback address: a stand-in server the test
+// answers (or does not) itself.
+void ListenOnLoopback(int& listener, std::string& port) {
+  listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -206,7 +206,15 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   ASSERT_EQ(::listen(listener, 4), 0);
   socklen_t len = sizeof addr;
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string port = std::to_string(ntohs(addr.sin_port));
+  port = std::to_string(ntohs(addr.sin_port));
+}
+
+// A listener that takes the connection and never answers (a server that hangs): the
+// connection gives up after its time-out, and says which server did not answer.
+TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
+  int listener = -1;
+  std::string port;
+  ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listener, port));
   db::OpenOptions existing;
   existing.create = false;
   EXPECT_EQ(db::Database::open("postgresql://klv@127.0.0.1:" + port + "/acme?sslmode=disable", existing), db::DriverError);
@@ -220,16 +228,9 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
 // word that the connection is ready, in one read. The station says the connection was
 // lost, and the server's own words never reach its standard error.
 TEST(ServerWaits, ASessionEndedAsItBeginsIsToldInASentenceAndNotOnStandardError) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string port = std::to_string(ntohs(addr.sin_port));
+  int listener = -1;
+  std::string port;
+  ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listener, port));
   std::thread server([listener] {
     const int s = ::accept(listener, nullptr, nullptr);
     if (s < 0) return;

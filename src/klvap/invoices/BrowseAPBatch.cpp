@@ -211,6 +211,10 @@ Level BatchBrowse::Init() {
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
 
   RepairReport report = RepairUnpostedInvoices();
+  if (!report.refused.empty())
+    klv::ui::message("The unposted invoices were not checked for repair: " + report.refused +
+                         "|They are checked again the next time this window opens.",
+                     "Unposted Invoices Not Repaired", MessageIcon::Exclamation);
   report.shares_deleted = DeleteOrphanPaymentShares();
   if (!report.empty()) klv::ui::message(report.text(), "Unposted Invoices Repaired", MessageIcon::Information);
 

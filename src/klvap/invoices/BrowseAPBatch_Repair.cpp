@@ -116,12 +116,10 @@ RepairReport RepairUnpostedInvoices() {
   // at again before anything is made for it (LinesLostTheirInvoice).
   klv::db::Transaction tx;
   // Another station's write lock (its posting) refuses the transaction and every write of
-  // the repair with it: nothing is repaired at this opening, and the clerk is told why once
-  // (each refused write was told in the engine's code, before the window opened).
+  // the repair with it: nothing is repaired at this opening (each refused write would be
+  // told one by one), and the caller tells the clerk why once.
   if (tx.begin(5, {&APINVB, &APDETB}) != 0 && klv::db::errorcode() == klv::db::FileLocked) {
-    klv::ui::message("The unposted invoices were not checked for repair: " + klv::db::error() +
-                         "|They are checked again the next time this window opens.",
-                     "Unposted Invoices Not Repaired", klv::ui::MessageIcon::Exclamation);
+    report.refused = klv::db::error();
     return report;
   }
 

@@ -128,6 +128,7 @@ struct RepairReport {
   int lines_deleted = 0;                 // lines with invoice id 0
   int shares_deleted = 0;                // payment shares without their line
   std::string batch;                     // the batch the placeholders went to
+  std::string refused;                   // why nothing was checked (another station's lock)
   bool empty() const {
     return joined.empty() && recreated.empty() && invoices_deleted == 0 && lines_deleted == 0 && shares_deleted == 0;
   }
@@ -136,7 +137,8 @@ struct RepairReport {
 };
 
 // Joins or recreates the invoices of orphaned lines and removes what cannot be joined;
-// write errors are shown one by one.
+// write errors are shown one by one. Refused by another station's write lock, it checks
+// nothing and says why in `refused` (the caller tells the clerk).
 RepairReport RepairUnpostedInvoices();
 // Deletes the prepaid payment shares whose distribution line is missing.
 int DeleteOrphanPaymentShares();

@@ -69,6 +69,11 @@ TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrow
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The repair alone (as a posting's tests call it, on a thread with no windows) says why it
+  // did nothing and shows no message: the browse's opening tells the clerk.
+  const klvap::invoices::RepairReport alone = klvap::invoices::RepairUnpostedInvoices();
+  EXPECT_TRUE(alone.empty());
+  EXPECT_NE(alone.refused.find("Casey L. is posting A/P Invoices"), std::string::npos) << alone.refused;
   ScriptDriver script;
   script
       .answer("&OK",

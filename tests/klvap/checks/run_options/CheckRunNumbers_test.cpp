@@ -37,18 +37,6 @@ long long NextCheckNumber() {
   return klv::rt::Dec(GLM.NextCheckNo).to_int64();
 }
 
-// Check stock, "&Yes" to the question, plain paper, and what was posted.
-void ConfirmPrinting(ScriptDriver& s) {
-  s.expect_window("Switch to Check Stock!")
-      .press("?Continue")
-      .answer("&Yes", "Did all checks print properly?")
-      .expect_window("Switch to Plain Paper!")
-      .press("?Continue")
-      .answer("&OK", "Posted ");
-}
-// "&Print Checks", then as above.
-void PrintAndConfirm(ScriptDriver& s) { ConfirmPrinting(s.press("?PrintChecks")); }
-
 // A new posted invoice of `vendor` with a pending payment of all of it.
 void AnotherPayment(klv::rt::Long batch, klv::rt::ULong invoice, klv::rt::ULong vendor, Cents amount) {
   AddBatch(batch);

@@ -176,14 +176,8 @@ TEST_F(RunOptionsTest, NegativeChecksAreListedAndLeftOut) {
 TEST_F(RunOptionsTest, APrintedAndConfirmedRunIsPostedAndAttached) {
   const long ledger = Count(GLTRANS);
   ScriptDriver s;
-  s.press("?PrintChecks")
-      .expect_window("Switch to Check Stock!")
-      .press("?Continue")
-      .answer("&Yes", "Did all checks print properly?")
-      .expect_window("Switch to Plain Paper!")
-      .press("?Continue")
-      // What was posted, as the other postings say it.
-      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+  // What was posted, as the other postings say it.
+  PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
                      "12/26.|Journal ");
   klvap::CheckOptions();
   s.verify_done();

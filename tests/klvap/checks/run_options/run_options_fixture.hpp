@@ -115,6 +115,21 @@ inline long Count(klv::db::File& f) {
   return n;
 }
 
+// Check stock, "&Yes" to the question, plain paper, and what was posted (the message's
+// text begins with `posted`).
+inline void ConfirmPrinting(ScriptDriver& s, const std::string& posted = "Posted ") {
+  s.expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .answer("&Yes", "Did all checks print properly?")
+      .expect_window("Switch to Plain Paper!")
+      .press("?Continue")
+      .answer("&OK", posted);
+}
+// "&Print Checks", then as above.
+inline void PrintAndConfirm(ScriptDriver& s, const std::string& posted = "Posted ") {
+  ConfirmPrinting(s.press("?PrintChecks"), posted);
+}
+
 // A check run that ended, whichever way, leaves no work row in APCPRINT and holds no
 // reserved number.
 inline void ExpectNoPrintRunLeft() {

@@ -70,9 +70,9 @@ bool jpeg_size(const unsigned char* d, std::size_t n, int& w, int& h) {
     if (marker == 0xD9 || marker == 0xDA) return false;
     std::size_t len = (static_cast<std::size_t>(d[i + 2]) << 8) | d[i + 3];
     if (len < 2) {
-      // The decoder reads past an application or comment segment too short to hold its own
-      // length (it skips nothing more); any other such segment makes it fail.
-      if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) {
+      // The decoder reads past an application, comment or number-of-lines segment too short
+      // to hold its own length (it skips nothing more); any other such segment makes it fail.
+      if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC) {
         i += 4;
         continue;
       }

@@ -90,6 +90,13 @@ Bytes cut(Bytes b, std::size_t keep) {
   return b;
 }
 
+// A JPEG with a segment of `marker` whose length (0) cannot hold itself right after its
+// start: the decoder reads past it.
+Bytes jpeg_with_empty_segment(Bytes jpeg, unsigned char marker) {
+  jpeg.insert(jpeg.begin() + 2, {0xFF, marker, 0x00, 0x00});
+  return jpeg;
+}
+
 struct TempDir {
   fs::path path;
   TempDir() {
@@ -107,7 +114,11 @@ struct TempDir {
 }  // namespace
 
 TEST(ImageLoader, GoodPicturesDecodeAtTheirSize) {
-  for (const auto& [name, bytes] : {std::pair{"jpeg", jpeg_bytes(40, 30)}, std::pair{"png", png_bytes(40, 30)}}) {
+  const Bytes jpeg = jpeg_bytes(40, 30);
+  for (const auto& [name, bytes] : {std::pair{"jpeg", jpeg}, std::pair{"png", png_bytes(40, 30)},
+                                    std::pair{"jpeg, an empty application segment", jpeg_with_empty_segment(jpeg, 0xE0)},
+                                    std::pair{"jpeg, an empty comment", jpeg_with_empty_segment(jpeg, 0xFE)},
+                                    std::pair{"jpeg, an empty number of lines", jpeg_with_empty_segment(jpeg, 0xDC)}}) {
     int w = 0, h = 0;
     EXPECT_TRUE(image_data_size(bytes.data(), bytes.size(), w, h)) << name;
     EXPECT_EQ(w, 40) << name;

@@ -1,4 +1,5 @@
-// The bill file of the demo company's posted invoices of every kind, read back by a checker
+// The bill file of the demo company's posted invoices of every kind (with its posted
+// history: trade, subcontract and retention invoices), read back by a checker
 // of the receiving program's bill-import rules: the header, thirteen columns a line, the
 // required columns filled in their forms, an account on every line, consecutive lines of
 // one bill number taken as one bill (so each such bill must be one supplier's), and the
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_history.hpp"
 #include "klvap/aging/QuickBooksBills.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvdata/company.hpp"
@@ -146,7 +148,17 @@ class QuickBooksBillsDemo : public ::testing::Test {
   fs::path root;
   void SetUp() override {
     root = klv_test::make_temp_folder("klvqbdemo");
-    klv_test::copy_demo_company(root / "demo");
+    // The demo with its posted history: retention invoices, prepaid and voided ones beside
+    // the trade and subcontract invoices.
+    const klvdata::demo::DemoOptions o = klv_test::demo_options();
+    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
+                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
+      klvap::create_demo_company_with_history(made, o);
+      klvdata::close_company();
+      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
+    });
+    klv_test::detail::copy_company_folder(from, root / "demo");
     klvdata::open_company(root / "demo");
     DATAPATH = (root / "demo").string();
     const fs::path opener = root / "opener.sh";
@@ -197,7 +209,7 @@ TEST_F(QuickBooksBillsDemo, EveryInvoiceIsOneBillOfItsSupplierWithItsTotalAndAnA
     kinds.insert(i.type);
     credits = credits || i.total < 0;
   }
-  EXPECT_TRUE(kinds.count("T") && kinds.count("S")) << ::testing::PrintToString(kinds);
+  EXPECT_TRUE(kinds.count("T") && kinds.count("S") && kinds.count("R")) << ::testing::PrintToString(kinds);
 
   // The messages after the export: the credits left out, when there are any, and one more
   // (the renumbered bills); read below, whatever they say, after the file.

@@ -192,6 +192,8 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     } else if (APV.Print1099Box >= 1 && APV.Print1099Box <= 15) {
       box[APV.Print1099Box] = Dec(APH.Amount);
     }
+    // A 1099-NEC payee's federal income tax withheld, as its form prints it.
+    if (want == 3) box[4] = Dec(APH.Box4);
     std::set<int> carried;
     for (const auto& c : columns(type))
       if (c.box > 0) carried.insert(c.box);

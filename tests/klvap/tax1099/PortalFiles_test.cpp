@@ -234,8 +234,9 @@ TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson)
   EXPECT_EQ(business.amounts.size(), 1u) << ::testing::PrintToString(business.amounts);
 }
 
-// 1099-NEC and 1099-INT: businesses by their name line (a DBA name on line 2), the payee a
-// cent below the minimum left out, the payee abroad refused by name.
+// 1099-NEC and 1099-INT: businesses by their name line (a DBA name on line 2), the tax
+// withheld of a 1099-NEC payee in its column, the payee a cent below the minimum left out,
+// the payee abroad refused by name.
 TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   for (const char* name : {"Northgate Concrete Finishing", "Juniper Tile Works", "Maple Leaf Survey Ltd."}) tag(name);
   const auto refused = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
@@ -246,6 +247,8 @@ TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   APV.DBA = 1;
   APV.DBAName = "Northgate Finishing";
   ASSERT_EQ(APVENDOR.put(), 0);
+  APH.Box4 = std::string_view("125.00");  // federal income tax withheld, as the form prints it
+  ASSERT_EQ(APHIST.put(), 0);
   const std::string northgate = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Amount), "@n_15.2")));
 
   const auto nec = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
@@ -259,6 +262,7 @@ TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   EXPECT_EQ(n.line1, "Northgate Concrete Finishing");  // the name that goes with the TIN
   EXPECT_EQ(n.line2, "Northgate Finishing");
   EXPECT_EQ(n.amounts.at("Box 1 - Nonemployee Compensation"), northgate);
+  EXPECT_EQ(n.amounts.at("Box 4 - Federal income tax withheld"), "125.00");
 
   TAGQUE.free();
   tag("Summit Equipment Finance");

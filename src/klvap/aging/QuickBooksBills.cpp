@@ -128,7 +128,6 @@ QuickBooksBill QuickBooksLines(const std::string& bill_no) {
                            DateText(API.InvoiceDate) + "," + DateText(API.DueDate) + "," +
                            Quoted(APV.DueTerms.str()) + ",," + QuotedOrEmpty(API.Description.str()) + ",";
   QuickBooksBill bill;
-  bill.number = bill_no;
   const Long invoice = API.InvoiceID;
   if (clip(API.Type.str()) != "T") {
     // The job cost row of the invoice's job; without a job, the account of its own
@@ -210,9 +209,11 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
         credits.push_back(label + " (" + AmountText(bill.total) + ")");
         continue;
       }
-      if (number != clip(API.InvoiceNo.str()))
-        renumbered.push_back(label + " of " + clip(APV.VendorName.str()) + " as " + number);
-      last_bill = number;
+      if (!bill.lines.empty()) {  // a trade invoice without lines is no bill
+        if (number != clip(API.InvoiceNo.str()))
+          renumbered.push_back(label + " of " + clip(APV.VendorName.str()) + " as " + number);
+        last_bill = number;
+      }
       for (const std::string& line : bill.lines) {
         if (rc == 0) rc = file.add(line);
         written = true;

@@ -27,7 +27,6 @@ inline constexpr const char* QuickBooksBillsFile = "QBAPInvoices.csv";
 // total is what the lines add up to (a trade invoice's lines, another's approved amount);
 // below zero the invoice is a credit, which the bill layout has no place for.
 struct QuickBooksBill {
-  std::string number;  // the bill number the lines carry
   std::vector<std::string> lines;
   std::vector<int> without_account;
   klv::rt::Dec total;

@@ -30,6 +30,9 @@ public:
   }
   bool AccountExists(std::string_view a) override { return !a.empty() && a[0] != 'x'; }
   bool PostedInvoiceNumberTaken(std::uint32_t, std::string_view n) override { return n == "TAKEN"; }
+  std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t, std::string_view n) override {
+    return n == "WAITING" ? std::optional<std::string>("7") : std::nullopt;
+  }
   std::string ProductName() override { return "Payables"; }
 };
 

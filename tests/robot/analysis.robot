@@ -2,9 +2,9 @@
 # BrowseAPAgingLimits): an aged open format added and saved with OK, then a summary format
 # added, stored and printed from its form with Save and Print, previewed and written to
 # the PDF the script names; the form is then closed with OK. The aged format is then viewed
-# on screen: its list sorted by the due column, exported as a QuickBooks bill file (the
-# demo's subcontract and retention invoices without a job have no account: a message names
-# their lines), and printed from the view to a PDF.
+# on screen: its list sorted by the due column, exported as a QuickBooks bill file (two
+# subcontractors' bills of one number come together in that order: a message names the
+# one written under its number and reference), and printed from the view to a PDF.
 set GLO:PrintPreview 1
 window "Posted Invoice Analysis"
 press ?Insert
@@ -32,7 +32,7 @@ window "Posted Invoice Analysis Report View"
 sort ?AGINGLIST #10
 sort ?AGINGLIST #10
 press ?EXPORT
-answer "&OK" "These lines were written without an account"
+answer "&OK" "These bills have the number of the bill written before them"
 press ?PRINTAGING
 window "Aged Open Payables Report"
 press ?Preview:Button2

@@ -4,7 +4,9 @@
 // warnings that name every line left without an account and every credit left out.
 #include "klvap/aging/QuickBooksBills.hpp"
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,18 @@ bool LineAccount(std::string& account) {
   return false;
 }
 
+// Two bill numbers the other program would take for one: equal but for the case of
+// letters and blanks around them.
+bool SameBillNumber(const std::string& a, const std::string& b) {
+  auto key = [](const std::string& t) {
+    std::string k = clip(t);
+    k.erase(0, k.find_first_not_of(' '));
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+  };
+  return key(a) == key(b);
+}
+
 }  // namespace
 
 std::string QuickBooksHeader() {
@@ -99,7 +113,9 @@ std::string QuickBooksHeader() {
          "*LineTaxCode,LineTaxAmount,Currency";
 }
 
-QuickBooksBill QuickBooksLines() {
+QuickBooksBill QuickBooksLines() { return QuickBooksLines(clip(API.InvoiceNo.str())); }
+
+QuickBooksBill QuickBooksLines(const std::string& bill_no) {
   if (static_cast<Long>(APV.VendorID) != static_cast<Long>(API.VendorID)) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
@@ -108,19 +124,30 @@ QuickBooksBill QuickBooksLines() {
       APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
     }
   }
-  const std::string head = QuotedOrEmpty(API.InvoiceNo.str()) + "," + Quoted(APV.VendorName.str()) + "," +
+  const std::string head = QuotedOrEmpty(bill_no) + "," + Quoted(APV.VendorName.str()) + "," +
                            DateText(API.InvoiceDate) + "," + DateText(API.DueDate) + "," +
                            Quoted(APV.DueTerms.str()) + ",," + QuotedOrEmpty(API.Description.str()) + ",";
   QuickBooksBill bill;
+  const Long invoice = API.InvoiceID;
   if (clip(API.Type.str()) != "T") {
+    // The job cost row of the invoice's job; without a job, the account of its own
+    // distribution line (the first that has one).
     std::string account;
-    if (!JobAccount(API.JobID.str(), API.CostCode.str(), account) || account.empty()) bill.without_account.push_back(1);
+    if (!clip(API.JobID.str()).empty()) {
+      if (!JobAccount(API.JobID.str(), API.CostCode.str(), account)) account.clear();
+    } else {
+      APDETAIL.clear();
+      APD.InvoiceID = invoice;
+      APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID);
+      while (account.empty() && APDETAIL.next() == 0 && APD.InvoiceID == invoice)
+        if (!LineAccount(account)) account.clear();
+    }
+    if (account.empty()) bill.without_account.push_back(1);
     bill.total = API.ApprovedAmount.dec();
     bill.lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(API.Description.str()) + "," +
                          AmountText(API.ApprovedAmount) + ",Exempt,,");
     return bill;
   }
-  const Long invoice = API.InvoiceID;
   APDETAIL.clear();
   APD.InvoiceID = invoice;
   APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID);
@@ -129,8 +156,10 @@ QuickBooksBill QuickBooksLines() {
     if (!LineAccount(account) || account.empty())
       bill.without_account.push_back(static_cast<int>(bill.lines.size()) + 1);
     bill.total += APD.TotalAmount.dec();
+    // The line's amount before tax, its tax beside it: the tax is counted once.
+    const klv::rt::Dec before_tax = APD.TotalAmount.dec() - APD.TaxAmount.dec();
     bill.lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(APD.Description.str()) + "," +
-                         AmountText(APD.TotalAmount) + "," + (APD.TaxAmount.is_zero() ? "Exempt" : "Taxable") + "," +
+                         AmountText(before_tax) + "," + (APD.TaxAmount.is_zero() ? "Exempt" : "Taxable") + "," +
                          AmountText(APD.TaxAmount) + ",");
   }
   return bill;
@@ -148,7 +177,9 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
   }
   const std::filesystem::path path = std::filesystem::path(clip(DATAPATH.str())) / QuickBooksBillsFile;
   bool written = false;
-  std::vector<std::string> unread_invoices, without_account, credits;
+  std::vector<std::string> unread_invoices, without_account, credits, renumbered;
+  std::set<klv::rt::ULong> exported;  // an invoice listed on several rows is one bill
+  std::string last_bill;              // the bill number of the bill written last
   {
     klv::ui::WaitCursor busy;
     klv::db::TextFile file(1000);
@@ -159,6 +190,7 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
     APV.VendorID = 0;
     for (const klv::rt::ULong ref : refs) {
       if (rc != 0) break;
+      if (!exported.insert(ref).second) continue;
       APINV.clear();
       API.InvoiceID = static_cast<Long>(ref);
       if (APINV.get(APINV.KeyInvoiceID) != 0) {
@@ -167,10 +199,20 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
       }
       const std::string label =
           clip(API.InvoiceNo.str()).empty() ? "#" + std::to_string(ref) : clip(API.InvoiceNo.str());
-      const QuickBooksBill bill = QuickBooksLines();
+      // The other program takes consecutive lines of one bill number as one bill: a bill
+      // whose number is that of the bill before it (another vendor's, or another invoice of
+      // the vendor's) is written under its number and its reference.
+      std::string number = clip(API.InvoiceNo.str());
+      if (!number.empty() && SameBillNumber(number, last_bill)) number += "-" + std::to_string(ref);
+      const QuickBooksBill bill = QuickBooksLines(number);
       if (bill.total.sign() < 0) {  // a credit: the bill layout has no place for it
         credits.push_back(label + " (" + AmountText(bill.total) + ")");
         continue;
+      }
+      if (!bill.lines.empty()) {  // a trade invoice without lines is no bill
+        if (number != clip(API.InvoiceNo.str()))
+          renumbered.push_back(label + " of " + clip(APV.VendorName.str()) + " as " + number);
+        last_bill = number;
       }
       for (const std::string& line : bill.lines) {
         if (rc == 0) rc = file.add(line);
@@ -206,6 +248,10 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
     klv::ui::message("These lines were written without an account (their job cost, equipment cost or item record "
                      "has none, or could not be read); give each an account before the other program imports the "
                      "file:|" + joined(without_account),
+                     "Export to Quickbooks", MessageIcon::Exclamation);
+  if (!renumbered.empty())
+    klv::ui::message("These bills have the number of the bill written before them, which the other program would "
+                     "join them to; they were written under their number and their reference:|" + joined(renumbered),
                      "Export to Quickbooks", MessageIcon::Exclamation);
   if (!unread_invoices.empty())
     klv::ui::message("These invoices could not be read and were left out:|" + joined(unread_invoices),

@@ -3,8 +3,12 @@
 // written to "QBAPInvoices.csv" in the company's folder in QuickBooks' bill-import layout
 // (a header line, then one line of 13 columns per distribution line of a trade invoice and
 // one per other invoice), then opened with the desktop's program for the user to check.
-// Credits are left out and named; lines without an account are named. Nothing in the data
-// files changes.
+// A line's amount is before tax, its tax beside it. A subcontract or retention invoice
+// without a job takes the account of its own distribution line. Each invoice is one bill,
+// written once; a bill whose number is that of the bill before it is written under its
+// number and reference ("01008-457"), since the other program joins consecutive lines of
+// one number into one bill. Credits are left out and named; lines without an account and
+// renumbered bills are named. Nothing in the data files changes.
 #include <string>
 #include <vector>
 
@@ -29,6 +33,8 @@ struct QuickBooksBill {
 };
 std::string QuickBooksHeader();
 QuickBooksBill QuickBooksLines();
+// The same under the bill number `bill_no` (blank: the column left empty).
+QuickBooksBill QuickBooksLines(const std::string& bill_no);
 
 // The export button: `list_tab` is false when the limits tab is in front; `refs` are the
 // listed invoices' ids in the order the list shows them. Messages as the window's own;

@@ -7,6 +7,7 @@
 #include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -86,6 +87,20 @@ bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::
   const std::string number = klv::rt::clip(API.InvoiceNo.view());
   return APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
          API.VendorID == static_cast<klv::rt::Long>(vendor) && klv::rt::clip(API.InvoiceNo.view()) == number;
+}
+
+std::optional<std::string> CompanyInvoiceLookups::UnpostedInvoiceBatch(std::uint32_t vendor,
+                                                                        std::string_view invoice_no) {
+  if (!unique_numbers_) return std::nullopt;
+  const klv::abc::BufferGuard keep(APIB);
+  APINVB.clear();
+  APIB.VendorID = static_cast<klv::rt::ULong>(vendor);
+  APIB.InvoiceNo = invoice_no;
+  const std::string number = klv::rt::clip(APIB.InvoiceNo.view());
+  if (APINVB.set(APINVB.KeyVendorID, APINVB.KeyVendorID) == 0 && APINVB.next() == 0 &&
+      APIB.VendorID == static_cast<klv::rt::ULong>(vendor) && klv::rt::clip(APIB.InvoiceNo.view()) == number)
+    return klv::rt::clip(APIB.BatchNo.view());
+  return std::nullopt;
 }
 
 std::string CompanyInvoiceLookups::ProductName() { return klv::rt::clip(GNAME.view()); }

@@ -23,6 +23,7 @@ public:
   std::optional<std::string> EquipmentAccount(std::string_view equipment, std::string_view category) override;
   bool AccountExists(std::string_view account) override;
   bool PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) override;
+  std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t vendor, std::string_view invoice_no) override;
   std::string ProductName() override;
 
 private:

@@ -271,9 +271,15 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     return n;
   }();
-  if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo))
-    return "Invoice No: " + std::string(number) + " already exists in " +
-           std::string(ClipView(lookups_.ProductName())) + ".";
+  if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo)) {
+    const std::string product(ClipView(lookups_.ProductName()));
+    return "Invoice No: " + std::string(number) +
+           (product.empty() ? " is already posted." : " already exists in " + product + ".");
+  }
+  // An invoice waiting in a batch (a file imported a second time) is as much a duplicate.
+  if (!number.empty())
+    if (const auto batch = lookups_.UnpostedInvoiceBatch(iq.VendorID, iq.InvoiceNo))
+      return "Invoice No: " + std::string(number) + " is already in batch " + std::string(ClipView(*batch)) + ".";
   if (!ClipView(iq.CheckingAccount).empty() && !lookups_.AccountExists(iq.CheckingAccount))
     return "Bad Checking Account#: " + iq.CheckingAccount;
   return "";

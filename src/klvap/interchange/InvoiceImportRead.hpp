@@ -81,7 +81,10 @@ public:
   // True when the company keeps vendor invoice numbers unique and the vendor has a posted
   // invoice with the number.
   virtual bool PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) = 0;
-  // The product's name (for "already exists in ...").
+  // When the company keeps vendor invoice numbers unique and an invoice of an unposted
+  // batch has the vendor and number: that batch's number.
+  virtual std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t vendor, std::string_view invoice_no) = 0;
+  // The product's name (for "already exists in ..."; blank: "is already posted").
   virtual std::string ProductName() = 0;
 };
 

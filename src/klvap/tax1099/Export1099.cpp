@@ -48,7 +48,12 @@ const std::vector<std::string> kState = {
     "State 2 - State Tax Withheld", "State 2 - State/Payer state number", "State 2 - State income",
     "State 2 - Local income tax withheld", "State 2 - Special Data Entries"};
 
-// A form type's columns: the titles and, for each, the box it carries (0: a fixed text).
+// A form type's columns: the titles and, for each, the history box whose amount it carries
+// (0: a fixed text; kCountry: the 1099-INT foreign country's name). The portal keeps the
+// 2021 numbering of the 1099-MISC's last boxes in its titles: the history's box 13 (excess
+// golden parachute payments) goes under "Box 14 - ..." and box 14 (nonqualified deferred
+// compensation) under "Box 15 - ...".
+constexpr int kCountry = -1;
 struct Column {
   const char* title;
   int box;
@@ -76,8 +81,8 @@ const std::vector<Column>& columns(const std::string& type) {
       {"Box 10 - Gross proceeds paid to an attorney", 10, ""},
       {"Box 11 - Fish purchased for resale", 11, ""},
       {"Box 12 - Section 409A deferrals", 12, ""},
-      {"Box 14 - Excess golden parachute payments", 14, ""},
-      {"Box 15 - Nonqualified deferred compensation", 15, ""}};
+      {"Box 14 - Excess golden parachute payments", 13, ""},
+      {"Box 15 - Nonqualified deferred compensation", 14, ""}};
   static const std::vector<Column> interest = {
       {"FATCA Filing Requirements", 0, ""},
       {"2nd TIN Notice", 0, "N"},
@@ -87,14 +92,14 @@ const std::vector<Column>& columns(const std::string& type) {
       {"Box 4 - Federal income tax withheld", 4, ""},
       {"Box 5 - Investment expenses", 5, ""},
       {"Box 6 - Foreign tax paid", 6, ""},
-      {"Box 7 - Foreign country or U.S. possession", 7, ""},
+      {"Box 7 - Foreign country or U.S. possession", kCountry, ""},
       {"Box 8 - Tax-exempt interest", 8, ""},
       {"Box 9 - Specified private activity bond interest", 9, ""},
       {"Box 10 - Market discount", 10, ""},
       {"Box 11 - Bond premium", 11, ""},
       {"Box 12 - Bond premium on Treasury obligations", 12, ""},
       {"Box 13 - Bond premium on tax-exempt bond", 13, ""},
-      {"Box 14 - Tax-exempt and tax credit bond CUSIP no.", 14, ""}};
+      {"Box 14 - Tax-exempt and tax credit bond CUSIP no.", 0, ""}};
   if (type == "NEC") return nec;
   if (type == "MISC") return misc;
   return interest;
@@ -108,6 +113,9 @@ std::string amount(const Dec& d) {
   if (d == 0) return "";
   return clip(klv::rt::left(klv::rt::format(d, "@n-_15.2")));
 }
+
+// A name for the portal's name columns: no commas or periods, at most 40 characters.
+std::string name_text(const std::string& name) { return clip(WithoutCommasAndPeriods(clip(name)).substr(0, 40)); }
 
 std::string single_blanks(const std::string& s) {
   std::string out;
@@ -127,6 +135,21 @@ fs::path numbered(const fs::path& plain, long k) {
 }
 
 }  // namespace
+
+bool PersonName(const std::string& name, std::string& first, std::string& last) {
+  auto trim = [](std::string t) {
+    const auto b = t.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : clip(t.substr(b));
+  };
+  // Only the vendor's own mark tells a person's last name from the rest: a name such as
+  // "Oak Framing LLC" is no first and last name, and guessing one would file the return
+  // under a name that does not go with the number.
+  const auto semi = name.find(';');
+  if (semi == std::string::npos) return false;
+  last = trim(name.substr(0, semi));
+  first = trim(name.substr(semi + 1));
+  return !first.empty() && !last.empty();
+}
 
 std::vector<std::string> PortalTitles(const std::string& type) {
   std::vector<std::string> t = kCommon;
@@ -169,9 +192,11 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     } else if (APV.Print1099Box >= 1 && APV.Print1099Box <= 15) {
       box[APV.Print1099Box] = Dec(APH.Amount);
     }
+    // A 1099-NEC payee's federal income tax withheld, as its form prints it.
+    if (want == 3) box[4] = Dec(APH.Box4);
     std::set<int> carried;
     for (const auto& c : columns(type))
-      if (c.box != 0) carried.insert(c.box);
+      if (c.box > 0) carried.insert(c.box);
     for (int b = 1; b <= 15; ++b)
       if (box[static_cast<std::size_t>(b)] != 0 && carried.count(b) == 0) {
         out.error = who + " has an amount in box " + std::to_string(b) + ", which the 1099-" + type + " file has no column for.";
@@ -191,13 +216,37 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     const std::string id = clip(APV.FederalID.str());
     std::vector<std::string> row = payer;
     const bool ssn = id.size() >= 7 && id[3] == '-' && id[6] == '-';
-    const std::vector<std::string> recipient = {
-        ssn ? "SSN" : "EIN", id, "B", clip(WithoutCommasAndPeriods(PayeeName(APV)).substr(0, 40)), "", "", "", "", "",
-        "US", clip(WithoutCommasAndPeriods(APV.Address.str())), clip(WithoutCommasAndPeriods(APV.Address2.str())),
-        clip(WithoutCommasAndPeriods(APV.City.str())), clip(APV.State.str()), Digits(WithoutCommasAndPeriods(APV.Zip.str())),
-        "", ""};
+    // The name that goes with the TIN: a person's first and last name in their columns, a
+    // business's name on line 1; a DBA name on line 2 of either.
+    const std::string dba = APV.DBA != 0 ? name_text(APV.DBAName.str()) : "";
+    std::string first, last;
+    if (ssn && !PersonName(clip(APV.VendorName.str()), first, last)) {
+      out.error = who + " has a social security number, but its name is not written as a person's, Last;First "
+                        "(the name that goes with the number).";
+      return out;
+    }
+    const std::vector<std::string> recipient = {ssn ? "SSN" : "EIN",
+                                                id,
+                                                ssn ? "I" : "B",
+                                                ssn ? "" : name_text(APV.VendorName.str()),
+                                                dba,
+                                                name_text(first),
+                                                "",
+                                                name_text(last),
+                                                "",
+                                                "US",
+                                                clip(WithoutCommasAndPeriods(APV.Address.str())),
+                                                clip(WithoutCommasAndPeriods(APV.Address2.str())),
+                                                clip(WithoutCommasAndPeriods(APV.City.str())),
+                                                clip(APV.State.str()),
+                                                Digits(WithoutCommasAndPeriods(APV.Zip.str())),
+                                                "",
+                                                ""};
     row.insert(row.end(), recipient.begin(), recipient.end());
-    for (const auto& c : columns(type)) row.push_back(c.box == 0 ? c.text : amount(box[static_cast<std::size_t>(c.box)]));
+    for (const auto& c : columns(type))
+      row.push_back(c.box == 0          ? c.text
+                    : c.box == kCountry ? clip(WithoutCommasAndPeriods(APH.Box7String.str()))
+                                        : amount(box[static_cast<std::size_t>(c.box)]));
     std::string text;
     for (const auto& f : row) text += f + ",";
     text.pop_back();

@@ -12,6 +12,10 @@ namespace klvap::tax1099 {
 // state columns).
 std::vector<std::string> PortalTitles(const std::string& type);
 
+// A person's name as the vendor's name gives it, "Last;First": false when the name has no
+// ";" or either part is blank.
+bool PersonName(const std::string& name, std::string& first, std::string& last);
+
 struct PortalOutcome {
   bool written = false;
   std::string error;                         // why nothing was written
@@ -24,11 +28,14 @@ struct PortalOutcome {
 // payees need several files). Each file is written whole under a temporary name and put
 // in place (mode 0600); no other file is deleted. Refuses before writing when no vendor is
 // tagged or none has amounts of the type for the year, when a payee's amount would land in
-// no column (box 13 of 1099-MISC, a box the form lacks) or a payee's address is abroad,
-// naming the vendor; a failed write names the file and the cause the system gave. A payee
-// whose boxes were divided by hand exports its stored boxes. A 1099-NEC vendor's box
-// becomes 1 in the rows; it is stored on the vendor (when `mayChangeVendors`) only once
-// the files are written.
+// no column (a box the form lacks), a payee's address is abroad or a payee with a social
+// security number has no first and last name, naming the vendor; a failed write names the
+// file and the cause the system gave. Each amount goes under the column whose title names
+// its box's meaning. A payee with a social security number goes out as a person (name type
+// "I", first and last name), any other as a business (name type "B", its name on line 1);
+// a DBA name goes on line 2. A payee whose boxes were divided by hand exports its stored
+// boxes. A 1099-NEC vendor's box becomes 1 in the rows; it is stored on the vendor (when
+// `mayChangeVendors`) only once the files are written.
 PortalOutcome WritePortalFiles(int year, const std::string& type, const std::filesystem::path& folder,
                                const std::string& fileName, bool headerRow, bool mayChangeVendors);
 

@@ -235,6 +235,28 @@ TEST_F(QuickBooksBillsTest, LinesWithoutAnAccountAndCreditsAreNamed) {
   EXPECT_TRUE(fs::exists(opened));
 }
 
+// A retention invoice without a job takes its own line's account; the same number of
+// another vendor right after a bill is written under its number and reference (the other
+// program would join the two), and named; an invoice listed twice is one bill.
+TEST_F(QuickBooksBillsTest, ANoJobInvoiceTakesItsLinesAccountAndEachBillKeepsToItsVendor) {
+  invoice(8, 20, "R", "inv-100 ", "", "300.00");  // the number of invoice 1 in another case
+  line(8, "G/L Account", "Retention released", "300.00", "0");
+  APD.ControlAccount = "2010";
+  ASSERT_EQ(APDETAIL.put(), 0);
+  ScriptDriver s;
+  s.answer("&OK", "These bills have the number of the bill written before them, which the other program would join "
+                  "them to; they were written under their number and their reference:|inv-100 of Baker, \"Steel\" & "
+                  "Sons as inv-100-8");
+  klvap::aging::ExportQuickBooksBills(true, {1, 8, 8}, nullptr);
+  s.verify_done();
+  std::vector<std::string> lines;
+  std::stringstream in(read_all(file()));
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 6u);  // the header, invoice 1's four lines, invoice 8 once
+  EXPECT_EQ(lines[5], "\"inv-100-8\",\"Baker, \"\"Steel\"\" & Sons\",01/05/2026,02/04/2026,\"\",,,\"2010\",,300.00,"
+                      "Exempt,,\r");
+}
+
 // The view's button: the limits tab and an empty list change nothing on disk.
 TEST_F(QuickBooksBillsTest, TheViewsButtonRefusesTheLimitsTabAndAnEmptyList) {
   std::ofstream(file(), std::ios::binary) << "an earlier export\r\n";

@@ -42,6 +42,8 @@ public:
   std::map<std::pair<std::string, std::string>, std::string> equipment{{{"EQ1", "FUEL"}, "5100"}};
   std::set<std::string> accounts{"5000", "5100", "6000", "1000"};
   std::set<std::pair<std::uint32_t, std::string>> posted{{12, "OLD-1"}};
+  std::map<std::pair<std::uint32_t, std::string>, std::string> batched{{{12, "WAIT-1"}, "7"}};
+  std::string product = "Payables  ";
 
   bool VendorExists(std::uint32_t v) override { return vendors.contains(v); }
   bool JobExists(std::string_view j) override { return jobs.contains(std::string(j)); }
@@ -57,7 +59,11 @@ public:
   bool PostedInvoiceNumberTaken(std::uint32_t v, std::string_view no) override {
     return posted.contains({v, std::string(no)});
   }
-  std::string ProductName() override { return "Payables  "; }
+  std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t v, std::string_view no) override {
+    const auto it = batched.find({v, std::string(no)});
+    return it == batched.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  std::string ProductName() override { return product; }
 };
 
 InvoiceSourceLayout layout(int file_type, std::string map, std::string format = "C") {
@@ -167,6 +173,7 @@ TEST(InvoiceRead, HeaderAndDetailVerdicts) {
       {"H,0,99,\"A\",,T,,0,0", "Vendor ID: 99"},
       {"H,0,,\"A\",,T,,0,0", "Vendor ID: 0"},
       {"H,0,12,\"OLD-1\",,T,,0,0", "Invoice No: OLD-1 already exists in Payables."},
+      {"H,0,12,\"WAIT-1\",,T,,0,0", "Invoice No: WAIT-1 is already in batch 7."},
       {"H,0,12,\"A\",,S,J100,0,0", "Cost Code: "},
       {"H,0,12,\"A\",02/30/2025,T,,0,0", "Bad Date (Invoice Date): 02/30/2025"},
       {"H,0,12,\"A\",,T,,12.3x,0", "Bad Amount (Tax Amount): 12.3x"},

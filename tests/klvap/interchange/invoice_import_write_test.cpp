@@ -10,20 +10,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "batch_books.hpp"
 #include "klvap/interchange/ImportLists.hpp"
+#include "klvap/interchange/ImportSources.hpp"
+#include "klvap/interchange/InvoiceImportFiles.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
@@ -370,6 +378,62 @@ TEST_F(InvoiceImportWrite, OverBudgetList) {
   EXPECT_EQ(q.buf.TotalThisBatch, dec("110"));
   EXPECT_EQ(q.buf.CurrentBudget, dec("1000"));
   EXPECT_EQ(q.buf.CostToDate, dec("900"));
+}
+
+// One file imported twice where the company keeps vendor invoice numbers unique: the second
+// reading lists the invoice waiting in the batch as it lists the one already posted, and
+// keeps neither; the batch holds the first import's invoice once.
+TEST_F(InvoiceImportWrite, AFileImportedTwiceListsItsInvoicesTheSecondTime) {
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) {
+    SYSTEMS.clear();
+    SYS.CheckDuplicateInvoiceNo = 1;
+    ASSERT_EQ(SYSTEMS.add(), 0);
+  } else {
+    SYS.CheckDuplicateInvoiceNo = 1;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+  }
+  APINV.clear();  // A-2 is posted already
+  API.InvoiceID = 500;
+  API.VendorID = 12;
+  API.InvoiceNo = "A-2";
+  API.Posted = 1;
+  API.PayStatusFlag = "P";  // nothing owed on it
+  ASSERT_EQ(APINV.add(), 0);
+  GNAME = "";  // no product name: the text still reads
+  const std::filesystem::path file = root / "twice.csv";
+  std::ofstream(file, std::ios::binary)
+      << "H,12,\"A-1\", 5/ 7/2024, 0/ 0/0000,T,\"first\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",10\r\n"
+         "D,1,10,10,\"\",\"\",\"\",\"\",\"5000\",\"line one\r\n"
+         "H,12,\"A-2\", 5/ 7/2024, 0/ 0/0000,T,\"second\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",25\r\n"
+         "D,1,25,25,\"\",\"\",\"\",\"\",\"5000\",\"line two\r\n";
+  ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");
+  JCL.NameFrom = file.string();
+  ASSERT_EQ(JCLIMITS.put(), 0);
+  auto texts = [](const InvoiceReading& r) {
+    std::vector<std::string> t;
+    for (const ImportError& e : r.Errors) t.push_back(e.Text);
+    return t;
+  };
+
+  InvoiceReading first = ReadInvoiceSource();
+  EXPECT_EQ(texts(first), (std::vector<std::string>{"Invoice No: A-2 is already posted.",
+                                                    "Invoice No: A-2 is already posted."}));
+  ASSERT_EQ(first.Invoices.size(), 1u);
+  ASSERT_EQ(WriteImportedBatch(first, target(OneFileHeaderDetail), kToday).error, "");
+  ASSERT_EQ(invoices().size(), 1u);
+
+  InvoiceReading second = ReadInvoiceSource();
+  EXPECT_EQ(texts(second), (std::vector<std::string>{"Invoice No: A-1 is already in batch 7.",
+                                                     "Invoice No: A-1 is already in batch 7.",
+                                                     "Invoice No: A-2 is already posted.",
+                                                     "Invoice No: A-2 is already posted."}));
+  EXPECT_TRUE(second.Invoices.empty() && second.Details.empty());
+  ASSERT_EQ(WriteImportedBatch(second, target(OneFileHeaderDetail), kToday).error, "");
+  const auto inv = invoices();
+  ASSERT_EQ(inv.size(), 1u);
+  EXPECT_EQ(inv[0].InvoiceNo.clipped(), "A-1");
+  ExpectBatchAgrees();
 }
 
 TEST_F(InvoiceImportWrite, AFailedWriteRollsEverythingBackAndNamesTheFile) {

@@ -381,8 +381,8 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
   EXPECT_EQ(PortalTitles("MISC")[37 + 9], "Box 8 - Subtitute payments in lieu of dividends or interest");
   EXPECT_EQ(PortalTitles("NEC")[53], "State 2 - Special Data Entries");
 
-  vendor({40, "Ssn Payee", 1, 1, "1234.50", "123-45-6789"});
-  vendor({41, "Ein,  Payee Inc.", 1, 15, "700.00", "12-3456789"});
+  vendor({40, "Payee;Ssn", 1, 1, "1234.50", "123-45-6789"});
+  vendor({41, "Ein,  Payee Inc.", 1, 14, "700.00", "12-3456789"});
   vendor({42, "Split", 1, 99, "1000.00", "123456789"});
   boxes(42, {{1, "600.00"}, {3, "400.00"}});
   vendor({43, "Nec Payee", 3, 1, "900.00"});  // another type: not in this file
@@ -413,7 +413,10 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
   EXPECT_EQ(a[18], "2085550100");
   EXPECT_EQ(a[20], "SSN");
   EXPECT_EQ(a[21], "123-45-6789");  // the files carry the id whole
-  EXPECT_EQ(a[23], "Ssn Payee");
+  EXPECT_EQ(a[22], "I");            // a person: first and last name
+  EXPECT_EQ(a[23], "");
+  EXPECT_EQ(a[25], "Ssn");
+  EXPECT_EQ(a[27], "Payee");
   EXPECT_EQ(a[30], "Suite 4 Bldg 2");
   EXPECT_EQ(a[34], "837021234");
   EXPECT_EQ(a[37], "");
@@ -423,7 +426,8 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
   const auto& b = rows[2];
   EXPECT_EQ(b[20], "EIN");
   EXPECT_EQ(b[23], "Ein Payee Inc");  // commas and periods removed, double blanks single
-  EXPECT_EQ(b[52], "700.00");         // box 15, the last of the form's columns
+  EXPECT_EQ(b[22], "B");
+  EXPECT_EQ(b[52], "700.00");         // box 14, nonqualified deferred compensation: the last column
   const auto& c = rows[3];
   EXPECT_EQ(c[20], "EIN");
   EXPECT_EQ(c[39], "600.00");  // by hand: the stored boxes
@@ -431,7 +435,7 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
 }
 
 TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
-  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00", "12-3456789"});
   std::ofstream(target.parent_path() / "2025-1099-NEC.csv") << "kept";  // not one of this run's files
   const auto r = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "2025-1099-NEC.csv", true, true);
   ASSERT_TRUE(r.written) << r.error;
@@ -462,10 +466,10 @@ TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
 }
 
 TEST_F(Electronic1099, PortalRefusesAnAmountWithoutAColumn) {
-  vendor({50, "Thirteen", 1, 13, "900.00"});
+  vendor({50, "Fifteen", 1, 15, "900.00"});
   const auto r = klvap::tax1099::WritePortalFiles(2025, "MISC", target.parent_path(), "x.csv", true, true);
   EXPECT_FALSE(r.written);
-  EXPECT_NE(r.error.find("Vendor 50 (Thirteen) has an amount in box 13"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("Vendor 50 (Fifteen) has an amount in box 15"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(target.parent_path() / "x.csv"));
 }
 
@@ -494,7 +498,7 @@ TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
 }
 
 TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
-  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00", "12-3456789"});
   auto& m = Module();
   m.TaxYear = 2025;
   m.FileType1099 = "NEC";
@@ -662,7 +666,7 @@ TEST_F(Electronic1099, ARefusedOrFailedRunChangesNoVendor) {
 
 // The export to a folder that does not exist: a failure's title and the system's cause.
 TEST_F(Electronic1099, AFailedPortalExportSaysSoAndWhy) {
-  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  vendor({10, "Nec Payee", 3, 1, "700.00", "12-3456789"});
   auto& m = Module();
   m.TaxYear = 2025;
   m.FileType1099 = "NEC";

@@ -1,0 +1,300 @@
+// The portal's comma-separated 1099 files written for the demo company's payees and read
+// back by a checker of the portal's own column rules: the titles in place, one row per
+// payee with every column, the recipient's name type and name columns by its TIN type
+// (a person by first and last name, a business by its name line), and each amount under
+// the column whose title names what it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "klvap/tax1099/Export1099.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "support/demo_fixture.hpp"
+
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_PortalFiles_test {
+
+namespace {
+
+using namespace klvdata;
+namespace fs = std::filesystem;
+
+// ---- the checker: the portal's rules for an uploaded file, as its template publishes them
+
+using Row = std::vector<std::string>;
+
+// Lines ending in CR LF, fields separated by commas and never quoted.
+std::vector<Row> read_rows(const fs::path& p, std::vector<std::string>& faults) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<Row> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      faults.push_back("a line without CR LF at the end of the file");
+      break;
+    }
+    const std::string line = text.substr(at, end - at);
+    if (line.find('"') != std::string::npos) faults.push_back("a quote in: " + line);
+    Row r;
+    std::size_t from = 0;
+    for (;;) {
+      const auto comma = line.find(',', from);
+      r.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    rows.push_back(r);
+    at = end + 2;
+  }
+  return rows;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The column whose title is `title` (or, with `part`, whose title holds those words).
+int column(const Row& titles, const std::string& title, bool part = false) {
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    if (part ? lower(titles[i]).find(lower(title)) != std::string::npos : titles[i] == title)
+      return static_cast<int>(i);
+  return -1;
+}
+
+struct Payee {
+  std::string tinType, nameType, line1, line2, first, last;
+  std::map<std::string, std::string> amounts;  // by column title, the amount columns with a value
+};
+
+// A file's rows checked against the portal's rules; the payees by their TIN.
+std::map<std::string, Payee> check_file(const fs::path& p, const std::string& form, std::vector<std::string>& faults) {
+  const std::vector<Row> rows = read_rows(p, faults);
+  std::map<std::string, Payee> out;
+  if (rows.empty()) {
+    faults.push_back("no rows");
+    return out;
+  }
+  const Row& titles = rows[0];
+  for (const char* t : {"Form Type", "Tax Year", "Recipient TIN Type", "Recipient Taxpayer ID Number",
+                        "Recipient Name Type", "Recipient Business or Entity Name Line 1",
+                        "Recipient Business or Entity Name Line 2", "Recipient First Name", "Recipient Middle Name",
+                        "Recipient Last Name (Surname)", "Recipient ZIP/Postal Code"})
+    if (column(titles, t) < 0) faults.push_back(std::string("no column ") + t);
+  if (!faults.empty()) return out;
+  const std::regex money("[0-9]+\\.[0-9]{2}");
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    const std::string where = "row " + std::to_string(r) + ": ";
+    if (row.size() != titles.size()) {
+      faults.push_back(where + std::to_string(row.size()) + " fields for " + std::to_string(titles.size()) + " titles");
+      continue;
+    }
+    auto at = [&](const char* t) { return row[static_cast<std::size_t>(column(titles, t))]; };
+    if (at("Form Type") != "1099-" + form) faults.push_back(where + "form type " + at("Form Type"));
+    Payee y{at("Recipient TIN Type"), at("Recipient Name Type"), at("Recipient Business or Entity Name Line 1"),
+            at("Recipient Business or Entity Name Line 2"), at("Recipient First Name"),
+            at("Recipient Last Name (Surname)"), {}};
+    // Name type I: an individual, known by first and last name, no business name line 1;
+    // B: a business or entity by its name line 1, no person's names.
+    if (y.nameType == "I") {
+      if (y.first.empty() || y.last.empty() || !y.line1.empty()) faults.push_back(where + "an individual's names");
+    } else if (y.nameType == "B") {
+      if (y.line1.empty() || !y.first.empty() || !y.last.empty()) faults.push_back(where + "a business's names");
+    } else {
+      faults.push_back(where + "name type " + y.nameType);
+    }
+    // An SSN is an individual's number.
+    if (y.tinType == "SSN" && y.nameType != "I") faults.push_back(where + "an SSN sent as a business");
+    const std::string zip = at("Recipient ZIP/Postal Code");
+    if (zip.size() != 5 && zip.size() != 9) faults.push_back(where + "ZIP " + zip);
+    for (std::size_t c = 0; c < titles.size(); ++c) {
+      const std::string& t = titles[c];
+      const bool amountColumn = t.rfind("Box ", 0) == 0 && lower(t).find("foreign country") == std::string::npos &&
+                                lower(t).find("cusip") == std::string::npos && lower(t).find("direct sales") == std::string::npos &&
+                                lower(t).find("payer made direct sales") == std::string::npos;
+      if (!amountColumn || row[c].empty()) continue;
+      if (!std::regex_match(row[c], money)) faults.push_back(where + t + ": " + row[c]);
+      y.amounts[t] = row[c];
+    }
+    out[at("Recipient Taxpayer ID Number")] = y;
+  }
+  return out;
+}
+
+// ---- the demo's payees
+
+class PortalFiles : public ::testing::Test {
+ protected:
+  fs::path root, out;
+  int year = 0;
+  std::map<std::string, klv::rt::ULong> id;  // the demo's 1099 payees by name
+
+  void SetUp() override {
+    root = klv_test::make_temp_folder("klvportal");
+    klv_test::copy_demo_company(root / "demo");
+    klvdata::open_company(root / "demo");
+    out = root / "out";
+    fs::create_directories(out);
+    year = klv::rt::year(klv_test::demo_options().as_of);
+    for (APVENDOR.set(); APVENDOR.next() == 0;)
+      if (APV.Print1099 != 0) id[APV.VendorName.clipped()] = APV.VendorID;
+    TAGQUE.free();
+  }
+  void TearDown() override {
+    TAGQUE.free();
+    klvdata::close_company();
+    fs::remove_all(root);
+  }
+  klv::rt::ULong payee(const std::string& name) {
+    EXPECT_TRUE(id.count(name)) << name;
+    return id[name];
+  }
+  void tag(const std::string& name) { klvdata::ToggleTag(TAGQUE, static_cast<klv::rt::Long>(payee(name))); }
+  // The payee's history row of the year into APH (and the vendor into APV).
+  void read(const std::string& name) {
+    APVENDOR.clear();
+    APV.VendorID = payee(name);
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APHIST.clear();
+    APH.VendorID = APV.VendorID;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    ASSERT_EQ(APHIST.get(APHIST.KeyVendorYear), 0) << name;
+  }
+  std::string federal_id(const std::string& name) {
+    read(name);
+    return APV.FederalID.clipped();
+  }
+};
+
+// 1099-MISC: the demo's person (an SSN, "Alvarez;Marco") with its amount divided by hand
+// over rents, golden parachute payments and nonqualified deferred compensation, and a
+// business given golden parachute payments as its box.
+TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson) {
+  read("Alvarez;Marco");
+  APV.Print1099Box = 99;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  APH.Box1 = std::string_view("1000.00");
+  APH.Box13 = std::string_view("2000.00");
+  APH.Box14.set_units(APH.Amount.units() - 300000);  // the rest of the year's amount
+  ASSERT_EQ(APHIST.put(), 0);
+  const std::string nqdc = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Box14), "@n_15.2")));
+  read("Ridgeline Holdings");
+  APV.Print1099 = 1;
+  APV.Print1099Box = 13;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const std::string parachute = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Amount), "@n_15.2")));
+  tag("Alvarez;Marco");
+  tag("Ridgeline Holdings");
+
+  const auto r = klvap::tax1099::WritePortalFiles(year, "MISC", out, "misc.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  std::vector<std::string> faults;
+  const auto payees = check_file(out / "misc.csv", "MISC", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  ASSERT_EQ(payees.size(), 2u);
+
+  const Payee& person = payees.at(federal_id("Alvarez;Marco"));
+  EXPECT_EQ(person.tinType, "SSN");
+  EXPECT_EQ(person.nameType, "I");
+  EXPECT_EQ(person.first, "Marco");
+  EXPECT_EQ(person.last, "Alvarez");
+  EXPECT_EQ(person.line1, "");
+  // Each amount under the column naming the box's meaning on the form.
+  auto in = [](const Payee& y, const std::string& words) {
+    for (const auto& [title, value] : y.amounts)
+      if (lower(title).find(lower(words)) != std::string::npos) return value;
+    return std::string("(none)");
+  };
+  EXPECT_EQ(in(person, "Rents"), "1000.00");
+  EXPECT_EQ(in(person, "golden parachute"), "2000.00");
+  EXPECT_EQ(in(person, "Nonqualified deferred compensation"), nqdc);
+  EXPECT_EQ(person.amounts.size(), 3u) << ::testing::PrintToString(person.amounts);
+
+  const Payee& business = payees.at(federal_id("Ridgeline Holdings"));
+  EXPECT_EQ(business.tinType, "EIN");
+  EXPECT_EQ(business.nameType, "B");
+  EXPECT_EQ(business.line1, "Ridgeline Holdings");
+  EXPECT_EQ(in(business, "golden parachute"), parachute);
+  EXPECT_EQ(business.amounts.size(), 1u) << ::testing::PrintToString(business.amounts);
+}
+
+// 1099-NEC and 1099-INT: businesses by their name line (a DBA name on line 2), the tax
+// withheld of a 1099-NEC payee in its column, the payee a cent below the minimum left out,
+// the payee abroad refused by name.
+TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
+  for (const char* name : {"Northgate Concrete Finishing", "Juniper Tile Works", "Maple Leaf Survey Ltd."}) tag(name);
+  const auto refused = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
+  EXPECT_FALSE(refused.written);
+  EXPECT_NE(refused.error.find("(Maple Leaf Survey Ltd.)"), std::string::npos) << refused.error;
+  tag("Maple Leaf Survey Ltd.");  // untagged
+  read("Northgate Concrete Finishing");
+  APV.DBA = 1;
+  APV.DBAName = "Northgate Finishing";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  APH.Box4 = std::string_view("125.00");  // federal income tax withheld, as the form prints it
+  ASSERT_EQ(APHIST.put(), 0);
+  const std::string northgate = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Amount), "@n_15.2")));
+
+  const auto nec = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
+  ASSERT_TRUE(nec.written) << nec.error;
+  std::vector<std::string> faults;
+  const auto necPayees = check_file(out / "nec.csv", "NEC", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  ASSERT_EQ(necPayees.size(), 1u);  // Juniper is a cent below the minimum
+  const Payee& n = necPayees.at(federal_id("Northgate Concrete Finishing"));
+  EXPECT_EQ(n.nameType, "B");
+  EXPECT_EQ(n.line1, "Northgate Concrete Finishing");  // the name that goes with the TIN
+  EXPECT_EQ(n.line2, "Northgate Finishing");
+  EXPECT_EQ(n.amounts.at("Box 1 - Nonemployee Compensation"), northgate);
+  EXPECT_EQ(n.amounts.at("Box 4 - Federal income tax withheld"), "125.00");
+
+  TAGQUE.free();
+  tag("Summit Equipment Finance");
+  read("Summit Equipment Finance");
+  const std::string interest = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Amount), "@n_15.2")));
+  const auto in = klvap::tax1099::WritePortalFiles(year, "INT", out, "int.csv", true, true);
+  ASSERT_TRUE(in.written) << in.error;
+  const auto intPayees = check_file(out / "int.csv", "INT", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  ASSERT_EQ(intPayees.size(), 1u);
+  EXPECT_EQ(intPayees.begin()->second.amounts.at("Box 1 - Interest Income"), interest);
+}
+
+// A payee with an SSN whose name is not written as a person's: refused by name, nothing
+// written.
+TEST_F(PortalFiles, AnSsnPayeeWithoutAPersonsNameIsRefused) {
+  read("Alvarez;Marco");
+  APV.VendorName = "Alvarez";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  tag("Alvarez;Marco");
+  const auto r = klvap::tax1099::WritePortalFiles(year, "MISC", out, "misc.csv", true, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.error.find("(Alvarez) has a social security number"), std::string::npos) << r.error;
+  EXPECT_FALSE(fs::exists(out / "misc.csv"));
+
+  std::string first, last;
+  EXPECT_FALSE(klvap::tax1099::PersonName("Oak Framing LLC", first, last));  // no guessing
+  EXPECT_TRUE(klvap::tax1099::PersonName("Van Dyke;Mary Ann", first, last));
+  EXPECT_EQ(first + "|" + last, "Mary Ann|Van Dyke");
+  EXPECT_FALSE(klvap::tax1099::PersonName("Alvarez;", first, last));
+}
+
+}  // namespace
+
+}  // namespace tax1099_PortalFiles_test

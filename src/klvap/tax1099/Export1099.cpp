@@ -9,6 +9,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -190,7 +191,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     }
     const std::string id = clip(APV.FederalID.str());
     std::vector<std::string> row = payer;
-    const bool ssn = id.size() >= 7 && id[3] == '-' && id[6] == '-';
+    const bool ssn = SocialSecurityForm(id);
     const std::vector<std::string> recipient = {
         ssn ? "SSN" : "EIN", id, "B", clip(WithoutCommasAndPeriods(PayeeName(APV)).substr(0, 40)), "", "", "", "", "",
         "US", clip(WithoutCommasAndPeriods(APV.Address.str())), clip(WithoutCommasAndPeriods(APV.Address2.str())),

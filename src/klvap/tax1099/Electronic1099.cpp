@@ -119,6 +119,10 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(344, 15, p.phone);
   r.put(359, 50, clip(m.ContactEmail.str()));
   r.num(500, 8, 1);
+  if (s.inHouse) {  // software of the company's own: the maker's fields stay blank
+    r.put(518, 1, "I");
+    return r;
+  }
   r.put(518, 1, "V");
   r.put(519, 40, s.name);
   r.put(559, 40, s.address);
@@ -213,11 +217,23 @@ fs::path SoftwareMakerFile() { return fs::absolute(fs::path(clip(CONTROLPATH.str
 SoftwareMaker SoftwareMakerSetting() {
   klv::rt::IniFile ini(SoftwareMakerFile().string());
   auto get = [&](const char* key) { return clip(ini.get(SoftwareMakerSection, key, "")); };
-  return {get("Name"), get("Address"), get("City"), get("State"), get("Zip"), get("Contact"), get("Phone")};
+  return {get("InHouse") == "1", get("Name"), get("Address"), get("City"), get("State"),
+          get("Zip"),            get("Contact"), get("Phone")};
+}
+
+bool SaveSoftwareMakerSetting(const SoftwareMaker& s) {
+  klv::rt::IniFile ini(SoftwareMakerFile().string());
+  const std::pair<const char*, std::string> keys[] = {
+      {"InHouse", s.inHouse ? "1" : "0"}, {"Name", s.name},       {"Address", s.address}, {"City", s.city},
+      {"State", s.state},                 {"Zip", s.zip},         {"Contact", s.contact}, {"Phone", s.phone}};
+  bool ok = true;
+  for (const auto& [k, v] : keys) ok = ini.put(SoftwareMakerSection, k, clip(v)) && ok;
+  return ok;
 }
 
 std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s) {
   std::vector<std::string> out;
+  if (s.inHouse) return out;
   const std::pair<const char*, const std::string*> keys[] = {{"Name", &s.name},       {"Address", &s.address},
                                                              {"City", &s.city},       {"State", &s.state},
                                                              {"Zip", &s.zip},         {"Contact", &s.contact},
@@ -241,7 +257,8 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     for (const auto& k : blank) keys += (keys.empty() ? "" : ", ") + k;
     out.error = "The software maker's details for the file are not set up. The file " + SoftwareMakerFile().string() +
                 " needs, in its section [" + SoftwareMakerSection + "], the key" + (blank.size() > 1 ? "s " : " ") +
-                keys + ".";
+                keys + ". Enter them, or say the company wrote its own software, with the Software button of the "
+                "Electronic 1099 window.";
     return out;
   }
   const std::string code = upper(clip(m.TransmitterCode.str()));

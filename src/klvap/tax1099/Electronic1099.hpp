@@ -18,15 +18,21 @@
 
 namespace klvap::tax1099 {
 
-// The software maker's block of the T record (positions 519-704): one setting of the
+// The software maker's block of the T record (positions 518-704): one setting of the
 // installation, the same in every file, kept in the section "Electronic 1099 Software" of
-// KLSetup.ini in the installation's control folder (CONTROLPATH).
+// KLSetup.ini in the installation's control folder (CONTROLPATH), entered in the
+// "1099 File Software" window. Software the company wrote itself ("InHouse=1") is written
+// "I" with the maker's fields blank; bought software "V" with them.
 struct SoftwareMaker {
+  bool inHouse = false;
   std::string name, address, city, state, zip, contact, phone;
 };
 inline constexpr const char* SoftwareMakerSection = "Electronic 1099 Software";
 SoftwareMaker SoftwareMakerSetting();
-// The keys of the setting that are blank ("Name", "Address" ...); empty when all are set.
+// Writes the setting (every key); false when the file cannot be written.
+bool SaveSoftwareMakerSetting(const SoftwareMaker& s);
+// The keys of the setting that are blank ("Name", "Address" ...); empty when all are set
+// or the software is the company's own.
 std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s);
 // The full path of the file that holds the setting.
 std::filesystem::path SoftwareMakerFile();

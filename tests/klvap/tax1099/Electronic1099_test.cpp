@@ -630,7 +630,8 @@ TEST_F(Electronic1099, TheSoftwareMakersRefusalNamesTheFileTheSectionAndTheKeys)
   const std::string file = fs::absolute(fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
   EXPECT_EQ(r.error, "The software maker's details for the file are not set up. The file " + file +
                          " needs, in its section [Electronic 1099 Software], the keys Name, Address, City, State, Zip, "
-                         "Contact, Phone.");
+                         "Contact, Phone. Enter them, or say the company wrote its own software, with the Software "
+                         "button of the Electronic 1099 window.");
   EXPECT_EQ(klvap::tax1099::SoftwareMakerFile().string(), file);
 }
 
@@ -875,6 +876,92 @@ TEST(Electronic1099Text, LettersFoldToAsciiAndNameLinesEndOnWholeWords) {
   EXPECT_TRUE(klvap::tax1099::SocialSecurityForm("123-45-6789"));
   EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("12-3456789"));
   EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("123456789"));
+}
+
+// The company's own software: "I" in the transmitter record and the maker's fields blank,
+// with no maker's details set up.
+TEST_F(Electronic1099, SoftwareOfTheCompanysOwnLeavesTheMakersFieldsBlank) {
+  set_software_maker(false);
+  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "InHouse", "1",
+                  (fs::path(CONTROLPATH.clipped()) / SetupIniName).string());
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  const auto f = run_and_read();
+  const auto& t = f.records[0];
+  EXPECT_EQ(t.at("vendor"), "I");
+  for (const char* k : {"sw_name", "sw_address", "sw_city", "sw_state", "sw_zip", "sw_contact", "sw_phone"})
+    EXPECT_EQ(reader1099::clip(t.at(k)), "") << k;
+}
+
+// The window's Software button takes the maker's details once into KLSetup.ini, refusing
+// a detail left blank by name; checking the company's own software leaves them aside.
+TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
+  set_software_maker(false);
+  const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  Module().Year = 2025;
+  const std::string opener = (root / "opener.sh").string();
+  std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.expect_window("Electronic 1099")
+      .type("?TaxYear", "2025")
+      .type("?TransmitterCode", "AB12C")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Generate")  // nothing set up: refused, naming the file, the keys and the button
+      .answer("&OK", "the keys Name, Address, City, State, Zip, Contact, Phone. Enter them, or say the company wrote "
+                     "its own software, with the Software button of the Electronic 1099 window.")
+      .press("?Software")
+      .expect_window("1099 File Software")
+      .then([](klv::ui::Window& w) {
+        EXPECT_FALSE(w.control("?Name").disabled);
+        EXPECT_EQ(klv::rt::clip(w.control("?Name").shown()), "");
+      })
+      .type("?Name", "Kelvora Software")
+      .type("?Address", "1 Maker Way")
+      .type("?City", "Eagle")
+      .type("?State", "ID")
+      .type("?Zip", "83616-0001")
+      .type("?Contact", "Lee Maker")
+      .press("?OK")  // the phone left blank: named, the window stays
+      .answer("&OK", "Enter the software maker's Phone, or check that the company wrote the software itself.")
+      .type("?Phone", "208-555-0199")
+      .press("?OK")
+      .expect_window("Electronic 1099")
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  s.verify_done();
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "Phone", "", ini), "208-555-0199");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "InHouse", "", ini), "0");
+  const auto bought = reader1099::read_file(contents(target)).records[0];
+  EXPECT_EQ(bought.at("vendor"), "V");
+  EXPECT_EQ(reader1099::clip(bought.at("sw_name")), "Kelvora Software");
+  EXPECT_EQ(bought.at("sw_zip"), "836160001");
+
+  // The company's own software: the maker's entries disabled, "I" in the file.
+  klv::ui::ScriptDriver own;
+  own.expect_window("Electronic 1099")
+      .type("?TaxYear", "2025")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Software")
+      .expect_window("1099 File Software")
+      .then([](klv::ui::Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?Name").shown()), "Kelvora Software"); })
+      .tick("?InHouse")
+      .then([](klv::ui::Window& w) { EXPECT_TRUE(w.control("?Phone").disabled); })
+      .press("?OK")
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  own.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "InHouse", "", ini), "1");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "Name", "", ini), "Kelvora Software");  // kept
+  const auto t = reader1099::read_file(contents(target)).records[0];
+  EXPECT_EQ(t.at("vendor"), "I");
+  EXPECT_EQ(reader1099::clip(t.at("sw_name")), "");
 }
 
 TEST(TextFileFailure, TheSystemsCauseInWords) {

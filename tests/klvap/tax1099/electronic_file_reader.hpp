@@ -78,7 +78,7 @@ inline std::vector<Field> layout(char type, const std::string& ret = "") {
            {304, 40, "contact", Fill::Text},    {344, 15, "phone", Fill::Text},      {359, 50, "email", Fill::Text},
            {409, 91, "", Fill::Blank},          {500, 8, "seq", Fill::Digits},       {508, 10, "", Fill::Blank},
            {518, 1, "vendor", Fill::Upper},     {519, 40, "sw_name", Fill::Text},    {559, 40, "sw_address", Fill::Text},
-           {599, 40, "sw_city", Fill::Text},    {639, 2, "sw_state", Fill::Text},    {641, 9, "sw_zip", Fill::Zip},
+           {599, 40, "sw_city", Fill::Text},    {639, 2, "sw_state", Fill::Text},    {641, 9, "sw_zip", Fill::Text},
            {650, 40, "sw_contact", Fill::Text}, {690, 15, "sw_phone", Fill::Text},   {705, 35, "", Fill::Blank},
            {740, 1, "sw_foreign", Fill::Text},  {741, 8, "", Fill::Blank}};
       break;
@@ -177,6 +177,22 @@ inline Parsed parse_record(const std::string& rec, const std::string& ret = "") 
     if (!f.name.empty()) out[f.name] = v;
   }
   EXPECT_EQ(next, 749) << rec[0] << " layout does not end at 748";
+  if (rec[0] == 'T') {
+    // Software bought ("V") names its maker (a ZIP of five or nine digits); software of
+    // the transmitter's own ("I") leaves the maker's fields blank.
+    EXPECT_TRUE(out["vendor"] == "V" || out["vendor"] == "I") << out["vendor"];
+    const std::string maker = rec.substr(518, 704 - 518);
+    const std::string zip = out["sw_zip"];
+    if (out["vendor"] == "I") {
+      EXPECT_EQ(maker.find_first_not_of(' '), std::string::npos) << "maker's fields '" << maker << "'";
+    } else {
+      EXPECT_TRUE(std::all_of(zip.begin(), zip.begin() + 5, [](char c) { return c >= '0' && c <= '9'; }) &&
+                  (std::all_of(zip.begin() + 5, zip.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                   zip.substr(5) == "    "))
+          << "maker's zip '" << zip << "'";
+      EXPECT_NE(out["sw_name"].find_first_not_of(' '), std::string::npos);
+    }
+  }
   if (rec[0] == 'B') {
     // The name lines hold letters, digits, blanks, "&" and "-" only; the first is filled
     // from its first position.

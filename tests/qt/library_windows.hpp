@@ -50,6 +50,7 @@
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/tax1099/Export1099Dialog.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/SoftwareMakerWindow.hpp"
 #include "klvap/tax1099/RecalcYTD.hpp"
 #include "klvap/tax1099/Preview1099.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
@@ -538,6 +539,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowsePOListLimits", 0, [] { klvap::BrowsePOListLimits(); }},
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
+      {"SoftwareMakerWindow", 0, [] { klvap::tax1099::SoftwareMakerWindow(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
       {"Export1099Dialog", 0, [] { klvap::tax1099::Export1099Dialog(); }},
       {"ExportAPInv", 0,

@@ -63,14 +63,8 @@ TEST_F(Tax1099Robot, TheDeskRecalculatesTagsAllAndWritesTheElectronicFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The export's variant: each record of 750 characters followed by two blanks.
-  ASSERT_EQ(bytes.size() % 752, 0u);
-  std::string records;
-  for (std::size_t at = 0; at < bytes.size(); at += 752) {
-    EXPECT_EQ(bytes.substr(at + 750, 2), "  ");
-    records += bytes.substr(at, 750);
-  }
-  const reader1099::File1099 f = reader1099::read_file(records);
+  // The export's variant: records of 750 characters, as the electronic file's.
+  const reader1099::File1099 f = reader1099::read_file(bytes);
 
   // Every payee at or above the minimum of each type, its amount as the history holds it.
   const std::string minimum = first(db, "SELECT MinimumAmount1099 FROM SYSTEMS", "");

@@ -14,6 +14,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/FederalId.hpp"
+#include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -42,7 +43,9 @@ constexpr std::size_t kData = 748;  // characters of a record before its CR LF
 // The eighteen payment amount fields in record order; a code's field is its place here.
 constexpr std::string_view kFields = "123456789ABCDEFGHJ";
 
-std::string upper(std::string s) {
+// Upper case of the text's ASCII letters (the Windows-1252 letters folded first).
+std::string upper(std::string_view text) {
+  std::string s = AsciiText(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -70,11 +73,16 @@ std::string single_spaced(std::string_view text) {
   return out;
 }
 
-// A record of 748 blanks with fields put at their 1-based positions, cut at their width.
+// The largest amount a payment amount field holds: twelve digits of cents.
+constexpr long long kMaxCents = 999'999'999'999;
+
+// A record of 748 blanks with fields put at their 1-based positions, in printable ASCII,
+// cut at their width.
 struct Record {
   std::string text = std::string(kData, ' ');
   void put(std::size_t pos, std::size_t width, std::string_view value) {
-    const std::string v(value.substr(0, std::min(width, value.size())));
+    const std::string ascii = AsciiText(value);
+    const std::string v(ascii.substr(0, std::min(width, ascii.size())));
     text.replace(pos - 1, v.size(), v);
   }
   void num(std::size_t pos, std::size_t width, long long value) { put(pos, width, zeros(value, width)); }
@@ -82,6 +90,7 @@ struct Record {
 
 struct Payee {
   APVENDOR_Record vendor;
+  std::string account;  // the payer's account number for the payee
   std::array<long long, 18> amounts{};  // cents of the eighteen payment amount fields
   bool directSales = false;
   bool foreign = false;
@@ -110,6 +119,10 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(344, 15, p.phone);
   r.put(359, 50, clip(m.ContactEmail.str()));
   r.num(500, 8, 1);
+  if (s.inHouse) {  // software of the company's own: the maker's fields stay blank
+    r.put(518, 1, "I");
+    return r;
+  }
   r.put(518, 1, "V");
   r.put(519, 40, s.name);
   r.put(559, 40, s.address);
@@ -119,6 +132,17 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(650, 40, s.contact);
   r.put(690, 15, Digits(s.phone));
   return r;
+}
+
+// Cents shown as an amount: 12345678901234 as 123,456,789,012.34.
+std::string cents_shown(long long c) {
+  std::string whole = std::to_string(c / 100), grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(whole[i]);
+  }
+  const long long f = c % 100;
+  return grouped + (f < 10 ? ".0" : ".") + std::to_string(f);
 }
 
 const char* form_name(int type) { return type == 1 ? "1099-MISC" : type == 2 ? "1099-INT" : "1099-NEC"; }
@@ -158,7 +182,7 @@ FileBox BoxInFile(int type, int year, int box) {
 
 std::string NameLine(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (char c : AsciiText(text)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '\'' || c == '.') continue;
     out.push_back(std::isalnum(u) || c == ' ' || c == '-' || c == '&' ? c : ' ');
@@ -193,11 +217,23 @@ fs::path SoftwareMakerFile() { return fs::absolute(fs::path(clip(CONTROLPATH.str
 SoftwareMaker SoftwareMakerSetting() {
   klv::rt::IniFile ini(SoftwareMakerFile().string());
   auto get = [&](const char* key) { return clip(ini.get(SoftwareMakerSection, key, "")); };
-  return {get("Name"), get("Address"), get("City"), get("State"), get("Zip"), get("Contact"), get("Phone")};
+  return {get("InHouse") == "1", get("Name"), get("Address"), get("City"), get("State"),
+          get("Zip"),            get("Contact"), get("Phone")};
+}
+
+bool SaveSoftwareMakerSetting(const SoftwareMaker& s) {
+  klv::rt::IniFile ini(SoftwareMakerFile().string());
+  const std::pair<const char*, std::string> keys[] = {
+      {"InHouse", s.inHouse ? "1" : "0"}, {"Name", s.name},       {"Address", s.address}, {"City", s.city},
+      {"State", s.state},                 {"Zip", s.zip},         {"Contact", s.contact}, {"Phone", s.phone}};
+  bool ok = true;
+  for (const auto& [k, v] : keys) ok = ini.put(SoftwareMakerSection, k, clip(v)) && ok;
+  return ok;
 }
 
 std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s) {
   std::vector<std::string> out;
+  if (s.inHouse) return out;
   const std::pair<const char*, const std::string*> keys[] = {{"Name", &s.name},       {"Address", &s.address},
                                                              {"City", &s.city},       {"State", &s.state},
                                                              {"Zip", &s.zip},         {"Contact", &s.contact},
@@ -221,7 +257,8 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     for (const auto& k : blank) keys += (keys.empty() ? "" : ", ") + k;
     out.error = "The software maker's details for the file are not set up. The file " + SoftwareMakerFile().string() +
                 " needs, in its section [" + SoftwareMakerSection + "], the key" + (blank.size() > 1 ? "s " : " ") +
-                keys + ".";
+                keys + ". Enter them, or say the company wrote its own software, with the Software button of the "
+                "Electronic 1099 window.";
     return out;
   }
   const std::string code = upper(clip(m.TransmitterCode.str()));
@@ -263,9 +300,14 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 == 0) continue;
     const int type = APV.Print1099;
     if (APH.Amount == 0 || Dec(APH.Amount) < minimum) continue;
-    if (type < 1 || type > 3) continue;  // 1099-DIV payees are not filed here
     const std::string who = PayeeWho();
-    Payee payee{APV, {}, false, false, {}};
+    if (type == 4) {  // the file carries no 1099-DIV returns: named in the outcome
+      out.leftOut.push_back(who + ": a 1099-DIV payee; this file carries 1099-MISC, 1099-INT and 1099-NEC "
+                                  "returns only.");
+      continue;
+    }
+    if (type < 1 || type > 3) continue;
+    Payee payee{APV, {}, {}, false, false, {}};
     const std::array<Dec, 15> box = StoredBoxes();
     std::array<long long, 15> amount{};
     if (APV.Print1099Box == 99) {
@@ -276,6 +318,9 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       out.error = who + " has no 1099 box to report its amount in.";
       return out;
     }
+    // A 1099-NEC form prints the year's amount in box 1 and the stored federal income tax
+    // withheld in box 4; the file carries both.
+    if (type == 3) amount[4] = cents(box[4]);
     for (int b = 1; b <= 14; ++b) {
       const long long a = amount[static_cast<std::size_t>(b)];
       if (a == 0) continue;
@@ -295,6 +340,11 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       }
       const std::size_t field = kFields.find(use.code);
       payee.amounts[field] += a;
+      if (payee.amounts[field] > kMaxCents) {
+        out.error = who + " has " + cents_shown(payee.amounts[field]) + " in box " + std::to_string(b) + " of its " +
+                    form_name(type) + ", more than the 9,999,999,999.99 an amount of the file can hold.";
+        return out;
+      }
       codes[type].insert(field);
     }
     if (Digits(APV.FederalID.str()).size() != 9) {
@@ -313,6 +363,15 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
                     payee.foreignPlace + "\") are longer than the 51 characters the file holds.";
         return out;
       }
+    } else if (const std::string state = upper(clip(APV.State.str())); !UsPostalState(state)) {
+      // An address in the United States (no country, or the United States) carries a
+      // state of the postal service; another is an address abroad without its country.
+      out.error = who + (state.empty() ? std::string(" has no state in its address") : " has the state \"" + state +
+                                                                                           "\" in its address") +
+                  ", which is not a state of the United States, and " +
+                  (clip(APV.Country.str()).empty() ? "no country" : "the country " + clip(APV.Country.str())) +
+                  ". Enter the country of an address abroad, or the state's postal abbreviation.";
+      return out;
     }
     byType[type].push_back(std::move(payee));
   }
@@ -323,9 +382,26 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     return out;
   }
 
-  // The records, into a private work file: 748 characters and CR LF, followed by two
-  // blanks in the portal's variant.
-  const std::string ending = portalVariant ? "\r\n  " : "\r\n";
+  // The payer's account number for each payee: the vendor's account number, or, where
+  // two returns of a form type have one TIN and their account numbers do not tell them
+  // apart, the vendor ids of all of them.
+  for (auto& [type, list] : byType) {
+    std::map<std::string, std::vector<Payee*>> byTin;
+    for (Payee& e : list) {
+      e.account = clip(AsciiText(clip(e.vendor.CustomerAccount.str())).substr(0, 20));
+      byTin[Digits(e.vendor.FederalID.str())].push_back(&e);
+    }
+    for (auto& [tin, same] : byTin) {
+      if (same.size() < 2) continue;
+      std::set<std::string> accounts;
+      for (const Payee* e : same) accounts.insert(upper(e->account));
+      if (accounts.size() == same.size() && accounts.count("") == 0) continue;
+      for (Payee* e : same) e->account = std::to_string(e->vendor.VendorID);
+    }
+  }
+
+  // The records, into a private work file: 748 characters and CR LF in both variants.
+  const std::string ending = "\r\n";
   const std::size_t length = kData + ending.size();
   klv::db::TextFile file(length, klv::db::TextFile::Records::Fixed);
   file.set_name(work);
@@ -370,13 +446,20 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       Record b;
       b.put(1, 1, "B");
       b.num(2, 4, year);
+      b.put(11, 1, SocialSecurityForm(v.FederalID.str()) ? "2" : "1");
       b.put(12, 9, Digits(v.FederalID.str()));
-      b.put(21, 20, v.CustomerAccount.str());
+      b.put(21, 20, e.account);
       for (std::size_t f = 0; f < 18; ++f) {
         b.num(55 + 12 * f, 12, e.amounts[f]);
         totals[f] += e.amounts[f];
       }
-      b.put(288, 40, upper(NameLine(PayeeName(v))));
+      // The name that goes with the TIN on the first line, the business name (or what
+      // did not fit) on the second, each ending on a whole word.
+      std::string more;
+      const std::string first = WholeWords(upper(NameLine(v.VendorName.str())), 40, &more);
+      const std::string dba = v.DBA != 0 ? upper(NameLine(v.DBAName.str())) : "";
+      b.put(288, 40, first);
+      b.put(328, 40, WholeWords(dba.empty() ? more : dba, 40));
       b.put(368, 40, upper(clip(clean(v.Address.str()))) + " " + upper(clip(clean(v.Address2.str()))));
       if (e.foreign) {
         b.put(287, 1, "1");
@@ -518,9 +601,16 @@ void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
     klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
     return;
   }
-  klv::ui::message("Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it to "
-                   "IRS/MCC",
-                   "Magnetic Media Reporting", "ap.ico", "&OK");
+  std::string text = "Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it to "
+                     "IRS/MCC";
+  if (!r.leftOut.empty()) {
+    // The payees left out, at most twenty by name.
+    text += "||Left out of the file:";
+    const std::size_t named = std::min<std::size_t>(r.leftOut.size(), 20);
+    for (std::size_t i = 0; i < named; ++i) text += "|" + r.leftOut[i];
+    if (r.leftOut.size() > named) text += "|and " + std::to_string(r.leftOut.size() - named) + " more.";
+  }
+  klv::ui::message(text, "Magnetic Media Reporting", "ap.ico", "&OK");
   OpenWithShell(nullptr, target.string());
 }
 

@@ -2,8 +2,9 @@
 // The tax authority's fixed-width information-return file: one transmitter record (T),
 // per form type with payees a payer record (A), its payee records (B) and an end-of-payer
 // record (C), and an end-of-transmission record (F); records of 748 characters ended by
-// CR LF. The payees are the tagged vendors (TAGQUE) of 1099-MISC, 1099-INT and 1099-NEC
-// with a history row of the year written at or above the 1099 minimum.
+// CR LF, in printable ASCII. The payees are the tagged vendors (TAGQUE) of 1099-MISC,
+// 1099-INT and 1099-NEC with a history row of the year written at or above the 1099
+// minimum; tagged 1099-DIV payees are named as left out.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -17,15 +18,21 @@
 
 namespace klvap::tax1099 {
 
-// The software maker's block of the T record (positions 519-704): one setting of the
+// The software maker's block of the T record (positions 518-704): one setting of the
 // installation, the same in every file, kept in the section "Electronic 1099 Software" of
-// KLSetup.ini in the installation's control folder (CONTROLPATH).
+// KLSetup.ini in the installation's control folder (CONTROLPATH), entered in the
+// "1099 File Software" window. Software the company wrote itself ("InHouse=1") is written
+// "I" with the maker's fields blank; bought software "V" with them.
 struct SoftwareMaker {
+  bool inHouse = false;
   std::string name, address, city, state, zip, contact, phone;
 };
 inline constexpr const char* SoftwareMakerSection = "Electronic 1099 Software";
 SoftwareMaker SoftwareMakerSetting();
-// The keys of the setting that are blank ("Name", "Address" ...); empty when all are set.
+// Writes the setting (every key); false when the file cannot be written.
+bool SaveSoftwareMakerSetting(const SoftwareMaker& s);
+// The keys of the setting that are blank ("Name", "Address" ...); empty when all are set
+// or the software is the company's own.
 std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s);
 // The full path of the file that holds the setting.
 std::filesystem::path SoftwareMakerFile();
@@ -43,14 +50,18 @@ struct FileBox {
 FileBox BoxInFile(int type, int year, int box);
 
 // A payee name line as the file allows it: letters, digits, blanks, hyphens and ampersands
-// only. Apostrophes and periods are dropped ("O'NEIL" ONEIL, "J.R." JR), any other
-// character becomes a blank, and blanks are made single and trimmed.
+// only. Windows-1252 letters become their ASCII letters ("Müller" Muller), apostrophes and
+// periods are dropped ("O'NEIL" ONEIL, "J.R." JR), any other character becomes a blank,
+// and blanks are made single and trimmed.
 std::string NameLine(std::string_view text);
 
 struct Electronic1099Outcome {
   bool written = false;
   std::string error;  // the reason the run stopped (nothing at the target then)
   long payees = 0;
+  // The tagged payees with amounts for the year that the file does not carry, each
+  // "Vendor 12 (Name): why".
+  std::vector<std::string> leftOut;
 };
 
 // Writes the file for tax year `year` to `target` (created private, 0600): the records go to
@@ -58,15 +69,22 @@ struct Electronic1099Outcome {
 // compared, then removed. Refuses before writing anything when the software maker's
 // setting or the transmitter control code is missing, when no vendor is tagged or none of
 // the tagged has amounts for the year, or when a payee has an amount in a box its form
-// has no amount code for, a negative amount, no box, a federal id not of nine digits or a
-// foreign address too long for the record (the error names the vendor). A payee whose
-// country is not the United States is written in the foreign-address form (indicator 1,
-// city, province, postal code and country in free format). A 1099-NEC vendor's box
-// becomes 1 in the file; it is stored on the vendor, when `mayChangeVendors`, only by a
-// run that completes (a refused or failed run changes nothing). `portalVariant`: the
-// records of 752 characters the export's software choice writes (two blanks after each
-// CR LF; no commas or periods in the payer's address, city, ZIP and phone, nor in the
-// payees' addresses, cities and ZIPs). Payee names are cleaned by NameLine() in both.
+// has no amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a
+// federal id not of nine digits, a foreign address too long for the record or an address
+// without a country whose state is not a state of the United States (the error names the
+// vendor). A payee whose country is not the United States is written in the
+// foreign-address form (indicator 1, city, province, postal code and country in free
+// format). A 1099-NEC payee carries the year's amount in box 1 and its stored federal
+// income tax withheld in box 4, as its form does. The type of TIN is 2 for an id of the
+// form 999-99-9999, else 1; the first name line holds the vendor's name (the one that
+// goes with the TIN), the second its DBA name or the rest of a long name, each ending on
+// a whole word. Where a TIN has two returns of a form type whose account numbers do not
+// tell them apart, the vendor ids serve as the payer's account numbers. A 1099-NEC
+// vendor's box becomes 1 in the file; it is stored on the vendor, when
+// `mayChangeVendors`, only by a run that completes (a refused or failed run changes
+// nothing). `portalVariant`: the export's software choice, the same 750-character records
+// without commas or periods in the payer's address, city, ZIP and phone, nor in the
+// payees' addresses, cities and ZIPs. Payee names are cleaned by NameLine() in both.
 Electronic1099Outcome WriteElectronic1099(int year, const std::filesystem::path& target,
                                           const std::filesystem::path& work, bool mayChangeVendors,
                                           bool portalVariant = false);
@@ -102,7 +120,8 @@ std::string PayeeWho();
 std::array<klv::rt::Dec, 15> StoredBoxes();
 
 // Writes the electronic file for `year` to `target` with the run's wait cursor, then tells
-// "Magnetic Media Reporting is now complete." and shows the file, or tells why it stopped.
+// "Magnetic Media Reporting is now complete." (naming the payees left out, and why) and
+// shows the file, or tells why it stopped.
 void RunElectronic1099(int year, const std::filesystem::path& target, bool portalVariant);
 
 // The window's Generate: writes the file for the year typed in the window (the module's

@@ -9,6 +9,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -215,7 +216,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     }
     const std::string id = clip(APV.FederalID.str());
     std::vector<std::string> row = payer;
-    const bool ssn = id.size() >= 7 && id[3] == '-' && id[6] == '-';
+    const bool ssn = SocialSecurityForm(id);
     // The name that goes with the TIN: a person's first and last name in their columns, a
     // business's name on line 1; a DBA name on line 2 of either.
     const std::string dba = APV.DBA != 0 ? name_text(APV.DBAName.str()) : "";

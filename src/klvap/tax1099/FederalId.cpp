@@ -15,4 +15,6 @@ std::string MaskFederalId(std::string_view id) {
   return s;
 }
 
+bool SocialSecurityForm(std::string_view id) { return id.size() >= 7 && id[3] == '-' && id[6] == '-'; }
+
 }  // namespace klvap::tax1099

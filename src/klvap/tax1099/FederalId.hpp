@@ -13,4 +13,8 @@ namespace klvap::tax1099 {
 // fewer is unchanged. Trailing blanks are removed.
 std::string MaskFederalId(std::string_view id);
 
+// An id written as a social security number, 999-99-9999 (a dash fourth and seventh);
+// any other is taken as an employer identification number.
+bool SocialSecurityForm(std::string_view id);
+
 }  // namespace klvap::tax1099

@@ -9,6 +9,7 @@
 #include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/tax1099/FileWindow.hpp"
 #include "klvap/tax1099/Module1099.hpp"
+#include "klvap/tax1099/SoftwareMakerWindow.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/globals.hpp"
@@ -65,6 +66,9 @@ class ElectronicFileWindow : public FileWindow {
           "Refer to the section titled: E-file with software through IRIS Application to Application (A2A)")
         .place(x, y + 28, 330, 10);
     y += 46;
+    w.add(ControlKind::Button, "?Software", "&Software...")
+        .place(x, y, 60, 14)
+        .tip_text("The maker of the software that writes the file, or the company's own");
     w.add(ControlKind::Button, "?Generate", "Generate").make_default().place(220, y, 50, 14);
     w.add(ControlKind::Button, "?Cancel", "Cancel").place(274, y, 50, 14);
     w.place.width = 340;
@@ -83,6 +87,8 @@ class ElectronicFileWindow : public FileWindow {
       YearChanged();
     } else if (f == "?LookupFolder") {
       LookupTargetFolder();
+    } else if (f == "?Software") {
+      SoftwareMakerWindow();
     } else if (f == "?EFilePage") {
       OpenWithShell(&w, kEFilePage);
     } else if (f == "?Generate") {

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "electronic_file_reader.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Export1099.hpp"
+#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/company.hpp"
@@ -198,8 +201,12 @@ TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
   EXPECT_EQ(reader1099::clip(b[0].at("account")), "ACCT-10");
   EXPECT_EQ(reader1099::clip(b[0].at("address")), "12 OAK RD UNIT 3");
   EXPECT_EQ(b[0].at("state"), "ID");
+  EXPECT_EQ(b[0].at("tin_type"), "1");  // 12-3456789: an employer id
   EXPECT_EQ(b[1].at("amt1"), "000000123456");
-  EXPECT_EQ(reader1099::clip(b[1].at("name")), "ABLE CREW DBA ABLE FRAMING");
+  EXPECT_EQ(b[1].at("tin_type"), "1");  // nine digits without dashes: taken as an employer id
+  // The name that goes with the TIN first, the business name on the second line.
+  EXPECT_EQ(reader1099::clip(b[1].at("name")), "ABLE FRAMING");
+  EXPECT_EQ(reader1099::clip(b[1].at("name2")), "ABLE CREW");
   EXPECT_EQ(b[1].at("zip"), "83702    ");
   EXPECT_EQ(f.records[4].at("total1"), "000000000000183456");
   // The vendor's box is stored as 1.
@@ -473,7 +480,10 @@ TEST_F(Electronic1099, PortalRefusesAnAmountWithoutAColumn) {
   EXPECT_FALSE(fs::exists(target.parent_path() / "x.csv"));
 }
 
-TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
+// The export's software choice writes the electronic file's 750-character records (it
+// wrote each followed by two blanks, so that every record after the first began two
+// places off), cleaned of commas and periods.
+TEST_F(Electronic1099, TheSoftwareChoiceWritesTheSame750CharacterRecords) {
   vendor({60, "Acme, Inc.", 3, 1, "900.00"});
   APVENDOR.clear();
   APV.VendorID = 60;
@@ -483,13 +493,9 @@ TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
   const auto r = WriteElectronic1099(2025, target, work, true, true);
   ASSERT_TRUE(r.written) << r.error;
   const std::string bytes = contents(target);
-  ASSERT_EQ(bytes.size() % 752, 0u);
-  std::string plain;  // the same records without the two blanks
-  for (std::size_t at = 0; at < bytes.size(); at += 752) {
-    EXPECT_EQ(bytes.substr(at + 748, 4), "\r\n  ");
-    plain += bytes.substr(at, 750);
-  }
-  const auto f = reader1099::read_file(plain);
+  ASSERT_EQ(bytes.size(), 5u * 750);  // T, A, B, C, F
+  for (std::size_t at = 0; at < bytes.size(); at += 750) EXPECT_EQ(bytes.substr(at + 748, 2), "\r\n");
+  const auto f = reader1099::read_file(bytes);
   const auto& b = f.payees.at("NE").at(0);
   EXPECT_EQ(reader1099::clip(b.at("name")), "ACME INC");
   EXPECT_EQ(reader1099::clip(b.at("address")), "SUITE 4 BLDG 2 UNIT 3");
@@ -571,9 +577,7 @@ TEST_F(Electronic1099, EveryVariantCleansThePayeeNameTheSameWay) {
   for (const bool portal : {false, true}) {
     SCOPED_TRACE(portal ? "portal" : "standard");
     ASSERT_TRUE(WriteElectronic1099(2025, target, work, true, portal).written);
-    std::string bytes = contents(target), plain;
-    for (std::size_t at = 0; at < bytes.size(); at += portal ? 752 : 750) plain += bytes.substr(at, 750);
-    const auto f = reader1099::read_file(plain);
+    const auto f = reader1099::read_file(contents(target));
     EXPECT_EQ(reader1099::clip(f.payees.at("NE").at(0).at("name")), "ONEIL & SONS INC");
     EXPECT_EQ(reader1099::clip(f.payees.at("A").at(0).at("name")), "ALVAREZ MARCO");
   }
@@ -630,7 +634,8 @@ TEST_F(Electronic1099, TheSoftwareMakersRefusalNamesTheFileTheSectionAndTheKeys)
   const std::string file = fs::absolute(fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
   EXPECT_EQ(r.error, "The software maker's details for the file are not set up. The file " + file +
                          " needs, in its section [Electronic 1099 Software], the keys Name, Address, City, State, Zip, "
-                         "Contact, Phone.");
+                         "Contact, Phone. Enter them, or say the company wrote its own software, with the Software "
+                         "button of the Electronic 1099 window.");
   EXPECT_EQ(klvap::tax1099::SoftwareMakerFile().string(), file);
 }
 
@@ -688,6 +693,279 @@ TEST_F(Electronic1099, AFailedPortalExportSaysSoAndWhy) {
                   "written.");
   klvap::tax1099::Export1099();
   n.verify_done();
+}
+
+// Changes a stored vendor.
+void change_vendor(klv::rt::ULong id, const std::function<void(APVENDOR_Record&)>& edit) {
+  APVENDOR.clear();
+  APV.VendorID = id;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  edit(APV);
+  ASSERT_EQ(APVENDOR.put(), 0);
+}
+
+// A table of payees and boxes through the whole file: every field of every payee record
+// at its place as the tax authority's layout gives it, read back by the test's own reader.
+TEST_F(Electronic1099, ATableOfPayeesThroughTheWholeFile) {
+  // 1099-NEC: a person with an SSN and a business name (DBA), federal income tax
+  // withheld in box 4; a long name without a DBA; two returns for one TIN.
+  vendor({10, "Maple Leaf Surveying Partners of Idaho", 3, 1, "1500.00", "123-45-6789", "83702", 1,
+          "Maple Leaf Surveying & Mapping"});
+  boxes(10, {{4, "150.00"}});
+  vendor({11, "Alvarez;Marco", 3, 1, "900.00", "234-56-7890"});
+  change_vendor(11, [](APVENDOR_Record& v) { v.DBA = 1; v.DBAName = "Alvarez Tile"; });
+  vendor({12, "Northgate Regional Concrete Cutting and Coring", 3, 1, "2000.00", "98-7654321"});
+  vendor({13, "Peña Müller Drywall", 3, 1, "800.00", "87-6543210"});  // Windows-1252 letters
+  change_vendor(13, [](APVENDOR_Record& v) {
+    v.Address = "Calle Ni\xF1o 4, 2\xBA";
+    v.City = "Espa\xF1ola";
+    v.State = "NM";
+    v.VendorName = "Pe\xF1" "a M\xFCller Drywall";
+  });
+  vendor({14, "Second Office", 3, 1, "700.00", "98-7654321"});  // the TIN of vendor 12
+  change_vendor(14, [](APVENDOR_Record& v) { v.CustomerAccount = ""; });
+  change_vendor(12, [](APVENDOR_Record& v) { v.CustomerAccount = ""; });
+  // 1099-MISC allocated by hand with withholding; 1099-INT with its bond premium.
+  vendor({20, "Oakmont Rentals", 1, 99, "5000.00", "45-6789012"});
+  boxes(20, {{1, "4000.00"}, {3, "1000.00"}, {4, "500.00"}});
+  vendor({21, "Second Office", 1, 1, "650.00", "98-7654321"});  // the same TIN, another form
+  vendor({30, "First Bank", 2, 99, "900.00", "56-7890123"});
+  boxes(30, {{1, "800.00"}, {11, "100.00"}});
+  vendor({40, "Fund Dividends", 4, 1, "900.00", "67-8901234"});  // 1099-DIV: left out, named
+
+  const auto r = WriteElectronic1099(2025, target, work, true);
+  ASSERT_TRUE(r.written) << r.error;
+  ASSERT_EQ(r.leftOut.size(), 1u);
+  EXPECT_EQ(r.leftOut[0], "Vendor 40 (Fund Dividends): a 1099-DIV payee; this file carries 1099-MISC, 1099-INT and "
+                          "1099-NEC returns only.");
+  const auto f = reader1099::read_file(contents(target));
+  EXPECT_EQ(f.codes.at("NE"), "14");
+  EXPECT_EQ(f.codes.at("A"), "134");
+  EXPECT_EQ(f.codes.at("6"), "1B");
+
+  struct Expect {
+    const char* ret;
+    std::size_t at;
+    const char* tinType;
+    const char* tin;
+    const char* account;
+    const char* name;
+    const char* name2;
+    const char* address;
+    const char* city;
+    std::vector<std::pair<const char*, long long>> amounts;  // the fields not zero, in cents
+  };
+  const Expect expect[] = {
+      {"NE", 0, "2", "123456789", "ACCT-10", "MAPLE LEAF SURVEYING PARTNERS OF IDAHO", "MAPLE LEAF SURVEYING & MAPPING",
+       "12 OAK RD UNIT 3", "NAMPA", {{"1", 150000}, {"4", 15000}}},
+      {"NE", 1, "2", "234567890", "ACCT-11", "ALVAREZ MARCO", "ALVAREZ TILE", "12 OAK RD UNIT 3", "NAMPA", {{"1", 90000}}},
+      {"NE", 2, "1", "987654321", "12", "NORTHGATE REGIONAL CONCRETE CUTTING AND", "CORING", "12 OAK RD UNIT 3", "NAMPA",
+       {{"1", 200000}}},
+      {"NE", 3, "1", "876543210", "ACCT-13", "PENA MULLER DRYWALL", "", "CALLE NINO 4, 2O UNIT 3", "ESPANOLA", {{"1", 80000}}},
+      {"NE", 4, "1", "987654321", "14", "SECOND OFFICE", "", "12 OAK RD UNIT 3", "NAMPA", {{"1", 70000}}},
+      {"A", 0, "1", "456789012", "ACCT-20", "OAKMONT RENTALS", "", "12 OAK RD UNIT 3", "NAMPA",
+       {{"1", 400000}, {"3", 100000}, {"4", 50000}}},
+      {"A", 1, "1", "987654321", "ACCT-21", "SECOND OFFICE", "", "12 OAK RD UNIT 3", "NAMPA", {{"1", 65000}}},
+      {"6", 0, "1", "567890123", "ACCT-30", "FIRST BANK", "", "12 OAK RD UNIT 3", "NAMPA", {{"1", 80000}, {"B", 10000}}},
+  };
+  for (const auto& e : expect) {
+    SCOPED_TRACE(std::string(e.ret) + " " + std::to_string(e.at));
+    const auto& b = f.payees.at(e.ret).at(e.at);
+    EXPECT_EQ(b.at("tin_type"), e.tinType);
+    EXPECT_EQ(b.at("tin"), e.tin);
+    EXPECT_EQ(reader1099::clip(b.at("account")), e.account);
+    EXPECT_EQ(reader1099::clip(b.at("name")), e.name);
+    EXPECT_EQ(reader1099::clip(b.at("name2")), e.name2);
+    EXPECT_EQ(reader1099::clip(b.at("address")), e.address);
+    EXPECT_EQ(reader1099::clip(b.at("city")), e.city);
+    for (const auto& code : reader1099::amount_names()) {
+      long long want = 0;
+      for (const auto& [c, a] : e.amounts)
+        if (code == c) want = a;
+      EXPECT_EQ(std::stoll(b.at("amt" + code)), want) << "amount " << code;
+    }
+  }
+  EXPECT_EQ(f.payees.at("NE").size(), 5u);
+  EXPECT_EQ(std::stoll(f.ends.at("NE").at("total1")), 150000 + 90000 + 200000 + 80000 + 70000);
+  EXPECT_EQ(std::stoll(f.ends.at("NE").at("total4")), 15000);
+  EXPECT_EQ(f.payees.at("NE")[3].at("state"), "NM");
+}
+
+// What the file cannot carry refuses the run before anything is written, naming the vendor.
+TEST_F(Electronic1099, AmountsTooLargeAndAddressesWithoutTheirCountryAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"too large", [] { vendor({50, "Big Payee", 3, 1, "10000000000.00"}); },
+       "Vendor 50 (Big Payee) has 10,000,000,000.00 in box 1 of its 1099-NEC, more than the 9,999,999,999.99 an amount "
+       "of the file can hold."},
+      {"a Canadian address without its country",
+       [] {
+         vendor({51, "Maple Leaf Surveying", 3, 1, "900.00", "123-45-6789", "V6B 1A1"});
+         change_vendor(51, [](APVENDOR_Record& v) { v.City = "Vancouver"; v.State = "BC"; v.Country = ""; });
+       },
+       "Vendor 51 (Maple Leaf Surveying) has the state \"BC\" in its address, which is not a state of the United States, "
+       "and no country. Enter the country of an address abroad, or the state's postal abbreviation."},
+      {"no state", [] {
+         vendor({52, "No State", 1, 1, "900.00"});
+         change_vendor(52, [](APVENDOR_Record& v) { v.State = ""; });
+       },
+       "Vendor 52 (No State) has no state in its address, which is not a state of the United States, and no country."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    APVENDOR.clear();
+    TAGQUE.free();
+    c.arrange();
+    std::ofstream(target) << "the old file";
+    const auto r = WriteElectronic1099(2025, target, work, true);
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_EQ(contents(target), "the old file");
+  }
+  // The largest amount the file holds is written.
+  TAGQUE.free();
+  vendor({53, "Largest", 3, 1, "9999999999.99"});
+  const auto f = run_and_read();
+  EXPECT_EQ(f.payees.at("NE").at(0).at("amt1"), "999999999999");
+}
+
+// The run names the payees it leaves out in its completion message.
+TEST_F(Electronic1099, GenerateNamesThePayeesLeftOut) {
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  vendor({11, "Fund Dividends", 4, 1, "900.00"});
+  auto& m = Module();
+  m.TaxYear = 2025;
+  m.TargetFolder = target.parent_path().string();
+  m.TargetFilename = target.filename().string();
+  const std::string opener = (root / "opener.sh").string();
+  std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it "
+                  "to IRS/MCC||Left out of the file:|Vendor 11 (Fund Dividends): a 1099-DIV payee; this file carries "
+                  "1099-MISC, 1099-INT and 1099-NEC returns only.");
+  klvap::tax1099::Print1099Mag();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+}
+
+TEST(Electronic1099Text, LettersFoldToAsciiAndNameLinesEndOnWholeWords) {
+  using klvap::tax1099::AsciiText;
+  using klvap::tax1099::WholeWords;
+  const std::pair<const char*, const char*> folded[] = {
+      {"Pe\xF1" "a", "Pena"},          {"M\xFCller", "Muller"},     {"\xD1" "u\xF1" "ez", "Nunez"},
+      {"Stra\xDF" "e", "Strasse"},     {"\xC6" "gir", "AEgir"},      {"2\xBA piso", "2o piso"},
+      {"O\x92" "Neil", "O'Neil"},      {"a\x96" "b", "a-b"},         {"tab\there", "tab here"},
+      {"\x80 5", "  5"},
+  };
+  for (const auto& [in, out] : folded) EXPECT_EQ(AsciiText(in), out) << in;
+  EXPECT_EQ(klvap::tax1099::NameLine("M\xFCller & S\xF6hne"), "Muller & Sohne");
+  std::string rest;
+  EXPECT_EQ(WholeWords("MAPLE LEAF SURVEYING AND MAPPING COMPANY", 20, &rest), "MAPLE LEAF SURVEYING");
+  EXPECT_EQ(rest, "AND MAPPING COMPANY");
+  EXPECT_EQ(WholeWords("SHORT NAME", 40, &rest), "SHORT NAME");
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(WholeWords("ABCDEFGHIJKLMNOP QR", 10, &rest), "ABCDEFGHIJ");  // one word longer than the line
+  EXPECT_EQ(rest, "KLMNOP QR");
+  EXPECT_TRUE(klvap::tax1099::UsPostalState("ID"));
+  EXPECT_TRUE(klvap::tax1099::UsPostalState("PR"));
+  EXPECT_TRUE(klvap::tax1099::UsPostalState("AE"));
+  EXPECT_FALSE(klvap::tax1099::UsPostalState("BC"));
+  EXPECT_FALSE(klvap::tax1099::UsPostalState(""));
+  EXPECT_TRUE(klvap::tax1099::SocialSecurityForm("123-45-6789"));
+  EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("12-3456789"));
+  EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("123456789"));
+}
+
+// The company's own software: "I" in the transmitter record and the maker's fields blank,
+// with no maker's details set up.
+TEST_F(Electronic1099, SoftwareOfTheCompanysOwnLeavesTheMakersFieldsBlank) {
+  set_software_maker(false);
+  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "InHouse", "1",
+                  (fs::path(CONTROLPATH.clipped()) / SetupIniName).string());
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  const auto f = run_and_read();
+  const auto& t = f.records[0];
+  EXPECT_EQ(t.at("vendor"), "I");
+  for (const char* k : {"sw_name", "sw_address", "sw_city", "sw_state", "sw_zip", "sw_contact", "sw_phone"})
+    EXPECT_EQ(reader1099::clip(t.at(k)), "") << k;
+}
+
+// The window's Software button takes the maker's details once into KLSetup.ini, refusing
+// a detail left blank by name; checking the company's own software leaves them aside.
+TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
+  set_software_maker(false);
+  const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  Module().Year = 2025;
+  const std::string opener = (root / "opener.sh").string();
+  std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.expect_window("Electronic 1099")
+      .type("?TaxYear", "2025")
+      .type("?TransmitterCode", "AB12C")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Generate")  // nothing set up: refused, naming the file, the keys and the button
+      .answer("&OK", "the keys Name, Address, City, State, Zip, Contact, Phone. Enter them, or say the company wrote "
+                     "its own software, with the Software button of the Electronic 1099 window.")
+      .press("?Software")
+      .expect_window("1099 File Software")
+      .then([](klv::ui::Window& w) {
+        EXPECT_FALSE(w.control("?Name").disabled);
+        EXPECT_EQ(klv::rt::clip(w.control("?Name").shown()), "");
+      })
+      .type("?Name", "Kelvora Software")
+      .type("?Address", "1 Maker Way")
+      .type("?City", "Eagle")
+      .type("?State", "ID")
+      .type("?Zip", "83616-0001")
+      .type("?Contact", "Lee Maker")
+      .press("?OK")  // the phone left blank: named, the window stays
+      .answer("&OK", "Enter the software maker's Phone, or check that the company wrote the software itself.")
+      .type("?Phone", "208-555-0199")
+      .press("?OK")
+      .expect_window("Electronic 1099")
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  s.verify_done();
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "Phone", "", ini), "208-555-0199");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "InHouse", "", ini), "0");
+  const auto bought = reader1099::read_file(contents(target)).records[0];
+  EXPECT_EQ(bought.at("vendor"), "V");
+  EXPECT_EQ(reader1099::clip(bought.at("sw_name")), "Kelvora Software");
+  EXPECT_EQ(bought.at("sw_zip"), "836160001");
+
+  // The company's own software: the maker's entries disabled, "I" in the file.
+  klv::ui::ScriptDriver own;
+  own.expect_window("Electronic 1099")
+      .type("?TaxYear", "2025")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Software")
+      .expect_window("1099 File Software")
+      .then([](klv::ui::Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?Name").shown()), "Kelvora Software"); })
+      .tick("?InHouse")
+      .then([](klv::ui::Window& w) { EXPECT_TRUE(w.control("?Phone").disabled); })
+      .press("?OK")
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  own.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "InHouse", "", ini), "1");
+  EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "Name", "", ini), "Kelvora Software");  // kept
+  const auto t = reader1099::read_file(contents(target)).records[0];
+  EXPECT_EQ(t.at("vendor"), "I");
+  EXPECT_EQ(reader1099::clip(t.at("sw_name")), "");
 }
 
 TEST(TextFileFailure, TheSystemsCauseInWords) {

@@ -549,9 +549,27 @@ private:
   void Reject(std::int64_t line, std::string text, bool detail, std::optional<std::uint32_t> id,
               const std::string* po_number = nullptr) {
     Error(line, std::move(text));
+    if (!id && !detail && layout_.FileType == OneFileHeaderDetail && !layout_.LineImport) id = running_;
     if (id) rejected_ids_.insert(*id);
-    else if (!detail && layout_.FileType == OneFileHeaderDetail && !layout_.LineImport) rejected_ids_.insert(running_);
     if (po_number != nullptr) rejected_numbers_.insert(*po_number);
+    // A refused order's own message: its lines are listed under it.
+    if (id && !detail && !out_.Stopped) refused_at_[*id] = out_.Errors.size() - 1;
+  }
+
+  // A line of an order whose header was refused: listed under the order's refusal (after
+  // its lines listed before), not as a line without an order.
+  void UnderRefusal(std::int64_t line, std::uint32_t id) {
+    std::string text = POErrorText("Line of refused PO ID: " + std::to_string(id));
+    if (out_.Stopped) return;
+    if (out_.Errors.size() + 1 >= MostPOImportErrors) {
+      Error(line, std::move(text));
+      return;
+    }
+    const std::size_t at = refused_at_[id] + 1;
+    out_.Errors.insert(out_.Errors.begin() + static_cast<std::ptrdiff_t>(at), {line, std::move(text)});
+    for (auto& [other, where] : refused_at_)
+      if (where >= at) ++where;
+    refused_at_[id] = at;
   }
 
   void Record(std::string_view text, std::int64_t line, bool detail_file) {
@@ -640,6 +658,10 @@ private:
       Reject(line, bad, true, row.POID);
       return;
     }
+    if (row.PONumber.find_first_not_of(' ') == std::string::npos && refused_at_.contains(row.POID)) {
+      UnderRefusal(line, row.POID);
+      return;
+    }
     Keep(checks_.Detail(row, out_.Orders), line, true, row.POID, nullptr, [&] { out_.Details.push_back(std::move(row)); });
   }
 
@@ -666,6 +688,8 @@ private:
   std::uint32_t running_ = 0;
   std::set<std::uint32_t> rejected_ids_;
   std::set<std::string> rejected_numbers_;
+  // Each order whose header was refused: where in the error list its messages end.
+  std::map<std::uint32_t, std::size_t> refused_at_;
   std::size_t bad_character_lines_ = 0;
 };
 

@@ -37,24 +37,6 @@ namespace {
 using namespace klvdata;
 using klv::rt::clip;
 
-// The job line's open commitment (the committed-cost rule) off its budget line, which
-// lets go of the line when it names it.
-std::string reverse_job(const PODETAIL_Record& line) {
-  return ReleaseJobCommitment(clip(line.JobID), clip(line.CostCode), line.CODID, klvmisc::LineCommits(line),
-                              line.DetailID);
-}
-
-// The inventory line's quantity still on order off the item's, and the stock its receipts
-// brought in off its stock, its location-and-bin row and its receipt rows. Quantities only
-// recorded as received (no receipt row) brought no stock in and are still on order.
-std::string reverse_inventory(const PODETAIL_Record& line) {
-  const std::int64_t on_order = klvmisc::LineOnOrder(line), received = klvmisc::LineReceivedStock(line.DetailID);
-  INMASTER.clear();
-  INM.ItemID = line.ItemID;
-  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  return ReleaseLineStock(line, on_order, received);
-}
-
 }  // namespace
 
 bool ReconciledByUnpostedInvoice(klv::rt::Long poid) {
@@ -69,18 +51,8 @@ bool ReconciledByUnpostedInvoice(klv::rt::Long poid) {
 }
 
 std::string ReverseOrder() {
-  const klv::abc::BufferGuard keepJCC(JCC);
-  const klv::abc::BufferGuard keepINM(INM);
-  const klv::abc::BufferGuard keepINI(INI);
-  const klv::abc::BufferGuard keepINPU(INPU);
-  for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
-    std::string e;
-    if (IsLineOfType(line, "JOB"))
-      e = reverse_job(line);
-    else if (IsLineOfType(line, "INVENTORY"))
-      e = reverse_inventory(line);
-    if (!e.empty()) return e;
-  }
+  for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID))
+    if (std::string e = ReleaseOrderLine(line); !e.empty()) return e;
   return {};
 }
 

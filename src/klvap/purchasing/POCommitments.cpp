@@ -49,8 +49,10 @@ std::string move_on_order(const std::string& item, std::int64_t units) {
   INMASTER.clear();
   INM.ItemID = item;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + units);
-  if (INMASTER.put() != 0) return commitments_failed(" Saving INMaster");
+  // By the difference on the item as stored: another station's order saved on the same item
+  // meanwhile keeps its own move.
+  if (klv::db::put_afresh(INMASTER, [units] { INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + units); }) != 0)
+    return commitments_failed(" Saving INMaster");
   return {};
 }
 
@@ -114,12 +116,23 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Recor
   const klv::abc::BufferGuard keepINPU(INPU);
   if (!booked.Inventory)
     return ReleaseJobCommitment(booked.JobID, booked.CostCode, booked.CODID, booked.Cents, line.DetailID);
-  const std::int64_t received = klvmisc::LineReceivedStock(line.DetailID);
-  INMASTER.clear();
-  INM.ItemID = booked.ItemID;
-  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  // A line reconciled 2 gave its quantity on order back when it was reconciled.
-  return ReleaseLineStock(line, line.Reconciliation == 2 ? 0 : booked.OnOrder - received, received);
+  // On order: what the form booked for the line less its receipts (none once reconciled 2).
+  PODETAIL_Record as_booked = line;
+  as_booked.ItemID = booked.ItemID;
+  as_booked.INVQuantity.set_units(booked.OnOrder);
+  return ReleaseLineStock(as_booked, klvmisc::LineOnOrder(as_booked));
+}
+
+std::string ReleaseOrderLine(const PODETAIL_Record& line) {
+  const klv::abc::BufferGuard keepJCC(JCC);
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINI(INI);
+  const klv::abc::BufferGuard keepINPU(INPU);
+  if (IsLineOfType(line, "JOB"))
+    return ReleaseJobCommitment(clip(line.JobID), clip(line.CostCode), line.CODID, klvmisc::LineCommits(line),
+                                line.DetailID);
+  if (IsLineOfType(line, "INVENTORY")) return ReleaseLineStock(line, klvmisc::LineOnOrder(line));
+  return {};
 }
 
 std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
@@ -131,13 +144,21 @@ std::string ReleaseJobCommitment(const std::string& job, const std::string& code
   JCC.EntryMask = code;
   if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && clip(JCC.JobID) == job &&
       clip(JCC.EntryMask) == code && JCC.PODetailID == detail) {
-    JCC.PODetailID = 0;
-    if (JCCOST.put() != 0) return commitments_failed(" Saving JCCost");
+    if (klv::db::put_afresh(JCCOST, [detail] {
+          if (JCC.PODetailID == detail) JCC.PODetailID = 0;
+        }) != 0)
+      return commitments_failed(" Saving JCCost");
   }
   return {};
 }
 
-std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order, std::int64_t received) {
+std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order) {
+  // Stock the line's receipts brought in and no posted invoice billed: the billed goods
+  // stay in stock, whichever of the slip and the invoice came first.
+  const std::int64_t received = klvmisc::LineStockNotInvoiced(line);
+  INMASTER.clear();
+  INM.ItemID = line.ItemID;
+  if (clip(line.ItemID).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
   INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - on_order);
   if (received != 0) {
     INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);

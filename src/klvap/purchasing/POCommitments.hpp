@@ -47,8 +47,7 @@ std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid,
 
 // The effects of deleting `line`: a line the snapshot holds takes what it booked off
 // (Job: its snapshot amount from the budget line, which lets go of the line when it names
-// it; Inventory: its quantity on order less what was received and not invoiced, and that
-// received quantity off the item's stock, its location-and-bin row and its receipt row),
+// it; Inventory: what ReleaseLineStock gives back, its quantity on order as the form booked it),
 // and leaves the snapshot (`snapshot` loses it once the caller commits: pass a copy). A
 // line the snapshot does not hold was never booked and moves nothing.
 std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODETAIL_Record& line);
@@ -58,11 +57,20 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODET
 std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
                                  std::int64_t cents, klv::rt::Long detail);
 
-// An Inventory line's stock given back, the item read into INM: `on_order` units off its
-// quantity on order and `received` units (stocking units, 1/10000, what its receipts
-// brought in: klvmisc::LineReceivedStock) off its stock and its location-and-bin row (the
-// line's own, else the item's default), with the line's receipt rows removed. Writes the item.
-std::string ReleaseLineStock(const klvdata::PODETAIL_Record& line, std::int64_t on_order, std::int64_t received);
+// What every delete of an Inventory line (with its order or alone) gives back: `on_order`
+// units (stocking units, 1/10000) off its item's quantity on order, and the stock it
+// received and no posted invoice billed (klvmisc::LineStockNotInvoiced) off the item's
+// stock and its location-and-bin row (the line's own, else the item's default), with the
+// line's receipt rows removed. Goods a posted invoice billed stay in stock. An item not on
+// file: nothing. Writes the item.
+std::string ReleaseLineStock(const klvdata::PODETAIL_Record& line, std::int64_t on_order);
+
+// What a line gives back when its order is deleted (from the browse, tagged or
+// highlighted, or from the pick list): a Job line its open commitment (klvmisc::LineCommits)
+// off its budget line, which lets go of it; an Inventory line what it holds on order
+// (klvmisc::LineOnOrder) and its stock as ReleaseLineStock says; other lines nothing. The
+// record buffers are kept.
+std::string ReleaseOrderLine(const klvdata::PODETAIL_Record& line);
 
 // Deletes `line` with its serial numbers and invoice links.
 std::string DeleteLine(const klvdata::PODETAIL_Record& line);

@@ -1,11 +1,12 @@
 // The purchase order pick list: its window and four orders, the greyed fully reconciled
 // rows, the change and delete rules around the purchase order form, and the giving back of
-// what a deleted order holds open.
+// what a deleted order holds.
 #include "klvap/purchasing/PickPOMaster.hpp"
 
 #include <string>
 
 #include "klvap/linked.hpp"
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/shared/WindowSteps.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -28,29 +29,8 @@ namespace klvap {
 namespace purchasing {
 
 std::string GiveBackOpenAmounts(long poid) {
-  using namespace klvdata;
-  using klv::rt::clip;
-  const klv::abc::BufferGuard keep(INM);
-  for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long(poid))) {
-    const std::string type = clip(line.DetailType);
-    if (type == "Job") {
-      const std::int64_t cents = klvmisc::LineCommits(line);
-      if (cents == 0) continue;
-      if (std::string e = klvmisc::MoveCommitment(clip(line.JobID), clip(line.CostCode), line.CODID, -cents);
-          !e.empty())
-        return klv::db::error() + e;
-    } else if (type == "Inventory") {
-      // On order: the line's quantity in stocking units less the stock its receipts brought
-      // in (receiving took that off already); a reconciled line holds none.
-      const std::int64_t open = klvmisc::LineOnOrder(line);
-      if (open <= 0) continue;
-      INMASTER.clear();
-      INM.ItemID = line.ItemID;
-      if (INMASTER.get(INMASTER.KeyItemID) != 0) continue;
-      INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - open);
-      if (INMASTER.put() != 0) return klv::db::error() + " Saving INMaster";
-    }
-  }
+  for (const auto& line : klv::db::rows(klvdata::PODETAIL, klvdata::PODETAIL.KeyPOID, klv::rt::Long(poid)))
+    if (std::string e = ReleaseOrderLine(line); !e.empty()) return e;
   return {};
 }
 

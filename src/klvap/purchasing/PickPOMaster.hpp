@@ -13,9 +13,11 @@ namespace klvap {
 void PickPOMaster();
 
 namespace purchasing {
-// What the lines of the order `poid` still hold open, given back: each Job line's open
-// commitment off its budget line (and change-order line), each Inventory line's quantity
-// still on order off its item. Writes inside the caller's transaction; "" or the failure.
+// What the lines of the order `poid` hold, given back as every delete of an order gives it
+// back (ReleaseOrderLine): each Job line's open commitment off its budget line (and
+// change-order line), each Inventory line's quantity still on order off its item and its
+// stock received and not invoiced off the item's stock. Writes inside the caller's
+// transaction; "" or the failure.
 std::string GiveBackOpenAmounts(long poid);
 }  // namespace purchasing
 

@@ -150,20 +150,22 @@ std::string ReceiveLine(PODETAIL_Record& line, const Dec& change, bool serialize
     const double factor = stock::ConversionFactor(line.ItemID.str(), line.UnitName.str());
     const Dec f = Dec::from_double(factor);
     // Units a posted invoice billed before this slip received them are in stock already:
-    // only the rest arrives. All the slip receives leaves the order (the invoice's posting
-    // left its units on order).
+    // only the rest arrives. What the slip receives leaves the order (the invoice's posting
+    // left its units on order), never more than the line holds on order.
     const Dec units = change * f;
     const Dec arriving = Dec::from_parts(klvmisc::SlipStockArriving(line, static_cast<std::int64_t>(units.units(4))), 4);
+    const std::int64_t held = klvmisc::LineOnOrder(line);
     // The bin gets what arrives now, as the item does: a new row holds the change only, so
     // that the bins of the item add up to its stock whatever earlier slips brought.
     if (std::string e = stock::MoveBinStock(line.ItemID.str(), line.LocationID.str(), line.BinID.str(), arriving,
                                             arriving);
         !e.empty())
       return e;
-    if (std::string e = stock::MoveItemStock(line.ItemID.str(), arriving, units); !e.empty()) return e;
+    if (std::string e = stock::MoveItemStock(line.ItemID.str(), arriving, Dec()); !e.empty()) return e;
     // The receipt row holds all the line received, this slip as it now stands included (a
     // line opened again before the slip closes is counted once).
-    return perUnit ? unit_receipts(line) : line_receipt(line, total, factor);
+    if (std::string e = perUnit ? unit_receipts(line) : line_receipt(line, total, factor); !e.empty()) return e;
+    return stock::MoveItemStock(line.ItemID.str(), Dec(), Dec::from_parts(held - klvmisc::LineOnOrder(line), 4));
   }
   return perUnit ? unit_receipts(line) : std::string();
 }

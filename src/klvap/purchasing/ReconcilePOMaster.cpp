@@ -52,6 +52,14 @@ std::int64_t open_stock_units(const PODETAIL_Record& line, bool& found, std::int
   return std::llround(static_cast<double>(open) * static_cast<double>(INC.Factor));
 }
 
+// The line's ordered quantity in the item's stocking unit (units of 1/10000); unconverted
+// when the unit has no conversion. `found` tells whether the item is on file.
+std::int64_t ordered_stock_units(const PODETAIL_Record& line, bool& found) {
+  PODETAIL_Record whole = line;
+  whole.QtyInvoiced.set_units(0);
+  return open_stock_units(whole, found, line.QtyOrdered.units());
+}
+
 // Moves the item in INM (just read) by `units` on order and writes it.
 std::string move_on_order(std::int64_t units) {
   INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + units);
@@ -129,10 +137,11 @@ std::string UnreconcileOrder() {
       if (IsLineOfType(line, "JOB")) {
         if (std::string e = klvmisc::MoveLineCommitment(before, line); !e.empty()) return klv::db::error() + e;
       } else if (IsLineOfType(line, "INVENTORY")) {
+        // Back on order what reconciling took off: the ordered quantity in stocking units
+        // less the stock its receipts brought in (units billed before their slip came are
+        // on order until received, as before reconciling).
         bool found = false;
-        const std::int64_t open = line.QtyOrdered.units() - line.QtyInvoiced.units();
-        line.INVQuantity.set_units(open_stock_units(line, found, open));
-        // Back on order: the open quantity less the stock its receipts brought in.
+        line.INVQuantity.set_units(ordered_stock_units(line, found));
         if (found)
           if (std::string e = move_on_order(klvmisc::LineOnOrder(line)); !e.empty()) return e;
       }

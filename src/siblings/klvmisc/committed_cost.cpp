@@ -12,6 +12,7 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvmisc {
@@ -39,13 +40,16 @@ std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv
     JCCOD.CODID = change_order_line;
     change_order = JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0;
   }
-  JCC.CommittedCost.set_units(JCC.CommittedCost.units() + delta);
-  if (change_order) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() + delta);
-  if (JCCOST.put() != 0) return " Saving JCCost";
-  if (change_order) {
-    JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() + delta);
-    if (JCCOD_FILE.put() != 0) return " Saving JCCOD";
-  }
+  // Moved by the difference on the rows as stored: another station's order saved on the same
+  // budget line meanwhile keeps its own move.
+  if (klv::db::put_afresh(JCCOST, [&] {
+        JCC.CommittedCost.set_units(JCC.CommittedCost.units() + delta);
+        if (change_order) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() + delta);
+      }) != 0)
+    return " Saving JCCost";
+  if (change_order &&
+      klv::db::put_afresh(JCCOD_FILE, [&] { JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() + delta); }) != 0)
+    return " Saving JCCOD";
   return {};
 }
 
@@ -97,7 +101,7 @@ std::int64_t SlipStockArriving(const PODETAIL_Record& line, std::int64_t units) 
 std::int64_t LineOnOrder(const PODETAIL_Record& line) {
   if (line.Reconciliation == 2 || line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY")
     return 0;
-  return static_cast<std::int64_t>(line.INVQuantity.units()) - LineReceivedStock(line.DetailID);
+  return std::max<std::int64_t>(0, static_cast<std::int64_t>(line.INVQuantity.units()) - LineReceivedStock(line.DetailID));
 }
 
 std::string MoveLineOnOrder(const PODETAIL_Record& before, const PODETAIL_Record& after) {
@@ -107,8 +111,8 @@ std::string MoveLineOnOrder(const PODETAIL_Record& before, const PODETAIL_Record
   INMASTER.clear();
   INM.ItemID = after.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + delta);
-  if (INMASTER.put() != 0) return " Saving INMaster";
+  if (klv::db::put_afresh(INMASTER, [delta] { INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + delta); }) != 0)
+    return " Saving INMaster";
   return {};
 }
 

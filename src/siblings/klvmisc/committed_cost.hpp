@@ -25,7 +25,8 @@ std::int64_t LineCommits(const klvdata::PODETAIL_Record& line);
 // names a JCCOD row, JCC:ChangeOrderCommitted and that row's JCCOD:CommittedCost too (a
 // missing change-order line adds nothing to either). No budget line: nothing moves.
 // Answers "" when done, else the failed operation (" Saving JCCost", " Saving JCCOD");
-// the data layer's error says why. Joins the caller's transaction.
+// the data layer's error says why. Joins the caller's transaction. The figures move on the
+// rows as stored, so that another station's move made meanwhile stays.
 std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv::rt::Long change_order_line,
                            std::int64_t delta);
 
@@ -41,8 +42,9 @@ std::string MoveLineCommitment(const klvdata::PODETAIL_Record& before, const klv
 std::int64_t LineReceivedStock(klv::rt::Long detail);
 
 // What an Inventory line holds on its item's INM:QtyOnOrder (stocking units, 1/10000): its
-// stocking quantity (POD:INVQuantity) less the stock its receipts brought in; nothing once
-// it is reconciled 2 (by hand or fully invoiced), nor for lines of other types.
+// stocking quantity (POD:INVQuantity) less the stock its receipts brought in, never below
+// 0; nothing once it is reconciled 2 (by hand or fully invoiced), nor for lines of other
+// types.
 std::int64_t LineOnOrder(const klvdata::PODETAIL_Record& line);
 
 // Stocking units per unit `unit` of `item`: the INCNVRT factor when the unit is not the
@@ -52,7 +54,8 @@ double StockFactor(std::string_view item, std::string_view unit);
 // The stock an Inventory line's receipts brought in that no posted invoice has billed yet
 // (stocking units, 1/10000): what its receipt rows hold less what it has invoiced
 // (POD:QtyInvoiced by the factor of its unit), never below 0. An invoice billing the line
-// takes these units as the ones it bills first, so their stock is not counted again.
+// takes these units as the ones it bills first, so their stock is not counted again. What
+// deleting the line (or its order) takes off stock: the billed goods stay.
 std::int64_t LineStockNotInvoiced(const klvdata::PODETAIL_Record& line);
 
 // Of `units` stocking units (1/10000) a packing slip receives on an Inventory line (taken

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,7 +237,8 @@ TEST(POImportRead, TextAfterAClosingQuoteRejectsTheRecord) {
 TEST(POImportRead, ALineTooLongToReadDropsItsOwnRecord) {
   POReading r = Read(Layout("R100PN00####R200DE00"),
                      "H,P-1\r\nD,a\r\nH," + std::string(70000, 'n') + "\r\nD,b\r\nH,P-3\r\nD,c\r\n");
-  EXPECT_EQ(r.Errors, (std::vector<POImportError>{{3, "Line longer than 65535 characters"}}));
+  EXPECT_EQ(r.Errors, (std::vector<POImportError>{{3, "Line longer than 65535 characters"},
+                                                  {4, "Line of refused PO ID: 2"}}));
   ASSERT_EQ(r.Orders.size(), 2u);
   EXPECT_EQ(r.Orders[0].PONumber, "P-1");
   EXPECT_EQ(r.Orders[1].PONumber, "P-3");
@@ -294,8 +296,11 @@ struct Verdicts : POImportChecks {
     if (r.PONumber == "note") return {POVerdict::KeepWithMessage, "noted"};
     return {};
   }
-  POVerdict Detail(PODetailRow& d, std::vector<POImportRow>&) override {
+  POVerdict Detail(PODetailRow& d, std::vector<POImportRow>& orders) override {
     if (d.Description == "bad") return {POVerdict::Drop, "Bad Account#: 9"};
+    // As the import's checks answer a line whose order was not read.
+    if (std::none_of(orders.begin(), orders.end(), [&](const POImportRow& o) { return o.POID == d.POID; }))
+      return {POVerdict::Drop, "Detail with no Purchase Order Header: " + std::to_string(d.POID)};
     return {};
   }
 };
@@ -311,7 +316,9 @@ TEST(POImportRead, TwoFilesVerdictsAndWholeOrders) {
   EXPECT_EQ(r.Orders[0].PONumber, "ok");
   EXPECT_EQ(r.Orders[0].PreTaxAmount, Dec(5));  // a zero pre-tax amount takes the PO amount
   EXPECT_EQ(r.Orders[1].PONumber, "note");
+  // The refused order's line is listed under its refusal, not as a line without an order.
   const std::vector<POImportError> errors{{2, "Purchase Order Alredy Exists: dup"},
+                                          {3, "Line of refused PO ID: 2"},
                                           {3, "noted"},
                                           {5, "Bad Account#: 9"},
                                           {0, "PO ID 4 dropped: a line was rejected"}};
@@ -319,6 +326,20 @@ TEST(POImportRead, TwoFilesVerdictsAndWholeOrders) {
   std::vector<std::string> kept;
   for (const PODetailRow& d : r.Details) kept.push_back(d.Description);
   EXPECT_EQ(kept, (std::vector<std::string>{"a", "c"}));  // "b" of the dropped order 2 goes too
+}
+
+TEST(POImportRead, TheLinesOfARefusedOrderAreListedUnderItsRefusal) {
+  const POSourceLayout l = Layout("R100PN00####R200DE00");
+  Verdicts checks;
+  const POReading r = Read(l, "H,P-1\r\nD,a\r\nH,dup\r\nD,b\r\nD,c\r\nH,P-3\r\nD,d\r\n", &checks);
+  ASSERT_EQ(r.Orders.size(), 2u);
+  const std::vector<POImportError> errors{{3, "Purchase Order Alredy Exists: dup"},
+                                          {4, "Line of refused PO ID: 2"},
+                                          {5, "Line of refused PO ID: 2"}};
+  EXPECT_EQ(r.Errors, errors);
+  std::vector<std::string> kept;
+  for (const PODetailRow& d : r.Details) kept.push_back(d.Description);
+  EXPECT_EQ(kept, (std::vector<std::string>{"a", "d"}));
 }
 
 TEST(POImportRead, LineImportDropsEveryLineOfTheOrder) {

@@ -221,6 +221,11 @@ TEST_F(PickListTest, ADeleteGivesBackOnlyWhatIsOpenChangeOrdersToo) {
   INPU.PODetailID = 13;
   INPU.Quantity = 12;  // the receipt that brought the dozen into stock
   ASSERT_EQ(INPURCH.add(), 0) << INPURCH.error();
+  INMASTER.clear();
+  INM.ItemID = "BOLT";
+  ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+  INM.QtyOnHand = 12;
+  ASSERT_EQ(INMASTER.put(), 0);
   const auto before = item("BOLT");
   ScriptDriver s;
   s.select_row("?Browse:1", "P-10")
@@ -238,7 +243,8 @@ TEST_F(PickListTest, ADeleteGivesBackOnlyWhatIsOpenChangeOrdersToo) {
   ASSERT_EQ(JCCOD_FILE.get(JCCOD_FILE.KeyCODID), 0);
   EXPECT_TRUE(JCCOD.CommittedCost.is_zero());
   EXPECT_EQ((Dec(before.QtyOnOrder) - Dec(item("BOLT").QtyOnOrder)).to_string(), "12");
-  EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), before.QtyOnHand.to_string());  // received stock stays
+  // The dozen received and not billed goes with the order, as from the browse.
+  EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), "0");
 }
 
 TEST_F(PickListTest, AnOrderTheFormDoesNotDeleteKeepsItsCommitment) {

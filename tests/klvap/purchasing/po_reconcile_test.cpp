@@ -26,10 +26,11 @@ class ReconcileTest : public POActionsTest {
     item("REBAR", "EA", "100");
     conversion("REBAR", "BDL", 12);
     // P-100: 10 ordered, 4 invoiced at 12.50 (75.00 open); an Inventory line of 5 bundles
-    // of 12 with 2 invoiced (36 open); a line reconciled by its invoice.
+    // of 12 with 2 invoiced and none received (all 60 on order: units billed stay on order
+    // until their slip comes); a line reconciled by its invoice.
     order(1, "P-100", 0);
     job_line(11, 1, 1, "0100M", "10", "4", 12.5, "125.00", "50.00");
-    inventory_line(12, 1, 2, "REBAR", "BDL", "5", "2", "36");
+    inventory_line(12, 1, 2, "REBAR", "BDL", "5", "2", "60");
     job_line(13, 1, 3, "0200L", "2", "2", 40.0, "80.00", "80.00", 2);
   }
   static void order(klv::rt::Long id, const char* number, klv::rt::Byte status) {
@@ -64,8 +65,8 @@ TEST_F(ReconcileTest, ReconcileReleasesTheOpenPartAndUnreconcilePutsEveryFigureB
   run("P-100", {{"&Yes", "will PERMANENTLY alter the purchase order"}});
   EXPECT_EQ(committed("J100", "0100M"), 425.00);  // 75.00 released
   EXPECT_EQ(committed("J100", "0200L"), 80.00);   // the reconciled line is skipped
-  EXPECT_EQ(read_line(12).INVQuantity.to_double(), 36);
-  EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 64);
+  EXPECT_EQ(read_line(12).INVQuantity.to_double(), 36);  // the open quantity
+  EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 40);
   for (klv::rt::Long d : {11, 12, 13}) EXPECT_EQ(read_line(d).Reconciliation, 2) << d;
   auto p = read_po(1);
   EXPECT_EQ(p.Reconciled, 2);
@@ -76,6 +77,7 @@ TEST_F(ReconcileTest, ReconcileReleasesTheOpenPartAndUnreconcilePutsEveryFigureB
   run("P-100", {{"&Yes", "Purchase Order as unreconciled?"}});
   EXPECT_EQ(budgets(), budget_rows);
   EXPECT_EQ(items(), item_rows);
+  EXPECT_EQ(read_line(12).INVQuantity.to_double(), 60);  // ordered again
   EXPECT_EQ(read_line(11).Reconciliation, 1);
   EXPECT_EQ(read_line(13).Reconciliation, 2);
   p = read_po(1);

@@ -1,12 +1,15 @@
-// One inventory line walked through receiving, "Fully Reconcile All Line Items", invoicing,
-// reconciling and un-reconciling by hand and the deletes: after each step the item's
-// quantity on order and on hand are what the order's line and its receipts say (stock
-// comes in only with a receipt; what is neither received into stock, invoiced nor
-// reconciled is on order), and a delete gives back exactly what the order holds.
+// One inventory line walked through receiving, "Fully Reconcile All Line Items", invoices
+// entered and posted, reconciling and un-reconciling by hand and each way of deleting it
+// (the browse's highlighted and tagged deletes, the pick list, the order form's line
+// delete): after each step the item's quantity on order and on hand are what the receipt
+// rows and the posted invoice lines say, counted here from those rows, and never below 0.
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/PickPOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -68,19 +71,10 @@ class StockWalkTest : public POActionsTest {
     GLOBALREQUEST = ChangeRecord;
     klvap::UpdatePOReconcile();
   }
-  // An invoice billing `qty` bundles of the line, as its posting leaves the line.
+  // An invoice billing `qty` bundles of the line, entered in a batch of its own as the trade
+  // invoice form saves it (an Inventory line into MAIN/A1 and its link to the order line).
+  static inline std::vector<klv::rt::UShort> entered;
   static void invoice(const char* qty) {
-    PODETAIL.clear();
-    POD.DetailID = 51;
-    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
-    POD.QtyInvoiced = klv::rt::Dec(POD.QtyInvoiced) + klv::rt::Dec(std::stoi(qty));
-    POD.AmountInvoiced = klv::rt::Dec(POD.QtyInvoiced) * klv::rt::Dec(10);
-    POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
-    ASSERT_EQ(PODETAIL.put(), 0);
-  }
-  // An invoice billing `qty` bundles of the line, entered as the trade invoice form saves it
-  // (an Inventory line into MAIN/A1 and its link to the order line), then posted.
-  static void post(const char* qty) {
     static klv::rt::ULong next_invoice = 900;
     const klv::rt::ULong id = ++next_invoice;
     const klv::rt::Dec bundles(std::stoi(qty));
@@ -120,8 +114,13 @@ class StockWalkTest : public POActionsTest {
     APIB.PreTaxAmount = APDB.Amount;
     APIB.ApprovedAmount = APDB.Amount;
     ASSERT_EQ(APINVB.add(), 0) << APINVB.error();
+    entered.push_back(APB.BatchID);
+  }
+  // The batches entered since the last posting, posted.
+  static void post() {
     TAGQUE.free();
-    ToggleTag(TAGQUE, APB.BatchID);
+    for (klv::rt::UShort b : entered) ToggleTag(TAGQUE, b);
+    entered.clear();
     POSTTYPE = 9;
     ScriptDriver s;
     klvmisc::PostUnasked();
@@ -183,7 +182,20 @@ class StockWalkTest : public POActionsTest {
     klvap::BrowsePOMaster();
     s.verify_done();
   }
-  // The pick list's delete gives back what is on order and keeps the stock received.
+  // The browse's delete of P-500 as a tagged order.
+  static void delete_tagged() {
+    ScriptDriver s;
+    s.expect_window("Purchase Orders").tick("?ShowFullyReconciled");
+    tag(s, "P-500");
+    s.press("?Delete:3")
+        .answer("&Tagged", "or the Tagged Purchase Orders?")
+        .answer("&Yes", "delete the tagged Purchase Order(s)?")
+        .expect_window("Purchase Orders")
+        .press("?Close");
+    klvap::BrowsePOMaster();
+    s.verify_done();
+    TAGQUE.free();
+  }
   static void delete_from_pick_list() {
     ScriptDriver s;
     s.expect_window("Purchase Orders")
@@ -197,6 +209,22 @@ class StockWalkTest : public POActionsTest {
     klvap::PickPOMaster();
     s.verify_done();
   }
+  // The order form's delete of its one line, then OK.
+  static void delete_line() {
+    read_po(5);
+    ScriptDriver s;
+    s.select_row("?Browse:2", 1)
+        .press("?Delete:2")
+        .answer("&Yes", "delete the highlighted record?")
+        .press("?OK")
+        .answer("&Yes", "No Line Items");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdatePOMaster();
+    s.verify_done();
+  }
+
+  // Reconciled by hand (the walk's own record of its reconcile and un-reconcile steps).
+  bool closed = false;
 
   void step(const std::string& what) {
     std::istringstream in(what);
@@ -205,44 +233,72 @@ class StockWalkTest : public POActionsTest {
     if (verb == "receive") receive(qty.c_str());
     else if (verb == "receive-all") receive_all();
     else if (verb == "invoice") invoice(qty.c_str());
-    else if (verb == "post") post(qty.c_str());
-    else if (verb == "reconcile") reconcile("as Fully Reconciled");
-    else if (verb == "unreconcile") reconcile("as unreconciled?");
+    else if (verb == "post") post();
+    else if (verb == "reconcile") reconcile("as Fully Reconciled"), closed = true;
+    else if (verb == "unreconcile") reconcile("as unreconciled?"), closed = false;
     else if (verb == "delete") delete_from_browse();
+    else if (verb == "tag-delete") delete_tagged();
     else if (verb == "pick-delete") delete_from_pick_list();
+    else if (verb == "line-delete") delete_line();
     else FAIL() << what;
+  }
+
+  // The sum of a quantity column (4 decimal places, stored in ten-thousandths) of raw rows,
+  // read apart from the code under test.
+  double sum(const char* table_name, const std::string& where, const char* column) {
+    double total = 0;
+    for (const std::string& row : table(table_name, where, column)) total += std::stod(row.substr(0, row.find('|')));
+    return total / 10000;
+  }
+
+  // On order and on hand as the rows say. The line orders 120 units (10 bundles of 12);
+  // other orders hold 100 on order and 50 are in stock besides. Stock comes in with the
+  // first of a receipt and a posted invoice for each unit: `received` units by the line's
+  // receipt rows, `billed` by the posted invoice lines, so the line has brought
+  // max(received, billed) in. While the line stands, what is neither received, fully
+  // invoiced nor reconciled by hand is on order; once it is deleted, what was billed stays
+  // in stock (the invoice's goods) and what was only received goes with it.
+  std::pair<double, double> counted() {
+    const double received = sum("INPURCH", "\"PODetailID\"=51", "Quantity");
+    const double billed = 12 * sum("APDETAIL", "\"ItemID\"='REBAR'", "Quantity");
+    if (count("PODETAIL", "\"DetailID\"=51") == 0) return {100, 50 + billed};
+    const double open = closed || billed >= 120 ? 0 : std::max(0.0, 120 - received);
+    return {100 + open, 50 + std::max(received, billed)};
   }
 };
 
-TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
-  struct Step {
-    const char* what;
-    double on_order, on_hand;
-  };
-  const std::vector<std::vector<Step>> walks = {
-      // 4 of 10 received (48 in stock): reconciling takes off only the 72 still on order.
-      {{"receive 4", 172, 98}, {"reconcile", 100, 98}, {"unreconcile", 172, 98}, {"delete", 100, 50}},
-      // Recorded as received without stock: all 120 are still on order, nothing to take off stock.
-      {{"receive-all", 220, 50}, {"delete", 100, 50}},
-      {{"receive-all", 220, 50}, {"reconcile", 100, 50}, {"unreconcile", 220, 50}, {"delete", 100, 50}},
-      {{"receive 4", 172, 98}, {"receive-all", 172, 98}, {"reconcile", 100, 98}, {"delete", 100, 50}},
-      // 3 invoiced: reconciling ends what is on order, un-reconciling puts back the 7 open.
-      {{"invoice 3", 220, 50}, {"reconcile", 100, 50}, {"unreconcile", 184, 50}, {"delete", 100, 50}},
-      {{"reconcile", 100, 50}, {"unreconcile", 220, 50}, {"receive 4", 172, 98}, {"delete", 100, 50}},
-      {{"receive 4", 172, 98}, {"receive-all", 172, 98}, {"pick-delete", 100, 98}},
-      {{"receive 4", 172, 98}, {"reconcile", 100, 98}, {"pick-delete", 100, 98}},
+TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEverySequence) {
+  const std::vector<std::vector<std::string>> walks = {
+      // Received and billed, then deleted by each path: the billed goods stay in stock.
+      {"receive 4", "invoice 4", "post", "delete"},
+      {"receive 10", "invoice 10", "post", "delete"},
+      {"invoice 4", "post", "receive 4", "delete"},
+      {"receive 4", "invoice 4", "post", "tag-delete"},
+      {"invoice 4", "post", "receive 4", "pick-delete"},
+      {"receive 4", "invoice 4", "post", "line-delete"},
+      // Part received and part billed: only what is received and not billed goes.
+      {"receive 6", "invoice 2", "post", "delete"},
+      {"invoice 4", "post", "receive 6", "tag-delete"},
+      {"receive 4", "invoice 2", "post", "pick-delete"},
+      {"invoice 2", "post", "receive 6", "line-delete"},
+      {"receive 4", "receive-all", "pick-delete"},
+      // Reconcile and un-reconcile undo each other, whatever was billed or received before;
+      // a slip after them takes no more off order than the line holds.
+      {"invoice 2", "post", "reconcile", "unreconcile", "receive 10"},
+      {"receive 4", "reconcile", "unreconcile", "delete"},
+      {"receive 4", "invoice 2", "post", "reconcile", "unreconcile", "receive 6", "tag-delete"},
+      {"invoice 4", "post", "receive 2", "reconcile", "unreconcile", "receive 8", "line-delete"},
+      {"receive-all", "reconcile", "unreconcile", "delete"},
+      {"reconcile", "unreconcile", "receive 4", "line-delete"},
+      {"receive 4", "reconcile", "pick-delete"},
+      {"invoice 3", "post", "reconcile", "tag-delete"},
       // Invoices posted: units received on a packing slip are in stock already, so billing
-      // them adds nothing; units billed beyond them arrive with the invoice. Fully
-      // invoiced, the line holds nothing on order.
-      {{"receive 4", 172, 98}, {"post 4", 172, 98}, {"receive 6", 100, 170}, {"post 6", 100, 170}},
-      {{"receive 4", 172, 98}, {"post 10", 100, 170}},
-      {{"receive 4", 172, 98}, {"post 2", 172, 98}, {"post 2", 172, 98}, {"post 6", 100, 170}},
-      // Billed before their slip: the invoice brings the units into stock (they stay on order
-      // until received or fully invoiced), so the slip receiving them adds no stock again and
-      // takes them off on order; units received beyond those billed come in with the slip.
-      {{"post 4", 220, 98}, {"receive 4", 172, 98}, {"post 6", 100, 170}},
-      {{"post 4", 220, 98}, {"receive 6", 148, 122}, {"post 4", 148, 146}, {"receive 4", 100, 170}},
-      {{"post 4", 220, 98}, {"receive 4", 172, 98}, {"receive 6", 100, 170}, {"post 6", 100, 170}},
+      // them adds nothing; units billed beyond them arrive with the invoice.
+      {"receive 4", "invoice 4", "post", "receive 6", "invoice 6", "post"},
+      {"receive 4", "invoice 10", "post"},
+      {"receive 4", "invoice 2", "post", "invoice 2", "post", "invoice 6", "post"},
+      {"invoice 4", "post", "receive 6", "invoice 4", "post", "receive 4"},
+      {"invoice 4", "post", "receive 4", "receive 6", "invoice 6", "post"},
   };
   for (std::size_t w = 0; w < walks.size(); ++w) {
     if (w > 0) {
@@ -250,16 +306,20 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
       SetUp();
     }
     ready_to_post();
+    closed = false;
     std::string trail;
-    for (const Step& st : walks[w]) {
-      trail += std::string(trail.empty() ? "" : ", ") + st.what;
+    for (const std::string& what : walks[w]) {
+      trail += (trail.empty() ? "" : ", ") + what;
       SCOPED_TRACE(trail);
-      step(st.what);
+      step(what);
+      const auto [on_order, on_hand] = counted();
       const auto rebar = read_item("REBAR");
-      EXPECT_EQ(rebar.QtyOnOrder.to_double(), st.on_order);
-      EXPECT_EQ(rebar.QtyOnHand.to_double(), st.on_hand);
-      // The bin holds the stock the receipts brought in.
-      EXPECT_EQ(read_bin("REBAR", "MAIN", "A1").QtyOnHand.to_double(), st.on_hand);
+      EXPECT_EQ(rebar.QtyOnOrder.to_double(), on_order);
+      EXPECT_EQ(rebar.QtyOnHand.to_double(), on_hand);
+      EXPECT_GE(rebar.QtyOnOrder.to_double(), 0);
+      EXPECT_GE(rebar.QtyOnHand.to_double(), 0);
+      // The bin holds the item's stock.
+      EXPECT_EQ(read_bin("REBAR", "MAIN", "A1").QtyOnHand.to_double(), on_hand);
     }
     posting_test::ExpectCommittedIsOpenLines();
   }

@@ -67,6 +67,8 @@ class ReceivingTest : public POTest {
     POD.QtyOrdered = std::string_view(ordered);
     POD.QtyRcvdNotInvoiced = std::string_view(prior);
     POD.QtyThisPackSlip = std::string_view(thisSlip);
+    // The ordered quantity in stocking units, as the order form keeps it (a dozen is 12).
+    POD.INVQuantity = Dec(POD.QtyOrdered) * Dec(std::string_view(unit) == "DZ" ? 12 : 1);
     POD.TotalAmount = Dec(POD.QtyOrdered) * 30;
     POD.LocationID = "MAIN";
     POD.BinID = "B9";

@@ -64,8 +64,8 @@ TEST_F(KeysPressButtons, TheCommitmentLineFormKeepsTheAmountTypedBeforeItsKey) {
   }
 }
 
-// The vendor form (F10 alerted on the window) and the payment selection limits (OK's own
-// key F10, and Enter for the default OK).
+// The vendor form (F10 alerted on the window), an invoice's distribution line form (F10
+// alerted) and the payment selection limits (OK's own key F10, and Enter for the default OK).
 TEST_F(KeysPressButtons, FormsSaveTheEntryTypedBeforeF10OrEnter) {
   {
     const Outcome o = run("UpdateAPVendor", {},
@@ -76,6 +76,22 @@ TEST_F(KeysPressButtons, FormsSaveTheEntryTypedBeforeF10OrEnter) {
                           "press ?Cancel\n");  // the next new vendor's form
     EXPECT_EQ(o.status, 0) << o.err << o.out;
     EXPECT_EQ(rows(db(), "SELECT COUNT(*) FROM APVENDOR WHERE VendorName = 'Keyed Supply'"),
+              std::vector<std::string>{"1"})
+        << o.out;
+  }
+  {
+    // The invoice's distribution line form (F10 alerted, OK pressed by the form): the
+    // amount typed last.
+    const std::string invoice = rows(db(), "SELECT MIN(InvoiceID) FROM APINVB").at(0);
+    const Outcome o = run("UpdateAPDetail", {invoice},
+                          "set GLOBALREQUEST 1\n"
+                          "window \"Adding Invoice Detail\"\n"
+                          "choose ?APDB:DETAILTYPE \"G/L Account\"\n"
+                          "type ?APDB:ControlAccount \"6200\"\n"
+                          "keys ?APDB:AMOUNT \"321.09\"\n"
+                          "key F10\n");
+    EXPECT_EQ(o.status, 0) << o.err << o.out;
+    EXPECT_EQ(rows(db(), "SELECT COUNT(*) FROM APDETB WHERE InvoiceID = ?1 AND Amount = 32109", invoice),
               std::vector<std::string>{"1"})
         << o.out;
   }

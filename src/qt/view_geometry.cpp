@@ -122,6 +122,9 @@ void WindowView::grow_to_content(bool shrink) {
   at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - want.height())));
   grown_to_ = want;
   setGeometry(QRect(at, want));
+  // The place above is the window's inside: its frame's title bar stands above it, and a
+  // window grown about its centre up to the desktop's top had its title bar off the screen.
+  keep_on_desktop();
 }
 
 // A window put back at its place opens inside a screen: one whose title bar no screen shows

@@ -28,6 +28,7 @@
 #include "klvap/interchange/ImportSourceForms.hpp"
 #include "klvap/interchange/ImportPOMaster.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/reports/AgingFormats.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/DateChangeLimits.hpp"
@@ -317,6 +318,18 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          }
          klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
          klvap::UpdateAPInv();
+       }},
+      {"UpdateAPInvPurchaseOrder", klvdata::InsertRecord,
+       [] {
+         // A new trade invoice the clerk said a purchase order goes with, in the demo's first
+         // batch: it opens on the order's number.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         ASSERT_EQ(klvdata::APBATCH.next(), 0);
+         klvap::invoices::ReconcilePO = 1;
+         klvdata::GLOBALREQUEST = klvdata::InsertRecord;
+         klvap::UpdateAPInv();
+         klvap::invoices::ReconcilePO = 0;
        }},
       {"UpdateAPRetInvoice", klvdata::ChangeRecord,
        [] {

@@ -40,10 +40,10 @@ window "Invoice Payment Selection"
 expect text ?TotalSelected "@SELECTED_PART@"
 press ?PayAllButton
 answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
-answer "&OK" "The signed contract form for the subcontract|on Job 900001, Cost Code 03300S has not been"
 answer "&OK" "Job (240006) Ironside Medical Office Building|Owner's payment|"
 answer "OK" "Invoice number AG-DISPUTE from Vendor"
 answer "OK" "Invoices from the following vendors were not selected for payment"
+answer "OK" "for the following invoices,|which were selected for payment:||"
 press ?DeselectAllButton
 expect text ?TotalSelected "          0.00"
 select ?Browse:1 "PB-126"

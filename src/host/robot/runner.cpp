@@ -113,6 +113,13 @@ class Player {
         if (a.utf8) d.type_utf8(a.equate, a.text);
         else d.type(a.equate, a.text);
         break;
+      case ActionKind::Keys:
+        // As a person clicks into the entry, selects its text and types over it, leaving
+        // the entry to the key that comes next.
+        d.focus(a.equate);
+        d.key(a.equate, ui::Key::ctrl(ui::Key::KeyA));
+        d.keys(a.equate, a.text);
+        break;
       case ActionKind::Choose:
         if (a.by_number) d.choose(a.equate, a.number);
         else d.choose(a.equate, a.text);

@@ -165,6 +165,10 @@ Action read_line(const std::string& line, int n) {
     a.kind = ActionKind::Type;
     a.equate = r.equate();
     a.text = r.quoted("the text");
+  } else if (verb == "keys") {
+    a.kind = ActionKind::Keys;
+    a.equate = r.equate();
+    a.text = r.quoted("the text");
   } else if (verb == "choose") {
     a.kind = ActionKind::Choose;
     a.equate = r.equate();

@@ -26,6 +26,7 @@ class ScriptSyntaxError : public std::runtime_error {
 enum class ActionKind {
   Set,           // set NAME value
   Type,          // type ?EQ "text"
+  Keys,          // keys ?EQ "text": typed key by key into the entry, which keeps the focus
   Choose,        // choose ?EQ "text" | #n
   Tick,          // tick ?EQ
   Untick,        // untick ?EQ

@@ -332,9 +332,12 @@ class ExportWindow : public klv::ui::WindowController {
                            " purchase orders that have been at least partially reconciled.  These purchase orders "
                            "were exported as fully open.",
                        "Reconciled POs Exported As Open", MessageIcon::Information);
-    if (PreviewFile != 0)
+    if (PreviewFile != 0) {
+      // The desktop may have no program for text files, and its opener then fails unseen:
+      // the clerk is told where the file is either way.
       OpenWithShell(&w, target);
-    else
+      klv::ui::message_untitled("Export Process Complete||The text file was written to|" + target);
+    } else
       klv::ui::message_untitled("Export Process Complete");
   }
 

@@ -223,8 +223,9 @@ class InvoiceImportWindow : public BrowseWindow {
     if (!TakeSource()) return;
     std::string file = clip(JCL.NameFrom.str());
     if (!ImportFileExists(file)) {
-      if (klv::ui::message("The selected import file, " + file + " does not exist.  Do you wish to " +
-                               "select a different file?",
+      if (klv::ui::message(file.empty() ? std::string("No import file has been selected.  Do you wish to select one?")
+                                          : "The selected import file, " + file + " does not exist.  Do you wish to " +
+                                                "select a different file?",
                            "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
         return;
       if (!klv::ui::file_dialog("Select An Import File", file, "Text Files|*.txt;*.csv|All Files|*.*")) return;

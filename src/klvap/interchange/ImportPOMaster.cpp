@@ -294,8 +294,9 @@ struct ImportWindow : BrowseWindow {
     const std::string name = clip(JCL.NameFrom.str());
     std::error_code ec;
     if (!name.empty() && std::filesystem::is_regular_file(ImportFilePath(name), ec)) return true;
-    if (klv::ui::message("The selected import file, " + name + " does not exist.  Do you wish to " +
-                             "select a different file?",
+    if (klv::ui::message(name.empty() ? std::string("No import file has been selected.  Do you wish to select one?")
+                                        : "The selected import file, " + name + " does not exist.  Do you wish to " +
+                                              "select a different file?",
                          "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
       return false;
     std::string file = name;

@@ -500,7 +500,12 @@ klv::ui::Level Form::Init() {
     b->ResetSort(true);
   ShowTabWeights();
   w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
-  w_.select("?ENTEREDVENDOR");
+  // An invoice reconciled with a purchase order takes its vendor from the order: the
+  // order's number is where the clerk starts.
+  const auto& poNumber = w_.control("?APIB:PURCHASEORDERID:2");
+  w_.select(w_.control("?ENTEREDVENDOR").enabled() || !poNumber.visible() || !poNumber.enabled()
+                ? "?ENTEREDVENDOR"
+                : "?APIB:PURCHASEORDERID:2");
   w_.display();
   return Level::Benign;
 }

@@ -250,7 +250,7 @@ struct LienWindow : BrowseWindow {
     for (const auto& [equate, caption, width] :
          {std::tuple{"?DeleteRecords", "&Delete Records", 62}, std::tuple{"?CreateLiens", "Create Lien Waivers", 74},
           std::tuple{"?ChangeDates", "&Change Date / Amounts", 88}, std::tuple{"?Tag", "&Tag", 40},
-          std::tuple{"?TagAll", "tag &All", 40}, std::tuple{"?UntagAll", "&Untag all", 44}}) {
+          std::tuple{"?TagAll", "Tag &All", 40}, std::tuple{"?UntagAll", "&Untag All", 44}}) {
       win.add(ControlKind::Button, equate, caption, &create).place(x, 174, width, 14);
       x += width + 4;
     }

@@ -187,11 +187,16 @@ bool insurance_collected(std::vector<VendorLine>& skipped, std::vector<VendorLin
 std::string cut500(std::string s) { return s.size() > 500 ? s.substr(0, 500) : s; }
 
 std::string vendor_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail) {
+  return list_message(head, lines, tail, "vendor", "vendors");
+}
+
+std::string list_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail,
+                         const std::string& one, const std::string& many) {
   std::string all = head;
   for (const auto& l : lines) all += l + ".|";
   if (all.size() + tail.size() <= 500) return all + tail;
-  const auto others = [](std::size_t n) {
-    return "... and " + std::to_string(n) + (n == 1 ? " other vendor.|" : " other vendors.|");
+  const auto others = [&](std::size_t n) {
+    return "... and " + std::to_string(n) + " other " + (n == 1 ? one : many) + ".|";
   };
   std::string t = head;
   std::size_t shown = 0;
@@ -217,6 +222,7 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   s.CoPayeeAnswers.clear();
   s.CoPayeeCheckAmounts.clear();
   s.Disputed.clear();
+  s.UnsignedContracts.clear();
   s.DataMismatchFound = 0;
   struct Pick {
     long row;
@@ -260,7 +266,9 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   // The run writes every listed invoice in one transaction.
   klv::db::BulkCache cache;
   SelectionTransaction tx;
-  // The rows keep their places while the run selects.
+  // The rows keep their places while the run selects; the unsigned contracts it meets are
+  // told in one list afterwards.
+  s.GatherUnsignedContracts = true;
   for (const auto& p : picks) {
     s.Current = p.row;
     if (!read_invoice(p.invoice, false) || API.HoldPayment != 0) continue;
@@ -268,7 +276,18 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     m.PaymentMethod = p.method;
     SelectInvoiceForPayment(s);
   }
+  s.GatherUnsignedContracts = false;
   tx.commit();
+}
+
+std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list) {
+  std::vector<std::string> lines;
+  for (const auto& u : list)
+    lines.push_back("(" + std::to_string(u.VendorID) + ") " + u.VendorName + ", Invoice " + u.InvoiceNo + ", Job " +
+                    u.JobID + ", Cost Code " + u.CostCode);
+  return list_message("The signed contract form for the subcontract has not been|received from the subcontractor "
+                      "for the following invoices,|which were selected for payment:||",
+                      lines, "", "invoice", "invoices");
 }
 
 // The lines of the skipped and warned vendors as Select All reports them.

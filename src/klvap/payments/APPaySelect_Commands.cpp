@@ -422,6 +422,9 @@ void PaySelectWindow::report_select_all(const std::vector<std::string>& skipped,
                                     warned, ""),
                      "Insurance Expiration Notice", MessageIcon::Information);
   }
+  if (!s.UnsignedContracts.empty())
+    klv::ui::message(unsigned_contracts_message(s.UnsignedContracts), "Unsigned Contract Warning",
+                     MessageIcon::Information);
 }
 
 void PaySelectWindow::DeselectAll() {

@@ -105,6 +105,12 @@ std::string cut500(std::string s);
 // ".|", then `tail`. The message never ends cut short: when the lines do not all fit, those
 // that fit are followed by "... and N other vendors.|".
 std::string vendor_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail);
+// The same for lines of any kind: "... and N other `many`.|" (`one` for a single one).
+std::string list_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail,
+                         const std::string& one, const std::string& many);
+// Select All's one message for the invoices it selected whose subcontract's signed contract
+// form has not been received: the vendor, invoice, job and cost code of each.
+std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list);
 bool only_retention(const PaySelectRow& r);
 void add_job(PaySelection& s, const std::string& job);
 // Select All's pass without questions; answers the skipped and warned vendors' lines.

@@ -31,6 +31,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -203,6 +204,12 @@ void unsigned_contract_warning(PaySelection& s, const std::string& job, const st
   // The cost line's entry mask holds the cost code with its type, as the invoice does.
   if (!line_reads::ReadBudget(job, costCode)) return;
   if (JCC.ContractDate == 0 || JCC.ContractSigned != 0) return;
+  if (s.GatherUnsignedContracts) {
+    PayUnsignedContract u{API.VendorID, clip(APV.VendorName), clip(API.InvoiceNo), clip(job), clip(costCode)};
+    if (std::find(s.UnsignedContracts.begin(), s.UnsignedContracts.end(), u) == s.UnsignedContracts.end())
+      s.UnsignedContracts.push_back(std::move(u));
+    return;
+  }
   klv::ui::message("The signed contract form for the subcontract|on Job " + clip(job) + ", Cost Code " + clip(costCode) +
                        " has not been|received from the following subcontractor:|(" + std::to_string(API.VendorID) +
                        ") " + clip(APV.VendorName),
@@ -263,7 +270,7 @@ void ColorPaySelectRow(const PaySelection& s, PaySelectRow& r) {
 
 void CountPaySelectRows(PaySelection& s) {
   const auto n = s.Rows.records();
-  s.RecordCountDisplay = std::to_string(n) + (n == 1 ? " Record" : " Records");
+  s.RecordCountDisplay = klv::abc::RecordCountText(n);  // "30,266 Records", as the vendor list counts
 }
 
 namespace {

@@ -81,6 +81,14 @@ struct PayDisputed {
   PayAmount Amount{};
 };
 
+// An invoice Select All selected although its subcontract's signed contract form has not
+// been received: told in one list after the run.
+struct PayUnsignedContract {
+  klv::rt::Long VendorID = 0;
+  std::string VendorName, InvoiceNo, JobID, CostCode;
+  bool operator==(const PayUnsignedContract&) const = default;
+};
+
 struct PaySelection {
   klv::rt::Queue<PaySelectRow> Rows;
   long Current = 0;  // the highlighted row (0: none)
@@ -103,6 +111,10 @@ struct PaySelection {
   // check (the co-payee question names it, not the first invoice's share).
   std::map<klv::rt::Long, PayAmount> CoPayeeCheckAmounts;
   std::vector<PayDisputed> Disputed;
+  // While Select All runs the unsigned contract warnings are gathered here, not shown
+  // one box per invoice.
+  bool GatherUnsignedContracts = false;
+  std::vector<PayUnsignedContract> UnsignedContracts;
   std::vector<klv::rt::Long> RemindedVendors;
   std::vector<std::string> NoteJobs;
   std::vector<klv::rt::Long> ShownNotes;

@@ -360,6 +360,9 @@ struct SelectItemsWindow : PaymentWindow {
     load_pending();
     unsigned_contract_warnings();
     Open();
+    // The form opens on OK, its default: Enter takes the invoice's payments as they stand,
+    // where the first control (the remit-to's Change) would open the remit-to choice.
+    w.select("?OK");
     return Level::Benign;
   }
 

@@ -44,6 +44,16 @@ void remove_file(const std::string& path) {
   if (!path.empty()) fs::remove(path, ec);
 }
 
+// A PDF file named in a folder that does not exist (typed into the file's name) cannot be
+// written: that is said, where the run used to end without a word.
+void say_folder_missing(const std::string& target) {
+  std::error_code ec;
+  const fs::path folder = fs::path(target).parent_path();
+  if (folder.empty() || fs::is_directory(folder, ec)) return;
+  ui::message("The PDF file " + target + " was not written:|the folder " + folder.string() + " does not exist.",
+              "PDF File Not Written", ui::MessageIcon::Exclamation);
+}
+
 }  // namespace
 
 std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQueue, std::uint8_t showStatus,
@@ -249,6 +259,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     if (ok) {
       GENFILENAMELIST->push_back(target);
     } else {
+      say_folder_missing(target);
       result = 0;
       anyFailed = true;
     }

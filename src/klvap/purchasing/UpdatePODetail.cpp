@@ -480,6 +480,8 @@ void LineForm::PrimeFields() {
     ReadVendors();
     LOC_SavedUnitPrice = POD.UnitPrice;
     LOC_SavedQuantity = POD.QtyOrdered;
+    // The next line of a repeated insert starts where the first did, on the item.
+    if (w.is_open()) w.select("?POD:ItemID");
   }
   WindowManager::PrimeFields();
 }

@@ -233,6 +233,7 @@ void Form::PrimeFields() {
   LOC_RecordSaved = 0;
   POM.SubCommitment = 1;
   POM.InvoiceNumber = "";
+  LOC_JobName = "";  // the next commitment of a repeated insert starts with no job
   LOC_CostCode = "";
   TakenCostCode = "";
   ReplacedLines.clear();

@@ -161,12 +161,32 @@ bool Window::accept() {
   }
 }
 
+namespace {
+// The procedure answering a key by pressing a captioned button (F10 for OK, Enter for
+// Select): the key presses it as a click does. A lookup or calendar button (an icon, or
+// "...") that F2 presses is left out: it starts from the text being typed, which its
+// procedure reads itself.
+bool key_presses_button(Event current, Event e, const Control* c) {
+  if (e != Event::Accepted || !c || c->kind() != ControlKind::Button) return false;
+  if (current != Event::PreAlertKey && current != Event::AlertKey) return false;
+  const std::string caption = trim(c->caption());
+  return !caption.empty() && caption != "...";
+}
+}  // namespace
+
+// A key that presses a button takes the entry typed into and not yet left first, so what
+// was typed is in its variable when the button acts; a refused text keeps the button from
+// acting, with the entry's message shown.
 void Window::post(Event e, std::string_view equate) {
   Control* c = equate.empty() ? nullptr : &control(equate);
+  if (key_presses_button(current_.event, e, c) && !complete_focus(*c)) return;
   push({e, c});
 }
 
-void Window::post(Event e, Control& c) { push({e, &c}); }
+void Window::post(Event e, Control& c) {
+  if (key_presses_button(current_.event, e, &c) && !complete_focus(c)) return;
+  push({e, &c});
+}
 
 namespace {
 // Selecting a tab, or a control on a tab, brings that tab (and the tabs holding its sheet)

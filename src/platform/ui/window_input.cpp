@@ -477,21 +477,29 @@ bool Window::access(Control* c, int code) {
 
 namespace {
 // A lookup or calendar button ("...", or an icon without a caption) standing right after an
-// entry in the reading order (its unit at given positions): F2 or the mouse reach it, Tab goes on to the next entry.
+// entry in the reading order (its unit at given positions), or after such buttons of that
+// entry (the purchase order number's lookup and training video): F2 or the mouse reach it,
+// Tab goes on to the next entry.
 bool beside_entry(const std::vector<Control*>& order, std::size_t i) {
+  const auto small_button = [](const Control& c) {
+    if (c.kind() != ControlKind::Button) return false;
+    const std::string caption = trim(c.caption());
+    return caption == "..." || caption.empty();
+  };
   const Control& c = *order[i];
-  if (c.kind() != ControlKind::Button || i == 0) return false;
-  const std::string caption = trim(c.caption());
-  if (caption != "..." && !caption.empty()) return false;
-  const Control& before = *order[i - 1];
-  if (before.parent() != c.parent()) return false;
-  switch (before.kind()) {
-    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList:
-    case ControlKind::DropCombo: case ControlKind::Combo:
-      return true;
-    default:
-      return false;
+  if (!small_button(c)) return false;
+  while (i > 0) {
+    const Control& before = *order[--i];
+    if (before.parent() != c.parent()) return false;
+    switch (before.kind()) {
+      case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList:
+      case ControlKind::DropCombo: case ControlKind::Combo:
+        return true;
+      default:
+        if (!small_button(before)) return false;
+    }
   }
+  return false;
 }
 }  // namespace
 

@@ -130,6 +130,10 @@ int PRINTPREVIEW(const PageQueue& pages, int zoom, const report::Report& rpt, Pa
   o.printers = call.printers;
   for (const auto& b : call.buttons)
     if (b.flag && !klv::rt::trim(b.caption).empty()) o.buttons.push_back({b.caption, b.icon, b.flag, {}});
+  // A caller that makes its own PDF file ("Generate PDF File": named and filed its way)
+  // offers that one; the previewer's "Save as PDF" beside it would be a second PDF button.
+  for (const auto& b : o.buttons)
+    if (klv::rt::lower(klv::rt::trim(b.icon)) == "pdf.ico") o.allow_pdf = false;
 
   const bool keep = !klv::rt::trim(call.section).empty();
   std::optional<klv::rt::IniFile> ini;

@@ -261,6 +261,7 @@ TEST_F(ExportTest, InvoiceWindowMessagesAndPreview) {
       .tick("?PreviewFile")
       .press("?Proceed")
       .answer("&OK", "skipped 2 invoices")
+      .answer("&OK", "The text file was written to|" + target)  // also when no viewer opened it
       .press("?Cancel");
   klvap::OpenLinked("ExportAPInv", "The invoice export");
   s.verify_done();

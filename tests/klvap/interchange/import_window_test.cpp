@@ -214,7 +214,8 @@ TEST_F(ImportWindow, PreviewAsksForTheFileCancelEmptiesProceedImportsAndCloses) 
   const std::string name = file.string();
   ScriptDriver s;
   s.press("?Preview")
-      .answer("&Yes", "The selected import file,  does not exist.  Do you wish to select a different file?")
+      // No file chosen yet: said so (it read "The selected import file,  does not exist.").
+      .answer("&Yes", "No import file has been selected.  Do you wish to select one?")
       .choose_file(name)
       .expect_window("Errors Were Encountered")
       .then([](Window& w) {
@@ -265,9 +266,9 @@ TEST_F(ImportWindow, PreviewAsksForTheFileCancelEmptiesProceedImportsAndCloses) 
 TEST_F(ImportWindow, NoToTheFileQuestionEndsThePreview) {
   ScriptDriver s;
   s.press("?Preview")
-      .answer("&No", "does not exist")
+      .answer("&No", "No import file has been selected.")
       .press("?Preview")
-      .answer("&Yes", "does not exist")
+      .answer("&Yes", "No import file has been selected.")
       .cancel_dialog()
       .then([](Window& w) { EXPECT_TRUE(w.control("?Import").disabled); })
       .press("?Close");

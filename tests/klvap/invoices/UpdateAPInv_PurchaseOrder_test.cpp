@@ -182,6 +182,21 @@ TEST_F(PurchaseOrderFormTest, ASerializedLineOfThreeBecomesThreeLinesAndASecondS
   EXPECT_EQ(links_of(id), 1);
 }
 
+// A new invoice reconciled with a purchase order opens on the order's number (the vendor
+// comes from the order; it opened on the vendor group's "More"), and Tab from the number
+// passes its lookup and its training video button on to the invoice number.
+TEST_F(PurchaseOrderFormTest, ANewOrderInvoiceOpensOnTheOrderNumberAndTabPassesItsButtons) {
+  batch_in_buffer();
+  klvap::invoices::ReconcilePO = 1;
+  BoxDriver script;
+  script.then([](Window& w) { ASSERT_NE(w.focus(), nullptr); EXPECT_EQ(w.focus()->equate(), "?APIB:PURCHASEORDERID:2"); })
+      .key(klv::ui::Key::Tab)
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APIB:INVOICENO"); })
+      .press("?CANCEL");
+  EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+}
+
 TEST_F(PurchaseOrderFormTest, AnAbandonedNewInvoiceTakesItsValuesOffTheOrder) {
   batch_in_buffer();
   klvap::invoices::ReconcilePO = 1;  // the caller's choice for a new invoice

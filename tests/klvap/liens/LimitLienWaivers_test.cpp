@@ -59,7 +59,11 @@ TEST_F(LienWindowTest, TheRunTabsListTheirWaiversAndTagsStayAcrossTabs) {
         EXPECT_EQ(TAGQUE.records(), 1);
       })
       .choose("?RunSheet", 2)
-      .then([](Window& w) { EXPECT_EQ(column(w, "?BROWSE:1", 2), (std::vector<std::string>{"1"})); })
+      .then([](Window& w) {
+        EXPECT_EQ(column(w, "?BROWSE:1", 2), (std::vector<std::string>{"1"}));
+        EXPECT_EQ(w.control("?TagAll").text, "Tag &All");  // it read "tag All"
+        EXPECT_EQ(w.control("?UntagAll").text, "&Untag All");
+      })
       .press("?TagAll")
       .then([&](Window&) {
         std::vector<klv::rt::Long> tags;

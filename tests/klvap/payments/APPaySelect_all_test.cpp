@@ -2,7 +2,9 @@
 // reported, the marked block, the co-payee asked once per vendor, and what EFT for all
 // vendors needs.
 #include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
 #include "paysel_fixture.hpp"
 
 namespace {
@@ -94,6 +96,62 @@ TEST_F(All, ManySkippedVendorsNeverCutTheMessageShort) {
   // Each line is whole; those that did not fit are counted.
   EXPECT_NE(shown.find("Paving 20 is non-compliant.|"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" other vendors.|"), std::string::npos) << shown;
+}
+
+// The unsigned contract warnings of Select All come in one list after the run (vendor,
+// invoice, job and cost code of each), not one box per invoice: on a big company that was
+// hundreds of boxes. (An invoice selected on its own still warns at once: APPaySelect_select_test.)
+TEST_F(All, SelectAllListsTheUnsignedContractsInOneMessage) {
+  const klv::rt::Long savedLength = COSTCODELEN;
+  COSTCODELEN = 5;
+  SYSTEMS.clear();
+  const bool company = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+  if (!company) SYSTEMS.clear();
+  SYS.WarnUnsignedContract = 1;
+  ASSERT_EQ(company ? SYSTEMS.put() : SYSTEMS.add(), 0);
+  for (const char* code : {"02200", "03300"}) {
+    JCCOST.clear();
+    JCC.JobID = "J1";
+    JCC.CostCode = code;
+    JCC.CostType = "S";
+    JCC.EntryMask = std::string(code) + "S";
+    JCC.RecordID = std::string("J1        ") + code + "     S   ";
+    JCC.JobCodeType = JCC.RecordID;
+    JCC.ContractDate = Today - 40;
+    JCC.ContractSigned = 0;
+    ASSERT_EQ(JCCOST.add(), 0) << JCCOST.error();
+  }
+  const struct {
+    klv::rt::Long id, vendor;
+    const char* code;
+  } subs[] = {{1, 7, "02200S"}, {2, 8, "02200S"}, {3, 8, "03300S"}, {4, 9, "03300S"}};
+  for (const auto& i : subs) {
+    invoice({.id = i.id, .vendor = i.vendor, .type = "S", .job = "J1", .approved = "10.00"});
+    change_invoice(i.id, [&] { API.CostCode = i.code; });
+  }
+  // A trade invoice with two lines on one unsigned subcontract is one line of the list.
+  invoice({.id = 5, .vendor = 9, .job = "J1", .approved = "60.00"});
+  line(5, "20.00", "J1", "Job", "0", "02200S");
+  line(5, "40.00", "J1", "Job", "0", "02200S");
+  BoxDriver s;
+  s.press("?PayAllButton").answer("OK").press("?Close");
+  open_window();
+  s.verify_done();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(s.messages()[0].title, "Unsigned Contract Warning");
+  EXPECT_EQ(s.messages()[0].text,
+            "The signed contract form for the subcontract has not been|received from the subcontractor for the "
+            "following invoices,|which were selected for payment:||"
+            "(7) Acme Supply, Invoice INV-1, Job J1, Cost Code 02200S.|"
+            "(8) Beta Builders, Invoice INV-2, Job J1, Cost Code 02200S.|"
+            "(8) Beta Builders, Invoice INV-3, Job J1, Cost Code 03300S.|"
+            "(9) Gamma Glass, Invoice INV-4, Job J1, Cost Code 03300S.|"
+            "(9) Gamma Glass, Invoice INV-5, Job J1, Cost Code 02200S.|");
+  for (klv::rt::Long id = 1; id <= 5; ++id) {
+    EXPECT_TRUE(pending(id)) << id;
+    expect_consistent(id);
+  }
+  COSTCODELEN = savedLength;
 }
 
 TEST_F(All, OneVendorsRowsAskHowAndTheMarkedBlockLimitsTheRun) {

@@ -206,8 +206,11 @@ TEST_F(Forms, SelectItemsSumsThePaymentsOnOkAndRefusesTooMuchBeforeWriting) {
   s.then([](Window& w) {
      EXPECT_EQ(w.title, "Selecting an Invoice for Payment");
      EXPECT_EQ(w.control("?PendingList").row_count(), 2);
+     // It opens on OK: Enter takes the payments (it opened on the remit-to's Change).
+     ASSERT_NE(w.focus(), nullptr);
+     EXPECT_EQ(w.focus()->equate(), "?OK");
    })
-      .press("?OK")
+      .key(klv::ui::Key::Enter)
       .answer("OK", "You are attempting to save pending payments of $650. This |figure is higher than the remaining "
                     "invoice amount of $600.||Please reduce the amount of your pending payments to be no more than |$600.")
       .press("?Cancel")

@@ -245,7 +245,11 @@ TEST(PdfReportGenerator, AFailedOutputFileFailsTheRunEvenWhenALaterOneSucceeds) 
   PdfRun r;
   r.g.OUTFILENAMELIST->push_back(r.dir.file("missing/first.pdf"));  // its folder does not exist
   r.g.OUTFILENAMELIST->push_back(r.dir.file("second.pdf"));
+  // The missing folder is said (the run ended without a word).
+  r.script.answer("OK", "The PDF file " + r.dir.file("missing/first.pdf") + " was not written:|the folder " +
+                            r.dir.file("missing") + " does not exist.");
   EXPECT_EQ(r.g.Generate(make_pages(r.dir.path, 2), 1, 0, 1), 0);
+  r.script.verify_done();
   EXPECT_TRUE(std::filesystem::exists(r.dir.file("second.pdf")));
   ASSERT_EQ(r.g.GENFILENAMELIST->size(), 1u);
   EXPECT_EQ(r.dir.count("pdf", ".pdf"), 0);

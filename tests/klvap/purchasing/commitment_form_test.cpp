@@ -519,6 +519,27 @@ TEST_F(CommitmentFormTest, ACommitmentIsSavedWithItsLinesOnTheCostCodeItShows) {
   }
 }
 
+// A repeated insert: the next commitment opens blank, its job's name too (the name of the
+// job just saved stood beside an empty Job ID).
+TEST_F(CommitmentFormTest, TheNextCommitmentOfARepeatedInsertShowsNoJobName) {
+  budget("0330S", 10000, 10000, 300);
+  MOD::Reinsert = 1;
+  ScriptDriver script;
+  script.type("?POM:DefaultJob", "J100")
+      .type("?LOC:CostCode", "0330")
+      .then([](Window& w) { EXPECT_NE(clip(w.control("?LOC:JobName").shown()), ""); })
+      .press("?OK")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(w.control("?POM:DefaultJob").shown()), "");
+        EXPECT_EQ(clip(w.control("?LOC:JobName").shown()), "");
+      })
+      .press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdatePOMasterCommitment();
+  MOD::Reinsert = 0;
+  script.verify_done();
+}
+
 // ---- the committed cost a save books ---------------------------------------------------
 
 TEST_F(CommitmentFormTest, TheCommittedCostAfterASaveIsWhatItWasPlusTheCommitmentsChange) {

@@ -533,7 +533,14 @@ TEST_F(POLineTest, RepetitiveInsertSavesLineAfterLineEachWithItsOwnNumber) {
   BoxDriver s;
   for (const char* d : {"Paper", "Toner"})
     s.type("?POD:Description", d).type("?POD:Account", "5000").type("?POD:UnitPrice", "3").press("?OK");
-  s.then([](Window& w) { EXPECT_EQ(trim(w.control("?POD:Description").shown()), ""); }).press("?CANCEL");
+  // Saved with F10: the next line starts on the item, as the
+  // first did (it started on "Text Line Item").
+  s.type("?POD:Description", "Staples").type("?POD:Account", "5000").type("?POD:UnitPrice", "4").key(Key::F10);
+  s.then([](Window& w) {
+     EXPECT_EQ(trim(w.control("?POD:Description").shown()), "");
+     ASSERT_NE(w.focus(), nullptr);
+     EXPECT_EQ(w.focus()->equate(), "?POD:ItemID");
+   }).press("?CANCEL");
   EXPECT_EQ(run(InsertRecord), RequestCompleted);
   s.verify_done();
   std::vector<long> numbers;
@@ -541,7 +548,7 @@ TEST_F(POLineTest, RepetitiveInsertSavesLineAfterLineEachWithItsOwnNumber) {
   POD.POID = POM.POID;
   PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
   while (PODETAIL.next() == 0 && POD.POID == POM.POID) numbers.push_back(POD.SequenceNo);
-  EXPECT_EQ(numbers, (std::vector<long>{3, 4}));
+  EXPECT_EQ(numbers, (std::vector<long>{3, 4, 5}));
 }
 
 }  // namespace

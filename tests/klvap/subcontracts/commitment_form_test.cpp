@@ -175,6 +175,68 @@ klv::rt::ULong saved_invoice(long po, const std::vector<long>& details) {
   return id;
 }
 
+// The line form's amount typed and F10 pressed at once, as a clerk does: the line bills what
+// was typed (F10 once closed the form with the amount unread, and the invoice billed the whole).
+TEST_F(CommitmentFormTest, TheLineFormTakesTheAmountTypedBeforeF10) {
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script.then([&](Window&) { id = APIB.InvoiceID; })
+      .type("?APIB:PURCHASEORDERID", "SC-1")
+      .select_row("?PODLIST", 2)
+      .press("?CHANGELINE")
+      .then([](Window& w) { ASSERT_EQ(w.focus(), &w.control("?POD:TOTALTHISINVOICE")); })
+      .keys("?POD:TOTALTHISINVOICE", "250")
+      .key(klv::ui::Key::F10)
+      .then([](Window& w) { EXPECT_EQ(clip(klv::rt::left(w.control("?THISINVOICEAMOUNT").shown())), "1,850.00"); })
+      .type("?APIB:INVOICENO", "C-F10")
+      .key(klv::ui::Key::F10);
+  EXPECT_EQ(run_commitment_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  const auto links = links_of(id);
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[1].total, "250.00");
+}
+
+// A second invoice on a commitment starts, as every new one does, by billing the whole of
+// it; when that bills past the contract the over-billing question comes before anything is
+// written, and No leaves the invoice open and unsaved.
+TEST_F(CommitmentFormTest, ASecondInvoiceIsAskedAboutOverBillingBeforeItIsSaved) {
+  const auto first = saved_invoice(po, details);
+  ASSERT_TRUE(read_invoice(first));
+  APIB.ApprovedAmount = Money("2000");  // with the cost line's 4,000.00: 6,000.00 billed before
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script.then([&](Window&) { id = APIB.InvoiceID; })
+      .type("?APIB:PURCHASEORDERID", "SC-1")
+      .answer("&Yes", "currently being reconciled")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(klv::rt::left(w.control("?THISINVOICEAMOUNT").shown())), "4,100.00");
+        EXPECT_EQ(clip(klv::rt::left(w.control("?BILLEDTODATEPERCENT").shown())), "101.00%");
+      })
+      .type("?APIB:INVOICENO", "C-200")
+      .key(klv::ui::Key::F10)
+      .answer("&No", "The Billed to Date amount of $10,100.00 on this invoice|exceeds the Current Contract amount "
+                     "of $10,000.00.")
+      .then([&](Window& w) {
+        EXPECT_TRUE(w.is_open());
+        EXPECT_TRUE(links_of(id).empty());
+        EXPECT_TRUE(lines_of(id).empty());
+      })
+      .select_row("?PODLIST", 3)
+      .press("?CHANGELINE")
+      .type("?POD:TOTALTHISINVOICE", "0")
+      .press("?OK")
+      .key(klv::ui::Key::F10);  // 9,500.00 of 10,000.00: no question
+  EXPECT_EQ(run_commitment_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(links_of(id).size(), 2u);
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(money(APIB.ApprovedAmount), "3500.00");
+}
+
 TEST_F(CommitmentFormTest, ChangedInvoiceShowsItsOwnAmountsAndResavesReplacingItsRows) {
   const auto id = saved_invoice(po, details);
   // Another invoice left a working amount on the shared line: this invoice ignores it.

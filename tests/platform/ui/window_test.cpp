@@ -988,3 +988,48 @@ TEST(Window, TimedWindowsTickWhileTheScriptWaitsForSomethingElse) {
 }
 
 } // namespace
+
+namespace {
+
+// A key the procedure answers by posting a button's Accepted presses the button as a click
+// does: the entry typed into and not yet left is taken first (its Accepted comes before the
+// button's), and a text the entry refuses keeps the button from acting. The script types
+// key by key and presses the key at once, as a person does.
+TEST(Window, AKeyThatPressesAButtonTakesTheEntryTypedIntoFirst) {
+  struct Case {
+    const char* typed;
+    bool by_window;  // F10 alerted on the window (else on the entry)
+    const char* amount;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"25000", true, "25000.00", {"Selected ?Amount", "Accepted ?Amount", "Accepted ?OK", "CloseWindow"}},
+      {"120.5", false, "120.50", {"Selected ?Amount", "Accepted ?Amount", "Accepted ?OK", "CloseWindow"}},
+      // Refused: the message, the entry keeps the focus and OK is not pressed; Esc leaves.
+      {"12x", true, "7.00", {"Selected ?Amount", "Selected ?Amount", "CloseWindow"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptDriver script;
+    script.keys("?Amount", c.typed).key(Key::F10);
+    if (std::string(c.typed) == "12x") script.answer("&OK", "is not a number").key(Key::Esc);
+    Money amount = Money("7");
+    Window w("Changing a Line");
+    w.add(ControlKind::Entry, "?Amount").bind(ref(amount)).pict("@n-12.2");
+    w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    if (c.by_window) w.alert(Key::F10);
+    else w.control("?Amount").alert(Key::F10);
+    std::vector<std::string> events;
+    while (w.accept()) {
+      const Event e = w.event();
+      if (e == Event::OpenWindow) w.select("?Amount");
+      if (e == Event::AlertKey && w.keycode() == Key::F10) w.post(Event::Accepted, "?OK");
+      if (e == Event::Selected || e == Event::Accepted || e == Event::CloseWindow) events.push_back(ev(w));
+      if (e == Event::Accepted && w.field() == "?OK") w.post(Event::CloseWindow);
+    }
+    script.verify_done();
+    EXPECT_EQ(amount, Money(c.amount));
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 // server of the test's own as the README sets an office up, then six stations (robot runs,
 // one after another on each station, the stations side by side) doing mixed work: invoices
 // entered, tagged and posted, purchase orders entered, an order received, vendors added and
-// changed, batches tagged, the aging report to PDF and a check run to PDF. Once a third of
+// changed, batches tagged, the aging report to PDF and check runs to PDF on two stations at
+// once (each paying its own checks: every check posted once). Once a third of
 // the runs have ended the server is restarted, and one station's run is killed (SIGKILL) in
 // the middle of its work. The work is counted, not timed. Afterwards: no run crashed, none
 // showed "(32)" or the server's own words (a refusal while the server restarts is allowed),
@@ -35,6 +36,7 @@
 #include "../klvap/posting/posting_fixture.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/db/server_admin.hpp"
@@ -247,11 +249,47 @@ Job check_run() {
   return {"check run", "CheckOptions", script, "", true, true};
 }
 
+// Check runs of two stations at the same time, each paying its own vendor's check: the
+// demo's script without the discount check (the second station's first run), and that
+// check alone (the third station's first run). The company's check run is one at a time:
+// the station that finds the other's open is told so ("Check Run in Progress", which its
+// script does not answer) and runs again once another run has ended, as a clerk would.
+Job check_run_beside() {
+  Job job = check_run();
+  std::string& script = job.script;
+  const auto cut = [&](const std::string& from, const std::string& to) {
+    const auto at = script.find(from);
+    if (at != std::string::npos) script.replace(at, from.size(), to);
+  };
+  cut("select ?AvailableList \"Frontier Electric Co.\"\npress ?AddOne\n", "");
+  cut("?TotalChecks \"     2\"", "?TotalChecks \"     1\"");
+  cut("\"Posted 2 checks\"", "\"Posted 1 check\"");
+  return job;
+}
+Job discount_check_run() {
+  return {"check run", "CheckOptions",
+          "expect window \"Check Printing\"\n"
+          "tick ?SelectVendor\n"
+          "select ?AvailableList \"Frontier Electric Co.\"\n"
+          "press ?AddOne\n"
+          "expect text ?TotalChecks \"     1\"\n"
+          "press ?PrintChecks\n"
+          "answer \"&Yes\" \"You have selected to print checks totaling\"\n"
+          "expect window \"Switch to Check Stock!\"\n"
+          "press ?Continue\n"
+          "answer \"&Yes\" \"Did all checks print properly?\"\n"
+          "expect window \"Switch to Plain Paper!\"\n"
+          "press ?Continue\n"
+          "answer \"&OK\" \"Posted 1 check\"\n",
+          "", true, true};
+}
+
 // The station's runs, each kind in turn from a station's own starting point.
 std::vector<Job> station_jobs(int s) {
   std::vector<Job> jobs;
   if (s == 1) jobs.push_back(receiving());
-  if (s == 2) jobs.push_back(check_run());
+  if (s == 2) jobs.push_back(check_run_beside());
+  if (s == 3) jobs.push_back(discount_check_run());
   for (int r = 1; static_cast<int>(jobs.size()) < kRunsEach; ++r) {
     switch ((s + r) % 5) {
       case 0: jobs.push_back(enter_and_post(s, r)); break;
@@ -431,7 +469,7 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   }());
   {
     std::unique_lock<std::mutex> g(m);
-    changed.wait(g, [&] { return ended >= total / 3 && once_ended == 2; });
+    changed.wait(g, [&] { return ended >= total / 3 && once_ended == 3; });
   }
   // A fast restart: the server ends every session and comes back (the stations at work
   // meanwhile are refused, or wait for it within their connection time-out).
@@ -459,6 +497,10 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
     EXPECT_EQ(forbidden_in(r.out + r.err), "");
     (r.status == 0 ? done : refused)[r.kind]++;
   }
+  // Both check runs went through, and none was told of an unfinished run.
+  EXPECT_EQ(done["check run"], 2) << "refused " << refused["check run"] << " times";
+  for (const StationRun& r : runs)
+    EXPECT_EQ(r.out.find("Unfinished Check Run"), std::string::npos) << "station " << r.station << " " << r.kind;
   for (const char* kind : {"invoice", "order", "vendor", "tagging", "report", "receiving", "check run"}) {
     EXPECT_GT(done[kind], 0) << kind << " never went through (refused " << refused[kind] << " times)";
     std::printf("%-10s %d done, %d refused\n", kind, done[kind], refused[kind]);
@@ -483,6 +525,14 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
     const std::set<std::string>& on_file = r.kind == "invoice" ? invoices : r.kind == "order" ? orders : vendors;
     EXPECT_TRUE(on_file.count(r.saved)) << r.kind << " " << r.saved << " was saved, and is not on file";
   }
+  // Every check the day printed posted once (the invariants): no payment waits at a
+  // printed or run mark.
+  long marked = 0;
+  klvdata::APINVPMT.clear();
+  ASSERT_EQ(klvdata::APINVPMT.set(), 0);
+  while (klvdata::APINVPMT.next() == 0)
+    if (klvdata::APIP.Posted == 2 || klvdata::APIP.Posted >= 11) ++marked;
+  EXPECT_EQ(marked, 0) << "payments left at a printed or run mark";
   posting_test::ExpectBooksAgree();
   posting_test::ExpectCommittedIsOpenLines();
   klvdata::close_company();

@@ -43,6 +43,8 @@ std::vector<ReservationRow> read_rows(Connection& conn) {
                               d.quote("number"));
   std::vector<ReservationRow> out;
   while (s.step()) {
+    // The notes of the process locks' holders (process_lock.cpp) hold no number.
+    if (s.column_text(0).starts_with("_process lock ")) continue;
     ReservationRow r;
     r.reservation.table = std::string(s.column_text(0));
     r.reservation.scope = std::string(s.column_text(1));

@@ -42,7 +42,8 @@ struct ReservationRow {
 int release_number(const Reservation& r);
 // The numbers reserved for `k` within the leading components in the buffer, ascending.
 std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
-// Every reservation of the database.
+// Every reservation of the database (the table's notes of process locks' holders,
+// process_lock.hpp, are none).
 std::vector<ReservationRow> reservations();
 // The reservations of processes of this station that are no longer running.
 std::vector<ReservationRow> orphaned_reservations();

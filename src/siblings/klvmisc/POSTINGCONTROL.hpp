@@ -1,6 +1,9 @@
 #pragma once
 // The posting controller: unposted work reaches the ledgers here.
 #include <string>
+#include <vector>
+
+#include "platform/rt/types.hpp"
 
 namespace klvmisc {
 
@@ -35,5 +38,10 @@ void PostUnasked(bool reversals_into_current_period = false);
 // goes past them), or on blank paper, numbered from the account's next voucher number.
 // The next posting of a check run reads it and forgets it (blank paper unless told).
 void CheckRunVouchersOnCheckStock(bool on_check_stock);
+// What a check run tells its posting (6) before it: the payments (record ids) it marked
+// printed. The posting then takes only those of them still marked printed, never a payment
+// another run marked; untold, it takes every printed payment. The next posting of a check
+// run reads it and forgets it.
+void CheckRunPayments(std::vector<klv::rt::Long> record_ids);
 
 }  // namespace klvmisc

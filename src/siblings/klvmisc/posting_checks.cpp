@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -36,6 +38,8 @@ Cents less(Cents from, Cents amount) { return std::max<Cents>(0, from - amount);
 // Whether the vouchers of the run to be posted printed on check stock (the run says so
 // before its posting; read once by that posting).
 thread_local bool t_vouchers_on_check_stock = false;
+// The payments the run marked printed, when it said (CheckRunPayments).
+thread_local std::optional<std::set<klv::rt::Long>> t_run_payments;
 
 // What the last check run posting of this thread posted, told once it is committed.
 thread_local std::string t_check_run_posted;
@@ -116,6 +120,7 @@ void AdvanceNextNumbers(const std::vector<APINVPMT_Record>& payments, const std:
 
 std::string PostCheckRun(Journal& journal) {
   const bool vouchers_on_check_stock = std::exchange(t_vouchers_on_check_stock, false);
+  const std::optional<std::set<klv::rt::Long>> own = std::exchange(t_run_payments, std::nullopt);
   const Defaults defaults = CompanyDefaults();
   const Period period = PeriodNumbered(SELECTEDFISCALPERIOD);
   if (!period.found || !period.open) {
@@ -128,7 +133,8 @@ std::string PostCheckRun(Journal& journal) {
   APINVPMT.clear();
   APIP.Posted = 2;
   if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) == 0)
-    while (APINVPMT.next() == 0 && APIP.Posted == 2) payments.push_back(APIP);
+    while (APINVPMT.next() == 0 && APIP.Posted == 2)
+      if (!own || own->count(APIP.RecordID) != 0) payments.push_back(APIP);
   if (payments.empty()) throw Refused("There are no printed checks to post. Nothing was posted.");
 
   // One cash row per check (or hand payment, or voucher): its payments' amounts paid and
@@ -338,5 +344,9 @@ std::string CheckRunPosted() { return t_check_run_posted; }
 namespace klvmisc {
 
 void CheckRunVouchersOnCheckStock(bool on_check_stock) { posting::t_vouchers_on_check_stock = on_check_stock; }
+
+void CheckRunPayments(std::vector<klv::rt::Long> record_ids) {
+  posting::t_run_payments = std::set<klv::rt::Long>(record_ids.begin(), record_ids.end());
+}
 
 }  // namespace klvmisc

@@ -719,6 +719,11 @@ void CheckOptions() {
     GLOBALRESPONSE = klv::ui::RequestCancelled;
     return;
   }
+  // Another station's check run open: told, and the window opens once it ends (or not).
+  if (!TakeCheckRunLock()) {
+    GLOBALRESPONSE = klv::ui::RequestCancelled;
+    return;
+  }
   CheckWindow window;
   GLOBALRESPONSE = window.Run();
 }

@@ -468,8 +468,14 @@ void PreparePreNotes() {
   }
 }
 
+// The payments this run marked printed (its posting takes those only), and the printed
+// checks whose payments no longer carried their marks (changed at another station).
+std::vector<klv::rt::Long> RunPayments;
+std::vector<std::string> ChecksWithoutPayments;
+
 // Step 26: the payments of each check get APIP:Posted 2; partial-payment flags cleared.
-void MarkPaid(klv::rt::Long mark) {
+void MarkPaid(klv::rt::Long mark, const std::string& check) {
+  bool any = false;
   for (const auto& at : PaymentsMarked(mark)) {
     if (APINVPMT.get(at) != 0) continue;
     APIP.Posted = 2;
@@ -477,6 +483,8 @@ void MarkPaid(klv::rt::Long mark) {
       klv::ui::message(klv::db::error() + " Saving APInvPmt");
       continue;
     }
+    any = true;
+    RunPayments.push_back(APIP.RecordID);
     const klv::abc::BufferGuard keep(API);
     APINV.clear();
     API.InvoiceID = APIP.InvoiceID;
@@ -485,6 +493,7 @@ void MarkPaid(klv::rt::Long mark) {
       if (APINV.put() != 0) klv::ui::message(klv::db::error() + " Saving APInv");
     }
   }
+  if (!any) ChecksWithoutPayments.push_back(check);
 }
 
 // The hand checks and card payments the window listed are posted with the run: each
@@ -496,21 +505,42 @@ void MarkHandPayments() {
     if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) continue;
     if (APIP.Posted != 0 || (APIP.HandCheck != 1 && APIP.HandCheck != 2)) continue;
     APIP.Posted = 2;
-    if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Saving APInvPmt");
+    if (APINVPMT.put() != 0) {
+      klv::ui::message(klv::db::error() + " Saving APInvPmt");
+      continue;
+    }
+    RunPayments.push_back(id);
   }
 }
 
 void MarkPaidPayments() {
+  RunPayments.clear();
+  ChecksWithoutPayments.clear();
   SortRunList();
   for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i)
-    MarkPaid(PayQueue.at(i).PayAPIPID);
+    MarkPaid(PayQueue.at(i).PayAPIPID, clip(PayQueue.at(i).PayCheckNo.view()));
   if (VendorSort == 1)
     PaidQueue.sort(klv::rt::by(&PaidRow::PaidVendorName));
   else
     PaidQueue.sort(klv::rt::by(&PaidRow::PaidVendorID));
   for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i)
-    MarkPaid(PaidQueue.at(i).PaidAPIPID);
+    MarkPaid(PaidQueue.at(i).PaidAPIPID, clip(PaidQueue.at(i).PaidCheckNo.view()));
   MarkHandPayments();
+  klvmisc::CheckRunPayments(RunPayments);
+}
+
+// The numbers of the checks and vouchers this run printed, for the clerk to void.
+std::string PrintedNumbers() {
+  std::vector<std::string> numbers;
+  for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i) numbers.push_back(clip(PaidQueue.at(i).PaidCheckNo.view()));
+  for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) numbers.push_back(clip(PayQueue.at(i).PayCheckNo.view()));
+  std::string out;
+  for (const std::string& n : numbers) {
+    if (n.empty()) continue;
+    if (out.size() > 300) return out + ", ...";
+    out += (out.empty() ? "" : ", ") + n;
+  }
+  return out;
 }
 
 // Removes the files of the run's folder whose names begin with one of the prefixes.
@@ -751,6 +781,24 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     }
   }
   MarkPaidPayments();  // 26
+  // A printed check whose payments another station took meanwhile (deselected, or
+  // released as a run of an ended program) cannot be posted: the run is undone and the
+  // clerk told which numbers printed, rather than posting part of the run or nothing.
+  if (!ChecksWithoutPayments.empty()) {
+    const std::string printed = PrintedNumbers();
+    Undo(f);
+    klv::ui::message("The payments of " + std::string(ChecksWithoutPayments.size() == 1 ? "check " : "checks ") +
+                         [] {
+                           std::string list;
+                           for (const std::string& n : ChecksWithoutPayments) list += (list.empty() ? "" : ", ") + n;
+                           return list;
+                         }() +
+                         " were changed at another station while this run printed, so this check run was undone: "
+                         "nothing was posted.|These numbers printed: " + printed +
+                         "||Void or destroy these checks before printing checks again.",
+                     "Check Run Undone", MessageIcon::Exclamation);
+    return RunEnd::Undone;
+  }
   // The files still to be attached once the posting is committed: a process that ends
   // in between leaves this note for the next check window to finish.
   if (CheckPdfQueue.records() > 0) {

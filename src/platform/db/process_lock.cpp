@@ -1,0 +1,230 @@
+// Process locks of the company: a session advisory lock on the server, a lock of a byte of
+// the file beside the database on a company file, and the holder's note in the
+// reservation table.
+#include "platform/db/process_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
+#include "platform/db/reservation.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace {
+
+// A lock this process holds: the file whose byte it locks (-1 on a server) and the
+// database it belongs to.
+struct Held {
+  int fd = -1;
+  std::string database;
+};
+
+std::mutex held_mutex;
+std::map<std::string, Held, std::less<>> held;
+
+std::string lock_file(const std::string& database) { return database + "-held"; }
+
+// The byte of the file that stands for the lock `name`.
+off_t lock_byte(std::string_view name) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char ch : name) {
+    h ^= ch;
+    h *= 16777619u;
+  }
+  return static_cast<off_t>(h & 0xFFFFFFu);
+}
+
+std::int64_t server_key(std::string_view name) {
+  return advisory_lock_key(LockKind::Named, "process lock " + std::string(name));
+}
+
+std::string note_name(std::string_view name) { return "_process lock " + std::string(name); }
+
+// Opens (makes, with the database's mode) the file beside the company file; -1 when it
+// cannot be had.
+int open_lock_file(const std::string& database) {
+  struct stat sb {};
+  if (::stat(database.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+  const std::string path = lock_file(database);
+  const mode_t mode = sb.st_mode & 0666;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd >= 0) {
+    (void)::fchmod(fd, mode);
+  } else if (errno == EEXIST) {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  }
+  return fd;
+}
+
+bool lock_byte_of(int fd, short type, off_t at) {
+  struct flock f {};
+  f.l_type = type;
+  f.l_whence = SEEK_SET;
+  f.l_start = at;
+  f.l_len = 1;
+  int rc;
+  do {
+    rc = ::fcntl(fd, F_OFD_SETLK, &f);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+void write_note(Connection& conn, std::string_view name, std::string_view owner) {
+  const Dialect& d = conn.dialect();
+  const std::string t = d.quote(reservation_table());
+  Statement& del = conn.prepare("DELETE FROM " + t + " WHERE " + d.quote("tbl") + " = ?1");
+  del.bind_text(1, note_name(name));
+  while (del.step()) {
+  }
+  del.reset();
+  Statement& add = conn.prepare("INSERT INTO " + t + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " +
+                                d.quote("number") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " +
+                                d.quote("at") + ") VALUES (?1, ?2, 1, ?3, ?4, ?5)");
+  add.bind_text(1, note_name(name));
+  add.bind_text(2, owner);
+  add.bind_text(3, station_name());
+  add.bind_int(4, static_cast<std::int64_t>(::getpid()));
+  add.bind_int(5, static_cast<std::int64_t>(std::time(nullptr)));
+  while (add.step()) {
+  }
+  add.reset();
+}
+
+void drop_note(Connection& conn, std::string_view name) {
+  const Dialect& d = conn.dialect();
+  Statement& del = conn.prepare("DELETE FROM " + d.quote(reservation_table()) + " WHERE " + d.quote("tbl") +
+                                " = ?1 AND " + d.quote("station") + " = ?2 AND " + d.quote("pid") + " = ?3");
+  del.bind_text(1, note_name(name));
+  del.bind_text(2, station_name());
+  del.bind_int(3, static_cast<std::int64_t>(::getpid()));
+  while (del.step()) {
+  }
+  del.reset();
+}
+
+ProcessLockHolder read_note(Connection& conn, std::string_view name) {
+  const Dialect& d = conn.dialect();
+  Statement& s = conn.prepare("SELECT " + d.quote("scope") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " +
+                              d.quote("at") + " FROM " + d.quote(reservation_table()) + " WHERE " + d.quote("tbl") +
+                              " = ?1");
+  s.bind_text(1, note_name(name));
+  ProcessLockHolder h;
+  if (s.step()) {
+    h.owner = std::string(s.column_text(0));
+    h.station = std::string(s.column_text(1));
+    h.pid = s.column_int(2);
+    h.since = s.column_int(3);
+  }
+  s.reset();
+  return h;
+}
+
+// Whether the server gave this session the lock.
+bool take_on_server(Connection& conn, std::int64_t key) {
+  Statement& s = conn.prepare("SELECT CASE WHEN pg_try_advisory_lock(?1) THEN 1 ELSE 0 END");
+  s.bind_int(1, key);
+  bool had = false;
+  if (s.step()) had = s.column_int(0) == 1;
+  while (s.step()) {
+  }
+  s.reset();
+  return had;
+}
+
+void release_on_server(Connection& conn, std::int64_t key) {
+  Statement& s = conn.prepare("SELECT CASE WHEN pg_advisory_unlock(?1) THEN 1 ELSE 0 END");
+  s.bind_int(1, key);
+  while (s.step()) {
+  }
+  s.reset();
+}
+
+}  // namespace
+
+int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder) {
+  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::string database = Database::path();
+  if (const auto it = held.find(name); it != held.end()) {
+    if (it->second.database == database) {
+      set_error(0);
+      return 0;
+    }
+    // Held on a database closed since: let go.
+    if (it->second.fd >= 0) ::close(it->second.fd);
+    held.erase(it);
+  }
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = thread_connection(c);
+    Held h;
+    h.database = database;
+    bool had = false;
+    if (is_server_path(database)) {
+      had = take_on_server(conn, server_key(name));
+    } else {
+      h.fd = open_lock_file(database);
+      if (h.fd < 0) {
+        set_error(AccessDenied);
+        return AccessDenied;
+      }
+      had = lock_byte_of(h.fd, F_WRLCK, lock_byte(name));
+      if (!had) ::close(h.fd);
+    }
+    if (!had) {
+      if (holder) *holder = read_note(conn, name);
+      set_error(FileLocked);
+      return FileLocked;
+    }
+    held.emplace(std::string(name), h);
+    // The note is for telling the user only: a note that cannot be written leaves the
+    // lock held all the same.
+    try {
+      write_note(conn, name, owner);
+    } catch (const DbError&) {
+    }
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  set_error(0);
+  return 0;
+}
+
+void release_process_lock(std::string_view name) {
+  const std::lock_guard<std::mutex> g(held_mutex);
+  const auto it = held.find(name);
+  if (it == held.end()) return;
+  const Held h = it->second;
+  held.erase(it);
+  const bool same_database = h.database == Database::path();
+  try {
+    if (same_database) {
+      ThreadContext& c = thread_context();
+      Connection& conn = thread_connection(c);
+      drop_note(conn, name);
+      if (h.fd < 0) release_on_server(conn, server_key(name));
+    }
+  } catch (const DbError&) {
+    // A connection gone took the server's lock with it.
+  }
+  if (h.fd >= 0) ::close(h.fd);  // closing the description lets its locks go
+}
+
+bool holds_process_lock(std::string_view name) {
+  const std::lock_guard<std::mutex> g(held_mutex);
+  const auto it = held.find(name);
+  return it != held.end() && it->second.database == Database::path();
+}
+
+}  // namespace klv::db

@@ -1,0 +1,33 @@
+#pragma once
+// Process locks: a lock of the company that a process holds for as long as it runs, or
+// until it lets it go, so that another station can tell a process at work from one that
+// has ended, whichever station it ran on. On the database server a session advisory lock
+// (the server lets it go when the process's connection ends); on a company file a lock of
+// a byte of a file beside the database (the system lets it go when the process ends). The
+// holder also notes who it is (its station, process, an owner text and the time it took
+// the lock) in the data layer's reservation table, for another station to tell the user.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace klv::db {
+
+// Who holds a process lock, as its holder noted it (blank and 0 when it noted nothing).
+struct ProcessLockHolder {
+  std::string station;
+  std::int64_t pid = 0;
+  std::string owner;
+  std::int64_t since = 0;  // seconds since 1970
+};
+
+// Takes the lock `name` for this process without waiting and notes `owner` as its holder:
+// 0 when had (also when this process holds it already); 32 when another process holds it,
+// `holder` then telling which as far as it noted; 2 without a database; another file error
+// when the lock could not be tried.
+[[nodiscard]] int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder = nullptr);
+// Lets the lock go (and its note); nothing when this process does not hold it.
+void release_process_lock(std::string_view name);
+// Whether this process holds the lock.
+bool holds_process_lock(std::string_view name);
+
+}  // namespace klv::db

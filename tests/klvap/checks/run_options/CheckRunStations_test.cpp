@@ -1,0 +1,284 @@
+// Two stations running the check run of one company (one checking account) at once, each
+// a process of its own paying its own vendor: started together, and a moment apart with
+// the first held at "Did all checks print properly?" while the second opens the check
+// window (and waits for the first, or closes). Afterwards every printed check is posted
+// once with its invoice paid once, no payment is left at a printed or run mark, no run is
+// left unfinished, and the ledger's invariants hold; and a run whose printed check lost
+// its payments meanwhile, undone with a word. On the database server too
+// (klvap_check_run_postings).
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/checks/run/CheckRun.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/ui/driver.hpp"
+#include "run_options_fixture.hpp"
+
+namespace run_options_test {
+namespace {
+
+// A station's script driver: the word that another station's check run is open is
+// answered "&Wait" (or "&Close") and reported; everything else goes by the script.
+class StationDriver : public ScriptDriver {
+ public:
+  bool close_when_told = false;
+  std::function<void(const std::string&)> told;
+  int message(const klv::ui::MessageBox& box) override {
+    if (box.title == "Check Run in Progress") {
+      if (told) told(box.text);
+      return close_when_told ? 2 : 1;
+    }
+    return ScriptDriver::message(box);
+  }
+};
+
+// What a station does, and where it stops.
+struct StationPlan {
+  std::string user;
+  std::string vendor;          // the name of the vendor whose check it prints ("" none)
+  bool hold = false;           // waits after its checks printed, before the question
+  bool close_when_told = false;
+};
+
+// A station: its process and the pipes to it. It says 'h' when held (after its checks
+// printed), 't' when told of another station's run (then the text's first line), and
+// exits 0 when its script ran whole.
+struct Station {
+  pid_t pid = 0;
+  int from = -1, to = -1;
+};
+
+class CheckRunStationsTest : public RunOptionsTest {
+ public:
+  using Station = run_options_test::Station;
+  Station Start(const StationPlan& plan) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      const int out = up[1], in = down[0];
+      auto say = [out](char c) { (void)!::write(out, &c, 1); };
+      auto wait_go = [in] {
+        char go = 0;
+        (void)!::read(in, &go, 1);
+      };
+      int status = 1;
+      try {
+        open_company(root / "co");
+        klv::rt::fix_clock(kToday, 1);
+        USERID = plan.user;
+        COMPANYID = "001";
+        if (plan.hold) {
+          const auto print = ck::PrintingRoutines().PrintAPChecks;
+          ck::PrintingRoutines().PrintAPChecks = [print, say, wait_go](int mode) {
+            const int printed = print(mode);
+            say('h');
+            wait_go();
+            return printed;
+          };
+        }
+        StationDriver s;
+        s.close_when_told = plan.close_when_told;
+        s.told = [say, out](const std::string& text) {
+          say('t');
+          const std::string line = text.substr(0, text.find('|')) + "\n";
+          (void)!::write(out, line.data(), line.size());
+        };
+        if (!plan.vendor.empty()) {
+          s.expect_window("Check Printing")
+              .tick("?SelectVendor")
+              .select_row("?AvailableList", plan.vendor)
+              .press("?AddOne")
+              .then([](Window&) { EXPECT_EQ(ck::PayQueue.records(), 1); });
+          PrintAndConfirm(s);
+        }
+        wait_go();  // started together: the test lets every station go at once
+        klvap::CheckOptions();
+        s.verify_done();
+        status = ::testing::Test::HasFailure() ? 2 : 0;
+        close_company();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "station %s: %s\n", plan.user.c_str(), e.what());
+      }
+      ::_exit(status);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    return {pid, up[0], down[1]};
+  }
+
+  static void Go(const Station& s) {
+    const char go = 'g';
+    EXPECT_EQ(::write(s.to, &go, 1), 1);
+  }
+  // The station's next word ('h' or 't'); 0 when it ended without one, or said nothing
+  // within a minute.
+  static char Next(const Station& s) {
+    pollfd p{s.from, POLLIN, 0};
+    if (::poll(&p, 1, 60000) != 1) return 0;
+    char c = 0;
+    return ::read(s.from, &c, 1) == 1 ? c : 0;
+  }
+  // The line a station sent after its word.
+  static std::string Line(const Station& s) {
+    std::string line;
+    char c = 0;
+    while (::read(s.from, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Waits for the station's end: its exit status (-1 when it did not exit).
+  static int End(Station& s) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
+    ::close(s.from);
+    ::close(s.to);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // After the stations: each printed check posted once (vendors `paid`), the others
+  // pending again, nothing at a printed or run mark, no run left unfinished, the books.
+  void ExpectPaidOnce(const std::set<int>& paid) {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    EXPECT_EQ(States(), (PaymentStates{.pending = 3 - static_cast<long>(paid.size()),
+                                       .posted = static_cast<long>(paid.size())}));
+    std::set<std::string> numbers;
+    APINVPMT.clear();
+    ASSERT_EQ(APINVPMT.set(), 0);
+    while (APINVPMT.next() == 0) {
+      if (APIP.Posted != 1) continue;
+      EXPECT_TRUE(paid.count(static_cast<int>(APIP.VendorID))) << "vendor " << APIP.VendorID;
+      EXPECT_TRUE(numbers.insert(APIP.CheckNo.clipped()).second) << "check " << APIP.CheckNo.clipped() << " twice";
+    }
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < paid.size(); ++i) expected.insert(std::to_string(1001 + i));
+    EXPECT_EQ(numbers, expected);
+    GLMASTER.clear();
+    GLM.Account = "1000";
+    ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+    EXPECT_EQ(klv::rt::Dec(GLM.NextCheckNo).to_int64(), 1001 + static_cast<long>(paid.size()));
+    for (const char* user : {"ADM", "BOB"}) {
+      USERID = user;
+      EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath())) << user;
+    }
+    ExpectBooksAgree();
+    EXPECT_EQ(klv::db::reservations().size(), 0u);
+    // The next check window opens on no word of an unfinished run, and lists what is left.
+    USERID = "ADM";
+    ScriptDriver s;
+    s.then([&](Window& w) {
+       EXPECT_EQ(w.title, "Check Printing");
+       EXPECT_EQ(ck::AvailableQueue.records(), 3 - static_cast<long>(paid.size()));
+     }).press("?Cancel");
+    klvap::CheckOptions();
+    s.verify_done();
+    EXPECT_EQ(States().marked, 0);
+  }
+};
+
+TEST_F(CheckRunStationsTest, TwoStationsStartedTogetherPostEachCheckOnce) {
+  close_company();
+  Station a = Start({.user = "ADM", .vendor = "Vendor 100"});
+  Station b = Start({.user = "BOB", .vendor = "Vendor 200"});
+  Go(a);
+  Go(b);
+  // The one that opened second was told and waited (none when the first had ended by then).
+  for (Station* s : {&a, &b}) {
+    const char c = Next(*s);
+    EXPECT_TRUE(c == 't' || c == 0) << c;
+    if (c == 't') {
+      EXPECT_EQ(Line(*s).rfind("A check run is in progress at ", 0), 0u);
+    }
+  }
+  EXPECT_EQ(End(a), 0);
+  EXPECT_EQ(End(b), 0);
+  ExpectPaidOnce({100, 200});
+}
+
+// The first station held at the question after its checks printed; the second opens the
+// check window meanwhile, is told who runs the checks (its user, station and since when),
+// and waits (then pays its own vendor) or closes (and pays nothing).
+void SecondStationBesideAHeldRun(CheckRunStationsTest& t, bool close) {
+  close_company();
+  CheckRunStationsTest::Station a = t.Start({.user = "ADM", .vendor = "Vendor 100", .hold = true});
+  CheckRunStationsTest::Go(a);
+  ASSERT_EQ(CheckRunStationsTest::Next(a), 'h') << "the first run did not print";
+  CheckRunStationsTest::Station b =
+      t.Start({.user = "BOB", .vendor = close ? "" : "Vendor 200", .close_when_told = close});
+  CheckRunStationsTest::Go(b);
+  EXPECT_EQ(CheckRunStationsTest::Next(b), 't') << "the second station was not told of the first's run";
+  const std::string told = CheckRunStationsTest::Line(b);
+  EXPECT_EQ(told.substr(0, told.find(" since ")),
+            "A check run is in progress at " + klv::db::station_name() + " by Ada A.");
+  EXPECT_NE(told.find(" since "), std::string::npos) << told;
+  CheckRunStationsTest::Go(a);  // "&Yes": printed properly
+  EXPECT_EQ(CheckRunStationsTest::End(a), 0);
+  EXPECT_EQ(CheckRunStationsTest::End(b), 0);
+  if (close)
+    t.ExpectPaidOnce({100});
+  else
+    t.ExpectPaidOnce({100, 200});
+}
+
+TEST_F(CheckRunStationsTest, ASecondStationWaitsForTheRunHeldAtTheQuestion) { SecondStationBesideAHeldRun(*this, false); }
+
+TEST_F(CheckRunStationsTest, ASecondStationClosesBesideTheRunHeldAtTheQuestion) {
+  SecondStationBesideAHeldRun(*this, true);
+}
+
+// A printed check whose payments no longer carry its mark when the run marks them (taken
+// meanwhile: the invoice deselected at another station): the run is undone rather than
+// posting the other checks alone, and the clerk is told which numbers printed.
+TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWithAWord) {
+  const auto print = ck::PrintingRoutines().PrintAPChecks;
+  ck::PrintingRoutines().PrintAPChecks = [print](int mode) {
+    const int printed = print(mode);
+    std::vector<klv::rt::Long> taken;
+    APINVPMT.clear();
+    if (APINVPMT.set() == 0)
+      while (APINVPMT.next() == 0)
+        if (APIP.VendorID == 200) taken.push_back(APIP.RecordID);
+    for (const klv::rt::Long id : taken) {
+      APINVPMT.clear();
+      APIP.RecordID = id;
+      EXPECT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+      APIP.Posted = 0;
+      EXPECT_EQ(APINVPMT.put(), 0);
+    }
+    return printed;
+  };
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .answer("&Yes", "Did all checks print properly?")
+      .expect_window("Switch to Plain Paper!")
+      .press("?Continue")
+      .answer("&OK",
+              "The payments of check 1002 were changed at another station while this run printed, so this check run "
+              "was undone: nothing was posted.|These numbers printed: 1001, 1002, 1003||Void or destroy these checks "
+              "before printing checks again.")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Check Printing");
+        EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), "1001");
+      })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  ck::PrintingRoutines().PrintAPChecks = print;
+  s.verify_done();
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+  EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
+}  // namespace
+}  // namespace run_options_test

@@ -480,6 +480,8 @@ void remove_what_dead_moves_left(const fs::path& folder) {
 
 void open_company(const fs::path& folder_in) { open_company_as(folder_in, false); }
 
+void open_company_as_owner(const fs::path& folder) { open_company_as(folder, true); }
+
 void upgrade_company(const fs::path& folder, StationRole* station) {
   open_company_as(folder, true);
   const auto server = read_server_database(company_folder());

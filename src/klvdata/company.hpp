@@ -147,6 +147,10 @@ std::string move_work_name(std::string_view stem, std::string_view tail);
 // missing tables), the globals and the paths. Throws CompanyError when the folder is not
 // a company; such a folder is not modified.
 void open_company(const std::filesystem::path& folder);
+// open_company() as the owner of a server company's tables (company.ini's Owner; its User
+// when it names none): the owner's commands (a move back to a file) work with the owner's
+// password alone. A company on a file is opened as by open_company().
+void open_company_as_owner(const std::filesystem::path& folder);
 // A server company's tables older than this program are brought up to date only by their
 // owner: opened by the stations' role, open_company() refuses it, naming the command
 // (upgrade_command).

@@ -339,6 +339,15 @@ TEST_F(OfficeSetUp, AMoveToTheServerSetsUpTheStationsRole) {
   EXPECT_NE(opened.output.find(" as " + station + " "), std::string::npos) << opened.output;
   EXPECT_NE(run_as(station, database, "DROP TABLE \"APINV\""), "");
   EXPECT_EQ(run_as(station, database, "DELETE FROM \"NOTES\" WHERE false"), "");
+
+  // The owner moves it back with the owner's password alone: the stations' role cannot
+  // log in here (its password not given), and the move never asks for it.
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('ALTER ROLE %I NOLOGIN', $1::text)", {station}), "");
+  const klv_test::HostRun back = klv_test::run_host({"--company", folder.string(), "--move-to", "file"});
+  ASSERT_EQ(back.code, 0) << back.output;
+  EXPECT_FALSE(read_server_database(folder).has_value());
+  const klv_test::HostRun reopened = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(reopened.code, 0) << reopened.output;
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ void report_station_role(const klvdata::StationRole& role) {
       fmt::print("Keep this password; it is not shown again. Put it in each station's password file. Set {} to "
                  "choose it.\n",
                  kStationPasswordVariable);
+  } else if (role.set_password) {
+    fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
+               "a role that was there: its password is now the one in {}.\n",
+               role.name, kStationPasswordVariable);
   } else {
     fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
                "a role that was there: its password is unchanged.\n",
@@ -186,6 +190,9 @@ int main(int argc, char** argv) {
       if (std::string why = klvdata::password_problem(station->password); !why.empty())
         throw klvdata::CompanyError("The stations' password in " + std::string(kStationPasswordVariable) +
                                     " is refused: " + why);
+    // The owner's --upgrade with the stations' password given sets it again on a role that
+    // was there (a station that changed it on the server locked the others out).
+    station->set_password = upgrade && !station->password.empty();
     if (!station->name.empty() && !make_demo && !to_server && !upgrade)
       throw klvdata::CompanyError("--station-user is for a new demo company on a server, --move-to server or --upgrade.");
     if (upgrade && (make_demo || !move_to.empty() || backup_command))

@@ -370,6 +370,9 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
                        failure_words(true) +
                        " (the owner needs the right to make roles: createuser --createrole, or name a role "
                        "the server's administrator made)");
+  if (!role.made && role.set_password &&
+      klv::db::set_station_password(server_database_path(owner), role.name, role.password) != 0)
+    throw CompanyError("The stations' role " + role.name + " cannot be given its password again: " + failure_words(true));
   return owner_name;
 }
 

@@ -84,6 +84,9 @@ struct StationRole {
   std::string name{};      // empty: the company's database's name + "_station"
   std::string password{};  // for a role made now; empty: a random one (put here)
   bool made = false;       // answer: made now with `password`; else it was there, and keeps its own
+  // An existing role is given `password` too (the owner's --upgrade with the stations'
+  // password given: a role whose password was changed on the server gets it back).
+  bool set_password = false;
 };
 // The stations' role of a database when none is named.
 std::string default_station_role(std::string_view database);

@@ -179,7 +179,9 @@ int main(int argc, char** argv) {
       ->excludes(backups_flag);
   app.add_flag("--yes", confirmed, "--restore-backup: restore without asking");
   CLI11_PARSE(app, argc, argv);
-  const bool backup_command = list_backups || !restore_name.empty();
+  // An empty name given is a restore asked for too (refused below), never nothing done.
+  const bool restore_asked = app.get_option("--restore-backup")->count() > 0;
+  const bool backup_command = list_backups || restore_asked;
 
   try {
     bool default_company = company.empty();
@@ -215,6 +217,10 @@ int main(int argc, char** argv) {
       if (default_company) throw klvdata::CompanyError(std::string(what) + " needs --company: the folder of the company.");
       if (user.empty()) {
         fmt::print(stderr, "{} needs an administrator signed in: --user and --password-env.\n", what);
+        return 2;
+      }
+      if (!list_backups && restore_name.find_first_not_of(' ') == std::string::npos) {
+        fmt::print(stderr, "--restore-backup needs the name of a backup (--backups lists them); nothing was restored.\n");
         return 2;
       }
     }

@@ -168,6 +168,8 @@ TEST_F(HostBackupsTest, ARestoreIsRefusedWithTheReason) {
       {"no terminal to ask on and no --yes", "ADM", {"--restore-backup", name}, false, true, 1, "give --yes"},
       {"no administrator signed in", "", {"--restore-backup", name, "--yes"}, false, false, 2,
        "needs an administrator signed in"},
+      {"an empty name", "ADM", {"--restore-backup", "", "--yes"}, false, false, 2,
+       "--restore-backup needs the name of a backup"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

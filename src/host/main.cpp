@@ -119,6 +119,7 @@ void report_station_role(const klvdata::StationRole& role) {
 
 void report() {
   // Files that do not match their definitions: named, and their rows are not counted (-1).
+  if (const std::string damage = klvdata::company_damage(); !damage.empty()) fmt::print(stderr, "Warning: {}\n", damage);
   for (const klv::db::SchemaProblem& p : klv::db::Database::schema_problems())
     fmt::print(stderr, "Warning: {} (error {})\n", p.text, p.code);
   fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());

@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_folder;
+std::string g_damage;  // company_damage()
 USERFILE_Record g_user{};
 void enter_company(const fs::path& folder);
 bool g_signed_in = false;
@@ -541,6 +542,16 @@ void open_company_as(const fs::path& folder_in, bool owner) {
   int rc = klv::db::Database::open((folder / CompanyDatabaseName).string(), options);
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
   enter_company(folder);
+  // A damaged file opens and browses; the person is told at once, not at the next posting.
+  if (klv::db::Database::quick_check() != 0) {
+    const std::string finding = klv::db::error();
+    const auto kept = klv::db::backup_generations(folder / "backups", "company");
+    g_damage = "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
+               (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
+                                           "before going on.")
+                             : "Close the program on every station, keep a copy of the company folder, and put the "
+                               "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + ".");
+  }
 }
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
@@ -589,8 +600,11 @@ void close_company() {
   klv::db::Database::close();
   reset_company_globals();
   g_folder.clear();
+  g_damage.clear();
   klv::rt::set_bare_ini_folder("");  // settings files go to the person's own folder again
 }
+
+std::string company_damage() { return company_is_open() ? g_damage : std::string(); }
 
 bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(); }
 

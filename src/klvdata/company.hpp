@@ -171,6 +171,11 @@ void upgrade_company(const std::filesystem::path& folder, StationRole* station =
 // Closes the open company: signs the user out, closes the database, puts the globals back.
 void close_company();
 
+// Why the open company's file is damaged, and what to do (restore the newest backup), in
+// words for the person: its opening runs the engine's quick check of a company file (a
+// server answers for its own pages). Empty for a sound company, or none open.
+std::string company_damage();
+
 bool company_is_open();
 // The open company's folder (absolute); empty when none is open.
 std::filesystem::path company_folder();

@@ -853,8 +853,14 @@ private:
           next_look = now + std::chrono::seconds(kServerSilenceLookSeconds);
         } else if (look == ServerLook::Silent) {
           const int silent = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - quiet_since).count());
-          if (ask_about_server_silence("The database server " + server_words(c_), silent) == ServerSilence::GiveUp)
-            give_up(silent);
+          ServerSilence answer = ServerSilence::KeepWaiting;
+          try {
+            answer = ask_about_server_silence("The database server " + server_words(c_), silent);
+          } catch (...) {
+            abandon(silent);  // the question failed: the connection is not left mid-statement
+            throw;
+          }
+          if (answer == ServerSilence::GiveUp) give_up(silent);
           next_look = clock::now() + std::chrono::seconds(kServerSilenceAskSeconds);
         }
         continue;  // answered meanwhile: read below
@@ -878,6 +884,10 @@ private:
   // `asked_after`: the person gave up after so many seconds of silence (-1: the answer
   // limit passed).
   [[noreturn]] void give_up(int asked_after = -1) {
+    abandon(asked_after);
+    fail_lost();
+  }
+  void abandon(int asked_after) {
     const int seconds = (answer_ms() + 999) / 1000;
     if (asked_after >= 0) {
       given_up_text_ = "The database server " + server_words(c_) + " did not answer for " + std::to_string(asked_after) +
@@ -893,7 +903,6 @@ private:
     cancel_briefly(c_);
     given_up_ = true;
     if (const int fd = PQsocket(c_); fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    fail_lost();
   }
 
   void set_lock_timeout(int ms, bool local) {

@@ -106,6 +106,10 @@ void report_station_role(const klvdata::StationRole& role) {
       fmt::print("Keep this password; it is not shown again. Put it in each station's password file. Set {} to "
                  "choose it.\n",
                  kStationPasswordVariable);
+  } else if (role.set_password) {
+    fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
+               "a role that was there: its password is now the one in {}.\n",
+               role.name, kStationPasswordVariable);
   } else {
     fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
                "a role that was there: its password is unchanged.\n",
@@ -115,6 +119,7 @@ void report_station_role(const klvdata::StationRole& role) {
 
 void report() {
   // Files that do not match their definitions: named, and their rows are not counted (-1).
+  if (const std::string damage = klvdata::company_damage(); !damage.empty()) fmt::print(stderr, "Warning: {}\n", damage);
   for (const klv::db::SchemaProblem& p : klv::db::Database::schema_problems())
     fmt::print(stderr, "Warning: {} (error {})\n", p.text, p.code);
   fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());
@@ -175,7 +180,9 @@ int main(int argc, char** argv) {
       ->excludes(backups_flag);
   app.add_flag("--yes", confirmed, "--restore-backup: restore without asking");
   CLI11_PARSE(app, argc, argv);
-  const bool backup_command = list_backups || !restore_name.empty();
+  // An empty name given is a restore asked for too (refused below), never nothing done.
+  const bool restore_asked = app.get_option("--restore-backup")->count() > 0;
+  const bool backup_command = list_backups || restore_asked;
 
   try {
     bool default_company = company.empty();
@@ -186,6 +193,9 @@ int main(int argc, char** argv) {
       if (std::string why = klvdata::password_problem(station->password); !why.empty())
         throw klvdata::CompanyError("The stations' password in " + std::string(kStationPasswordVariable) +
                                     " is refused: " + why);
+    // The owner's --upgrade with the stations' password given sets it again on a role that
+    // was there (a station that changed it on the server locked the others out).
+    station->set_password = upgrade && !station->password.empty();
     if (!station->name.empty() && !make_demo && !to_server && !upgrade)
       throw klvdata::CompanyError("--station-user is for a new demo company on a server, --move-to server or --upgrade.");
     if (upgrade && (make_demo || !move_to.empty() || backup_command))
@@ -208,6 +218,10 @@ int main(int argc, char** argv) {
       if (default_company) throw klvdata::CompanyError(std::string(what) + " needs --company: the folder of the company.");
       if (user.empty()) {
         fmt::print(stderr, "{} needs an administrator signed in: --user and --password-env.\n", what);
+        return 2;
+      }
+      if (!list_backups && restore_name.find_first_not_of(' ') == std::string::npos) {
+        fmt::print(stderr, "--restore-backup needs the name of a backup (--backups lists them); nothing was restored.\n");
         return 2;
       }
     }

@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_folder;
+std::string g_damage;  // company_damage()
 USERFILE_Record g_user{};
 void enter_company(const fs::path& folder);
 bool g_signed_in = false;
@@ -370,6 +371,9 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
                        failure_words(true) +
                        " (the owner needs the right to make roles: createuser --createrole, or name a role "
                        "the server's administrator made)");
+  if (!role.made && role.set_password &&
+      klv::db::set_station_password(server_database_path(owner), role.name, role.password) != 0)
+    throw CompanyError("The stations' role " + role.name + " cannot be given its password again: " + failure_words(true));
   return owner_name;
 }
 
@@ -480,6 +484,8 @@ void remove_what_dead_moves_left(const fs::path& folder) {
 
 void open_company(const fs::path& folder_in) { open_company_as(folder_in, false); }
 
+void open_company_as_owner(const fs::path& folder) { open_company_as(folder, true); }
+
 void upgrade_company(const fs::path& folder, StationRole* station) {
   open_company_as(folder, true);
   const auto server = read_server_database(company_folder());
@@ -536,6 +542,16 @@ void open_company_as(const fs::path& folder_in, bool owner) {
   int rc = klv::db::Database::open((folder / CompanyDatabaseName).string(), options);
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
   enter_company(folder);
+  // A damaged file opens and browses; the person is told at once, not at the next posting.
+  if (klv::db::Database::quick_check() != 0) {
+    const std::string finding = klv::db::error();
+    const auto kept = klv::db::backup_generations(folder / "backups", "company");
+    g_damage = "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
+               (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
+                                           "before going on.")
+                             : "Close the program on every station, keep a copy of the company folder, and put the "
+                               "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + ".");
+  }
 }
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
@@ -584,8 +600,11 @@ void close_company() {
   klv::db::Database::close();
   reset_company_globals();
   g_folder.clear();
+  g_damage.clear();
   klv::rt::set_bare_ini_folder("");  // settings files go to the person's own folder again
 }
+
+std::string company_damage() { return company_is_open() ? g_damage : std::string(); }
 
 bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(); }
 

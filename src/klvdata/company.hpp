@@ -84,6 +84,9 @@ struct StationRole {
   std::string name{};      // empty: the company's database's name + "_station"
   std::string password{};  // for a role made now; empty: a random one (put here)
   bool made = false;       // answer: made now with `password`; else it was there, and keeps its own
+  // An existing role is given `password` too (the owner's --upgrade with the stations'
+  // password given: a role whose password was changed on the server gets it back).
+  bool set_password = false;
 };
 // The stations' role of a database when none is named.
 std::string default_station_role(std::string_view database);
@@ -147,6 +150,10 @@ std::string move_work_name(std::string_view stem, std::string_view tail);
 // missing tables), the globals and the paths. Throws CompanyError when the folder is not
 // a company; such a folder is not modified.
 void open_company(const std::filesystem::path& folder);
+// open_company() as the owner of a server company's tables (company.ini's Owner; its User
+// when it names none): the owner's commands (a move back to a file) work with the owner's
+// password alone. A company on a file is opened as by open_company().
+void open_company_as_owner(const std::filesystem::path& folder);
 // A server company's tables older than this program are brought up to date only by their
 // owner: opened by the stations' role, open_company() refuses it, naming the command
 // (upgrade_command).
@@ -163,6 +170,11 @@ void upgrade_company(const std::filesystem::path& folder, StationRole* station =
 
 // Closes the open company: signs the user out, closes the database, puts the globals back.
 void close_company();
+
+// Why the open company's file is damaged, and what to do (restore the newest backup), in
+// words for the person: its opening runs the engine's quick check of a company file (a
+// server answers for its own pages). Empty for a sound company, or none open.
+std::string company_damage();
 
 bool company_is_open();
 // The open company's folder (absolute); empty when none is open.

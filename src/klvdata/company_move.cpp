@@ -79,8 +79,9 @@ void switch_ini(const fs::path& folder, const std::optional<ServerDatabase>& tar
 std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const std::optional<ServerDatabase>& target,
                                              const std::function<void(const klv::db::TableCopy&)>& progress) {
   // Opened once as any company: refused when it is none, its tables brought to their
-  // definitions; a table that does not match them is not moved.
-  open_company(folder_in);
+  // definitions; a table that does not match them is not moved. A company on a server is
+  // read by its owner, who moves it (the stations' password is not the owner's to give).
+  open_company_as_owner(folder_in);
   const fs::path folder = company_folder();
   const std::string source = klv::db::Database::path();
   const auto problems = klv::db::Database::schema_problems();

@@ -85,6 +85,23 @@ class HostBackupsTest : public klv_test::CompanyTest {
   }
 };
 
+// A damaged company file is told as the company opens (it opened and browsed without a
+// word until a posting refused it), with the newest backup to put in its place.
+TEST_F(HostBackupsTest, ADamagedCompanyFileIsToldAsItOpens) {
+  if (on_server()) GTEST_SKIP() << "a damaged page is the database file's";
+  const HostRun sound = run_host({"--company", (root / "co").string()});
+  EXPECT_EQ(sound.output.find("damaged"), std::string::npos) << sound.output;
+  const std::string name = posting_backup();
+  close_company();
+  klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "APVENDOR");
+  const HostRun r = run_host({"--company", (root / "co").string()});
+  EXPECT_NE(r.output.find("Warning: The company's data is damaged (database disk image is malformed"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("put the newest backup, " + (root / "co" / "backups" / name).string() + ", in place of company.db"),
+            std::string::npos)
+      << r.output;
+}
+
 // After two postings' backups and the batch browse's, the administrator's listing names
 // them all, newest first: with the tables each holds on the server, as files on SQLite.
 TEST_F(HostBackupsTest, TheListingShowsThePostingsBackupsNewestFirst) {
@@ -168,6 +185,8 @@ TEST_F(HostBackupsTest, ARestoreIsRefusedWithTheReason) {
       {"no terminal to ask on and no --yes", "ADM", {"--restore-backup", name}, false, true, 1, "give --yes"},
       {"no administrator signed in", "", {"--restore-backup", name, "--yes"}, false, false, 2,
        "needs an administrator signed in"},
+      {"an empty name", "ADM", {"--restore-backup", "", "--yes"}, false, false, 2,
+       "--restore-backup needs the name of a backup"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

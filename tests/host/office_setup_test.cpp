@@ -9,8 +9,12 @@
 // owner only: a station is told the command. A company moved to the server gets its
 // stations' role too. On a company file (host_tests) there is no server to set up: skipped.
 #include <libpq-fe.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +75,54 @@ std::string run_as(const std::string& user, const std::string& database, const s
   PQclear(r);
   PQfinish(c);
   return why;
+}
+
+// The first value `sql` answers as `user` in `database` (empty when none).
+std::string value_as(const std::string& user, const std::string& database, const std::string& sql,
+                     const std::vector<std::string>& params) {
+  const std::string server = klv_test::test_server();
+  const char* keys[] = {"host", "dbname", "user", nullptr};
+  const char* values[] = {server.c_str(), database.c_str(), user.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  std::vector<const char*> p;
+  for (const std::string& v : params) p.push_back(v.c_str());
+  PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+  std::string out;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0)) out = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(c);
+  return out;
+}
+
+std::vector<unsigned char> from_base64(const std::string& text) {
+  std::vector<unsigned char> out(text.size());
+  const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return {};
+  std::size_t len = static_cast<std::size_t>(n);
+  for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) --len;  // the padding decodes to zero bytes
+  out.resize(len);
+  return out;
+}
+
+// Whether `password` is the one the server's SCRAM-SHA-256 verifier `stored` was made from
+// ("SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", RFC 5802 and 7677).
+bool scram_holds(const std::string& stored, const std::string& password) {
+  const std::string head = "SCRAM-SHA-256$";
+  if (stored.rfind(head, 0) != 0) return false;
+  const auto colon = stored.find(':', head.size()), dollar = stored.find('$', head.size()),
+             colon2 = stored.find(':', dollar == std::string::npos ? stored.size() : dollar);
+  if (colon == std::string::npos || dollar == std::string::npos || colon2 == std::string::npos) return false;
+  const int iterations = std::atoi(stored.substr(head.size(), colon - head.size()).c_str());
+  const std::vector<unsigned char> salt = from_base64(stored.substr(colon + 1, dollar - colon - 1));
+  const std::vector<unsigned char> want = from_base64(stored.substr(dollar + 1, colon2 - dollar - 1));
+  unsigned char salted[32], client[32], key[32];
+  unsigned int len = 0;
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), sizeof salted, salted) != 1)
+    return false;
+  HMAC(EVP_sha256(), salted, sizeof salted, reinterpret_cast<const unsigned char*>("Client Key"), 10, client, &len);
+  SHA256(client, sizeof client, key);
+  return want.size() == sizeof key && std::equal(want.begin(), want.end(), key);
 }
 
 // The text after `label` up to the end of its line in `output`.
@@ -339,6 +391,31 @@ TEST_F(OfficeSetUp, AMoveToTheServerSetsUpTheStationsRole) {
   EXPECT_NE(opened.output.find(" as " + station + " "), std::string::npos) << opened.output;
   EXPECT_NE(run_as(station, database, "DROP TABLE \"APINV\""), "");
   EXPECT_EQ(run_as(station, database, "DELETE FROM \"NOTES\" WHERE false"), "");
+
+  // Nothing on the server forbids a role to change its own password: a holder of the
+  // stations' password can lock the other stations out. The owner's --upgrade with the
+  // stations' password given sets it again.
+  const std::string verifier = "SELECT rolpassword FROM pg_authid WHERE rolname = $1";
+  EXPECT_EQ(run_as(station, database, "ALTER ROLE CURRENT_USER PASSWORD 'changed-by-a-station'"), "");
+  EXPECT_TRUE(scram_holds(value_as("postgres", "postgres", verifier, {station}), "changed-by-a-station"));
+  ::setenv("KLVAP_STATION_PASSWORD", "the-stations-again", 1);
+  const klv_test::HostRun again = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  ::unsetenv("KLVAP_STATION_PASSWORD");
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(again.output.find("its password is now the one in KLVAP_STATION_PASSWORD"), std::string::npos)
+      << again.output;
+  const std::string now = value_as("postgres", "postgres", verifier, {station});
+  EXPECT_TRUE(scram_holds(now, "the-stations-again")) << now;
+  EXPECT_FALSE(scram_holds(now, "changed-by-a-station"));
+
+  // The owner moves it back with the owner's password alone: the stations' role cannot
+  // log in here (its password not given), and the move never asks for it.
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('ALTER ROLE %I NOLOGIN', $1::text)", {station}), "");
+  const klv_test::HostRun back = klv_test::run_host({"--company", folder.string(), "--move-to", "file"});
+  ASSERT_EQ(back.code, 0) << back.output;
+  EXPECT_FALSE(read_server_database(folder).has_value());
+  const klv_test::HostRun reopened = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(reopened.code, 0) << reopened.output;
 }
 
 }  // namespace

@@ -297,9 +297,20 @@ TEST_F(CompanyMoveTest, AMoveIsRefusedWhereItHasNothingToDoOrWouldOverwrite) {
 // The demo written to the server in bulk (COPY) holds the very rows of the demo written to
 // its file row by row: every value, position and version (the users' and the system
 // password's salts aside, drawn anew each time).
+// (Made on the server, the demo sends the server nothing of the embedded engine's: its log
+// names no query of the engine's catalogue.)
 TEST_F(CompanyMoveTest, TheDemoOnTheServerHoldsTheRowsOfTheDemoOnItsFile) {
+  const fs::path log = fs::path(socket) / "server.log";
+  std::error_code ec;
+  const auto logged_before = fs::file_size(log, ec);
   make_demo(server, "on-server");
   close_company();
+  if (!ec) {
+    std::ifstream in(log);
+    in.seekg(static_cast<std::streamoff>(logged_before));
+    const std::string since((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(since.find("sqlite_master"), std::string::npos) << since.substr(0, 2000);
+  }
   make_demo(std::nullopt, "on-file");
   close_company();
   const auto a = klv::db::digest_company_database(uri);

@@ -32,6 +32,8 @@ class Accounts {
   // The open company's files that do not match their definitions, one line each naming
   // the file, what is wrong and the error code (none for a sound company).
   virtual std::vector<std::string> schema_problems() { return {}; }
+  // Why the open company's file is damaged and what to do (empty: sound).
+  virtual std::string damage() { return {}; }
   virtual std::string company_name() = 0;
   virtual std::string user_id() = 0;
   virtual void close() = 0;

@@ -56,6 +56,8 @@ class CompanyAccounts : public Accounts {
     return out;
   }
 
+  std::string damage() override { return klvdata::company_damage(); }
+
   std::string company_name() override { return klvdata::COMPANYNAME.str(); }
   std::string user_id() override { return klvdata::USERID.str(); }
   void close() override { klvdata::close_company(); }

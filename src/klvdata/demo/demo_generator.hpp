@@ -256,6 +256,8 @@ private:
 class DeferredIndexes {
 public:
   void drop(const std::vector<klv::db::File*>& files) {
+    // The catalogue asked is the embedded engine's: a server would log the query as an error.
+    if (klv::db::is_server_path(klv::db::Database::path())) return;
     try {
       klv::db::Connection& conn = klv::db::connection();
       for (klv::db::File* f : files) f->records();  // each table checked against its definition first

@@ -29,6 +29,7 @@
 #include "platform/db/internal.hpp"
 #include "platform/db/named_lock.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
 
@@ -235,7 +236,8 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
 template <class Copy>
 Outcome copy_into(const fs::path& temp, Copy copy) {
   Outcome out;
-  std::thread worker([&] {
+  // A silent server's question goes to the calling thread, whose person started the copy.
+  run_beside([&] {
     try {
       LongStatements longer(kLongStatementSeconds);  // a table copied whole
       copy(connection(), temp);
@@ -246,7 +248,6 @@ Outcome copy_into(const fs::path& temp, Copy copy) {
     }
     release_thread();
   });
-  worker.join();
   return out;
 }
 
@@ -636,7 +637,7 @@ int generation_inside(const std::vector<std::string>& tables, std::string_view s
   if (!mine->in_transaction()) {
     run(*mine);
   } else {
-    std::thread worker([&] {
+    run_beside([&] {
       try {
         run(connection());
       } catch (const DbError& e) {
@@ -644,7 +645,6 @@ int generation_inside(const std::vector<std::string>& tables, std::string_view s
       }
       release_thread();
     });
-    worker.join();
   }
   if (refused) return -1;
   if (out.code != 0) {
@@ -808,7 +808,10 @@ int restore_backup(std::string_view name, const std::vector<std::string>& leave)
 }
 
 BackupBeside::~BackupBeside() {
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) {
+    relay_.serve_until_done();
+    worker_.join();
+  }
 }
 
 int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder, std::string_view stem, int keep) {
@@ -838,8 +841,10 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
   // outcome is then in code_, written before).
   std::promise<bool> pinned;
   std::future<bool> taken = pinned.get_future();
+  relay_.reopen();
   worker_ = std::thread([this, tables, temp, target, folder, stem = std::string(stem), keep,
                          pinned = std::move(pinned)]() mutable {
+    relay_.adopt();
     bool told = false;
     Outcome out;
     try {
@@ -872,14 +877,19 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
     driver_code_ = out.driver_code;
     message_ = out.message;
     if (!told) pinned.set_value(false);
+    relay_.done();
   });
+  relay_.serve_until([&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   if (!taken.get()) return finish();
   set_error(0);
   return 0;
 }
 
 int BackupBeside::finish() {
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) {
+    relay_.serve_until_done();
+    worker_.join();
+  }
   if (code_ != 0)
     set_error(code_, nullptr, driver_code_, message_);
   else

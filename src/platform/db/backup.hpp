@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/server_wait.hpp"
+
 namespace klv::db {
 
 class File;
@@ -86,6 +88,7 @@ class BackupBeside {
 
  private:
   std::thread worker_;
+  SilenceRelay relay_;  // the worker's questions about a silent server, asked here
   int code_ = 0, driver_code_ = 0;
   std::string message_;
 };

@@ -44,6 +44,7 @@
 #include "platform/db/internal.hpp"
 #include "platform/db/pg_connect.hpp"
 #include "platform/db/pg_copy.hpp"
+#include "platform/db/server_wait.hpp"
 
 namespace klv::db {
 
@@ -70,25 +71,80 @@ PGresult* pq_exec_params(A... a) {
 // still acknowledges) outlasts it.
 constexpr int kAnswerMarginMs = 3000;
 
-// Waits until what was sent on `c` can be read without blocking: true, or false when
-// `deadline` passed first (`limited`). A broken connection answers true at once (reading
-// then says what broke).
-bool wait_readable(PGconn* c, std::chrono::steady_clock::time_point deadline, bool limited) {
-  while (PQisBusy(c)) {
-    const int fd = PQsocket(c);
-    if (fd < 0) return true;
-    int wait_ms = -1;
-    if (limited) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 60000));
-    }
-    pollfd p{fd, POLLIN, 0};
-    const int rc = ::poll(&p, 1, wait_ms);
-    if (rc < 0 && errno != EINTR) return true;
-    if (rc > 0 && PQconsumeInput(c) == 0) return true;
+// What a look at a silent server on a second connection found.
+enum class ServerLook {
+  Working,   // it answers, and is still running the connection's statement
+  Silent,    // it does not answer there either (or no longer runs the statement)
+  Answered,  // the connection's own answer came meanwhile
+};
+
+// Looks at the server of `c` on a connection of its own (made with `c`'s parameters) within
+// `limit`: whether the server lets it in and still runs `c`'s statement. A refusal the
+// server words itself (too many connections, say) counts as working: it answers.
+ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
+  std::vector<std::string> keys, values;
+  if (PQconninfoOption* opts = PQconninfo(c)) {
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+      if (o->val && *o->val) {
+        keys.emplace_back(o->keyword);
+        values.emplace_back(o->val);
+      }
+    PQconninfoFree(opts);
   }
-  return true;
+  std::vector<const char*> k, v;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    k.push_back(keys[i].c_str());
+    v.push_back(values[i].c_str());
+  }
+  k.push_back(nullptr);
+  v.push_back(nullptr);
+  PGconn* side = PQconnectStartParams(k.data(), v.data(), 0);
+  if (!side) return ServerLook::Silent;
+  PQsetNoticeProcessor(side, [](void*, const char*) {}, nullptr);
+  struct Closer {
+    PGconn* s;
+    ~Closer() { PQfinish(s); }
+  } closer{side};
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  const std::string pid = std::to_string(PQbackendPID(c));
+  bool connected = false, sent = false;
+  for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
+    if (!connected) {
+      if (PQstatus(side) == CONNECTION_BAD || state == PGRES_POLLING_FAILED) {
+        const std::string why = PQerrorMessage(side);
+        return why.find("FATAL") != std::string::npos ? ServerLook::Working : ServerLook::Silent;
+      }
+      if (state == PGRES_POLLING_OK) connected = true;
+    }
+    if (connected && !sent) {
+      const char* p[1] = {pid.c_str()};
+      if (PQsendQueryParams(side, "SELECT state FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr, p, nullptr,
+                            nullptr, 0) != 1)
+        return ServerLook::Silent;
+      sent = true;
+    }
+    if (sent && !PQisBusy(side)) {
+      ServerLook found = ServerLook::Silent;
+      for (PGresult* r; (r = PQgetResult(side)) != nullptr; PQclear(r))
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && std::strcmp(PQgetvalue(r, 0, 0), "active") == 0)
+          found = ServerLook::Working;
+      return found;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return ServerLook::Silent;
+    pollfd p[2] = {{PQsocket(side), static_cast<short>(!sent && state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN), 0},
+                   {PQsocket(c), POLLIN, 0}};
+    if (p[0].fd < 0) return ServerLook::Silent;
+    const int rc = ::poll(p, 2, static_cast<int>(left.count()));
+    if (rc < 0 && errno != EINTR) return ServerLook::Silent;
+    if (rc <= 0) continue;
+    if (p[1].revents) return ServerLook::Answered;
+    if (!connected) {
+      state = PQconnectPoll(side);
+    } else if (PQconsumeInput(side) == 0) {
+      return ServerLook::Silent;
+    }
+  }
 }
 
 // Asks the server to cancel what the connection is running, waiting for the request to be
@@ -770,22 +826,83 @@ private:
   // The next result of what was sent (null: the end of it); throws when the server did
   // not answer within the answer limit since start_waiting().
   PGresult* next_result() {
-    if (!wait_readable(c_, deadline_, answer_ms() > 0)) give_up();
+    await_answer();
     return PQgetResult(c_);
+  }
+  // Waits until what was sent can be read without blocking (a broken connection at once:
+  // reading then says what broke). Past the answer limit the connection is given up. A
+  // server silent for kServerSilenceLookSeconds is looked at on a second connection: one
+  // still running the statement is waited for; one silent there too is the person's to
+  // wait for or give up on (ask_about_server_silence), asked again after each further
+  // spell of silence.
+  void await_answer() {
+    using clock = std::chrono::steady_clock;
+    const bool limited = answer_ms() > 0;
+    auto quiet_since = clock::now();
+    auto next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
+    while (PQisBusy(c_)) {
+      const int fd = PQsocket(c_);
+      if (fd < 0) return;
+      auto now = clock::now();
+      if (limited && now >= deadline_) give_up();
+      if (now >= next_look) {
+        const auto look_limit = std::chrono::seconds(kServerSilenceAskSeconds - kServerSilenceLookSeconds - 1);
+        const ServerLook look = look_at_server(c_, look_limit);
+        now = clock::now();
+        if (look == ServerLook::Working) {
+          next_look = now + std::chrono::seconds(kServerSilenceLookSeconds);
+        } else if (look == ServerLook::Silent) {
+          const int silent = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - quiet_since).count());
+          ServerSilence answer = ServerSilence::KeepWaiting;
+          try {
+            answer = ask_about_server_silence("The database server " + server_words(c_), silent);
+          } catch (...) {
+            abandon(silent);  // the question failed: the connection is not left mid-statement
+            throw;
+          }
+          if (answer == ServerSilence::GiveUp) give_up(silent);
+          next_look = clock::now() + std::chrono::seconds(kServerSilenceAskSeconds);
+        }
+        continue;  // answered meanwhile: read below
+      }
+      auto until = next_look;
+      if (limited && deadline_ < until) until = deadline_;
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+      pollfd p{fd, POLLIN, 0};
+      const int rc = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(wait, 60000)));
+      if (rc < 0 && errno != EINTR) return;
+      if (rc > 0) {
+        if (PQconsumeInput(c_) == 0) return;
+        quiet_since = clock::now();
+        next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
+      }
+    }
   }
   // The server did not answer in time: what it runs is cancelled and the connection given
   // up (the server rolls its transaction back once it runs again and finds the connection
   // closed), so that the station is free again and nothing half done is ever committed.
-  [[noreturn]] void give_up() {
+  // `asked_after`: the person gave up after so many seconds of silence (-1: the answer
+  // limit passed).
+  [[noreturn]] void give_up(int asked_after = -1) {
+    abandon(asked_after);
+    fail_lost();
+  }
+  void abandon(int asked_after) {
     const int seconds = (answer_ms() + 999) / 1000;
-    given_up_text_ = "The database server " + server_words(c_) + " did not answer within " + std::to_string(seconds) +
-                     (seconds == 1 ? " second" : " seconds") + ", and the connection to it was given up" +
-                     (committing_ ? ": whether the last changes were saved can be seen once it answers again."
-                                  : "; what was being written was not saved.");
+    if (asked_after >= 0) {
+      given_up_text_ = "The database server " + server_words(c_) + " did not answer for " + std::to_string(asked_after) +
+                       (asked_after == 1 ? " second" : " seconds") + ", and this station stopped waiting for it" +
+                       (committing_ ? ": whether the last changes were saved can be seen once it answers again."
+                                    : ": what was being written was not saved.");
+    } else {
+      given_up_text_ = "The database server " + server_words(c_) + " did not answer within " + std::to_string(seconds) +
+                       (seconds == 1 ? " second" : " seconds") + ", and the connection to it was given up" +
+                       (committing_ ? ": whether the last changes were saved can be seen once it answers again."
+                                    : "; what was being written was not saved.");
+    }
     cancel_briefly(c_);
     given_up_ = true;
     if (const int fd = PQsocket(c_); fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    fail_lost();
   }
 
   void set_lock_timeout(int ms, bool local) {

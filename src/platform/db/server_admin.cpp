@@ -304,4 +304,29 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
   }
 }
 
+int set_station_password(const std::string& path, const std::string& role, const std::string& password) {
+  Session s(path, false);
+  if (!s.connected()) return s.fail();
+  try {
+    if (s.run("SELECT 1 FROM pg_roles WHERE rolname = $1", {role}).empty()) {
+      set_error(FileNotFound, nullptr, 0, "the server has no role " + role);
+      throw FileNotFound;
+    }
+    // Sent as the hash the server keeps, as when the role is made.
+    char* hashed = PQencryptPasswordConn(s.raw(), password.c_str(), role.c_str(), nullptr);
+    if (!hashed) {
+      set_error(DriverError, nullptr, 0, "the station's password could not be hashed: " + trimmed(PQerrorMessage(s.raw())));
+      throw DriverError;
+    }
+    const std::string h = hashed;
+    PQfreemem(hashed);
+    const std::string sql = s.run("SELECT format('ALTER ROLE %I PASSWORD %L', $1::text, $2::text)", {role, h}).front();
+    s.run(sql.c_str());
+    set_error(0);
+    return 0;
+  } catch (int code) {
+    return code;
+  }
+}
+
 }  // namespace klv::db

@@ -43,6 +43,12 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
                         const std::vector<std::string>& read_only, bool* made = nullptr,
                         std::string* owner = nullptr);
 
+// Gives the stations' role `role` the password `password` again (sent hashed), as the
+// owner of the company's tables who made the role (or the server's administrator): the
+// role may change its own password on the server, which nothing on the server forbids.
+// 0; else the file error (2: no such role; 5: the owner may not).
+int set_station_password(const std::string& path, const std::string& role, const std::string& password);
+
 // The round trips this process has made to database servers so far on the data layer's
 // connections (files, views, transactions, numbering): each statement sent and waited for,
 // one run with its savepoint counted once; bulk loading and the administration above

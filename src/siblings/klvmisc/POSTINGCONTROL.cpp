@@ -13,6 +13,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc {
@@ -91,6 +92,16 @@ void Control(bool asked, bool agreed) {
   if ((type == 9 || type == 14) && TAGQUE.records() == 0) {
     POSTTYPE = 0;
     return;
+  }
+  // A damaged company file is never posted into, whoever calls (a menu checked it just
+  // before; a direct call, such as the robot's, is checked here). The unattended postings
+  // of the demo generator post into the company it is making.
+  if (asked && !TakeSoundCheck()) {
+    if (PrePostCheck() != 0) {
+      POSTTYPE = 0;
+      return;
+    }
+    TakeSoundCheck();
   }
   // Before anything is written, the person is asked what is about to be posted: the batches
   // or voids, how many, the total and the fiscal periods. The check run asks its own

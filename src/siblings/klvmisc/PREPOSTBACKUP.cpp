@@ -41,10 +41,23 @@ std::string damaged_message(const std::filesystem::path& folder) {
          kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again.";
 }
 
+// Set by a check that found the company sound, taken by the posting that follows it.
+thread_local bool t_found_sound = false;
+
 }  // namespace
 
+bool TakeSoundCheck() {
+  const bool was = t_found_sound;
+  t_found_sound = false;
+  return was;
+}
+
 int PrePostCheck() {
-  if (klv::db::Database::quick_check() == 0) return 0;
+  t_found_sound = false;
+  if (klv::db::Database::quick_check() == 0) {
+    t_found_sound = true;
+    return 0;
+  }
   const int damaged = klv::db::errorcode();
   klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
   return damaged;

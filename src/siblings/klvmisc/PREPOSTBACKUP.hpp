@@ -17,6 +17,11 @@ int PREPOSTBACKUP();
 // PREPOSTBACKUP runs it before copying.
 int PrePostCheck();
 
+// Whether PrePostCheck found the company sound on this thread since this was last asked
+// (the answer forgets it): the posting controller, which checks every posting a person
+// asks for, does not read the whole file again right after its caller did.
+bool TakeSoundCheck();
+
 // What a posting does before it writes: the backup when the user wants one (PREPOSTBACKUP),
 // else the check alone. A caller does not post unless this answers 0.
 int PrepareToPost(bool backup_wanted);

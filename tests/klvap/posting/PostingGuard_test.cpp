@@ -16,6 +16,7 @@
 #include "platform/db/database.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "support/company_fixture.hpp"
 
 namespace {
@@ -171,6 +172,10 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedWhenNoBackupIsWantedEither) {
   ASSERT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false, control));
   const auto kept = klv::db::backup_generations(root / "co" / "backups", "company");
   ASSERT_EQ(kept.size(), 1u);
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  USR.MayPostAP = 1;  // the direct posting below is refused for the damage, not for the right
+  ASSERT_EQ(USERFILE.add(), 0);
   close_company();
   klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "LBFMT");
   open_company(root / "co");
@@ -183,6 +188,18 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedWhenNoBackupIsWantedEither) {
   EXPECT_NE(s.messages()[0].text.find(kept.front().string()), std::string::npos) << s.messages()[0].text;
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(row("ADM").Activity.clipped(), "");
+
+  // The posting controller called directly (as the robot calls it) refuses it as well,
+  // before it asks anything.
+  TAGQUE.free();
+  ToggleTag(TAGQUE, klv::rt::Long(1));
+  POSTTYPE = 14;
+  klv::ui::ScriptDriver direct;
+  direct.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  klvmisc::POSTINGCONTROL();
+  direct.verify_done();
+  EXPECT_EQ(POSTTYPE, 0);
+  EXPECT_NE(direct.messages().at(0).text.find("Nothing was posted."), std::string::npos);
 }
 
 }  // namespace

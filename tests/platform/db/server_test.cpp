@@ -27,6 +27,7 @@
 #include "platform/db/internal.hpp"
 #include "platform/db/open_files.hpp"
 #include "platform/db/server_admin.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
@@ -363,6 +364,122 @@ TEST(ServerWaits, AStoppedServerIsGivenUpOnAndNothingHalfWrittenIsSaved) {
   ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << db::error();
   EXPECT_EQ(TV.VendorName.clipped(), "Alpha");
   db::Database::close();
+}
+
+// What the person was asked about a silent server, and on which thread.
+struct SilenceAsked {
+  std::vector<int> seconds;
+  std::vector<std::string> servers;
+  std::vector<std::thread::id> threads;
+  std::chrono::steady_clock::time_point first;
+};
+
+// A station in the middle of its work when the server's processes stop: within 15 seconds
+// of the server's last word it is asked whether to keep waiting (on the thread the person
+// works on, also for a backup's copy on a thread of its own). Giving up leaves nothing of
+// the work saved, and the station works again once the server runs; keeping waiting lets
+// the work finish when the server runs again.
+TEST(ServerWaits, AStationIsAskedWithinFifteenSecondsOfSilenceAndGivingUpSavesNothing) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_silent?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  add_vendor("Alpha");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("klv-silent-" + std::to_string(::getpid()));
+  ASSERT_EQ(db::backup_generation(folder, "company", 5), 0) << db::error();
+  const std::size_t backups = db::server_backups("company").size() + db::backup_generations(folder, "company").size();
+
+  SilenceAsked asked;
+  db::ServerSilence answer = db::ServerSilence::GiveUp;
+  db::set_server_silence_question([&](const std::string& srv, int seconds) {
+    if (asked.seconds.empty()) asked.first = std::chrono::steady_clock::now();
+    asked.seconds.push_back(seconds);
+    asked.servers.push_back(srv);
+    asked.threads.push_back(std::this_thread::get_id());
+    if (answer == db::ServerSilence::KeepWaiting) server.signal_all(SIGCONT);
+    return answer;
+  });
+  auto stop = [&] {
+    asked = SilenceAsked{};
+    server.signal_all(SIGSTOP);
+    return std::chrono::steady_clock::now();
+  };
+  const std::string gave_up = ", and this station stopped waiting for it: what was being written was not saved.";
+
+  // An invoice being saved.
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  TV.VendorName = "Alpha changed";
+  auto stopped = stop();
+  EXPECT_EQ(TVENDOR.put(), db::DriverError);
+  ASSERT_EQ(asked.seconds.size(), 1u);
+  EXPECT_LE(asked.first - stopped, std::chrono::seconds(db::kServerSilenceAskSeconds));
+  EXPECT_EQ(asked.threads[0], std::this_thread::get_id());
+  EXPECT_EQ(asked.servers[0], "The database server " + server.dir());
+  const std::string said = "The database server " + server.dir() + " did not answer for " +
+                           std::to_string(asked.seconds[0]) + " seconds" + gave_up;
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_EQ(db::connection_lost(), said);
+  EXPECT_EQ(db::rollback(), db::DriverError);
+  EXPECT_FALSE(db::in_transaction());
+  server.signal_all(SIGCONT);
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << db::error();
+  EXPECT_EQ(TV.VendorName.clipped(), "Alpha");
+
+  // The backup before a posting: copied on the station's connection when the server keeps
+  // it inside (else copied on a connection of its own, whose making is bounded already).
+  stopped = stop();
+  EXPECT_EQ(db::backup_generation(folder, "company", 5), db::DriverError);
+  EXPECT_LE(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(db::kServerSilenceAskSeconds + 3));
+  ASSERT_EQ(asked.seconds.size(), 1u) << db::driver_error();
+  EXPECT_EQ(asked.threads[0], std::this_thread::get_id());
+  EXPECT_NE(db::driver_error().find(gave_up), std::string::npos) << db::driver_error();
+  server.signal_all(SIGCONT);
+  EXPECT_EQ(db::server_backups("company").size() + db::backup_generations(folder, "company").size(), backups);
+
+  // Kept waiting: the server runs again and the work is saved.
+  answer = db::ServerSilence::KeepWaiting;
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  TV.VendorName = "Alpha kept";
+  stop();
+  EXPECT_EQ(TVENDOR.put(), 0) << db::error();
+  EXPECT_EQ(asked.seconds.size(), 1u);
+  EXPECT_EQ(db::commit(), 0) << db::error();
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(TV.VendorName.clipped(), "Alpha kept");
+
+  db::set_server_silence_question({});
+  db::Database::close();
+  std::filesystem::remove_all(folder);
+}
+
+// A statement the server is still running past the first look (a long copy under a long
+// operation's limit) is waited for without a question: the server answers a second
+// connection and names the statement active.
+TEST_F(ServerTest, AStatementTheServerIsStillRunningIsWaitedForWithoutAQuestion) {
+  int questions = 0;
+  db::set_server_silence_question([&](const std::string&, int) {
+    ++questions;
+    return db::ServerSilence::GiveUp;
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    db::LongStatements longer(db::kLongStatementSeconds);
+    EXPECT_NO_THROW(db::connection().exec("SELECT pg_sleep(" + std::to_string(db::kServerSilenceAskSeconds - 2) + ")"));
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(db::kServerSilenceLookSeconds));
+  EXPECT_EQ(questions, 0);
+  db::set_server_silence_question({});
 }
 
 // A server shutting down (here a smart shutdown waiting for a session still open) refuses

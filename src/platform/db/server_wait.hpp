@@ -1,0 +1,67 @@
+#pragma once
+// A database server that says nothing in the middle of a statement. After
+// kServerSilenceLookSeconds without a word, the station looks at the server on a second
+// connection: a server that answers there and is still running the statement (a long copy
+// of a backup) is waited for as long as the statement's time limit allows; one that does
+// not answer there either (its processes stopped, its machine hung, the network gone) is
+// the person's to wait for or give up on, asked through the question installed here
+// (within kServerSilenceAskSeconds of the last word). Giving up closes the connection: the
+// server rolls the transaction back once it runs again, and the statement fails with 90
+// and the connection's lost text ("... this station stopped waiting for it: what was being
+// written was not saved.").
+//
+// The question is asked on the thread that waits. A thread the data layer starts for a
+// piece of work (a backup's copy) hands its question to the thread that started it and
+// waits for it (`run_beside`), so that a person who started the work is the one asked.
+// Without a question installed, the station keeps waiting (until the statement's limit).
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace klv::db {
+
+// When the station looks at a silent server, and when at the latest it asks.
+inline constexpr int kServerSilenceLookSeconds = 10;
+inline constexpr int kServerSilenceAskSeconds = 15;
+
+enum class ServerSilence { KeepWaiting, GiveUp };
+
+// `server`: the server in words ("The database server HOST"); `seconds`: how long it has
+// said nothing. Process-wide; set it once at start-up, an empty function removes it.
+using ServerSilenceQuestion = std::function<ServerSilence(const std::string& server, int seconds)>;
+void set_server_silence_question(ServerSilenceQuestion question);
+
+// Asks the question for the calling thread (handed on to the thread that started it when
+// it runs beside one); KeepWaiting when none is installed.
+ServerSilence ask_about_server_silence(const std::string& server, int seconds);
+
+// Runs `work` on a thread of its own and waits for it; a question the work asks meanwhile
+// is asked on the calling thread.
+void run_beside(const std::function<void()>& work);
+
+// The hand-over of one working thread's questions, for a thread that is started now and
+// waited for later (BackupBeside): the worker calls `adopt()` first and `done()` last; the
+// starter calls `serve_until_done()` (asking the questions on its own thread) before it
+// joins the worker.
+class SilenceRelay {
+public:
+  SilenceRelay();
+  ~SilenceRelay();
+  SilenceRelay(const SilenceRelay&) = delete;
+  SilenceRelay& operator=(const SilenceRelay&) = delete;
+  void adopt();
+  void done();
+  // Before a further worker is started with the same relay.
+  void reopen();
+  void serve_until_done();
+  // Answers what is asked until `ready()` is true (checked whenever something happens or
+  // every 100 ms); `ready` true at once answers nothing.
+  void serve_until(const std::function<bool()>& ready);
+  ServerSilence ask(const std::string& server, int seconds);
+
+private:
+  struct State;
+  std::shared_ptr<State> s_;
+};
+
+}  // namespace klv::db

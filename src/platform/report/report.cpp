@@ -375,6 +375,107 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
   return room;
 }
 
+namespace {
+
+// The text a string or text control prints this time, without the blanks around it.
+std::string shown_text(const Control& o) {
+  std::string t = (o.kind != ControlKind::Text && o.use) ? o.use(o.picture) : o.text;
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+// Whether a control standing at (o.y, its height) shares more than half of a text's line
+// (y, h): it is beside the text, not on the line above or below.
+bool on_line(const Control& o, Long y, Long h) {
+  const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
+  return std::min(y + h, o.y + oh) - std::max(y, o.y) > std::min(h, oh) / 2;
+}
+
+bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.justify == Justify::Decimal; }
+
+}  // namespace
+
+// Where a left-aligned string with a width of its own may print up to: a blank's width
+// (PROMPT_GAP) before the next text that prints on its line (a left-aligned text's left
+// edge, a right-aligned one's text where it begins in its box), a vertical rule or a box to
+// its right, a little short of a frame it stands in, or the band's right side. So a name
+// beside an empty column prints whole, and a name whose box ends where the next column
+// begins ends a blank before it instead of running into it ("PB-01007250008").
+Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
+  Long end = std::max(band_width, c.x + c.width);
+  for (const auto& o : b.controls) {
+    if (&o == &c || o.width == 0 || control_hidden(b, o)) continue;
+    const Long ow = o.width == DEFAULT_SIZE ? 0 : o.width;
+    if (o.kind == ControlKind::Box) {
+      if (o.width == DEFAULT_SIZE || o.height == DEFAULT_SIZE) continue;
+      if (o.y >= y + h || y >= o.y + o.height) continue;
+      if (o.x <= c.x && c.x < o.x + ow) end = std::min(end, o.x + ow - FRAME_INSET);  // a frame it stands in
+      else if (o.x > c.x) end = std::min(end, o.x - PROMPT_GAP);
+      continue;
+    }
+    if (o.kind == ControlKind::Line) {
+      // A vertical rule to its right crossing its line.
+      const Long oh = o.height == DEFAULT_SIZE ? 0 : o.height;
+      if (ow == 0 && oh != 0 && o.x > c.x && std::min(o.y, o.y + oh) < y + h && y < std::max(o.y, o.y + oh))
+        end = std::min(end, o.x - PROMPT_GAP);
+      continue;
+    }
+    if (o.kind == ControlKind::Group || o.x <= c.x || o.x >= end + PROMPT_GAP || !on_line(o, y, h)) continue;
+    if (o.kind != ControlKind::String && o.kind != ControlKind::Text) {
+      // A picture, a check box or a text box beside it.
+      if (o.kind != ControlKind::TextBox || !shown_text(o).empty()) end = std::min(end, o.x - PROMPT_GAP);
+      continue;
+    }
+    const std::string next = shown_text(o);
+    if (next.empty()) continue;
+    Long start = o.x;
+    if (o.width != DEFAULT_SIZE && o.justify != Justify::Left) {
+      const Long tw = measure_->width(next, effective_font(b, o));
+      start = o.justify == Justify::Center ? o.x + (o.width - tw) / 2 : o.x + o.width - o.justify_offset - tw;
+      start = std::max(start, o.x);
+    }
+    end = std::min(end, start - PROMPT_GAP);
+  }
+  return end;
+}
+
+// Where a right-aligned string with a width of its own may begin: a blank's width after
+// the end of the text that prints before it on its line when that text ends inside its
+// box (the boxes of a layout's amount columns overlap, made for the narrow face at 8
+// points: in a wider font a figure fitted to its box alone printed over the figure before
+// it, "12,779.6312,779.63"). A left-aligned text ends where its own text ends (it may be cut
+// at its column_end), a right-aligned one at its box's right side.
+Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
+  Long start = c.x;
+  const Long right = c.x + c.width;
+  for (const auto& o : b.controls) {
+    if (&o == &c || o.width == 0 || o.x >= c.x || control_hidden(b, o)) continue;
+    // Only strings with a width of their own: a caption, or a string without a width, ends
+    // before the next control on its line by itself (caption_box).
+    if (o.kind != ControlKind::String || o.width == DEFAULT_SIZE) continue;
+    const bool boxed_left = o.justify == Justify::Left;
+    // A left-aligned text whose box ends before this one's never reaches into it: it
+    // reaches at most a blank short of where this one's text begins (column_end).
+    if (boxed_left && o.x + o.width <= c.x) continue;
+    if (!boxed_left && (o.x + o.width <= start || o.x + o.width >= right)) continue;
+    if (!on_line(o, y, h)) continue;
+    const std::string prev = shown_text(o);
+    if (prev.empty()) continue;
+    Long end = 0;
+    if (aligned_right(o)) {
+      end = o.x + o.width - o.justify_offset;
+    } else if (o.justify == Justify::Center) {
+      end = o.x + (o.width + measure_->width(prev, effective_font(b, o))) / 2;
+    } else {
+      end = o.x + std::min(measure_->width(prev, effective_font(b, o)), column_end(b, o, o.y, h, band_width) - o.x);
+    }
+    if (end <= start || end >= right) continue;
+    start = std::max(start, end + PROMPT_GAP);
+  }
+  return start;
+}
+
 // The box a string or text at (c.x, y) prints in: its width, or without one the natural
 // width of the text; a text without a width of its own ends where the next control on its
 // line begins (a prompt before its value): printed in a wider font than the layout was made
@@ -495,6 +596,25 @@ Report::Laid Report::lay_out(Band& b) const {
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
         Long w = c.width == DEFAULT_SIZE && c.justify != Justify::Left ? padded_width : caption_box(b, c, cy, f, text);
         Long x = c.x;
+        // A string with a width of its own takes its column from what prints beside it on
+        // its line: right-aligned, it begins after the text before it; left-aligned, it may
+        // reach to a blank before the next text (over an empty column), or ends there.
+        if (c.kind == ControlKind::String && c.width != DEFAULT_SIZE && c.fill == COLOR_NONE && !is_micr_face(f.face)) {
+          if (aligned_right(c)) {
+            if (const Long start = column_start(b, c, c.y, h, band_width); start > x && start < c.x + c.width) {
+              w -= start - x;
+              x = start;
+            }
+          } else if (c.justify == Justify::Left) {
+            // A name's box widens only as far as its text needs; a figure keeps its box (it
+            // shrinks to fit as before) and only ends a blank before the next text.
+            if (const Long end = column_end(b, c, c.y, h, band_width); end > c.x) {
+              if (end - c.x <= c.width) w = end - c.x;
+              else if (!c.whole && !is_figure(text))
+                w = std::min(end - c.x, std::max(c.width, m.width(text, f) + c.justify_offset));
+            }
+          }
+        }
         // A caption (static text), a figure or a text kept whole shrinks to its box; a
         // name is cut at its column.
         if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {

@@ -273,6 +273,8 @@ class Report {
   Laid lay_out(Band& band) const;
   Long room_before_next(const Band& band, const Control& c, Long y, Long height) const;
   Long caption_box(const Band& band, const Control& c, Long y, const Font& f, const std::string& text) const;
+  Long column_end(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
+  Long column_start(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
   void place(const Laid& laid, Long left, Long top);
   void begin_page();
   void finish_page();

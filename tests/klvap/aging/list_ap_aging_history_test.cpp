@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "demo/demo_history.hpp"
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/ListAPAgingHistory.hpp"
 #include "klvap/aging/printouts/PrintAPAged.hpp"
@@ -16,7 +19,9 @@
 #include "klvap/linked.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
@@ -308,6 +313,90 @@ TEST(AgingViewPrint, EachModeRunsTheReportOfItsListRun) {
     }
   }
   EXPECT_TRUE(klvap::IsLinked("ListAPAgingHistory"));
+}
+
+
+// The demo's history pays its invoices by check runs and then voids a check with its
+// invoices reset to open, through the posting controller; the history list of a standard
+// analysis run afterwards lists the opened invoices as open and no longer as paid by the
+// voided check.
+TEST(AgingViewVoidedCheck, AnInvoiceOpenedByACheckVoidIsNotListedAsPaidByTheCheck) {
+  const fs::path root = klv_test::make_temp_folder("klvagingvoid");
+  const klvdata::demo::DemoOptions o = klv_test::demo_options();
+  const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
+                          std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+  const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
+    klvap::create_demo_company_with_history(made, o);
+    klvdata::close_company();
+    klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
+  });
+  klv_test::detail::copy_company_folder(from, root / "demo");
+  klvdata::open_company(root / "demo");
+  klvap::InstallReportFrameServices();
+  klv_test::PrintedToFiles printed;
+  printed.install(root);
+  klv::rt::fix_clock(o.as_of, 0);
+  USERID = "ADM";
+  GLO::PrintPreview = 1;
+  EXPORTME = 0;
+  UNIVERSALREPORT = 0;
+  // The posted void and the invoices its check paid: each paid and reversed, open again.
+  std::string check;
+  APVOID.clear();
+  ASSERT_EQ(APVOID.set(), 0);
+  while (APVOID.next() == 0)
+    if (APVD.Posted != 0) check = clip(APVD.CheckNumber.str());
+  ASSERT_FALSE(check.empty()) << "the demo's history voids a check";
+  std::map<klv::rt::Long, long long> paid;  // invoice id: what the check paid on it, reversals counted
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (clip(APIP.CheckNo.str()) == check && APIP.Posted != 0) paid[APIP.InvoiceID] += APIP.AmountPaid.units();
+  ASSERT_FALSE(paid.empty());
+  std::set<std::string> opened;
+  for (const auto& [id, net] : paid) {
+    EXPECT_EQ(net, 0) << "invoice " << id;
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    EXPECT_EQ(clip(API.PayStatusFlag.str()), "O");
+    opened.insert(std::to_string(id));
+  }
+  APLIMITS.clear();
+  APL.Report = "Posted Invoice Analysis";
+  APL.ReportFormat = "St";
+  APL.PayStatusOpen = APL.PayStatusReady = APL.PayStatusPaid = 1;
+  APL.InvoicePrintOrder = "P";
+  ASSERT_EQ(APLIMITS.add(), 0);
+  REPORTFILTER = std::to_string(APL.LimitID);
+  Aging().ListOnly = 1;
+  std::vector<std::string> listed, paid_by_void;
+  ScriptDriver s;
+  s.expect_window(Title)
+      .then([&](Window& w) {
+        auto& l = w.control("?HISTORYLIST");
+        for (long r = 1; r <= l.row_count(); ++r) {
+          const std::string ref = clip(l.cell(r, 15));
+          std::string ref_digits = ref;
+          ref_digits.erase(0, ref_digits.find_first_not_of(' '));
+          if (!opened.count(ref_digits)) continue;
+          const std::string row = clip(l.cell(r, 3)) + " | " + clip(l.cell(r, 12)) + " | " + clip(l.cell(r, 14));
+          listed.push_back(row);
+          if (row.find("Ck#" + check) != std::string::npos) paid_by_void.push_back(row);
+        }
+      })
+      .press("?CLOSE");
+  klvap::PrintAPAgingStandardMultiJob();
+  s.verify_done();
+  EXPECT_FALSE(listed.empty()) << "the opened invoices are listed";
+  EXPECT_TRUE(paid_by_void.empty()) << ::testing::PrintToString(paid_by_void);
+  printed.restore();
+  klv::rt::release_clock();
+  Aging().ListOnly = 0;
+  Aging().HDQ.clear();
+  klvdata::close_company();
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Every saved format of the demo printed in both page orientations in its users' font
-// (Liberation Sans 9 against layouts made for Arial Narrow 8): the report engine reports no
-// caption or figure it could not fit, no two words of a printed page overlap, no prompt runs
-// into the figure after it, no limits footer cuts the format's title, no word is struck
-// through by a rule, and no window, message, print job or PDF is titled with a procedure's or
-// control's name.
+// Every saved format of the demo printed in both page orientations in each report font a
+// user may have (the demo users' Liberation Sans 9 and Courier New 10 among them, against
+// layouts made for Arial Narrow 8): the report engine reports no caption or figure it could
+// not fit, no two words of a printed page overlap, no invoice number or vendor name is cut
+// with room to spare, no prompt runs into the figure after it, no limits footer cuts the
+// format's title, no word is struck through by a rule, and no window, message, print job or
+// PDF is titled with a procedure's or control's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "demo/demo_history.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/reports/AgingFormats.hpp"
 #include "klvap/reports/AsOfFormats.hpp"
@@ -26,6 +30,7 @@
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/reports/VendorLists.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -179,6 +184,40 @@ std::vector<std::string> prompts_run_into_figures(const std::vector<Word>& words
   return out;
 }
 
+// Invoice numbers and vendor names printed cut with room to spare: a word that is the
+// beginning of a known invoice number but no invoice number itself ("RET-56" for
+// "RET-565"), or a vendor's name whose words stop inside one of its words ("Oakmont
+// Painting & Son" for "... & Sons"), where the blank after it on its line would have held
+// the rest (the letters missing at the cut word's own width a letter, and a blank more).
+std::vector<std::string> cut_words(const std::vector<Word>& words, const std::set<std::string>& numbers,
+                                   const std::vector<std::vector<std::string>>& names) {
+  std::vector<std::string> out;
+  for (const auto& line : text_lines(words))
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto room_for = [&](std::size_t at, std::size_t missing) {
+        const Word& w = *line[at];
+        const double letter = (w.x1 - w.x0) / static_cast<double>(std::max<std::size_t>(w.text.size(), 1));
+        const double free = at + 1 < line.size() ? line[at + 1]->x0 - w.x1 : 1e9;
+        return free > letter * static_cast<double>(missing + 1);
+      };
+      const Word& w = *line[i];
+      if (w.text.size() >= 3 && !numbers.count(w.text))
+        if (const auto next = numbers.lower_bound(w.text);
+            next != numbers.end() && next->compare(0, w.text.size(), w.text) == 0 && room_for(i, next->size() - w.text.size()))
+          out.push_back("page " + std::to_string(w.page) + ": \"" + w.text + "\" for \"" + *next + "\"");
+      for (const auto& name : names) {
+        std::size_t k = 0;
+        while (k < name.size() && i + k < line.size() && line[i + k]->text == name[k]) ++k;
+        if (k == 0 || k == name.size() || i + k >= line.size()) continue;
+        const std::string& shown = line[i + k]->text;
+        if (shown.size() < name[k].size() && name[k].compare(0, shown.size(), shown) == 0 &&
+            room_for(i + k, name[k].size() - shown.size()))
+          out.push_back("page " + std::to_string(w.page) + ": \"" + line_text(line, i) + "\"");
+      }
+    }
+  return out;
+}
+
 // A page of the PDF as a grey picture (pdftoppm), one byte a pixel from the top left.
 struct Picture {
   int width = 0, height = 0;
@@ -272,6 +311,20 @@ class Accepting : public klv::ui::ScriptDriver {
   std::vector<std::string> shown;
 };
 
+// The report fonts a user may have: the layouts' own (blank), the demo's users' (the
+// administrator's Liberation Sans 9, the report user's Courier New 10), and at the larger
+// of those sizes the other families a user's face prints in: Times New Roman and Verdana,
+// the widest (Arial prints as Liberation Sans; every other face maps to one of these
+// families or prints in Liberation Sans).
+struct UserFont {
+  const char* face;
+  int size;
+};
+const std::vector<UserFont> user_fonts = {{"", 0}, {"Liberation Sans", 9}, {"Courier New", 10}, {"Times New Roman", 10},
+                                          {"Verdana", 10}};
+// The administrator's font alone: the families whose layouts do not fit the wider fonts yet.
+const std::vector<UserFont> admin_font = {{"Liberation Sans", 9}};
+
 class DemoPrintouts : public ::testing::Test {
  protected:
   fs::path root;
@@ -279,18 +332,40 @@ class DemoPrintouts : public ::testing::Test {
 
   void SetUp() override {
     root = klv_test::make_temp_folder("klvdemoprintouts");
-    klv_test::copy_demo_company(root / "demo");
+    const klvdata::demo::DemoOptions o = klv_test::demo_options();
+    if (!with_history()) {
+      klv_test::copy_demo_company(root / "demo");
+      open_demo();
+      return;
+    }
+    // The demo with its posted history (check runs, voids, retention), as a clerk finds it.
+    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
+                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
+      klvap::create_demo_company_with_history(made, o);
+      klvdata::close_company();
+      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
+    });
+    klv_test::detail::copy_company_folder(from, root / "demo");
+    open_demo();
+  }
+  // Whether the printouts run on the demo with its posted history.
+  virtual bool with_history() const { return true; }
+  void open_demo() {
     klvdata::open_company(root / "demo");
     klvap::InstallReportFrameServices();
     printed.install(root);
     klv::rt::fix_clock(klv_test::demo_options().as_of, 0);
     USERID = "ADM";
-    // The user's report font as the demo gives it.
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-    ASSERT_EQ(klv::rt::clip(USR.ReportFontName.str()), "Liberation Sans");
-    ASSERT_EQ(USR.ReportFontSize, 9);
+    // The demo's users' report fonts as the demo gives them.
+    for (const auto& [user, face, size] : {std::tuple<const char*, const char*, int>{"ADM", "Liberation Sans", 9},
+                                           {"RPT", "Courier New", 10}}) {
+      USERFILE.clear();
+      USR.UserID = user;
+      ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0) << user;
+      EXPECT_EQ(klv::rt::clip(USR.ReportFontName.str()), face) << user;
+      EXPECT_EQ(USR.ReportFontSize, size) << user;
+    }
     GLO::PrintPreview = 0;
     EXPORTME = 0;
     UNIVERSALREPORT = 0;
@@ -307,20 +382,41 @@ class DemoPrintouts : public ::testing::Test {
   // Prints each format of the family in its limits file, portrait and landscape, and checks
   // each printout.
   // A printout's own check of its words (the format's name and orientation in `name`).
-  using WordCheck = std::function<void(const std::string& name, const std::vector<Word>& words)>;
+  using WordCheck = std::function<void(const std::string& name, const UserFont& font, const std::vector<Word>& words)>;
   void print_family(const reports::FormatFile& file, const std::string& report, const std::function<void()>& print,
-                    const WordCheck& check = {}) {
+                    const WordCheck& check = {}, const std::vector<UserFont>& fonts = user_fonts) {
     std::vector<klv::rt::ULong> ids;
     for (file.file.set(); file.file.next() == 0;)
       if (klv::rt::clip(file.Report.str()) == report) ids.push_back(file.LimitID);
     EXPECT_FALSE(ids.empty()) << report;
-    for (const auto id : ids)
+    // The invoice numbers and vendor names a printout may show.
+    std::set<std::string> numbers;
+    for (APINV.clear(), APINV.set(); APINV.next() == 0;) numbers.insert(klv::rt::clip(API.InvoiceNo.str()));
+    std::vector<std::vector<std::string>> names;
+    for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;) {
+      std::vector<std::string> name;
+      std::string word;
+      for (const char ch : klv::rt::clip(APV.VendorName.str()) + " ") {
+        if (ch != ' ') word += ch;
+        else if (!word.empty()) name.push_back(std::exchange(word, {}));
+      }
+      if (!name.empty()) names.push_back(name);
+    }
+    for (const UserFont& font : fonts) {
+      USERFILE.clear();
+      USR.UserID = USERID.str();
+      ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+      USR.ReportFontName = font.face;
+      USR.ReportFontSize = font.size;
+      ASSERT_EQ(USERFILE.put(), 0);
+      for (const auto id : ids)
       for (const char* orientation : {"P", "L"}) {
         file.file.clear();
         file.LimitID = id;
         ASSERT_EQ(file.file.get(file.id_key), 0);
         const std::string title = klv::rt::clip(file.ReportTitle.str());
-        const std::string name = report + " \"" + title + "\" " + orientation;
+        const std::string name = report + " \"" + title + "\" " + orientation + " in " +
+                                 (*font.face ? font.face : "the layout's font") + " " + std::to_string(font.size);
         SCOPED_TRACE(name);
         file.Orientation = orientation;
         ASSERT_EQ(file.file.put(), 0);
@@ -366,23 +462,35 @@ class DemoPrintouts : public ::testing::Test {
           const auto cut = cut_report_titles(words, title);
           EXPECT_TRUE(cut.empty()) << jobs[j].job.title << " " << pdf.filename().string()
                                    << ", the limits footer's title cut:\n" << ::testing::PrintToString(cut);
-          if (check) check(name, words);
+          const auto cut_names = cut_words(words, numbers, names);
+          EXPECT_TRUE(cut_names.empty()) << jobs[j].job.title << " " << pdf.filename().string()
+                                         << ", an invoice number or name cut:\n" << ::testing::PrintToString(cut_names);
+          if (check) check(name, font, words);
           const auto struck = struck_words(pdf, words);
           EXPECT_TRUE(struck.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ", struck by a rule:\n"
                                       << ::testing::PrintToString(struck);
         }
       }
+    }
   }
-  void print_family(const reports::FormatFamily& family, const WordCheck& check = {}) {
+  void print_family(const reports::FormatFamily& family, const WordCheck& check = {},
+                    const std::vector<UserFont>& fonts = user_fonts) {
     const auto file = family.limits == reports::LimitsFile::POLimits ? reports::PoLimitsFile() : reports::ApLimitsFile();
-    print_family(file, family.report, [&] { reports::PrintFormat(family); }, check);
+    print_family(file, family.report, [&] { reports::PrintFormat(family); }, check, fonts);
   }
+};
+
+// The analysis on the demo without its history (a hand check's selected amount in the
+// history's status column still reads as run into its prompt).
+class DemoPrintoutsBase : public DemoPrintouts {
+ protected:
+  bool with_history() const override { return false; }
 };
 
 // A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
 // the vendor's whole name: a name is cut only where something prints after it.
-TEST_F(DemoPrintouts, PostedInvoiceAnalysis) {
-  print_family(reports::AgingFamily(), [](const std::string& name, const std::vector<Word>& words) {
+TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
+  print_family(reports::AgingFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     for (const auto& line : text_lines(words)) {
       const std::string& first = line.front()->text;
       if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
@@ -395,18 +503,20 @@ TEST_F(DemoPrintouts, PostedInvoiceAnalysis) {
       EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
           << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
     }
-  });
+  }, admin_font);
 }
-TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily()); }
+TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily(), {}, admin_font); }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
-TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
+TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily(), {}, admin_font); }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
-// face at its size: each at least nine tenths as wide as it is in Liberation Sans 9 (digits
-// 0.556 of a point size, points and commas 0.278).
+// face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that
+// face (digits 0.556 of a point size, points and commas 0.278).
 TEST_F(DemoPrintouts, PurchaseOrderListing) {
-  print_family(klvap::purchasing::POListingFamily(), [](const std::string& name, const std::vector<Word>& words) {
+  print_family(klvap::purchasing::POListingFamily(), [](const std::string& name, const UserFont& font,
+                                                        const std::vector<Word>& words) {
+    if (std::string(font.face) != "Liberation Sans" || font.size != 9) return;
     for (const Word& w : words) {
       const bool figure = !w.text.empty() && w.text.find_first_not_of("0123456789,.-$()") == std::string::npos &&
                           w.text.find('.') != std::string::npos &&
@@ -416,7 +526,7 @@ TEST_F(DemoPrintouts, PurchaseOrderListing) {
       for (const char ch : w.text) ems += std::isdigit(static_cast<unsigned char>(ch)) != 0 || ch == '$' ? 0.556 : 0.278;
       EXPECT_GE(w.x1 - w.x0, 0.9 * 9 * ems) << name << " page " << w.page << ": \"" << w.text << "\" printed small";
     }
-  });
+  }, admin_font);
 }
 TEST_F(DemoPrintouts, CheckRegister) {
   print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });

@@ -464,7 +464,8 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   EXPECT_EQ(date->width, 470);
   const TextRun* amount = find_text(pages.pages[0], "$1,308.69");
   EXPECT_EQ(amount->x + amount->width, 2400);
-  // A name is cut on a letter at its column: what does not show is not in the page's text.
+  // A name is cut on a letter a blank (40) before the next text on its line (the figure at
+  // 5000): what does not show is not in the page's text.
   EXPECT_EQ(find_text(pages.pages[0], "Riverbend Construction Supply"), nullptr);
   const TextRun* name = nullptr;
   for (const auto& item : pages.pages[0].items)
@@ -472,8 +473,8 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   ASSERT_NE(name, nullptr);
   EXPECT_FALSE(name->text.empty());
   EXPECT_EQ(std::string("Riverbend Construction Supply").rfind(name->text, 0), 0u) << name->text;
-  EXPECT_LE(m.width(name->text, name->font), 500);
-  EXPECT_GT(m.width(std::string("Riverbend Construction Supply").substr(0, name->text.size() + 1), name->font), 500);
+  EXPECT_LE(m.width(name->text, name->font), 960);
+  EXPECT_GT(m.width(std::string("Riverbend Construction Supply").substr(0, name->text.size() + 1), name->font), 960);
   EXPECT_EQ(name->font, r.font);
   // Too wide even at 6 points: the box grows to the left of a right-aligned figure, and the
   // clip is reported.

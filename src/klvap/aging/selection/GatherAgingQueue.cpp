@@ -364,6 +364,12 @@ void FinishBlock(AgingBlock& g, BlockState& s, const GatherRunFacts& f) {
     for (std::size_t k = 0; k < e.slots.size(); ++k)
       if (e.slots[k] >= 0) g.PQ[static_cast<std::size_t>(e.slots[k])].PQAPIPAMOUNT = e.posted[k] + rest[k];
   }
+  // A check whose payments on an invoice its void reversed (the reversal carries the same
+  // check number, its amounts negated) paid nothing: it is no payment line of the invoice.
+  // Before, the invoice opened again by the void still listed "Paid" by the voided check.
+  std::erase_if(g.CQ, [](const CQRecord& c) {
+    return c.CHECKAMOUNT.dec().is_zero() && c.DISCOUNT.dec().is_zero() && c.RETENTION.dec().is_zero();
+  });
   RowTests(g.PQ, f.options);
   // The rows as the vendor's invoices stand in invoice order (the view reads them by pay
   // status first): the order's ties keep it.

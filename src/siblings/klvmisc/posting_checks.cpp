@@ -92,7 +92,9 @@ void AdvanceNextNumbers(const std::vector<APINVPMT_Record>& payments, const std:
   };
   std::map<std::string, Highest> highest;
   for (const APINVPMT_Record& p : payments) {
-    if (p.HandCheck != 0 && p.HandCheck != 3) continue;  // hand checks, cards and pre-notes were not printed
+    // Hand checks and cards were not printed; a payment to a vendor still waiting for its
+    // pre-notification (kind 4) printed as a check and took its number.
+    if (p.HandCheck != 0 && p.HandCheck != 3 && p.HandCheck != 4) continue;
     const bool voucher = p.HandCheck == 3;
     const std::int64_t number = PrintedNumber(p.CheckNo.clipped(), voucher);
     if (number == 0) continue;
@@ -316,7 +318,7 @@ std::string PostCheckRun(Journal& journal) {
     total += check.cash;
     if (std::find(accounts.begin(), accounts.end(), check.account) == accounts.end()) accounts.push_back(check.account);
     const int kind = payments[k].HandCheck;
-    if (kind == 0) printed.push_back(check.number);
+    if (kind == 0 || kind == 4) printed.push_back(check.number);
     else if (kind == 3) vouchers.push_back(check.number);
     else if (kind == 1 || kind == 2) ++by_hand;
   }

@@ -1,6 +1,7 @@
 // Type 6: the payments of a check run (APIP:Posted 2) reach the ledgers.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,6 +44,8 @@ thread_local std::optional<std::set<klv::rt::Long>> t_run_payments;
 
 // What the last check run posting of this thread posted, told once it is committed.
 thread_local std::string t_check_run_posted;
+// What the run asked to be done once its posting is committed (CheckRunCommitted).
+thread_local std::function<void()> t_check_run_committed;
 
 // "17 checks (1001 to 1017)": how many, and the lowest and highest number when they are numbers.
 std::string Counted(const std::vector<std::string>& numbers, const char* one, const char* many, bool voucher) {
@@ -341,6 +344,8 @@ std::string PostCheckRun(Journal& journal) {
 
 std::string CheckRunPosted() { return t_check_run_posted; }
 
+std::function<void()> TakeCheckRunCommitted() { return std::exchange(t_check_run_committed, nullptr); }
+
 }  // namespace klvmisc::posting
 
 namespace klvmisc {
@@ -350,5 +355,7 @@ void CheckRunVouchersOnCheckStock(bool on_check_stock) { posting::t_vouchers_on_
 void CheckRunPayments(std::vector<klv::rt::Long> record_ids) {
   posting::t_run_payments = std::set<klv::rt::Long>(record_ids.begin(), record_ids.end());
 }
+
+void CheckRunCommitted(std::function<void()> then) { posting::t_check_run_committed = std::move(then); }
 
 }  // namespace klvmisc

@@ -5,6 +5,7 @@
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,6 +84,8 @@ std::string RunKind(long type, posting::Journal& journal) {
 // the answer about void reversals into the current fiscal period.
 void Control(bool asked, bool agreed) {
   const long type = POSTTYPE;
+  // Taken whatever becomes of the posting: only a committed one calls it.
+  const std::function<void()> committed = type == 6 ? posting::TakeCheckRunCommitted() : nullptr;
   const Right right = RightFor(type);
   if (!right.allowed) {
     klv::ui::message(right.refusal, right.title, MessageIcon::Exclamation);
@@ -171,6 +174,7 @@ void Control(bool asked, bool agreed) {
     return;
   }
   POSTTYPE = 99;
+  if (committed) committed();
   // The check run asked its own questions before; it is told what it posted all the same.
   const std::string done = outline ? outline->done : asked && type == 6 ? posting::CheckRunPosted() : "";
   if (!done.empty())

@@ -1,5 +1,6 @@
 #pragma once
 // The posting controller: unposted work reaches the ledgers here.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ void CheckRunVouchersOnCheckStock(bool on_check_stock);
 // another run marked; untold, it takes every printed payment. The next posting of a check
 // run reads it and forgets it.
 void CheckRunPayments(std::vector<klv::rt::Long> record_ids);
+// What a check run tells its posting (6) before it: what to do once the posting is
+// committed, before the message that says what was posted (the check window shows its
+// posted checks and hand payments gone). Not called when nothing was posted; the next
+// posting of a check run takes it and forgets it.
+void CheckRunCommitted(std::function<void()> then);
 
 }  // namespace klvmisc

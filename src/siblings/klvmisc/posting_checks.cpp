@@ -1,6 +1,7 @@
 // Type 6: the payments of a check run (APIP:Posted 2) reach the ledgers.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,6 +44,8 @@ thread_local std::optional<std::set<klv::rt::Long>> t_run_payments;
 
 // What the last check run posting of this thread posted, told once it is committed.
 thread_local std::string t_check_run_posted;
+// What the run asked to be done once its posting is committed (CheckRunCommitted).
+thread_local std::function<void()> t_check_run_committed;
 
 // "17 checks (1001 to 1017)": how many, and the lowest and highest number when they are numbers.
 std::string Counted(const std::vector<std::string>& numbers, const char* one, const char* many, bool voucher) {
@@ -92,7 +95,9 @@ void AdvanceNextNumbers(const std::vector<APINVPMT_Record>& payments, const std:
   };
   std::map<std::string, Highest> highest;
   for (const APINVPMT_Record& p : payments) {
-    if (p.HandCheck != 0 && p.HandCheck != 3) continue;  // hand checks, cards and pre-notes were not printed
+    // Hand checks and cards were not printed; a payment to a vendor still waiting for its
+    // pre-notification (kind 4) printed as a check and took its number.
+    if (p.HandCheck != 0 && p.HandCheck != 3 && p.HandCheck != 4) continue;
     const bool voucher = p.HandCheck == 3;
     const std::int64_t number = PrintedNumber(p.CheckNo.clipped(), voucher);
     if (number == 0) continue;
@@ -316,7 +321,7 @@ std::string PostCheckRun(Journal& journal) {
     total += check.cash;
     if (std::find(accounts.begin(), accounts.end(), check.account) == accounts.end()) accounts.push_back(check.account);
     const int kind = payments[k].HandCheck;
-    if (kind == 0) printed.push_back(check.number);
+    if (kind == 0 || kind == 4) printed.push_back(check.number);
     else if (kind == 3) vouchers.push_back(check.number);
     else if (kind == 1 || kind == 2) ++by_hand;
   }
@@ -339,6 +344,8 @@ std::string PostCheckRun(Journal& journal) {
 
 std::string CheckRunPosted() { return t_check_run_posted; }
 
+std::function<void()> TakeCheckRunCommitted() { return std::exchange(t_check_run_committed, nullptr); }
+
 }  // namespace klvmisc::posting
 
 namespace klvmisc {
@@ -348,5 +355,7 @@ void CheckRunVouchersOnCheckStock(bool on_check_stock) { posting::t_vouchers_on_
 void CheckRunPayments(std::vector<klv::rt::Long> record_ids) {
   posting::t_run_payments = std::set<klv::rt::Long>(record_ids.begin(), record_ids.end());
 }
+
+void CheckRunCommitted(std::function<void()> then) { posting::t_check_run_committed = std::move(then); }
 
 }  // namespace klvmisc

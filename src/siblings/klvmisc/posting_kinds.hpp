@@ -2,6 +2,7 @@
 // The kinds of posting that POSTINGCONTROL runs. Each runs inside the posting's
 // transaction, writes through the journal and answers the text of its audit line; a
 // refusal throws posting::Refused and the whole posting is rolled back.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ std::string PostInvoiceBatches(Journal& journal);
 std::string PostCheckRun(Journal& journal);
 // What the last check run posting of this thread posted, as the clerk is told it.
 std::string CheckRunPosted();
+// What the check run asked to be done once its posting is committed (taken: the next
+// call answers nothing until the run asks again).
+std::function<void()> TakeCheckRunCommitted();
 
 // Types 14 and 10: the invoice voids of TAGQUE, and the unposted check voids (APVOID).
 std::string PostInvoiceVoids(Journal& journal);

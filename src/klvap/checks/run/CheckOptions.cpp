@@ -236,6 +236,10 @@ class CheckWindow : public klv::abc::WindowManager {
       BuildHandPaymentList();
       ShowHandPayments();
     };
+    F.show_posted = [this] {
+      ShowHandPayments();
+      Redisplay();
+    };
     ShowGroup();
   }
 

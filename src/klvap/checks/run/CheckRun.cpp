@@ -811,6 +811,18 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
   POSTTYPE = 6;
   DECIMALVARIABLE = 0;
   klvmisc::CheckRunVouchersOnCheckStock(clip(VoucherPaperMark.view()) != "EFT");
+  // Once committed, and before the clerk is told what was posted, the window shows the
+  // run gone: no check left to print, the hand payments posted, the account's next
+  // numbers past what printed. The run's lists stay for the lien waivers.
+  klvmisc::CheckRunCommitted([&f] {
+    HandPaymentQueue.free();
+    HandPaymentsListed.clear();
+    f.TotalChecks = 0;
+    f.TotalEFT = 0;
+    ReadNextNumbers();
+    f.HighestNumber = static_cast<Long>(klv::rt::Dec(FirstCheck).to_int64());
+    if (f.show_posted) f.show_posted();
+  });
   klvmisc::POSTINGCONTROL();
   // A controller that returned with the transaction still open posted nothing.
   if (klv::db::in_transaction()) klv::db::rollback();

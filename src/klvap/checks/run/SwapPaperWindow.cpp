@@ -7,6 +7,7 @@
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
@@ -142,9 +143,24 @@ struct EFTPaper : klv::ui::WindowController {
         .bind(klv::rt::ref(VoucherCompanyAddress))
         .place(150, 124, 140, 12)
         .hidden = true;
+    // Vouchers shown in the preview first: the window says so. A preview that cannot
+    // print needs no printer and no paper for it; the paper chosen still numbers and lays
+    // out the vouchers shown.
+    if (klvdata::PREVIEWCHECKS == 1 || PreviewOnly != 0) {
+      w.control("?Prompt1").text =
+          PreviewOnly != 0 ? "The system will now preview Electronic Funds Transfer Vouchers."
+                           : "The system will now preview Electronic Funds Transfer Vouchers. To print on plain "
+                             "paper, do one of the following:";
+      if (PreviewOnly != 0) {
+        w.control("?Prompt9").text = "Nothing is printed; the paper chosen below decides the vouchers' numbers.";
+        for (const char* e : {"?PrintSetup", "?Prompt10"}) w.control(e).hidden = true;
+      }
+    }
     window = &w;
     Open();
     apply_paper();
+    // The window opens on its default button, so Enter goes on with the vouchers.
+    w.select("?Continue");
     return Level::Benign;
   }
 

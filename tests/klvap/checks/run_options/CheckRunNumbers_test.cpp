@@ -69,6 +69,49 @@ TEST_F(RunOptionsTest, TwoRunsInARowGiveDistinctNumbers) {
   ExpectBooksAgree();
 }
 
+// A vendor still waiting for its pre-notification is paid by a check of the run: the check
+// takes its number like the others, the posting names it and moves the account's next
+// number past it, and the next run starts after it instead of being refused.
+TEST_F(RunOptionsTest, APreNoteVendorsCheckTakesItsNumberAndTheNextRunGoesOn) {
+  APINVPMT.clear();
+  APINVPMT.set();
+  klv::rt::Long prenote = 0;
+  while (APINVPMT.next() == 0)
+    if (APIP.InvoiceID == 3) {  // vendor 300, the last by name: the run's highest number
+      APIP.CheckNo = "PreNote";
+      ASSERT_EQ(APINVPMT.put(), 0);
+      prenote = APIP.RecordID;
+      break;
+    }
+  ASSERT_NE(prenote, 0);
+  {
+    ScriptDriver s;
+    PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000");
+    klvap::CheckOptions();
+    s.verify_done();
+  }
+  APINVPMT.clear();
+  APIP.RecordID = prenote;
+  ASSERT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+  EXPECT_EQ(APIP.HandCheck, 4);
+  EXPECT_EQ(APIP.CheckNo.clipped(), "1003");
+  EXPECT_EQ(APIP.Posted, 1);
+  EXPECT_EQ(NextCheckNumber(), 1004);
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+  AnotherPayment(2, 4, 100, 15000);
+  ScriptDriver s;
+  s.then([](Window& w) { EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), "1004"); });
+  PrintAndConfirm(s, "Posted 1 check (1004) from account 1000");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(CheckNumbersPosted(), (std::vector<std::string>{"1001", "1002", "1003", "1004"}));
+  EXPECT_EQ(NextCheckNumber(), 1005);
+  EXPECT_EQ(States(), (PaymentStates{.posted = 4}));
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
 // A first check number the account has used (the window warns; the clerk keeps it) is
 // refused when the run starts: nothing prints, nothing is written.
 TEST_F(RunOptionsTest, ACheckNumberUsedOnTheAccountRefusesTheRun) {

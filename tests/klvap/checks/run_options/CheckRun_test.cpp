@@ -384,6 +384,17 @@ TEST_F(RunOptionsTest, TheListedHandPaymentsArePostedWithTheRun) {
     });
     s.press("?PrintChecks");
     if (!c.hand_only) s.press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
+    // Behind the word of what was posted, the window shows it gone (the first look after
+    // the plain paper is the message's).
+    if (!c.hand_only) {
+      s.then([&](Window& w) {
+        EXPECT_EQ(w.title, "Check Printing");
+        EXPECT_FALSE(w.control("?HandList").visible());
+        EXPECT_EQ(ck::HandPaymentQueue.records(), 0);
+        EXPECT_EQ(trimmed(w.control("?TotalChecks").shown()), "0");
+        EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), "1004");
+      });
+    }
     s.answer("&OK", c.hand_only ? "Posted 3 hand payments from account 1000,"
                                 : "Posted 3 checks (1001 to 1003) and 3 hand payments from account 1000,");
     klvap::CheckOptions();

@@ -9,6 +9,7 @@
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/ui/script_driver.hpp"
 
 namespace {
@@ -138,6 +139,53 @@ TEST(EFTPaperWindow, BlankPaperNeedsAVoucherNumberAndStartsTheNumbering) {
   EXPECT_EQ(klv::rt::clip(ck::VoucherPaperMark.str()), "");
   EXPECT_EQ(ck::FirstCheck.to_string(), "2001");
   EXPECT_EQ(ck::VoucherCompanyAddress, 1);
+}
+
+// The voucher window says what becomes of the vouchers (printed, or shown in the preview
+// first, or only shown), and opens on "Continue": Enter goes on with the vouchers.
+TEST(EFTPaperWindow, SaysWhatTheRunDoesAndEnterGoesOn) {
+  const struct {
+    int preview_checks, preview_only;
+    const char* first_prompt;
+    bool printer_prompts;
+  } cases[] = {
+      {0, 0,
+       "The system will now print Electronic Funds Transfer Vouchers. To print on plain paper, do one of the "
+       "following:",
+       true},
+      {1, 0,
+       "The system will now preview Electronic Funds Transfer Vouchers. To print on plain paper, do one of the "
+       "following:",
+       true},
+      {1, 1, "The system will now preview Electronic Funds Transfer Vouchers.", false},
+  };
+  const klv::rt::Byte was = klvdata::PREVIEWCHECKS;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.preview_checks) + std::to_string(c.preview_only));
+    klvdata::PREVIEWCHECKS = static_cast<klv::rt::Byte>(c.preview_checks);
+    ck::PreviewOnly = static_cast<klv::rt::Byte>(c.preview_only);
+    ck::VoucherPaper = "Check";
+    ck::VoucherPaperMark = "x";
+    ck::FirstCheck = 1011;
+    ScriptDriver s;
+    s.then([&](Window& w) {
+       EXPECT_EQ(w.control("?Prompt1").text, c.first_prompt);
+       for (const char* e : {"?PrintSetup", "?Prompt10"}) EXPECT_EQ(w.control(e).visible(), c.printer_prompts) << e;
+       EXPECT_EQ(w.control("?Prompt9").text,
+                 c.printer_prompts
+                     ? "Remove checks from the printer and replace them with plain paper for vouchers."
+                     : "Nothing is printed; the paper chosen below decides the vouchers' numbers.");
+       ASSERT_NE(w.focus(), nullptr);
+       EXPECT_EQ(w.focus()->equate(), "?Continue");
+     }).key(klv::ui::Key::Enter);
+    ck::EFTPaperWindow();
+    s.verify_done();
+    EXPECT_TRUE(s.messages().empty()) << "no printer set-up";
+    EXPECT_EQ(klv::rt::clip(ck::VoucherPaperMark.str()), "") << "closed by Continue, on check stock";
+    EXPECT_EQ(ck::FirstCheck.to_string(), "1011");
+  }
+  klvdata::PREVIEWCHECKS = was;
+  ck::PreviewOnly = 0;
 }
 
 }  // namespace

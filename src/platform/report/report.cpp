@@ -404,24 +404,29 @@ bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.j
 // begins ends a blank before it instead of running into it ("PB-01007250008").
 Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
   Long end = std::max(band_width, c.x + c.width);
+  // Inside its own box only text ends it (another string's or a caption's); a rule, a box
+  // or a picture that a layout placed across it (a check's date and amount boxes across the
+  // amount in words) only ends its reach beyond its box, as before.
+  const Long own_right = c.width == DEFAULT_SIZE ? c.x : c.x + c.width;
   for (const auto& o : b.controls) {
     if (&o == &c || o.width == 0 || control_hidden(b, o)) continue;
     const Long ow = o.width == DEFAULT_SIZE ? 0 : o.width;
     if (o.kind == ControlKind::Box) {
       if (o.width == DEFAULT_SIZE || o.height == DEFAULT_SIZE) continue;
       if (o.y >= y + h || y >= o.y + o.height) continue;
-      if (o.x <= c.x && c.x < o.x + ow) end = std::min(end, o.x + ow - FRAME_INSET);  // a frame it stands in
-      else if (o.x > c.x) end = std::min(end, o.x - PROMPT_GAP);
+      if (o.x <= c.x && c.x < o.x + ow) end = std::min(end, std::max(own_right, o.x + ow - FRAME_INSET));  // a frame it stands in
+      else if (o.x >= own_right) end = std::min(end, o.x - PROMPT_GAP);
       continue;
     }
     if (o.kind == ControlKind::Line) {
       // A vertical rule to its right crossing its line.
       const Long oh = o.height == DEFAULT_SIZE ? 0 : o.height;
-      if (ow == 0 && oh != 0 && o.x > c.x && std::min(o.y, o.y + oh) < y + h && y < std::max(o.y, o.y + oh))
+      if (ow == 0 && oh != 0 && o.x >= own_right && std::min(o.y, o.y + oh) < y + h && y < std::max(o.y, o.y + oh))
         end = std::min(end, o.x - PROMPT_GAP);
       continue;
     }
     if (o.kind == ControlKind::Group || o.x <= c.x || o.x >= end + PROMPT_GAP || !on_line(o, y, h)) continue;
+    if (o.kind != ControlKind::String && o.kind != ControlKind::Text && o.x < own_right) continue;
     if (o.kind != ControlKind::String && o.kind != ControlKind::Text) {
       // A picture, a check box or a text box beside it.
       if (o.kind != ControlKind::TextBox || !shown_text(o).empty()) end = std::min(end, o.x - PROMPT_GAP);

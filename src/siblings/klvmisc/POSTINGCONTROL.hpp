@@ -49,5 +49,8 @@ void CheckRunPayments(std::vector<klv::rt::Long> record_ids);
 // posted checks and hand payments gone). Not called when nothing was posted; the next
 // posting of a check run takes it and forgets it.
 void CheckRunCommitted(std::function<void()> then);
+// Forgets what a check run told its next posting (the three above), for a run whose
+// posting did not take it (refused before it began).
+void ForgetCheckRun();
 
 }  // namespace klvmisc

@@ -358,4 +358,10 @@ void CheckRunPayments(std::vector<klv::rt::Long> record_ids) {
 
 void CheckRunCommitted(std::function<void()> then) { posting::t_check_run_committed = std::move(then); }
 
+void ForgetCheckRun() {
+  posting::t_vouchers_on_check_stock = false;
+  posting::t_run_payments.reset();
+  posting::t_check_run_committed = nullptr;
+}
+
 }  // namespace klvmisc

@@ -526,7 +526,6 @@ void MarkPaidPayments() {
   for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i)
     MarkPaid(PaidQueue.at(i).PaidAPIPID, clip(PaidQueue.at(i).PaidCheckNo.view()));
   MarkHandPayments();
-  klvmisc::CheckRunPayments(RunPayments);
 }
 
 // The numbers of the checks and vouchers this run printed, for the clerk to void.
@@ -823,7 +822,12 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     f.HighestNumber = static_cast<Long>(klv::rt::Dec(FirstCheck).to_int64());
     if (f.show_posted) f.show_posted();
   });
+  // What the run tells its posting is said right before it and forgotten right after, so
+  // that nothing of this run reaches a later posting on this thread (the run's payments
+  // filtered a later posting's down to none).
+  klvmisc::CheckRunPayments(RunPayments);
   klvmisc::POSTINGCONTROL();
+  klvmisc::ForgetCheckRun();
   // A controller that returned with the transaction still open posted nothing.
   if (klv::db::in_transaction()) klv::db::rollback();
   RemoveUnfinishedRunNote();
@@ -1002,7 +1006,12 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
   GLOBALDATE = CheckDate;
   POSTTYPE = 6;
   DECIMALVARIABLE = 1;
+  // What the run tells its posting is said right before it and forgotten right after, so
+  // that nothing of this run reaches a later posting on this thread (the run's payments
+  // filtered a later posting's down to none).
+  klvmisc::CheckRunPayments(RunPayments);
   klvmisc::POSTINGCONTROL();
+  klvmisc::ForgetCheckRun();
   DECIMALVARIABLE = 0;
   // A preview posts nothing: whatever the controller answered, the run is taken back.
   if (klv::db::in_transaction()) klv::db::rollback();

@@ -10,6 +10,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "robot_fixture.hpp"
+#include "support/demo_history_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace robot_liens_robot_test {
@@ -23,14 +24,7 @@ class LiensRobot : public ::testing::Test {
   void SetUp() override {
     root = klv_test::make_temp_folder("klvliensrobot");
     const klvdata::demo::DemoOptions o = klv_test::demo_options();
-    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
-    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
-      klvap::create_demo_company_with_history(made, o);
-      klvdata::close_company();
-      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
-    });
-    klv_test::detail::copy_company_folder(from, root / "demo");
+    klv_test::copy_demo_history_company(root / "demo", o);
     ::setenv("KLV_LIENS_ROBOT_PASSWORD", klv_test::DemoAdminPassword, 1);
   }
   void TearDown() override {

@@ -20,6 +20,7 @@
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
 #include "support/environment.hpp"
+#include "support/demo_history_fixture.hpp"
 
 extern char** environ;
 
@@ -153,14 +154,7 @@ class DemoRobotTest : public ::testing::Test {
       return;
     }
     // The demo with its posted history (paid, voided and open invoices), made once.
-    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
-    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
-      klvap::create_demo_company_with_history(made, o);
-      klvdata::close_company();
-      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
-    });
-    klv_test::detail::copy_company_folder(from, root / "demo");
+    klv_test::copy_demo_history_company(root / "demo", o);
     ::setenv("KLV_ROBOT_DEMO_PASSWORD", o.admin_password.c_str(), 1);
   }
   // Whether the demo carries its posted history (klvap's demo history) as well.

@@ -29,6 +29,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/demo_fixture.hpp"
 #include "../printer_fixture.hpp"
+#include "support/demo_history_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace aging_list_ap_aging_history_test {
@@ -323,14 +324,7 @@ TEST(AgingViewPrint, EachModeRunsTheReportOfItsListRun) {
 TEST(AgingViewVoidedCheck, AnInvoiceOpenedByACheckVoidIsNotListedAsPaidByTheCheck) {
   const fs::path root = klv_test::make_temp_folder("klvagingvoid");
   const klvdata::demo::DemoOptions o = klv_test::demo_options();
-  const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                          std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
-  const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
-    klvap::create_demo_company_with_history(made, o);
-    klvdata::close_company();
-    klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
-  });
-  klv_test::detail::copy_company_folder(from, root / "demo");
+  klv_test::copy_demo_history_company(root / "demo", o);
   klvdata::open_company(root / "demo");
   klvap::InstallReportFrameServices();
   klv_test::PrintedToFiles printed;

@@ -27,6 +27,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/demo_fixture.hpp"
+#include "support/demo_history_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace aging_quickbooks_bills_demo_test {
@@ -151,14 +152,7 @@ class QuickBooksBillsDemo : public ::testing::Test {
     // The demo with its posted history: retention invoices, prepaid and voided ones beside
     // the trade and subcontract invoices.
     const klvdata::demo::DemoOptions o = klv_test::demo_options();
-    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
-    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
-      klvap::create_demo_company_with_history(made, o);
-      klvdata::close_company();
-      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
-    });
-    klv_test::detail::copy_company_folder(from, root / "demo");
+    klv_test::copy_demo_history_company(root / "demo", o);
     klvdata::open_company(root / "demo");
     DATAPATH = (root / "demo").string();
     const fs::path opener = root / "opener.sh";

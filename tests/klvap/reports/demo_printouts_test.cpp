@@ -42,6 +42,7 @@
 #include "support/demo_fixture.hpp"
 #include "support/pdf_words.hpp"
 #include "../printer_fixture.hpp"
+#include "support/demo_history_fixture.hpp"
 
 namespace demo_printouts_test {
 namespace {
@@ -339,14 +340,7 @@ class DemoPrintouts : public ::testing::Test {
       return;
     }
     // The demo with its posted history (check runs, voids, retention), as a clerk finds it.
-    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
-    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
-      klvap::create_demo_company_with_history(made, o);
-      klvdata::close_company();
-      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
-    });
-    klv_test::detail::copy_company_folder(from, root / "demo");
+    klv_test::copy_demo_history_company(root / "demo", o);
     open_demo();
   }
   // Whether the printouts run on the demo with its posted history.

@@ -21,6 +21,7 @@
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvdata/company.hpp"
+#include "support/stations_fixture.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
@@ -131,69 +132,12 @@ void AddAsAStation(int station, int each, std::ostream& out) {
   }
 }
 
-// Runs `work(station, out)` in `stations` processes on the company in `folder` (closed
-// meanwhile), all starting at once; each writes what it did to a file of its own, read
-// back as one text per station. A station that fails is reported.
-template <class Work>
-std::vector<std::string> RunStations(const std::filesystem::path& folder, int stations, Work work) {
-  const std::filesystem::path root = folder.parent_path();
-  klvdata::close_company();
-  int go[2];
-  EXPECT_EQ(::pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int s = 0; s < stations; ++s) {
-    const pid_t pid = ::fork();
-    EXPECT_NE(pid, -1);
-    if (pid == 0) {
-      ::close(go[1]);
-      int code = 0;
-      try {
-        klvdata::open_company(folder);
-        USERID = "CLK";
-        char c;
-        if (::read(go[0], &c, 1) != 0) ::_exit(101);  // all start when the pipe closes
-        std::ofstream out(root / ("station-" + std::to_string(s)));
-        work(s, out);
-        out.close();
-        code = out ? 0 : 102;
-        klvdata::close_company();
-      } catch (const std::exception& e) {
-        // What went wrong goes where the test reads it: the station's own file.
-        std::ofstream(root / ("station-" + std::to_string(s) + ".error")) << e.what() << '\n';
-        code = 103;
-      } catch (...) {
-        code = 103;
-      }
-      ::_exit(code);
-    }
-    children.push_back(pid);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station did not finish";
-  }
-  std::vector<std::string> said;
-  for (int s = 0; s < stations; ++s) {
-    std::ifstream error(root / ("station-" + std::to_string(s) + ".error"));
-    std::string why;
-    if (std::getline(error, why)) ADD_FAILURE() << "station " << s << ": " << why;
-    std::ifstream in(root / ("station-" + std::to_string(s)));
-    std::stringstream text;
-    text << in.rdbuf();
-    said.push_back(text.str());
-  }
-  return said;
-}
-
 TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
   constexpr int kStations = 6, kEach = 8;
   add_batch(1, "Entry");
   const std::filesystem::path folder = root / "co";
   const std::vector<std::string> said =
-      RunStations(folder, kStations, [](int s, std::ostream& out) { AddAsAStation(s, kEach, out); });
+      klv_test::RunStations(folder, kStations, "CLK", [](int s, std::ostream& out) { AddAsAStation(s, kEach, out); });
   std::map<char, std::multiset<long>> saved;
   std::string refusals;
   for (const std::string& text : said) {
@@ -270,7 +214,7 @@ TEST_F(StationsAddingTest, TaggingAndPostingBesideClerksEnteringNeverFailsAtOnce
   constexpr int kClerks = 3, kEach = 6, kRounds = 30;
   add_batch(1, "Entry");
   const std::filesystem::path folder = root / "co";
-  const std::vector<std::string> said = RunStations(folder, kClerks + 1, [](int s, std::ostream& out) {
+  const std::vector<std::string> said = klv_test::RunStations(folder, kClerks + 1, "CLK", [](int s, std::ostream& out) {
     if (s == kClerks)
       TagAndPostAsAStation(kRounds, out);
     else

@@ -1,8 +1,6 @@
 // Two stations (processes) saving purchase orders on one budget line and one item at the
 // same moment, again and again: every save books its change, none is refused, and the
 // budget line's committed cost and the item's quantity on order end as the open lines hold.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -14,6 +12,7 @@
 
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/company.hpp"
+#include "support/stations_fixture.hpp"
 #include "po_actions_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -84,53 +83,11 @@ TEST_F(StationsSavingTest, TwoStationsSavingOrdersOnOneBudgetLineBothBookTheirCh
   ASSERT_EQ(read_item("BOLT").QtyOnOrder.to_double(), 20);
 
   const std::filesystem::path folder = root / "co";
-  klvdata::close_company();
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int s = 0; s < kStations; ++s) {
-    const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-      ::close(go[1]);
-      int code = 0;
-      try {
-        klvdata::open_company(folder);
-        USERID = "TST";
-        char c;
-        if (::read(go[0], &c, 1) != 0) ::_exit(101);  // both start when the pipe closes
-        std::ofstream out(root / ("station-" + std::to_string(s)));
-        SaveAsAStation(10 + s, 100 + s, kSaves, out);
-        out.close();
-        code = out ? 0 : 102;
-        klvdata::close_company();
-      } catch (const std::exception& e) {
-        std::ofstream(root / ("station-" + std::to_string(s) + ".error")) << e.what() << '\n';
-        code = 103;
-      } catch (...) {
-        code = 103;
-      }
-      ::_exit(code);
-    }
-    children.push_back(pid);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station did not finish";
-  }
   std::string said;
-  for (int s = 0; s < kStations; ++s) {
-    std::ifstream error(root / ("station-" + std::to_string(s) + ".error"));
-    std::string why;
-    if (std::getline(error, why)) ADD_FAILURE() << "station " << s << ": " << why;
-    std::ifstream in(root / ("station-" + std::to_string(s)));
-    std::stringstream text;
-    text << in.rdbuf();
-    said += text.str();
-  }
+  for (const std::string& text : klv_test::RunStations(folder, kStations, "TST", [](int s, std::ostream& out) {
+         SaveAsAStation(10 + s, 100 + s, kSaves, out);
+       }))
+    said += text;
   klvdata::open_company(folder);
   USERID = "TST";
   // Every save went through without a word to the clerk.

@@ -28,7 +28,10 @@ void WindowView::present() {
   } else {
     // Laid out for itself, it opens as large as its content wants, within the desktop
     // (its pages scroll when the desktop is smaller).
+    // (Its lists giving up rows to fit, it takes the desktop's height, as they would.)
+    const bool lists_fitted = fit_list_rows(room.height());
     size = sizeHint().expandedTo(QSize(u.x(200), 0)).boundedTo(room);
+    if (lists_fitted) size.setHeight(room.height());
     grow_ = true;
   }
   resize(size);
@@ -112,7 +115,9 @@ void WindowView::grow_to_content(bool shrink) {
     l->activate();
   }
   const QRect desk = desktop();
+  const bool lists_fitted = fit_list_rows(desk.height() - 48);
   QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48));
+  if (lists_fitted) want.setHeight(desk.height() - 48);
   if (shrink) want = want.expandedTo(QSize(driver_.gui().units().x(200), 0)).expandedTo(minimumSizeHint());
   else want = want.expandedTo(size());
   if (want == size()) return;
@@ -125,6 +130,60 @@ void WindowView::grow_to_content(bool shrink) {
   // The place above is the window's inside: its frame's title bar stands above it, and a
   // window grown about its centre up to the desktop's top had its title bar off the screen.
   keep_on_desktop();
+}
+
+// When the lists of a window laid out for itself ask for more rows together than `height`
+// holds, they give up rows the longest first: every list asks for no more than a level,
+// the highest at which the window's content fits. A short list (the invoices of the
+// highlighted batch) then shows all its rows and the long one (a year of batches) scrolls.
+// (Mend: the layout took the same height from each list, and on a company of many batches
+// the invoice list beside them dropped to its least, two or three rows.) Fitted again only
+// when the lists' wishes or the height change; answers whether any list gave up rows.
+bool WindowView::fit_list_rows(int height) {
+  if (absolute_ || !layout()) return false;
+  std::vector<Table*> lists;
+  std::vector<int> wishes;
+  for (auto& item : items_) {
+    if (!item->table) continue;
+    auto* table = static_cast<Table*>(item->table);
+    lists.push_back(table);
+    const bool takes_room = !table->isHidden() || table->sizePolicy().retainSizeWhenHidden();
+    wishes.push_back(takes_room ? table->wished_rows() : -1);
+  }
+  const auto fitted = [&] {
+    return std::any_of(lists.begin(), lists.end(), [](const Table* t) { return t->room_rows >= 0; });
+  };
+  if (lists.empty()) return false;
+  wishes.push_back(height);
+  if (wishes == rows_fitted_for_) return fitted();
+  rows_fitted_for_ = wishes;
+  wishes.pop_back();
+  const auto ask_at_most = [&](int level) {
+    for (Table* table : lists) {
+      if (table->room_rows == level) continue;
+      table->room_rows = level;
+      // Up to the window, so that every layout on the way asks its widgets again.
+      for (QWidget* w = table; w && w != this; w = w->parentWidget()) w->updateGeometry();
+    }
+  };
+  ask_at_most(-1);
+  // Content taller than the height whatever the lists show (a page of many fields) keeps
+  // its lists as they wish, and scrolls: the lists are not asked when all they could give
+  // up is less than it lacks.
+  const int lacking = sizeHint().height() - height;
+  int could_give = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    if (wishes[i] > Table::kFewest)
+      could_give += (wishes[i] - Table::kFewest) * lists[i]->verticalHeader()->defaultSectionSize();
+  if (lacking > 0 && could_give >= lacking) {
+    const int longest = *std::max_element(wishes.begin(), wishes.end());
+    for (int level = longest - 1; level >= Table::kFewest && sizeHint().height() > height; --level) ask_at_most(level);
+    if (sizeHint().height() > height) ask_at_most(-1);
+  }
+  // Groups share spare height in proportion to what they ask for, and lists on pages take
+  // it while they have more rows than they ask to show: both may have changed.
+  for (auto& item : items_) share_spare_height(*item);
+  return fitted();
 }
 
 // A window put back at its place opens inside a screen: one whose title bar no screen shows
@@ -175,6 +234,7 @@ void WindowView::moveEvent(QMoveEvent* e) {
 
 void WindowView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  if (!absolute_ && presented_) fit_list_rows(height());
   if (absolute_ && presented_) follow_size();
   geometry_changed();
 }

@@ -406,7 +406,8 @@ void WindowView::place_absolute() {
 }
 
 // A hidden list gives up its share of the spare height; a list on a page that shows all its
-// rows needs none (the page's spare room stays below its controls, not as empty rows).
+// rows needs none (the page's spare room stays below its controls, not as empty rows), one
+// that asks for fewer rows than it has (at most 25, fewer where its window is short) does.
 void WindowView::share_spare_height(Item& item) {
   if (!item.stretch_grid) return;
   // (a list hidden after its window took its size keeps its room, and its share)
@@ -414,7 +415,7 @@ void WindowView::share_spare_height(Item& item) {
   if (item.kind == ControlKind::Image) takes = takes && item.control->frame.width > 0 && item.control->frame.height > 0;
   if (takes && item.stretch_when_full) {
     const QAbstractItemModel* m = item.table ? item.table->model() : nullptr;
-    takes = m && static_cast<const Table*>(item.table)->layout_rows() > Table::kMost;
+    takes = m && static_cast<const Table*>(item.table)->layout_rows() > static_cast<const Table*>(item.table)->rows_asked();
   }
   int share = takes ? kTakesSpareHeight : 0;
   // Groups holding lists share the window's height in proportion to the room they ask for

@@ -166,6 +166,9 @@ class WindowView : public QWidget {
   void keep_on_desktop();
   QRect desktop() const;
   void grow_to_content(bool shrink = false);
+  // Lists whose rows do not all fit into `height` give up rows, the longest first; whether
+  // any gave up rows.
+  bool fit_list_rows(int height);
   // From now on the lists ask for no fewer rows and keep their room when hidden.
   void settle();
   void share_spare_height(Item& item);
@@ -196,6 +199,7 @@ class WindowView : public QWidget {
   bool activated_once_ = false;
   bool grow_ = false;           // sized to its content: grows with rows that arrive later
   QSize grown_to_;
+  std::vector<int> rows_fitted_for_;  // the lists' wishes and the height fit_list_rows last fitted
   bool waited_ = false;         // the procedure has waited for the person once
   QTimer* geometry_timer_ = nullptr;
   ui::Placement sent_place_;

@@ -203,7 +203,7 @@ class Table : public QTableView {
   using QTableView::QTableView;
   static constexpr int kFewest = 4, kMost = 25;
   QSize sizeHint() const override {
-    const int rows = std::clamp(layout_rows(), kFewest, kMost);
+    const int rows = rows_asked();
     int width = 0;
     const int columns = model() ? model()->columnCount() : 0;
     const int last = last_shown();
@@ -231,6 +231,12 @@ class Table : public QTableView {
   // thus move nothing in the window.
   int asked_rows = -1;
   int layout_rows() const { return asked_rows >= 0 ? asked_rows : (model() ? model()->rowCount() : 0); }
+  // The rows it would show with room enough; the most it asks for while its window is
+  // shorter than what every list asks together (-1: as many as it wishes, see
+  // WindowView::fit_list_rows); and so the rows it asks room for.
+  int wished_rows() const { return std::clamp(layout_rows(), kFewest, kMost); }
+  int room_rows = -1;
+  int rows_asked() const { return room_rows >= 0 ? std::min(wished_rows(), room_rows) : wished_rows(); }
   // Per column: the width given (dialog units widened to the texts), the texts' width, and
   // whether the person sized it (its width is then its section's).
   std::vector<int> given, need;

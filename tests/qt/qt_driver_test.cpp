@@ -641,6 +641,44 @@ TEST(QtDriver, AWindowKeptAtAPlaceNoScreenShowsComesBackOntoTheDesktop) {
   }
 }
 
+// A window laid out for itself grows about its centre as rows arrive after it opened; grown
+// past an edge of the desktop (a window the person moved near it), it is moved in with its
+// frame: its title bar never stands above the top (the batch window's did), its frame's
+// foot never below the bottom. (The offscreen platform itself keeps a frame off the
+// screen's top; the bottom shows the fault there.)
+TEST(QtDriver, AWindowGrownPastTheDesktopsEdgeKeepsItsFrameOnTheScreen) {
+  for (const bool near_top : {true, false}) {
+    SCOPED_TRACE(near_top ? "near the top" : "near the bottom");
+    auto rows = std::make_shared<ui::RowsSource>();
+    for (int i = 0; i < 3; ++i) rows->rows.push_back({rt::Value(std::to_string(1001 + i))});
+    Procedure p([&] {
+      ui::Window w("Growing");
+      w.add(ControlKind::List, "?List").list_format("60L(2)|M~Invoice #~@s10@").rows(rows);
+      w.add(ControlKind::Button, "?Fill", "&Fill");
+      w.add(ControlKind::Button, "?Close", "&Close");
+      while (w.accept()) {
+        if (w.event() != Event::Accepted) continue;
+        if (w.field() == "?Close") break;
+        for (int i = 0; i < 200; ++i) rows->rows.push_back({rt::Value(std::to_string(2001 + i))});
+      }
+    });
+    WindowView* v = view("Growing");
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }, 5000));
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    v->move(v->x(), near_top ? desk.top() + 4 : desk.bottom() - v->frameGeometry().height() - 4);
+    pump(100);
+    const int opened = v->height();
+    QTest::mouseClick(v->findChild<QPushButton*>("?Fill"), Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return v->height() > opened + 200; }, 5000)) << v->height();
+    pump(100);
+    const QRect frame = v->frameGeometry();
+    EXPECT_TRUE(desk.contains(frame)) << frame.y() << " to " << frame.bottom();
+    QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+    ASSERT_TRUE(p.wait_end());
+  }
+}
+
 TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

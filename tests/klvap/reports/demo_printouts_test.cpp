@@ -497,9 +497,9 @@ TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
       EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
           << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
     }
-  }, admin_font);
+  });
 }
-TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily(), {}, admin_font); }
+TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily()); }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
 TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily(), {}, admin_font); }

@@ -90,7 +90,9 @@ void AddInsuranceBands(previewkit::ReportRun& run) {
   d.add(string_control("?IQPOLICY", 2979, 0, 1070, 135, "@s20", [](const std::string&) { return current.IQPOLICY; }));
   d.add(string_control("?IQEXPIRATION", 4052, 0, 450, 135, "@d01b",
                        [](const std::string& p) { return klv::rt::format(Value(current.IQEXPIRATION), p); }));
-  d.add(string_control("?IQCOVERAGE", 4281, 0, 1000, 135, "@n-19.2b",
+  // The coverage amount's column begins after the expiry date's box: in a wider report font
+  // a long amount shrinks within its column rather than squeeze the date out.
+  d.add(string_control("?IQCOVERAGE", 4542, 0, 739, 135, "@n-19.2b",
                        [](const std::string& p) { return klv::rt::format(Value(current.IQCOVERAGE), p); })
             .right());
   d.add(string_control("?IQSURCHARGE", 5615, 0, 600, 135, "@n7.2~%~",

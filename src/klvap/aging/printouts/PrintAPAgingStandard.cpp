@@ -217,7 +217,9 @@ class Standard {
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 6229, 0, 340, 156, "Selected:"));
     tsfp.add(Number("?TSFP", 6573, RightFigureWidth(run.report, 6573), "@n-19.2", [this] { return tsfp_; }));
-    AddCountBands(run, {6229, 1000, 7094, "@n-8"});
+    // The counts end where the right-hand column's amounts end (from 7094 their box, at least
+    // 880 wide, ran past the area to the paper's edge).
+    AddCountBands(run, {6229, 1000, 6573, "@n-8"});
   }
 
   // ---- export rows ---------------------------------------------------------------------

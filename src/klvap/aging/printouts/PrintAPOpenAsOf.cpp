@@ -223,7 +223,8 @@ class OpenAsOf {
       b.add(Text("?PQInvoiceNo" + s, x[0], x[1] - x[0] - 30, "@s30", [this] { return q_->PQINVOICENO; }));
       b.add(Whole("?PQInvoiceID" + s, x[1], x[2] - x[1] - 30, "@n_6",
                   [this] { return static_cast<std::int64_t>(q_->PQINVOICEID); }));
-      b.add(Text("?PQJobID" + s, x[2], x[3] - x[2] - 30, "@s10", [this] { return q_->PQJOBID; }));
+      // The job ("Multiple") shrinks to its column in a wider report font rather than be cut.
+      b.add(Text("?PQJobID" + s, x[2], x[3] - x[2] - 30, "@s10", [this] { return q_->PQJOBID; }).kept_whole());
       b.add(Whole("?PQFPPosted" + s, x[3], x[4] - x[3] - 30, "@n_6",
                   [this] { return static_cast<std::int64_t>(q_->PQFPPOSTED); }));
       b.add(Whole("?PQInvoiceDate" + s, x[4], x[5] - x[4] - 30, "@d01", [this] { return q_->PQINVOICEDATE; }));

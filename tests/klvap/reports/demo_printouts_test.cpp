@@ -219,6 +219,24 @@ std::vector<std::string> cut_words(const std::vector<Word>& words, const std::se
   return out;
 }
 
+// Words of the aging printouts a clerk reads whole (an invoice's type, the standard
+// printout's job and type flags, an insurance line's type and compliance status) printed
+// cut: a word of three letters or more that only begins one of them ("Trad", "Subcontrac",
+// "General Liab").
+std::vector<std::string> cut_terms(const std::vector<Word>& words) {
+  static const std::set<std::string> terms = {"Subcontract", "Sub",          "Trade",     "Retention",
+                                              "Multiple",    "Liability",    "Compensation", "License",
+                                              "Compliant",   "compliant",    "deficiencies", "waiver(s)"};
+  std::vector<std::string> out;
+  for (const Word& w : words) {
+    if (w.text.size() < 3 || terms.count(w.text)) continue;
+    for (const std::string& term : terms)
+      if (term.size() > w.text.size() && term.compare(0, w.text.size(), w.text) == 0)
+        out.push_back("page " + std::to_string(w.page) + ": \"" + w.text + "\" for \"" + term + "\"");
+  }
+  return out;
+}
+
 // A page of the PDF as a grey picture (pdftoppm), one byte a pixel from the top left.
 struct Picture {
   int width = 0, height = 0;
@@ -482,9 +500,11 @@ class DemoPrintoutsBase : public DemoPrintouts {
 };
 
 // A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
-// the vendor's whole name: a name is cut only where something prints after it.
+// the vendor's whole name: a name is cut only where something prints after it. The words a
+// clerk reads whole (types, the job, an insurance line's status) are never cut.
 TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
   print_family(reports::AgingFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+    EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
     for (const auto& line : text_lines(words)) {
       const std::string& first = line.front()->text;
       if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
@@ -497,9 +517,13 @@ TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
       EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
           << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
     }
-  }, admin_font);
+  });
 }
-TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily(), {}, admin_font); }
+TEST_F(DemoPrintouts, OpenAsOf) {
+  print_family(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+    EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
+  });
+}
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
 TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily(), {}, admin_font); }

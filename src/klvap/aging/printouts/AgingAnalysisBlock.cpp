@@ -167,7 +167,9 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
 klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row) {
   using klv::report::string_control;
   auto& vh = run.report.add_band("VENDORHEADING", 177);
-  vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [&row](const std::string&) { return row->PQVENDORNAME; }));
+  // The name shrinks to its box in a wider report font rather than be cut.
+  vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [&row](const std::string&) { return row->PQVENDORNAME; }))
+      .kept_whole();
   vh.add(klv::report::text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
   vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [&row](const std::string& p) {
     return klv::rt::format(Value(static_cast<std::int64_t>(row->PQVENDORID)), p);

@@ -37,7 +37,16 @@ struct AgedTotals {
 };
 
 const char* const kBands[5] = {"CURRENTINV", "THIRTYINV", "SIXTYINV", "NINTYINV", "OVERINV"};
-const Long kColumns[5] = {3573, 4344, 5135, 5896, 6667};
+// The right sides of the five age columns. Each amount's box begins a blank after the
+// column before it ends (the current one after the due date), so that in a wider report
+// font a long amount shrinks within its own column rather than print into its neighbour's.
+const Long kColumnEnds[5] = {4573, 5344, 6135, 6896, 7667};
+const Long kDueDateEnd = 4012;
+// The totals' two columns of figures: gross and net after their prompts' boxes (906 to
+// 1406), discount and retainage after theirs (from 2417).
+const Long kTotalsLeft = 1446, kTotalsLeftEnd = 2088, kTotalsRight = 3027, kTotalsRightEnd = 3588;
+// The heading rows of the page header.
+const Long kAgedHeadTop = 690, kAgedHeadLow = 845;
 
 std::string Money(const Amount& a, const char* picture = "@n-19.2") { return Pic(Value(a), picture); }
 
@@ -89,6 +98,13 @@ class Aged {
            }).right();
   }
 
+  // An amount right-aligned in the column from `x` to `end`.
+  static klv::report::Control Span(const std::string& equate, Long x, Long end, std::function<Amount()> value,
+                                   Long y = 0) {
+    return Number(equate, x, end - x, std::move(value), y);
+  }
+  static Long ColumnStart(int c) { return (c == 0 ? kDueDateEnd : kColumnEnds[c - 1]) + 40; }
+
   void Layout(ReportRun& run) {
     run.title = "Aged Open Payables Report";
     previewkit::standard_layout(run, {}, 12);
@@ -99,26 +115,30 @@ class Aged {
       Long x, y;
       const char* text;
     } headings[] = {
-        {"?HeadInvoice", 0, 729, "Invoice"},     {"?HeadNumber", 0, 833, "Number"},
-        {"?HeadDefault", 573, 729, "Default"},    {"?HeadJob", 635, 833, "Job"},
-        {"?HeadInvDate1", 1240, 729, "Invoice"},  {"?HeadInvDate2", 1302, 833, "Date"},
-        {"?HeadPeriod", 1604, 833, "Period"},     {"?HeadRetainage", 1969, 833, "Retainage"},
-        {"?HeadNot", 2698, 729, "Not"},           {"?HeadApproved", 2562, 833, "Approved"},
-        {"?HeadDiscount", 3135, 833, "Discount"}, {"?HeadDue", 3760, 833, "Due"},
-        {"?HeadCurrent", 4250, 833, "Current"},   {"?Head30", 4812, 729, "1-30 days"},
-        {"?Head30b", 4844, 833, "Past Due"},      {"?Head60", 5469, 729, "31-60 days"},
-        {"?Head60b", 5521, 833, "Past Due"},      {"?Head90", 6302, 729, "61-90 days"},
-        {"?Head90b", 6354, 833, "Past Due"},      {"?Head91", 7115, 729, "Over 90 days"},
-        {"?Head91b", 7229, 833, "Past Due"},
+        {"?HeadInvoice", 0, kAgedHeadTop, "Invoice"},     {"?HeadNumber", 0, kAgedHeadLow, "Number"},
+        {"?HeadDefault", 573, kAgedHeadTop, "Default"},    {"?HeadJob", 635, kAgedHeadLow, "Job"},
+        {"?HeadInvDate1", 1240, kAgedHeadTop, "Invoice"},  {"?HeadInvDate2", 1302, kAgedHeadLow, "Date"},
+        {"?HeadPeriod", 1604, kAgedHeadLow, "Period"},     {"?HeadRetainage", 1969, kAgedHeadLow, "Retainage"},
+        {"?HeadNot", 2698, kAgedHeadTop, "Not"},           {"?HeadApproved", 2562, kAgedHeadLow, "Approved"},
+        {"?HeadDiscount", 3135, kAgedHeadLow, "Discount"}, {"?HeadDue", 3760, kAgedHeadLow, "Due"},
+        {"?HeadCurrent", 4250, kAgedHeadLow, "Current"},   {"?Head30", 4812, kAgedHeadTop, "1-30 days"},
+        {"?Head30b", 4844, kAgedHeadLow, "Past Due"},      {"?Head60", 5469, kAgedHeadTop, "31-60 days"},
+        {"?Head60b", 5521, kAgedHeadLow, "Past Due"},      {"?Head90", 6302, kAgedHeadTop, "61-90 days"},
+        {"?Head90b", 6354, kAgedHeadLow, "Past Due"},      {"?Head91", 7115, kAgedHeadTop, "Over 90 days"},
+        {"?Head91b", 7229, kAgedHeadLow, "Past Due"},
     };
     // Each heading's box reaches to the next heading of its row (a little short of it), the
-    // last to the header's right edge: a heading never runs into its neighbour.
+    // last to the header's right edge: a heading never runs into its neighbour. The two rows
+    // stand a line of a 10-point report font apart, and the shading reaches over both.
     for (const auto& t : headings) {
       Long end = 7750 + 40;
       for (const auto& o : headings)
         if (o.y == t.y && o.x > t.x) end = std::min(end, o.x);
-      h.add(text_control(t.equate, t.x, t.y, end - 40 - t.x, 110, t.text));
+      h.add(text_control(t.equate, t.x, t.y, end - 40 - t.x, kAgedHeadLow - kAgedHeadTop, t.text));
     }
+    auto& shading = run.report.control("?HEADERSHADING");
+    shading.y = kAgedHeadTop - 10;
+    shading.height = 1000 - shading.y;
 
     AddVendorHeading(run, q_).add(line_control("?VendorLine", 0, 156, 3802, 0));
     AddInsuranceBands(run);
@@ -131,17 +151,19 @@ class Aged {
                            [this](const std::string&) { return q_->PQINVOICENO; })).kept_whole();
       b.add(string_control("?PQJOBID" + std::to_string(c), 573 + shift, 0, 600, 156, "@s10",
                            [this](const std::string&) { return q_->PQJOBID; }));
-      b.add(string_control("?PQINVOICEDATE" + std::to_string(c), 1188 + shift, 0, 450, 156, "@d01",
+      // The columns of the line lie side by side: the period after the date, the retainage,
+      // unapproved and discount amounts each after the one before, the due date after them.
+      b.add(string_control("?PQINVOICEDATE" + std::to_string(c), 1188 + shift, 0, 372 - shift, 156, "@d01",
                            [this](const std::string& p) { return klv::rt::format(Value(q_->PQINVOICEDATE), p); }));
-      b.add(string_control("?PQFPPOSTED" + std::to_string(c), 1458, 0, 300, 156, "@n_6", [this](const std::string& p) {
+      b.add(string_control("?PQFPPOSTED" + std::to_string(c), 1580, 0, 178, 156, "@n_6", [this](const std::string& p) {
               return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQFPPOSTED)), p);
             }).right());
-      b.add(Number("?RETENTION" + std::to_string(c), 1406, 900, [this] { return retention_; }));
-      b.add(Number("?PQNOTAPPROVED" + std::to_string(c), 1990, 900, [this] { return q_->PQNOTAPPROVED; }));
-      b.add(Number("?DISCOUNT" + std::to_string(c), 2510, 900, [this] { return discount_; }));
-      b.add(string_control("?PQDUEDATE" + std::to_string(c), 3552, 0, 450, 156, "@d01",
+      b.add(Span("?RETENTION" + std::to_string(c), 1798, 2306, [this] { return retention_; }));
+      b.add(Span("?PQNOTAPPROVED" + std::to_string(c), 2346, 2890, [this] { return q_->PQNOTAPPROVED; }));
+      b.add(Span("?DISCOUNT" + std::to_string(c), 2930, 3410, [this] { return discount_; }));
+      b.add(string_control("?PQDUEDATE" + std::to_string(c), 3552, 0, kDueDateEnd - 3552, 156, "@d01",
                            [this](const std::string& p) { return klv::rt::format(Value(q_->PQDUEDATE), p); }));
-      b.add(Number("?AMOUNT" + std::to_string(c), kColumns[c], 1000, [this] { return amount_; }));
+      b.add(Span("?AMOUNT" + std::to_string(c), ColumnStart(c), kColumnEnds[c], [this] { return amount_; }));
     }
 
     const auto totals = [&](const char* name, const char* label, Long labelX, const char* grossLabel, AgedTotals* t,
@@ -150,20 +172,21 @@ class Aged {
       b.add(line_control("?Line" + id, 4000, 0, 3750, 0));
       b.add(text_control("?Label" + id, labelX, 52, 800, 156, label));
       b.add(text_control("?GrossPrompt" + id, 906, 52, 500, 156, grossLabel));
-      // The figures stand on the line of their prompts.
-      b.add(Number("?Gross" + id, 1188, 900, [t] { return t->gross; }, id == "J" ? 63 : 52));
-      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 650, 156, "Discount:"));
-      b.add(Number("?Discount" + id, 2688, 900, [t] { return t->discount; }, 52));
+      // The figures stand on the line of their prompts, each in its own column after its
+      // prompt's box.
+      b.add(Span("?Gross" + id, kTotalsLeft, kTotalsLeftEnd, [t] { return t->gross; }, id == "J" ? 63 : 52));
+      b.add(text_control("?DiscountPrompt" + id, 2417, 52, kTotalsRight - 40 - 2417, 156, "Discount:"));
+      b.add(Span("?Discount" + id, kTotalsRight, kTotalsRightEnd, [t] { return t->discount; }, 52));
       for (int c = 0; c < 5; ++c)
-        b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }, 52));
+        b.add(Span("?Open" + id + std::to_string(c), ColumnStart(c), kColumnEnds[c], [t, c] { return t->open[c]; }, 52));
       return &b;
     };
     // Under the gross and discount: the net due and the retainage, at `y` of the band.
     const auto netAndRetainage = [&](klv::report::Band& b, AgedTotals* t, const std::string& id, Long y) {
       b.add(text_control("?NetPrompt" + id, 906, y, 500, 156, "Net Due:"));
-      b.add(Number("?Net" + id, 1188, 900, [t] { return t->net; }, y));
-      b.add(text_control("?RetPrompt" + id, 2417, y, 650, 156, "Retainage:"));
-      b.add(Number("?Ret" + id, 2688, 900, [t] { return t->retainage; }, y));
+      b.add(Span("?Net" + id, kTotalsLeft, kTotalsLeftEnd, [t] { return t->net; }, y));
+      b.add(text_control("?RetPrompt" + id, 2417, y, kTotalsRight - 40 - 2417, 156, "Retainage:"));
+      b.add(Span("?Ret" + id, kTotalsRight, kTotalsRightEnd, [t] { return t->retainage; }, y));
     };
     // The number of invoices and of jobs, at `y` of the band.
     const auto counts = [&](klv::report::Band& b, const std::string& id, Long y) {

@@ -226,8 +226,9 @@ class Detail {
     for (const auto& r : right) {
       if (!paid && std::string(r.text) == "Total Paid:") continue;
       const auto f = r.field;
-      // The label's box ends where the amount's begins, so a long amount never prints over it.
-      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 560, 156, r.text));
+      // The label's box ends a blank before the amount's begins, so a long amount never
+      // prints over it or against it.
+      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 520, 156, r.text));
       b.add(Number("?Amt" + std::string(r.text) + id, 6997, r.y, 711, [t, f] { return t->*f; }));
     }
   }
@@ -310,7 +311,8 @@ class Detail {
     dl.add(Text("?BACKSTRING", 1688, 0, 1250, "@s30", [this] { return backString_; })).with_font(bold);
     dl.add(klv::report::text_box("?DETAILSTRING", 2958, 0, 2302, klv::report::DEFAULT_SIZE,
                                  [this](const std::string&) { return detailString_; }));
-    dl.add(Number("?APDQuantity", 4656, 0, 1000, [this] { return lineQuantity_; }, "@n19.3b"));
+    // The quantity's column begins a blank after the description's (narrowed for it, below).
+    dl.add(Number("?APDQuantity", 4898, 0, 758, [this] { return lineQuantity_; }, "@n19.3b"));
     dl.add(Number("?APDAmount", 5333, 0, 1000, [this] { return lineGross_; }, "@n-19.2B"));
     dl.add(Number("?APDTaxAmount", 6021, 0, 1000, [this] { return lineTax_; }, "@n-19.2B"));
     dl.add(Number("?APDTotalAmount", 6708, 0, 1000, [this] { return lineNet_; }, "@n-19.2B"));
@@ -485,7 +487,7 @@ class Detail {
       lineGross_ = APD.Amount;
       lineTax_ = APD.TaxAmount;
       lineNet_ = APD.TotalAmount;
-      width(APD.Quantity != 0 ? 2300 : 2800);
+      width(APD.Quantity != 0 ? 1900 : 2800);
       if (first) {
         PrintBarred(run, "APDETAILHEADING");
         Row(run, Cells({"", "", "", "", "Invoice Detail:", "", "Quantity", "Gross", "Tax", "Net"}));

@@ -108,7 +108,10 @@ class Standard {
   void AddLine(klv::report::Band& b, const std::string& id, bool withNumber, Long dateX) {
     if (withNumber)
       b.add(string_control("?PQINVOICENO" + id, 0, 0, 823, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }));
-    b.add(string_control("?PQJOBID" + id, 885, 0, 560, 156, "@s10", [this](const std::string&) { return job_; }));
+    // The job, the due or paid date with its days and the type are short words a clerk reads
+    // whole: in a wider report font they shrink to their boxes rather than be cut.
+    b.add(string_control("?PQJOBID" + id, 885, 0, 560, 156, "@s10", [this](const std::string&) { return job_; })
+              .kept_whole());
     b.add(string_control("?PQINVOICEDATE" + id, dateX, 0, 420, 156, "@d01b",
                          [this](const std::string& p) { return klv::rt::format(Value(q_->PQINVOICEDATE), p); }));
     b.add(string_control("?PQFPPOSTED" + id, 1906, 0, 250, 156, "@n_5", [this](const std::string& p) {
@@ -121,8 +124,10 @@ class Standard {
     b.add(string_control("?EXPIRATIONSTRING" + id, 4281, 0, 500, 156, "@s8",
                          [this](const std::string&) { return line_.EXPIRATIONSTRING; }));
     b.add(string_control("?PAYMENTSTRING" + id, 4792, 0, 1073, 156, "@s30",
-                         [this](const std::string&) { return line_.PAYMENTSTRING; }));
-    b.add(string_control("?TYPEFLAG" + id, 5917, 0, 380, 156, "@s7", [this](const std::string&) { return line_.TYPEFLAG; }));
+                         [this](const std::string&) { return line_.PAYMENTSTRING; })
+              .kept_whole());
+    b.add(string_control("?TYPEFLAG" + id, 5917, 0, 380, 156, "@s7", [this](const std::string&) { return line_.TYPEFLAG; })
+              .kept_whole());
     // The payment information carries the pending amount: shrunk to its box, never cut.
     b.add(string_control("?STATFLAG" + id, 6302, 0, 1052, 156, "@s30", [this](const std::string&) { return line_.STATFLAG; })
               .kept_whole());
@@ -165,7 +170,8 @@ class Standard {
     // The vendor's own lines, each twice: shaded by the bars and not.
     for (const std::string twin : {"", "A"}) {
       auto& vh = run.report.add_band("VENDORHEADING" + twin, 177);
-      vh.add(string_control("?PQVENDORNAME" + twin, 0, 0, 1646, 156, "@s50", [this](const std::string&) { return q_->PQVENDORNAME; }));
+      vh.add(string_control("?PQVENDORNAME" + twin, 0, 0, 1646, 156, "@s50", [this](const std::string&) { return q_->PQVENDORNAME; })
+                 .kept_whole());
       vh.add(string_control("?PQPHONECONTACT" + twin, 1708, 0, 2854, 156, "@s50",
                             [this](const std::string&) { return q_->PQPHONECONTACT; }));
       auto& sel = run.report.add_band("VENDORSELECTED" + twin, 177);
@@ -185,7 +191,10 @@ class Standard {
 
     auto& bare = run.report.add_band("VENDORTOTALSBARE", 208);
     bare.add(line_control("?BareRule", 2198, 0, 5200, 0));
-    bare.add(string_control("?VENDORTOTALTEXT", 281, 31, 1937, 156, "@s60", [this](const std::string&) { return totalsText_; }));
+    // The vendor's name in its totals line and heading shrinks to its box in a wider report
+    // font rather than be cut into another plausible name.
+    bare.add(string_control("?VENDORTOTALTEXT", 281, 31, 1937, 156, "@s60", [this](const std::string&) { return totalsText_; })
+                 .kept_whole());
     bare.add(Number("?VAMOUNT", 2219, 698, "@n-19.2", [this] { return lineAmount_; }, 31));
     bare.add(Number("?VRETENTION", 2937, 698, "@n-19.2", [this] { return lineRetention_; }, 31));
     bare.add(Number("?VDISCOUNT", 3406, 698, "@n-19.2", [this] { return lineDiscount_; }, 31));
@@ -208,7 +217,9 @@ class Standard {
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 6229, 0, 340, 156, "Selected:"));
     tsfp.add(Number("?TSFP", 6573, RightFigureWidth(run.report, 6573), "@n-19.2", [this] { return tsfp_; }));
-    AddCountBands(run, {6229, 1000, 7094, "@n-8"});
+    // The counts end where the right-hand column's amounts end (from 7094 their box, at least
+    // 880 wide, ran past the area to the paper's edge).
+    AddCountBands(run, {6229, 1000, 6573, "@n-8"});
   }
 
   // ---- export rows ---------------------------------------------------------------------

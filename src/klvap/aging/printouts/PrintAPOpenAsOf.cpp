@@ -63,6 +63,9 @@ std::string TypeText(const std::string& type) {
   return "";
 }
 
+// The heading rows of the page header.
+const klv::rt::Long kAsOfHeadTop = 690, kAsOfHeadLow = 845;
+
 const char* const StandardHeadings[] = {"?HInvNo1", "?HInvNo2", "?HRef", "?HJob", "?HPeriod", "?HInvDate1",
                                         "?HInvDate2", "?HDue1", "?HDue2", "?HType", "?HGross", "?HRetention",
                                         "?HNetDue"};
@@ -171,38 +174,43 @@ class OpenAsOf {
       bool right;
     } headings[] = {
         // Standard, no aging
-        {"?HInvNo1", 0, 729, 600, "Invoice", false},      {"?HInvNo2", 0, 833, 600, "Number", false},
-        {"?HRef", 1150, 833, 400, "Ref#", false},         {"?HJob", 1600, 833, 600, "Job ID", false},
-        {"?HPeriod", 2250, 833, 400, "Period", false},    {"?HInvDate1", 2700, 729, 550, "Invoice", false},
-        {"?HInvDate2", 2700, 833, 550, "Date", false},    {"?HDue1", 3300, 729, 550, "Payment", false},
-        {"?HDue2", 3300, 833, 550, "Due", false},         {"?HType", 3900, 833, 600, "Type", false},
-        {"?HGross", 4550, 833, 930, "Gross", true},       {"?HRetention", 5530, 833, 930, "Retention", true},
-        {"?HNetDue", 6510, 833, 980, "Net Due", true},
+        {"?HInvNo1", 0, kAsOfHeadTop, 600, "Invoice", false},      {"?HInvNo2", 0, kAsOfHeadLow, 600, "Number", false},
+        {"?HRef", 1150, kAsOfHeadLow, 400, "Ref#", false},         {"?HJob", 1600, kAsOfHeadLow, 600, "Job ID", false},
+        {"?HPeriod", 2250, kAsOfHeadLow, 400, "Period", false},    {"?HInvDate1", 2700, kAsOfHeadTop, 550, "Invoice", false},
+        {"?HInvDate2", 2700, kAsOfHeadLow, 550, "Date", false},    {"?HDue1", 3300, kAsOfHeadTop, 550, "Payment", false},
+        {"?HDue2", 3300, kAsOfHeadLow, 550, "Due", false},         {"?HType", 3900, kAsOfHeadLow, 600, "Type", false},
+        {"?HGross", 4550, kAsOfHeadLow, 930, "Gross", true},       {"?HRetention", 5530, kAsOfHeadLow, 930, "Retention", true},
+        {"?HNetDue", 6510, kAsOfHeadLow, 980, "Net Due", true},
         // Standard, aging
-        {"?HAInvNo1", 0, 729, 600, "Invoice", false},     {"?HAInvNo2", 0, 833, 600, "Number", false},
-        {"?HARef", 850, 833, 400, "Ref#", false},         {"?HAJob1", 1270, 729, 550, "Default", false},
-        {"?HAJob2", 1270, 833, 550, "Job", false},        {"?HAPeriod", 1840, 833, 320, "Period", false},
-        {"?HAInvDate1", 2170, 729, 500, "Invoice", false}, {"?HAInvDate2", 2170, 833, 500, "Date", false},
-        {"?HADue1", 2680, 729, 500, "Payment", false},    {"?HADue2", 2680, 833, 500, "Due", false},
-        {"?HAGross", 3190, 833, 640, "Gross", true},      {"?HARetention", 3850, 833, 580, "Retention", true},
-        {"?HACurrent", 4450, 833, 590, "Current", true},  {"?HA30", 5060, 833, 590, "1-30", true},
-        {"?HA60", 5670, 833, 590, "31-60", true},         {"?HA90", 6280, 833, 590, "61-90", true},
-        {"?HA91", 6890, 833, 590, "91 +", true},
+        {"?HAInvNo1", 0, kAsOfHeadTop, 600, "Invoice", false},     {"?HAInvNo2", 0, kAsOfHeadLow, 600, "Number", false},
+        {"?HARef", 850, kAsOfHeadLow, 400, "Ref#", false},         {"?HAJob1", 1270, kAsOfHeadTop, 550, "Default", false},
+        {"?HAJob2", 1270, kAsOfHeadLow, 550, "Job", false},        {"?HAPeriod", 1840, kAsOfHeadLow, 320, "Period", false},
+        {"?HAInvDate1", 2170, kAsOfHeadTop, 500, "Invoice", false}, {"?HAInvDate2", 2170, kAsOfHeadLow, 500, "Date", false},
+        {"?HADue1", 2680, kAsOfHeadTop, 500, "Payment", false},    {"?HADue2", 2680, kAsOfHeadLow, 500, "Due", false},
+        {"?HAGross", 3190, kAsOfHeadLow, 640, "Gross", true},      {"?HARetention", 3850, kAsOfHeadLow, 580, "Retention", true},
+        {"?HACurrent", 4450, kAsOfHeadLow, 590, "Current", true},  {"?HA30", 5060, kAsOfHeadLow, 590, "1-30", true},
+        {"?HA60", 5670, kAsOfHeadLow, 590, "31-60", true},         {"?HA90", 6280, kAsOfHeadLow, 590, "61-90", true},
+        {"?HA91", 6890, kAsOfHeadLow, 590, "91 +", true},
         // Vendor Summary and Totals Only, no aging
-        {"?HVName", 0, 833, 1500, "Vendor Name", false},  {"?HVNumber", 2600, 833, 450, "Number", false},
-        {"?HVPhone", 3100, 833, 900, "Phone", false},     {"?HVGross", 4550, 833, 930, "Gross", true},
-        {"?HVRetention", 5530, 833, 930, "Retention", true}, {"?HVNetDue", 6510, 833, 980, "Net Due", true},
+        {"?HVName", 0, kAsOfHeadLow, 1500, "Vendor Name", false},  {"?HVNumber", 2600, kAsOfHeadLow, 450, "Number", false},
+        {"?HVPhone", 3100, kAsOfHeadLow, 900, "Phone", false},     {"?HVGross", 4550, kAsOfHeadLow, 930, "Gross", true},
+        {"?HVRetention", 5530, kAsOfHeadLow, 930, "Retention", true}, {"?HVNetDue", 6510, kAsOfHeadLow, 980, "Net Due", true},
         // Vendor Summary and Totals Only, aging
-        {"?HVAName", 0, 833, 1500, "Vendor Name", false}, {"?HVANumber", 1900, 833, 400, "Number", false},
-        {"?HVAPhone", 2300, 833, 850, "Phone", false},    {"?HVAGross", 3190, 833, 640, "Gross", true},
-        {"?HVARetention", 3850, 833, 580, "Retention", true}, {"?HVACurrent", 4450, 833, 590, "Current", true},
-        {"?HVA30", 5060, 833, 590, "1-30", true},         {"?HVA60", 5670, 833, 590, "31-60", true},
-        {"?HVA90", 6280, 833, 590, "61-90", true},        {"?HVA91", 6890, 833, 590, "91 +", true},
+        {"?HVAName", 0, kAsOfHeadLow, 1500, "Vendor Name", false}, {"?HVANumber", 1900, kAsOfHeadLow, 400, "Number", false},
+        {"?HVAPhone", 2300, kAsOfHeadLow, 850, "Phone", false},    {"?HVAGross", 3190, kAsOfHeadLow, 640, "Gross", true},
+        {"?HVARetention", 3850, kAsOfHeadLow, 580, "Retention", true}, {"?HVACurrent", 4450, kAsOfHeadLow, 590, "Current", true},
+        {"?HVA30", 5060, kAsOfHeadLow, 590, "1-30", true},         {"?HVA60", 5670, kAsOfHeadLow, 590, "31-60", true},
+        {"?HVA90", 6280, kAsOfHeadLow, 590, "61-90", true},        {"?HVA91", 6890, kAsOfHeadLow, 590, "91 +", true},
     };
+    // The two heading rows stand a line of a 10-point report font apart, and the shading
+    // reaches over both.
     for (const auto& t : headings) {
-      auto c = text_control(t.equate, t.x, t.y, t.width, 110, t.text);
+      auto c = text_control(t.equate, t.x, t.y, t.width, kAsOfHeadLow - kAsOfHeadTop, t.text);
       h.add(t.right ? c.right() : c);
     }
+    auto& shading = run.report.control("?HEADERSHADING");
+    shading.y = kAsOfHeadTop - 10;
+    shading.height = 1000 - shading.y;
 
     auto& vh = run.report.add_band("VENDORHEADER", 240);
     vh.add(Text("?PQVendorName", 0, 2400, "@s50", [this] { return q_->PQVENDORNAME; }));
@@ -215,7 +223,8 @@ class OpenAsOf {
       b.add(Text("?PQInvoiceNo" + s, x[0], x[1] - x[0] - 30, "@s30", [this] { return q_->PQINVOICENO; }));
       b.add(Whole("?PQInvoiceID" + s, x[1], x[2] - x[1] - 30, "@n_6",
                   [this] { return static_cast<std::int64_t>(q_->PQINVOICEID); }));
-      b.add(Text("?PQJobID" + s, x[2], x[3] - x[2] - 30, "@s10", [this] { return q_->PQJOBID; }));
+      // The job ("Multiple") shrinks to its column in a wider report font rather than be cut.
+      b.add(Text("?PQJobID" + s, x[2], x[3] - x[2] - 30, "@s10", [this] { return q_->PQJOBID; }).kept_whole());
       b.add(Whole("?PQFPPosted" + s, x[3], x[4] - x[3] - 30, "@n_6",
                   [this] { return static_cast<std::int64_t>(q_->PQFPPOSTED); }));
       b.add(Whole("?PQInvoiceDate" + s, x[4], x[5] - x[4] - 30, "@d01", [this] { return q_->PQINVOICEDATE; }));
@@ -224,7 +233,8 @@ class OpenAsOf {
     auto& inv = run.report.add_band("INVOICE", 156);
     const Long plain[6] = {0, 1150, 1600, 2250, 2700, 3300};
     invoiceStart(inv, "", plain);
-    inv.add(Text("?InvoiceType", 3900, 640, "@s12", [this] { return invoiceType_; }));
+    // The type ("Subcontract") shrinks to its column in a wider report font rather than be cut.
+    inv.add(Text("?InvoiceType", 3900, 640, "@s12", [this] { return invoiceType_; }).kept_whole());
     inv.add(Number("?GrossOpen", 4550, 930, [this] { return grossOpen_; }));
     inv.add(Number("?PQRetentionOpen", 5530, 930, [this] { return q_->PQRETENTIONOPEN; }));
     inv.add(Number("?PQAmountOpen", 6510, 980, [this] { return q_->PQAMOUNTOPEN; }));

@@ -85,19 +85,26 @@ void AddInsuranceBands(previewkit::ReportRun& run) {
   h.add(text_control("?InsCompliance", 6344, 0, 885, 135, "Compliance Status"));
   h.add(line_control("?InsLine1", 250, 135, 7500, 0));
   auto& d = run.report.add_band("INSURANCEDETAIL", 156);
-  d.add(string_control("?IQTYPE", 260, 0, 1100, 135, "@s20", [](const std::string&) { return current.IQTYPE; }));
+  // The type and the compliance status are words a clerk reads whole ("Workers
+  // Compensation", "Compliant with minor deficiencies"): in a wider report font they shrink
+  // to their boxes rather than be cut.
+  d.add(string_control("?IQTYPE", 260, 0, 1100, 135, "@s20", [](const std::string&) { return current.IQTYPE; }))
+      .kept_whole();
   d.add(string_control("?IQCARRIER", 1375, 0, 1600, 135, "@s30", [](const std::string&) { return current.IQCARRIER; }));
   d.add(string_control("?IQPOLICY", 2979, 0, 1070, 135, "@s20", [](const std::string&) { return current.IQPOLICY; }));
   d.add(string_control("?IQEXPIRATION", 4052, 0, 450, 135, "@d01b",
                        [](const std::string& p) { return klv::rt::format(Value(current.IQEXPIRATION), p); }));
-  d.add(string_control("?IQCOVERAGE", 4281, 0, 1000, 135, "@n-19.2b",
+  // The coverage amount's column begins after the expiry date's box: in a wider report font
+  // a long amount shrinks within its column rather than squeeze the date out.
+  d.add(string_control("?IQCOVERAGE", 4542, 0, 739, 135, "@n-19.2b",
                        [](const std::string& p) { return klv::rt::format(Value(current.IQCOVERAGE), p); })
             .right());
   d.add(string_control("?IQSURCHARGE", 5615, 0, 600, 135, "@n7.2~%~",
                        [](const std::string& p) { return klv::rt::format(Value(current.IQSURCHARGE), p); })
             .right());
   d.add(string_control("?IQCOMPLIANCE", 6344, 0, 1400, 135, "@s40",
-                       [](const std::string&) { return current.IQCOMPLIANCE; }));
+                       [](const std::string&) { return current.IQCOMPLIANCE; }))
+      .kept_whole();
   auto& f = run.report.add_band("INSURANCEFOOTER", 156);
   f.add(line_control("?InsLine2", 250, 135, 7500, 0));
 }

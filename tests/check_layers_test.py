@@ -71,6 +71,47 @@ class CheckLayers(unittest.TestCase):
             with self.subTest(rel=rel, include=include):
                 self.assertEqual(self.faults(rel, include), [])
 
+    def test_the_librarys_folders_include_only_lower_levels(self):
+        for rel, include in [
+            ("src/klvap/shared/a.cpp", '"klvap/vendors/ToggleEasyAutoEntryAP.hpp"'),  # bottom on a subsystem
+            ("src/klvap/frame/a.cpp", '"klvap/shared/WindowNames.hpp"'),
+            ("src/klvap/pdf/a.cpp", '"klvap/vendors/VendorQueue.hpp"'),
+            ("src/klvap/reports/a.cpp", '"klvap/aging/AgingModule.hpp"'),  # upward
+            ("src/klvap/invoices/a.cpp", '"klvap/payments/APPaySelect.hpp"'),
+            ("src/klvap/invoices/a.cpp", '"klvap/reports/ReportFrame.hpp"'),  # its own level
+            ("src/klvap/checks/run/a.cpp", '"klvap/purchasing/BrowsePOMaster.hpp"'),
+            ("src/klvap/vendors/a.cpp", '"klvap/KLVAP_INIT.hpp"'),  # the start-up is the top
+            ("src/klvap/aging/a.hpp", '"klvap/exports.hpp"'),
+            ("src/klvap/linked.cpp", '"klvap/aging/PrintAPAgingServer.hpp"'),  # the table is at the bottom
+            ("src/klvap/budgets/a.cpp", '"klvap/shared/WindowNames.hpp"'),  # a folder with no place
+            ("src/klvap/vendors/a.cpp", '"klvap/budgets/a.hpp"'),
+        ]:
+            with self.subTest(rel=rel, include=include):
+                found = self.faults(rel, include)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(rel + ":1:", found[0])
+
+    def test_the_librarys_downward_and_own_folder_includes_pass(self):
+        for rel, include in [
+            ("src/klvap/aging/a.cpp", '"klvap/reports/ReportFrame.hpp"'),
+            ("src/klvap/subcontracts/a.cpp", '"klvap/purchasing/BrowsePOMaster.hpp"'),
+            ("src/klvap/pdf/a.cpp", '"klvap/shared/UserRights.hpp"'),
+            ("src/klvap/shared/a.hpp", '"klvap/frame/UpdateForm.hpp"'),
+            ("src/klvap/vendors/a.cpp", '"klvap/linked.hpp"'),
+            ("src/klvap/checks/run/a.cpp", '"klvap/checks/voids/BrowseAPVoid.hpp"'),
+            ("src/klvap/KLVAP_INIT.cpp", '"klvap/checks/run/CheckOptions.hpp"'),
+            ("src/klvap/exports.cpp", '"klvap/KLVAP_INIT.hpp"'),
+            ("src/klvap/linked_windows.cpp", '"klvap/interchange/Export.hpp"'),
+            ("src/klvap/linked.cpp", '"klvap/linked.hpp"'),
+            ("src/klvap/frame/a.cpp", "<map>"),
+            ("src/host/main.cpp", '"klvap/KLVAP_INIT.hpp"'),
+            # The tests drive the whole library as a host does.
+            ("tests/klvap/posting/a_test.cpp", '"klvap/payments/APPaySelect.hpp"'),
+            ("tests/klvap/frame/a_test.cpp", '"klvap/KLVAP_INIT.hpp"'),
+        ]:
+            with self.subTest(rel=rel, include=include):
+                self.assertEqual(self.faults(rel, include), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,15 @@ test (tests/platform/db as platform/db ...); tests/support is at the data layer,
 tests/qt and tests/robot drive the library as a host does. The demo's posted history
 (src/demo) is above the library, which never includes it; the hosts and every test may.
 
+Inside the library (src/klvap) the folders form layers of their own (docs/architecture.md):
+the start-up and the exported procedures at the top, the subsystems in between, the pieces
+every subsystem uses at the bottom. A library file may include its own folder and the
+folders of the levels below its folder's, never a folder of its own level or above; a
+folder the order does not place is a fault, so a new one is placed when it is made. The
+library's tests are not held to this order: they link the whole library and drive it as a
+host does (the books' tests post through every subsystem, the demo printouts print every
+subsystem's saved formats).
+
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository holding this script)
 """
 import pathlib
@@ -26,6 +35,24 @@ RANK_QT = RANK["platform/report"] + 0.5  # above the platform, below the data la
 
 # Where Qt headers may be included.
 QT_ALLOWED = ("src/qt/", "src/host/desktop/", "tests/qt/")
+
+# The library's folders, lowest level first. "linked" is the table of windows opened by name
+# (linked.hpp, linked.cpp at the top of src/klvap, under the subsystems that call upward by
+# name); "top" is every other file at the top of src/klvap: the exported procedures
+# (exports.*), the start-up (KLVAP_INIT.*) and what fills the table (linked_windows.cpp).
+KLVAP_LEVELS = [
+    ["frame", "posting", "dragdrop", "linked"],
+    ["shared"],
+    ["pdf"],
+    ["vendors"],
+    ["reports", "invoices"],
+    ["tax1099", "liens", "payments", "aging"],
+    ["purchasing", "checks"],
+    ["subcontracts", "interchange"],
+    ["top"],
+]
+KLVAP_LEVEL = {name: i for i, names in enumerate(KLVAP_LEVELS) for name in names}
+KLVAP_BOTTOM = ("linked.hpp", "linked.cpp")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r'^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*$|q[a-z0-9]+\.h$)')
@@ -66,6 +93,36 @@ def layer_of_include(target):
     if parts[0] == "support" and len(parts) > 1:
         return "klvdata"
     return None
+
+
+def klvap_unit(rest):
+    """The library's folder (or "linked", "top") of a path inside src/klvap, given as parts."""
+    if len(rest) == 1:
+        return "linked" if rest[0] in KLVAP_BOTTOM else "top"
+    return rest[0]
+
+
+def klvap_unit_of_path(rel):
+    """The library's folder a file of src/klvap belongs to, or None for any other file."""
+    parts = rel.split("/")
+    if len(parts) < 3 or parts[:2] != ["src", "klvap"]:
+        return None
+    return klvap_unit(parts[2:])
+
+
+def klvap_fault(frm, target):
+    """Why a library file may not include `target`, or None when it may."""
+    parts = target.split("/")
+    if parts[0] != "klvap" or len(parts) < 2:
+        return None
+    to = klvap_unit(parts[1:])
+    for unit in (frm, to):
+        if unit not in KLVAP_LEVEL:
+            return f"the library's folder {unit}/ has no place in its order (tools/check_layers.py, KLVAP_LEVELS)"
+    if frm == to or KLVAP_LEVEL[to] < KLVAP_LEVEL[frm]:
+        return None
+    return (f"{frm}/ includes \"{target}\" of {to}/, a folder on its level or above it "
+            "(docs/architecture.md)")
 
 
 def rank(layer):
@@ -109,6 +166,12 @@ def check(root):
                 if not allowed(frm, to):
                     faults.append(f"{rel}:{line}: {frm} includes \"{target}\" of {to}, a layer it may not "
                                   "depend on")
+                    continue
+                unit = klvap_unit_of_path(rel)
+                if unit is not None and kind == '"':
+                    why = klvap_fault(unit, target)
+                    if why:
+                        faults.append(f"{rel}:{line}: {why}")
     return faults
 
 

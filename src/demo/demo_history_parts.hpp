@@ -16,7 +16,7 @@
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/payments/PaySelectList.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDistribution.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APCHIST.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "klvap/payments/PaySelectList.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"

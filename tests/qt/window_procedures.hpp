@@ -15,7 +15,7 @@
 
 #include "qt_helpers.hpp"
 
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APVENDOR.hpp"

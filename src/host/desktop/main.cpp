@@ -22,7 +22,7 @@
 #include "demo/demo_history.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "platform/abc/calculator.hpp"
 #include "platform/abc/spell.hpp"

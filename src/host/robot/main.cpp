@@ -22,7 +22,7 @@
 #include "host/robot/procedures.hpp"
 #include "host/robot/runner.hpp"
 #include "host/robot/script.hpp"
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 #include "klvap/frame/ShowStandardWarning.hpp"
 #include "klvdata/company.hpp"
 #include "platform/report/print.hpp"

@@ -3,11 +3,14 @@
 #include "klvap/frame/UpdateForm.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
-#include "klvap/shared/WindowNames.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/ui/event.hpp"
 
 namespace klvap {
 
-using namespace klvap::window_names;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
 
 Level UpdateForm::BeginInit(const char* procedure) {
   Request = klvdata::GLOBALREQUEST;

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
 
 namespace klvap::interchange {
 

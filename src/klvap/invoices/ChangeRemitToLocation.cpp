@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/requests.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 
 namespace klvap {
 
@@ -214,5 +215,19 @@ struct RemitToWindow : BrowseWindow {
 }  // namespace
 
 void ChangeRemitToLocation() { RunWindow<RemitToWindow>(); }
+
+namespace form_controls {
+
+void PressAddressButton(const std::string& equate) {
+  if (equate == "?REMITTO") {
+    klvdata::DECIMALVARIABLE = 0;
+    klvap::ChangeRemitToLocation();
+  } else if (equate == "?ENVELOPE") {
+    klvdata::REPORTFILTER = "APVendor  " + std::to_string(klvdata::APIB.VendorID);
+    klvmisc::BROWSEENVELOPE();
+  }
+}
+
+}  // namespace form_controls
 
 }  // namespace klvap

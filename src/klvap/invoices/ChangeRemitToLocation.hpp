@@ -15,4 +15,11 @@ namespace invoices {
 std::array<std::string, 3> RemitAddressLines();
 }  // namespace invoices
 
+namespace form_controls {
+// The vendor group's "Remit To Location" ("?REMITTO": where the invoice's payment is sent)
+// and "Envelope / Label" ("?ENVELOPE": the vendor's envelope and label window) of the trade
+// and subcontract forms, pressed.
+void PressAddressButton(const std::string& equate);
+}  // namespace form_controls
+
 }  // namespace klvap

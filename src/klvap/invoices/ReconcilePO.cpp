@@ -9,7 +9,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/UpdatePODetailText.hpp"
-#include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -246,7 +246,7 @@ void TakePOLookupSecond(Form& form) {
   form.Update();
   GLOBALREQUEST = SelectRecord;
   REPORTFILTER = "PO";
-  klvap::BrowsePOMaster();
+  OpenLinked("BrowsePOMaster", "The purchase order browse");
   REPORTFILTER = "";
   if (DECIMALVARIABLE.to_string() == "99.99") return;  // nothing chosen
   if (!ReadOrder(static_cast<klv::rt::Long>(DECIMALVARIABLE.to_double()))) return;

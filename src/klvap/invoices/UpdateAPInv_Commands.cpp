@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"

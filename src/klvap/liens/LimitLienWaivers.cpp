@@ -6,7 +6,6 @@
 #include <string>
 #include <tuple>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/UpdateAPLien.hpp"
 #include "klvap/liens/UpdateLienDateAmount.hpp"

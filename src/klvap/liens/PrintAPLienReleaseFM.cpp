@@ -15,7 +15,7 @@
 #include "klvap/pdf/PdfDocumentBase.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"

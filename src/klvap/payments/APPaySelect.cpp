@@ -16,7 +16,7 @@
 #include "klvap/payments/APPaySelect_Window.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"

@@ -13,7 +13,7 @@
 
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/shared/LineReaders.hpp"
 #include "klvap/shared/WindowNames.hpp"

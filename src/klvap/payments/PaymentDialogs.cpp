@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/shared/FormControls.hpp"
 #include "klvap/shared/HoldReasonWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"

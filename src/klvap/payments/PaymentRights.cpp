@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 

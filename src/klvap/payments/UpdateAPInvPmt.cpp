@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDistribution.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/payments/PaymentWindow.hpp"

@@ -6,7 +6,7 @@
 
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/payments/PaySelectList.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/payments/PaymentWindow.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"

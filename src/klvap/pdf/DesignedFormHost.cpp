@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "klvap/pdf/DesignedFormPdf.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"

@@ -13,7 +13,7 @@
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/shared/DesignedListing.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"

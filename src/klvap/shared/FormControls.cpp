@@ -1,14 +1,12 @@
 // The invoice entry forms' window pieces: see FormControls.hpp.
 #include "klvap/shared/FormControls.hpp"
 
-#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 
 namespace klvap::form_controls {
 
@@ -201,16 +199,6 @@ void OpenHeaderFiles(klv::abc::WindowManager& form, std::initializer_list<klv::d
 void ShowProofReference(klv::ui::Window& w) {
   w.control("?HEADERGROUP").text =
       "Invoice Header Information     (Proof Reference #" + std::to_string(klvdata::APIB.InvoiceID) + ")";
-}
-
-void PressAddressButton(const std::string& equate) {
-  if (equate == "?REMITTO") {
-    klvdata::DECIMALVARIABLE = 0;
-    klvap::ChangeRemitToLocation();
-  } else if (equate == "?ENVELOPE") {
-    klvdata::REPORTFILTER = "APVendor  " + std::to_string(klvdata::APIB.VendorID);
-    klvmisc::BROWSEENVELOPE();
-  }
 }
 
 void Beep(klv::ui::Sound s) {

@@ -56,7 +56,8 @@ struct Controls {
   klv::ui::Control& calendar(const std::string& equate, klv::ui::Control* in);
   // The vendor group ("?VENDORGROUP", "Vendor Information").
   klv::ui::Control* VendorGroup();
-  // The vendor group's "Remit To Location" and "Envelope / Label" (see PressAddressButton).
+  // The vendor group's "Remit To Location" and "Envelope / Label" (see PressAddressButton,
+  // invoices/ChangeRemitToLocation.hpp).
   void AddressButtons(klv::ui::Control* vendor_group);
   // The header group ("?HEADERGROUP", "Invoice Header Information"), opened with the
   // purchase order number's prompt and entry.
@@ -108,11 +109,6 @@ void OpenHeaderFiles(klv::abc::WindowManager& form, std::initializer_list<klv::d
 
 // The header group's caption with the proof reference (the invoice's number in its batch).
 void ShowProofReference(klv::ui::Window& w);
-
-// The vendor group's "Remit To Location" ("?REMITTO": where the invoice's payment is sent)
-// and "Envelope / Label" ("?ENVELOPE": the vendor's envelope and label window) of the trade
-// and subcontract forms, pressed.
-void PressAddressButton(const std::string& equate);
 
 // The warning sound of a refused entry or answer, when the user wants audible beeps.
 void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);

@@ -7,7 +7,7 @@
 // "Place Hold" leaves for its caller (`Placed`, after the entry is taken).
 #include <string>
 
-#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/shared/EasyAutoEntry.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"

@@ -4,8 +4,8 @@
 #include "klvap/shared/ReconcileLineForm.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/EasyAutoEntry.hpp"
 #include "klvap/shared/WindowNames.hpp"
-#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
 #include "klvdata/files/GLMASTER.hpp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"

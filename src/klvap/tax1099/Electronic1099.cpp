@@ -13,10 +13,10 @@
 #include <set>
 
 #include "klvap/frame/OpenWithShell.hpp"
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/Module1099.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/company.hpp"

@@ -6,7 +6,7 @@
 
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "klvap/reports/ReportFrame.hpp"
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APLIMITS.hpp"

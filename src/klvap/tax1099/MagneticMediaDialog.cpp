@@ -11,7 +11,7 @@
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/SoftwareMakerWindow.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"

@@ -9,8 +9,8 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
-#include "klvap/tax1099/FederalId.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/vendors/FederalId.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/ui/dialogs.hpp"
 

@@ -9,11 +9,11 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"

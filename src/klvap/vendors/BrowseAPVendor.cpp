@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"

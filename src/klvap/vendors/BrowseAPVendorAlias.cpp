@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "platform/ui/dialogs.hpp"

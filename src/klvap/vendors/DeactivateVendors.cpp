@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/shared/TagListKeys.hpp"
 #include "klvap/shared/WindowNames.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"

@@ -4,7 +4,7 @@
 
 #include "klvap/shared/HoldReasonWindow.hpp"
 #include "klvap/shared/WindowNames.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "klvap/shared/WindowNames.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"

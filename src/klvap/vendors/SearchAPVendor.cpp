@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"

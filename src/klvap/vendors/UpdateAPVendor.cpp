@@ -11,7 +11,7 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/AATRIX.hpp"
 #include "klvdata/files/APHIST.hpp"

@@ -5,7 +5,7 @@
 
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/ARCUST.hpp"
 #include "klvdata/files/CMMASTER.hpp"

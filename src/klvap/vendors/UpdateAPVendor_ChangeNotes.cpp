@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/NOTES.hpp"

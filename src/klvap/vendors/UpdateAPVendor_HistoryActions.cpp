@@ -7,7 +7,7 @@
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/abc/buffer_guard.hpp"

@@ -7,7 +7,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvap/vendors/VendorSubform.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARCUST.hpp"

@@ -2,7 +2,7 @@
 // vendor rights checked for the request and the form's head set up where its caller puts it.
 #include "klvap/vendors/VendorSubform.hpp"
 
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/requests.hpp"

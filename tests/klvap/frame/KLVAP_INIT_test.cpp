@@ -1,7 +1,7 @@
 // The library's life in the host: its own managers or the host's adopted and handed on, the
 // data files bound, the siblings ended once in order, unloading, the ini file's folder, the
 // library's settings and the network trace switches.
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 #include "klvdata/files/AATRIX.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/abc/file_manager.hpp"

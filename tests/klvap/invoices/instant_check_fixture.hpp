@@ -14,7 +14,7 @@
 
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/linked.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/GLBANK.hpp"

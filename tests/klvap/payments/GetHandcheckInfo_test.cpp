@@ -2,7 +2,7 @@
 // of OK, Cancel, the account lookup and REPORTFILTER kept for the caller.
 #include "klvap/payments/GetHandcheckInfo.hpp"
 
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "payments_fixture.hpp"

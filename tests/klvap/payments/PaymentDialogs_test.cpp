@@ -2,7 +2,7 @@
 // buffer left alone), the hold reason, the pre-notification answer and the icon legend.
 #include "klvap/payments/PaymentDialogs.hpp"
 
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "payments_fixture.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "klvap/payments/APPaySelect.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINVPMT.hpp"

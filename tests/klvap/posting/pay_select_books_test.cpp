@@ -10,7 +10,7 @@
 
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectList.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"

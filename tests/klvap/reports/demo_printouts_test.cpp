@@ -21,8 +21,8 @@
 
 #include "demo/demo_history.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
-#include "klvap/reports/AgingFormats.hpp"
-#include "klvap/reports/AsOfFormats.hpp"
+#include "klvap/aging/AgingFormats.hpp"
+#include "klvap/aging/AsOfFormats.hpp"
 #include "klvap/reports/PrintAPCkRegister.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/ReportFrame.hpp"

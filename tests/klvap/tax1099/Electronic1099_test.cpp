@@ -13,7 +13,7 @@
 #include "electronic_file_reader.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Export1099.hpp"
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"

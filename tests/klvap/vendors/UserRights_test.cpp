@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 

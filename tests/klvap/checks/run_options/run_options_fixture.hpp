@@ -15,7 +15,7 @@
 #include "../../printer_fixture.hpp"
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APLIEN.hpp"

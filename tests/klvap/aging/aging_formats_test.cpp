@@ -11,7 +11,7 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/linked.hpp"
-#include "klvap/reports/AgingFormats.hpp"
+#include "klvap/aging/AgingFormats.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"

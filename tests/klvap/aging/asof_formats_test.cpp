@@ -10,7 +10,7 @@
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/linked.hpp"
-#include "klvap/reports/AsOfFormats.hpp"
+#include "klvap/aging/AsOfFormats.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"

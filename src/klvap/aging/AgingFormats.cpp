@@ -2,7 +2,7 @@
 // user-defined test flags, the list mode a View asks for, the aging dispatcher), the format
 // form with its enabling rules, fiscal periods, payable accounts and the pay-status dialog
 // that OK opens when no pay status is ticked, and "Save and &View".
-#include "klvap/reports/AgingFormats.hpp"
+#include "klvap/aging/AgingFormats.hpp"
 
 #include <string>
 #include <tuple>

@@ -3,7 +3,7 @@
 // description, and the format form with its vendors, jobs and payable accounts, the cut-off
 // spin and its lookup, the layout choices, Save and View and the narrower form without job
 // cost.
-#include "klvap/reports/AsOfFormats.hpp"
+#include "klvap/aging/AsOfFormats.hpp"
 
 #include <string>
 #include <vector>

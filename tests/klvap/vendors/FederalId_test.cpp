@@ -1,7 +1,7 @@
 // The masked federal id: only the last four digits readable, whatever the form.
 #include <gtest/gtest.h>
 
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace tax1099_FederalId_test {

@@ -1,5 +1,5 @@
 // The one record of values the payment selection procedures hand each other.
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 
 namespace klvap {
 

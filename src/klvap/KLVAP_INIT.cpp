@@ -2,7 +2,7 @@
 // managers and settings, KLVAP_INIT adopting the host's managers and binding the data
 // files' access objects and the windows other libraries open by name, and KLVAP_KILL
 // undoing it in order.
-#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/KLVAP_INIT.hpp"
 
 #include <unistd.h>
 
@@ -23,7 +23,7 @@
 #include "klvap/linked.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/APPaySelect.hpp"
-#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/checks/run/InstantChecks.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"

@@ -1,5 +1,5 @@
 // The masked form of a payee's federal identification number.
-#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/vendors/FederalId.hpp"
 
 namespace klvap::tax1099 {
 

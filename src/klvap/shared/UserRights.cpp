@@ -1,6 +1,6 @@
 // The signed-in user's row read without disturbing the USR buffer, and the rights read from
 // it (changing vendors, printing checks, the vendor tabs).
-#include "klvap/vendors/UserRights.hpp"
+#include "klvap/shared/UserRights.hpp"
 
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"

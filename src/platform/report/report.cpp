@@ -347,6 +347,17 @@ bool Report::control_hidden(const Band& b, const Control& c) const {
   return false;
 }
 
+namespace {
+
+// Whether a control standing at (o.y, its height) shares more than half of a text's line
+// (y, h): it is beside the text, not on the line above or below.
+bool on_line(const Control& o, Long y, Long h) {
+  const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
+  return std::min(y + h, o.y + oh) - std::max(y, o.y) > std::min(h, oh) / 2;
+}
+
+}  // namespace
+
 // The room a text at (c.x, y) of height h has before the nearest visible control that
 // begins to its right on the same line, or before the right side of a frame (a box) it
 // stands in (0: none there).
@@ -365,8 +376,10 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
     if (o.kind == ControlKind::Line || o.kind == ControlKind::Box || o.kind == ControlKind::Group ||
         o.kind == ControlKind::Image)
       continue;
-    const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
-    if (o.y >= y + h || y >= o.y + oh) continue;
+    // Only what stands on its line ends it: a row below that its line, printed taller than
+    // the layout was made for, reaches by a sliver (a group's title over the first row of
+    // its frame) does not.
+    if (!on_line(o, y, h)) continue;
     // A text that shows nothing leaves the room free.
     if (o.kind == ControlKind::Text && o.text.empty()) continue;
     const Long gap = o.x - c.x;
@@ -385,12 +398,6 @@ std::string shown_text(const Control& o) {
   return t;
 }
 
-// Whether a control standing at (o.y, its height) shares more than half of a text's line
-// (y, h): it is beside the text, not on the line above or below.
-bool on_line(const Control& o, Long y, Long h) {
-  const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
-  return std::min(y + h, o.y + oh) - std::max(y, o.y) > std::min(h, oh) / 2;
-}
 
 bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.justify == Justify::Decimal; }
 

@@ -492,3 +492,36 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   EXPECT_EQ(clips[0].needed, wide->width);
   EXPECT_TRUE(take_text_clips().empty());
 }
+
+// A text without a width of its own ends before the next text on its line, not before one on
+// the line below that its taller line reaches by a sliver: a frame's title at the top of the
+// band in Courier New 10 (a line 157 high) over the frame's first row at 156 keeps its size,
+// and a caption beside it on its own line still ends it.
+TEST(Controls, ATextEndsOnlyBeforeTheTextsOfItsOwnLine) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 600);
+  b.add(text_control("?Title", 60, 0, DEFAULT_SIZE, DEFAULT_SIZE, "Miscellaneous"));
+  b.add(text_control("?Prompt", 104, 156, DEFAULT_SIZE, DEFAULT_SIZE, "Classification:"));
+  b.add(text_control("?Terms", 2000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Discount Terms"));
+  b.add(text_control("?Type", 3000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Type:"));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  ASSERT_GT(m.line_height(r.font), 156);
+  const TextRun* title = find_text(pages.pages[0], "Miscellaneous");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->font, r.font);
+  EXPECT_GE(title->width, m.width("Miscellaneous", r.font));
+  const TextRun* terms = find_text(pages.pages[0], "Discount Terms");
+  ASSERT_NE(terms, nullptr);
+  EXPECT_LE(terms->width, 1000);
+  EXPECT_LE(m.width(terms->text, terms->font), 1000);
+  EXPECT_GT(m.width("Discount Terms", r.font), 1000);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}

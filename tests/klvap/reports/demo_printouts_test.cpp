@@ -502,7 +502,7 @@ TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
 TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily(), {}, admin_font); }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
-TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily(), {}, admin_font); }
+TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that
@@ -520,7 +520,7 @@ TEST_F(DemoPrintouts, PurchaseOrderListing) {
       for (const char ch : w.text) ems += std::isdigit(static_cast<unsigned char>(ch)) != 0 || ch == '$' ? 0.556 : 0.278;
       EXPECT_GE(w.x1 - w.x0, 0.9 * 9 * ems) << name << " page " << w.page << ": \"" << w.text << "\" printed small";
     }
-  }, admin_font);
+  });
 }
 TEST_F(DemoPrintouts, CheckRegister) {
   print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });

@@ -217,8 +217,16 @@ Control& Band::add(Control c) {
   return controls.back();
 }
 
+// A figure of a laid-out band: its text run among the band's items and the font it was laid
+// in before it was fitted to its box.
+struct Report::LaidFigure {
+  std::size_t item = 0;
+  Font laid;
+};
+
 struct Report::Laid {
   std::vector<PageItem> items;
+  std::vector<LaidFigure> figures;
   Long height = 0;
 };
 
@@ -629,8 +637,9 @@ Report::Laid Report::lay_out(Band& b) const {
         }
         // A caption (static text), a figure or a text kept whole shrinks to its box; a
         // name is cut at its column.
+        const bool figure = c.kind == ControlKind::String && is_figure(text);
+        const Font laid = f;
         if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
-          const Font laid = f;
           if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
@@ -650,6 +659,7 @@ Report::Laid Report::lay_out(Band& b) const {
           else
             out.items.push_back(RectItem{x, cy, w, h, 0, COLOR_NONE, c.fill, false});
         }
+        if (figure) out.figures.push_back({out.items.size(), laid});
         out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
       }
@@ -736,12 +746,50 @@ Report::Laid Report::lay_out(Band& b) const {
   return out;
 }
 
-void Report::place(const Laid& laid, Long left, Long top) {
+void Report::place(const Laid& laid, Long left, Long top, bool detail) {
+  const std::size_t first = page_.items.size();
   for (const auto& item : laid.items) {
     PageItem copy = item;
     offset(copy, left, top);
     page_.items.push_back(std::move(copy));
   }
+  if (detail)
+    for (const auto& f : laid.figures) page_figures_.push_back({first + f.item, f.laid});
+}
+
+// The figures of one column of the page's detail area print at one size: of the figures
+// laid in the same font that end at the same place (right-aligned; or begin there,
+// left-aligned), each prints in the smallest font one of them was fitted to, so that a
+// column of amounts reads as one and not each at the size its own digits allowed. A page's
+// header, footer and form keep theirs (a run date is no amount of the column below it).
+void Report::even_figure_columns() {
+  TextMeasure& m = *measure_;
+  using Key = std::tuple<int, Long, std::string, Long>;  // alignment, edge, laid face and size
+  const auto key = [this](const LaidFigure& f) {
+    const auto& t = std::get<TextRun>(page_.items[f.item]);
+    const bool right = t.justify == Justify::Right || t.justify == Justify::Decimal;
+    const int side = right ? 2 : t.justify == Justify::Center ? 1 : 0;
+    const Long edge = right ? t.x + t.width : t.justify == Justify::Center ? t.x + t.width / 2 : t.x;
+    return Key{side, edge, f.laid.face, f.laid.size};
+  };
+  std::map<Key, Font> smallest;
+  for (const auto& f : page_figures_) {
+    const auto& t = std::get<TextRun>(page_.items[f.item]);
+    auto [it, added] = smallest.try_emplace(key(f), t.font);
+    if (!added && smaller_fit(t.font, it->second)) it->second = t.font;
+  }
+  for (const auto& f : page_figures_) {
+    auto& t = std::get<TextRun>(page_.items[f.item]);
+    Font even = t.font;
+    const Font& least = smallest[key(f)];
+    even.face = least.face;
+    even.size = least.size;
+    // Never wider than it was (a face without the narrow one installed keeps its own).
+    if (!smaller_fit(even, t.font) || m.width(t.text, even) > m.width(t.text, t.font)) continue;
+    t.y += baseline_drop(m, f.laid, even) - baseline_drop(m, f.laid, t.font);
+    t.font = even;
+  }
+  page_figures_.clear();
 }
 
 void Report::open(PageSink& sink) {
@@ -763,6 +811,7 @@ void Report::begin_page() {
   }
   ++page_number_;
   page_ = Page{page_width(), page_height(), page_number_, {}};
+  page_figures_.clear();
   page_open_ = true;
   page_has_detail_ = false;
   cur_y_ = 0;
@@ -778,6 +827,7 @@ void Report::finish_page() {
   if (!footer_.controls.empty() || footer_.fill != COLOR_NONE)
     place(lay_out(footer_), footer_.x == DEFAULT_SIZE ? x : footer_.x,
           footer_.y == DEFAULT_SIZE ? y + area_height() : footer_.y);
+  even_figure_columns();
   page_open_ = false;
   page_has_detail_ = false;
   ++pages_done_;
@@ -841,7 +891,7 @@ void Report::place_kept() {
       finish_page();
       begin_page();
     }
-    place(k.laid, x + (k.band->x == DEFAULT_SIZE ? 0 : k.band->x), y + cur_y_);
+    place(k.laid, x + (k.band->x == DEFAULT_SIZE ? 0 : k.band->x), y + cur_y_, true);
     row_open_ = false;
     cur_y_ += k.laid.height;
     page_has_detail_ = true;
@@ -887,6 +937,7 @@ void Report::print_detail(Band& b) {
       page_open_ = false;
       --page_number_;
       page_ = Page{};
+      page_figures_.clear();
     }
     return;
   }
@@ -912,7 +963,7 @@ void Report::print_detail(Band& b) {
     laid = lay_out(b);
     in_row = position();
   }
-  place(laid, x + left, y + top);
+  place(laid, x + left, y + top, true);
   if (across) {
     if (!in_row) {
       row_open_ = true;

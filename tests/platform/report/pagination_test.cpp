@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
@@ -523,5 +524,63 @@ TEST(Controls, ATextEndsOnlyBeforeTheTextsOfItsOwnLine) {
   EXPECT_LE(terms->width, 1000);
   EXPECT_LE(m.width(terms->text, terms->font), 1000);
   EXPECT_GT(m.width("Discount Terms", r.font), 1000);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// The amounts of one column of a page print at one size: when one of them has to shrink to
+// fit its box, the others of the column on that page (a total in another band ending at the
+// same place among them) print in the font it needed, standing on the same line as before;
+// another column, the page header's figures and the next page keep their own.
+TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
+  Report r;
+  r.x = 0, r.y = 0, r.height = 1000;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& h = r.header();
+  h.height = 0;
+  std::string amount, other = "12.00";
+  const auto value = [](const std::string& text) { return [&text](const std::string&) { return text; }; };
+  h.add(string_control("?Date", 1000, 0, 1000, 160, "@n12.2", [](const std::string&) { return std::string("7.00"); }))
+      .right();
+  Band& d = r.add_band("DETAIL", 200);
+  d.add(string_control("?Amount", 1300, 0, 700, 160, "@n12.2", value(amount))).right();
+  d.add(string_control("?Other", 2500, 0, 1000, 160, "@n12.2", value(other))).right();
+  Band& t = r.add_band("TOTAL", 200);
+  t.add(string_control("?Total", 1500, 0, 500, 160, "@n12.2", [](const std::string&) { return std::string("9.99"); }))
+      .right();
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  for (const char* a : {"5.00", "123,456,789.00", "6.00"}) {
+    amount = a;
+    r.print("DETAIL");
+  }
+  r.print("TOTAL");
+  r.end_page();
+  amount = "8.00";
+  r.print("DETAIL");
+  r.close();
+  ASSERT_EQ(pages.pages.size(), 2u);
+  const Page& one = pages.pages[0];
+  const TextRun* wide = find_text(one, "123,456,789.00");
+  ASSERT_NE(wide, nullptr);
+  ASSERT_LT(wide->font.size, r.font.size);  // it needed a smaller size
+  for (const char* a : {"5.00", "6.00", "9.99"}) {
+    const TextRun* run = find_text(one, a);
+    ASSERT_NE(run, nullptr) << a;
+    EXPECT_EQ(run->font, wide->font) << a;
+  }
+  // On the line of its own row: as far down from the row's other column as the wide one.
+  const auto row_of = [&](const char* a) {
+    for (const auto& item : one.items)
+      if (const auto* o = std::get_if<TextRun>(&item); o && o->text == "12.00" && std::abs(o->y - find_text(one, a)->y) < 100)
+        return find_text(one, a)->y - o->y;
+    return Long{-1};
+  };
+  EXPECT_EQ(row_of("5.00"), row_of("123,456,789.00"));
+  EXPECT_GT(row_of("5.00"), 0);
+  EXPECT_EQ(find_text(one, "12.00")->font, r.font);
+  EXPECT_EQ(find_text(one, "7.00")->font, r.font);
+  EXPECT_EQ(find_text(pages.pages[1], "8.00")->font, r.font);
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }

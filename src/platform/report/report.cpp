@@ -414,11 +414,13 @@ bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.j
 // Where a left-aligned string with a width of its own may print up to: a blank's width
 // (PROMPT_GAP) before the next text that prints on its line (a left-aligned text's left
 // edge, a right-aligned one's text where it begins in its box), a vertical rule or a box to
-// its right, a little short of a frame it stands in, or the band's right side. So a name
+// its right, a little short of a frame it stands in, or the band's right side (a blank short of
+// it in a band printed side by side with others: the next one's text begins there). So a name
 // beside an empty column prints whole, and a name whose box ends where the next column
 // begins ends a blank before it instead of running into it ("PB-01007250008").
 Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
-  Long end = std::max(band_width, c.x + c.width);
+  // A band printed side by side with others ends a blank short of the next one's text.
+  Long end = std::max(side_by_side(b) ? band_width - PROMPT_GAP : band_width, c.x + c.width);
   // Inside its own box only text ends it (another string's or a caption's); a rule, a box
   // or a picture that a layout placed across it (a check's date and amount boxes across the
   // amount in words) only ends its reach beyond its box, as before.
@@ -626,11 +628,12 @@ Report::Laid Report::lay_out(Band& b) const {
               x = start;
             }
           } else if (c.justify == Justify::Left) {
-            // A name's box widens only as far as its text needs; a figure keeps its box (it
-            // shrinks to fit as before) and only ends a blank before the next text.
+            // A name's box widens only as far as its text needs (a name kept whole too, before
+            // it shrinks); a figure keeps its box (it shrinks to fit as before) and only ends a
+            // blank before the next text.
             if (const Long end = column_end(b, c, c.y, h, band_width); end > c.x) {
               if (end - c.x <= c.width) w = end - c.x;
-              else if (!c.whole && !is_figure(text))
+              else if (!is_figure(text))
                 w = std::min(end - c.x, std::max(c.width, m.width(text, f) + c.justify_offset));
             }
           }

@@ -584,3 +584,65 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
   EXPECT_EQ(find_text(pages.pages[1], "8.00")->font, r.font);
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
+
+// A name kept whole reaches into the free room after its box before it shrinks, as a name
+// that may be cut does: it shrinks only where the next text leaves it too little room.
+TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(string_control("?Free", 0, 0, 1000, 167, "@s30", value("Crestview Drywall Systems"))).kept_whole();
+  b.add(string_control("?Tight", 0, 200, 1000, 167, "@s30", value("Lakeshore Glass & Storefront"))).kept_whole();
+  b.add(string_control("?Next", 1100, 200, 500, 167, "@s5", value("22")));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  ASSERT_GT(m.width("Crestview Drywall Systems", r.font), 1000);
+  const TextRun* free = find_text(pages.pages[0], "Crestview Drywall Systems");
+  ASSERT_NE(free, nullptr);
+  EXPECT_EQ(free->font, r.font);
+  const TextRun* tight = find_text(pages.pages[0], "Lakeshore Glass & Storefront");
+  ASSERT_NE(tight, nullptr);
+  EXPECT_NE(tight->font, r.font);
+  EXPECT_LE(m.width(tight->text, tight->font), 1100 - 40);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// Bands printed side by side (a listing's names three across): a name of one reaches at most
+// a blank short of its band's right side, where the next band's text begins, and never
+// reads as one word with it ("Harbor Building Supply LLC22").
+TEST(Controls, ANameOfABandSideBySideEndsABlankBeforeTheNextBand) {
+  Report r;
+  r.x = 0, r.y = 0, r.width = 5000;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  std::string id, name;
+  Band& b = r.add_band("DETAIL", 200);
+  b.width = 2500;
+  b.add(string_control("?ID", 0, 0, 300, 167, "@s6", [&id](const std::string&) { return id; }));
+  b.add(string_control("?Name", 313, 0, 2063, 167, "@s35", [&name](const std::string&) { return name; }));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  for (const auto& [i, n] : {std::pair<const char*, const char*>{"4", "Harbor Building Supply LLC"}, {"22", "Lindqvist"}}) {
+    id = i, name = n;
+    r.print("DETAIL");
+  }
+  r.close();
+  TextMeasure m;
+  const TextRun* next = find_text(pages.pages[0], "22");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->x, 2500);
+  const TextRun* shown = nullptr;
+  for (const auto& item : pages.pages[0].items)
+    if (const auto* t = std::get_if<TextRun>(&item); t && t->x == 313) shown = t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->x + m.width(shown->text, shown->font), 2500 - 40) << shown->text;
+  take_text_clips();
+}

@@ -15,7 +15,7 @@ answer "&No" "Performance Bond is non-compliant"
 expect text ?APIB:JOBID "900001"
 expect text ?APIB:COSTCODE "03300S"
 expect text ?THISINVOICEAMOUNT "21,750.00"
-expect text ?TOTALCOMMITMENT "      21,750.00"
+expect text ?TOTALCOMMITMENT "21,750.00"
 select ?PODLIST "Closeout and punch list"
 press ?CHANGELINE
 window "Changing a Commitment Detail"

@@ -294,10 +294,12 @@ class Listing {
     auto& v = r.add_band("VendorInfo", 900);
     v.add(str("?MQ:POID", 0, 0, 400, [this] { return std::to_string(m_->POID); }));
     v.add(str("?MQ:PONumber", 400, 0, 1000, [this] { return m_->PONumber; }));
-    v.add(str("?MQ:ShipToString", 2200, 0, 500, [this] { return m_->ShipToString; }));
+    v.add(str("?MQ:ShipToString", 2200, 0, 500, [this] { return m_->ShipToString; })).kept_whole();
     v.add(str("?MQ:ShipToName", 2700, 0, 2100, [this] { return m_->ShipToName; }));
     v.add(label("?VendorPrompt", 4900, 0, 450, "Vendor:"));
-    v.add(str("?MQ:VendorName", 5350, 0, 2150, [this] { return m_->VendorName; }));
+    // The vendor's name and a line's account end at the paper's side: in a wider font they
+    // print smaller rather than lose their last letters.
+    v.add(str("?MQ:VendorName", 5350, 0, 2150, [this] { return m_->VendorName; })).kept_whole();
     const char* dates[] = {"Issued:", "Accepted:", "Deliver:"};
     for (int i = 0; i < 3; ++i) {
       const Long y = 160 * (i + 1);
@@ -334,7 +336,7 @@ class Listing {
     // heading's width).
     dt.add(num("?DQ:UnitPrice", kUnitX, 0, kUnitW, [this] { return four(d_->UnitPrice); }));
     dt.add(num("?DQ:TotalAmount", kAmountX, 0, kAmountW, [this] { return amount(d_->TotalAmount.dec()); }));
-    dt.add(str("?DQ:SubsidiaryString", 6650, 0, 850, [this] { return d_->SubsidiaryString; }));
+    dt.add(str("?DQ:SubsidiaryString", 6650, 0, 850, [this] { return d_->SubsidiaryString; })).kept_whole();
 
     auto& rd = r.add_band("ReconcileDetail", 170);
     rd.add(str("?RQ:Description", 2200, 0, 2200, [this] { return r_->Description; }));

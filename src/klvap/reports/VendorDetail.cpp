@@ -47,11 +47,12 @@ struct DetailValues {
   ARSHIPTO_Record remit;
 };
 
-void Str(Band& b, const char* equate, Long x, Long y, Long width, const char* picture, std::function<std::string()> f,
-         bool right = false) {
+klv::report::Control& Str(Band& b, const char* equate, Long x, Long y, Long width, const char* picture,
+                          std::function<std::string()> f, bool right = false) {
   auto& c = b.add(klv::report::string_control(equate, x, y, width, DEFAULT_SIZE, picture,
                                               [f = std::move(f)](const std::string&) { return f(); }));
   if (right) c.right();
+  return c;
 }
 void Label(Band& b, const char* text, Long x, Long y) {
   b.add(klv::report::text_control("", x, y, DEFAULT_SIZE, DEFAULT_SIZE, text));
@@ -88,7 +89,8 @@ void Detail1(Band& b, DetailValues& v) {
   Label(b, "Fax:", 52, 1031);
   Str(b, "?APV:Fax", 479, 1031, 1050, "@s20", [] { return APV.Fax.str(); });
   Label(b, "Email:", 52, 1167);
-  Str(b, "?APV:Email", 479, 1167, 1521, "@s30", [] { return APV.Email.str(); });
+  // An address is never cut: in a wider font it prints smaller.
+  Str(b, "?APV:Email", 479, 1167, 1521, "@s30", [] { return APV.Email.str(); }).kept_whole();
 
   Group(b, "Miscellaneous", 2115, 0, 4333, 1740);
   Label(b, "Classification:", 2219, 156);
@@ -298,7 +300,8 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   klv::rt::Text<40>* const values[10] = {&APV.UD1, &APV.UD2, &APV.UD3, &APV.UD4, &APV.UD5,
                                          &APV.UD6, &APV.UD7, &APV.UD8, &APV.UD9, &APV.UD10};
   for (std::size_t i = 0; i < 10; ++i) {
-    Str(ud, "", pos[i].labelX, pos[i].y, 1080, "@s20", [&v, i] { return v.labels[i]; }, true);
+    // A field's label is a caption: in a wider font it prints smaller, never cut ("Minority Owne").
+    Str(ud, "", pos[i].labelX, pos[i].y, 1080, "@s20", [&v, i] { return v.labels[i]; }, true).kept_whole();
     Str(ud, "", pos[i].valueX, pos[i].y, 1200, "@s20", [f = values[i]] { return f->str().substr(0, 20); });
   }
 }
@@ -379,6 +382,9 @@ void LimitLinesRoom(previewkit::ReportRun& run) {
       if (const std::string* text = limit(o); text && o.y == c.y && o.x > c.x && !klv::rt::clip(*text).empty())
         end = std::min(end, o.x);
     c.width = end - c.x - 50;
+    // A line is never cut: one that meets the next column prints smaller ("Accounts Payable >
+    // Reports > Ven").
+    c.kept_whole();
   }
 }
 

@@ -38,11 +38,15 @@ previewkit::ReportDefinition ListingDefinition(const char* procedure, const std:
   return d;
 }
 
-// The parameter lines into the run's footer (its first twelve print) and export.
+// The parameter lines into the run's footer (its first twelve print) and export. A line
+// is never cut: in a wider font one that meets the next column prints smaller ("Report
+// Title: Metro Union Subs" lost its last letters).
 void TakeListingParameterLines(previewkit::ReportRun& run) {
   const auto& lines = VendorListModule().RptLimitQueue;
   run.limits.assign(std::max<std::size_t>(14, lines.size()), std::string());
   std::copy(lines.begin(), lines.end(), run.limits.begin());
+  for (auto& c : run.report.footer().controls)
+    if (c.equate.rfind("?LIMIT", 0) == 0) c.kept_whole();
 }
 
 // Sorts the queued entries in the format's print order: by their `name` (N) or by id (I);
@@ -94,7 +98,9 @@ void RunNameListing() {
     auto& b = run.report.add_band("Detail", 129);
     b.width = 2500;
     b.add(listing_text("?RQ:VendorID", 0, 0, 300, 129, "@s6", [&current] { return std::to_string(current->id); }));
-    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s33", [&current] { return current->name; }));
+    // A name is never cut: in a wider font the last column's names reach the paper's side
+    // and print smaller.
+    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s33", [&current] { return current->name; })).kept_whole();
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
     TakeListingParameterLines(run);

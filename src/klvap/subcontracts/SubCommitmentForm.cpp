@@ -24,6 +24,8 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
 
@@ -49,6 +51,10 @@ class CommitmentForm : public Form {
   // What this invoice bills on each line of its commitment.
   std::vector<CommitmentLine> Lines;
   Money TotalCommitmentOriginalBudget, TotalCommitment;
+  // The totals under the lines as they show: the figures alone, without the blanks their
+  // picture pads them with in front, so that a large one ("302,200.00") stays in its box
+  // and does not push the next one across the tab's border.
+  klv::rt::Text<20> ShownOriginalBudget, ShownCommitment, ShownThisInvoice;
   klv::rt::Long RememberedPOID = 0;
   std::string RememberedNumber;
   std::shared_ptr<klv::ui::RowsSource> Rows = std::make_shared<klv::ui::RowsSource>();
@@ -110,15 +116,12 @@ void CommitmentForm::BuildWindow() {
       .place(246, 184, 134, 98);
   const struct {
     const char* equate;
-    Money* value;
+    klv::rt::Text<20>* shown;
     int x;
-  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &TotalCommitmentOriginalBudget, 246},
-                {"?TOTALCOMMITMENT", &TotalCommitment, 291},
-                {"?THISINVOICEAMOUNT:2", &B.ThisInvoiceAmount, 336}};
-  for (const auto& t : totals) {
-    auto& c = w.add(ControlKind::String, t.equate, "", bt).bind(ref(*t.value)).pict("@n-15.2b");
-    c.place(t.x, 286, 44, 10);
-  }
+  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &ShownOriginalBudget, 246},
+                {"?TOTALCOMMITMENT", &ShownCommitment, 291},
+                {"?THISINVOICEAMOUNT:2", &ShownThisInvoice, 336}};
+  for (const auto& t : totals) w.add(ControlKind::String, t.equate, "", bt).bind(ref(*t.shown)).place(t.x, 286, 44, 10);
   w.add(ControlKind::Button, "?CHANGELINE", "&Change This Invoice Amount", bt).place(246, 300, 134, 14);
 }
 
@@ -159,6 +162,10 @@ void CommitmentForm::Refill() {
   B.BilledToDatePercent = subcontracts::Percent(B.BilledToDate, B.CurrentBudget);
   if (B.RetentionRate != 0) APIB.Retention = subcontracts::RateOf(B.RetentionRate, B.ThisInvoiceAmount);
   RecalcTotals();
+  const auto shown = [](const Money& m) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(m), "@n-15.2b"))); };
+  ShownOriginalBudget = shown(TotalCommitmentOriginalBudget);
+  ShownCommitment = shown(TotalCommitment);
+  ShownThisInvoice = shown(B.ThisInvoiceAmount);
   auto& list = w_.control("?PODLIST");
   if (list.selected > static_cast<long>(Lines.size())) list.selected = static_cast<long>(Lines.size());
   if (list.selected == 0 && !Lines.empty()) list.selected = 1;

@@ -217,8 +217,16 @@ Control& Band::add(Control c) {
   return controls.back();
 }
 
+// A figure of a laid-out band: its text run among the band's items and the font it was laid
+// in before it was fitted to its box.
+struct Report::LaidFigure {
+  std::size_t item = 0;
+  Font laid;
+};
+
 struct Report::Laid {
   std::vector<PageItem> items;
+  std::vector<LaidFigure> figures;
   Long height = 0;
 };
 
@@ -347,6 +355,17 @@ bool Report::control_hidden(const Band& b, const Control& c) const {
   return false;
 }
 
+namespace {
+
+// Whether a control standing at (o.y, its height) shares more than half of a text's line
+// (y, h): it is beside the text, not on the line above or below.
+bool on_line(const Control& o, Long y, Long h) {
+  const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
+  return std::min(y + h, o.y + oh) - std::max(y, o.y) > std::min(h, oh) / 2;
+}
+
+}  // namespace
+
 // The room a text at (c.x, y) of height h has before the nearest visible control that
 // begins to its right on the same line, or before the right side of a frame (a box) it
 // stands in (0: none there).
@@ -365,8 +384,10 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
     if (o.kind == ControlKind::Line || o.kind == ControlKind::Box || o.kind == ControlKind::Group ||
         o.kind == ControlKind::Image)
       continue;
-    const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
-    if (o.y >= y + h || y >= o.y + oh) continue;
+    // Only what stands on its line ends it: a row below that its line, printed taller than
+    // the layout was made for, reaches by a sliver (a group's title over the first row of
+    // its frame) does not.
+    if (!on_line(o, y, h)) continue;
     // A text that shows nothing leaves the room free.
     if (o.kind == ControlKind::Text && o.text.empty()) continue;
     const Long gap = o.x - c.x;
@@ -385,12 +406,6 @@ std::string shown_text(const Control& o) {
   return t;
 }
 
-// Whether a control standing at (o.y, its height) shares more than half of a text's line
-// (y, h): it is beside the text, not on the line above or below.
-bool on_line(const Control& o, Long y, Long h) {
-  const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
-  return std::min(y + h, o.y + oh) - std::max(y, o.y) > std::min(h, oh) / 2;
-}
 
 bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.justify == Justify::Decimal; }
 
@@ -399,11 +414,13 @@ bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.j
 // Where a left-aligned string with a width of its own may print up to: a blank's width
 // (PROMPT_GAP) before the next text that prints on its line (a left-aligned text's left
 // edge, a right-aligned one's text where it begins in its box), a vertical rule or a box to
-// its right, a little short of a frame it stands in, or the band's right side. So a name
+// its right, a little short of a frame it stands in, or the band's right side (a blank short of
+// it in a band printed side by side with others: the next one's text begins there). So a name
 // beside an empty column prints whole, and a name whose box ends where the next column
 // begins ends a blank before it instead of running into it ("PB-01007250008").
 Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
-  Long end = std::max(band_width, c.x + c.width);
+  // A band printed side by side with others ends a blank short of the next one's text.
+  Long end = std::max(side_by_side(b) ? band_width - PROMPT_GAP : band_width, c.x + c.width);
   // Inside its own box only text ends it (another string's or a caption's); a rule, a box
   // or a picture that a layout placed across it (a check's date and amount boxes across the
   // amount in words) only ends its reach beyond its box, as before.
@@ -611,19 +628,21 @@ Report::Laid Report::lay_out(Band& b) const {
               x = start;
             }
           } else if (c.justify == Justify::Left) {
-            // A name's box widens only as far as its text needs; a figure keeps its box (it
-            // shrinks to fit as before) and only ends a blank before the next text.
+            // A name's box widens only as far as its text needs (a name kept whole too, before
+            // it shrinks); a figure keeps its box (it shrinks to fit as before) and only ends a
+            // blank before the next text.
             if (const Long end = column_end(b, c, c.y, h, band_width); end > c.x) {
               if (end - c.x <= c.width) w = end - c.x;
-              else if (!c.whole && !is_figure(text))
+              else if (!is_figure(text))
                 w = std::min(end - c.x, std::max(c.width, m.width(text, f) + c.justify_offset));
             }
           }
         }
         // A caption (static text), a figure or a text kept whole shrinks to its box; a
         // name is cut at its column.
+        const bool figure = c.kind == ControlKind::String && is_figure(text);
+        const Font laid = f;
         if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
-          const Font laid = f;
           if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
@@ -643,6 +662,7 @@ Report::Laid Report::lay_out(Band& b) const {
           else
             out.items.push_back(RectItem{x, cy, w, h, 0, COLOR_NONE, c.fill, false});
         }
+        if (figure) out.figures.push_back({out.items.size(), laid});
         out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
       }
@@ -729,12 +749,50 @@ Report::Laid Report::lay_out(Band& b) const {
   return out;
 }
 
-void Report::place(const Laid& laid, Long left, Long top) {
+void Report::place(const Laid& laid, Long left, Long top, bool detail) {
+  const std::size_t first = page_.items.size();
   for (const auto& item : laid.items) {
     PageItem copy = item;
     offset(copy, left, top);
     page_.items.push_back(std::move(copy));
   }
+  if (detail)
+    for (const auto& f : laid.figures) page_figures_.push_back({first + f.item, f.laid});
+}
+
+// The figures of one column of the page's detail area print at one size: of the figures
+// laid in the same font that end at the same place (right-aligned; or begin there,
+// left-aligned), each prints in the smallest font one of them was fitted to, so that a
+// column of amounts reads as one and not each at the size its own digits allowed. A page's
+// header, footer and form keep theirs (a run date is no amount of the column below it).
+void Report::even_figure_columns() {
+  TextMeasure& m = *measure_;
+  using Key = std::tuple<int, Long, std::string, Long>;  // alignment, edge, laid face and size
+  const auto key = [this](const LaidFigure& f) {
+    const auto& t = std::get<TextRun>(page_.items[f.item]);
+    const bool right = t.justify == Justify::Right || t.justify == Justify::Decimal;
+    const int side = right ? 2 : t.justify == Justify::Center ? 1 : 0;
+    const Long edge = right ? t.x + t.width : t.justify == Justify::Center ? t.x + t.width / 2 : t.x;
+    return Key{side, edge, f.laid.face, f.laid.size};
+  };
+  std::map<Key, Font> smallest;
+  for (const auto& f : page_figures_) {
+    const auto& t = std::get<TextRun>(page_.items[f.item]);
+    auto [it, added] = smallest.try_emplace(key(f), t.font);
+    if (!added && smaller_fit(t.font, it->second)) it->second = t.font;
+  }
+  for (const auto& f : page_figures_) {
+    auto& t = std::get<TextRun>(page_.items[f.item]);
+    Font even = t.font;
+    const Font& least = smallest[key(f)];
+    even.face = least.face;
+    even.size = least.size;
+    // Never wider than it was (a face without the narrow one installed keeps its own).
+    if (!smaller_fit(even, t.font) || m.width(t.text, even) > m.width(t.text, t.font)) continue;
+    t.y += baseline_drop(m, f.laid, even) - baseline_drop(m, f.laid, t.font);
+    t.font = even;
+  }
+  page_figures_.clear();
 }
 
 void Report::open(PageSink& sink) {
@@ -756,6 +814,7 @@ void Report::begin_page() {
   }
   ++page_number_;
   page_ = Page{page_width(), page_height(), page_number_, {}};
+  page_figures_.clear();
   page_open_ = true;
   page_has_detail_ = false;
   cur_y_ = 0;
@@ -771,6 +830,7 @@ void Report::finish_page() {
   if (!footer_.controls.empty() || footer_.fill != COLOR_NONE)
     place(lay_out(footer_), footer_.x == DEFAULT_SIZE ? x : footer_.x,
           footer_.y == DEFAULT_SIZE ? y + area_height() : footer_.y);
+  even_figure_columns();
   page_open_ = false;
   page_has_detail_ = false;
   ++pages_done_;
@@ -834,7 +894,7 @@ void Report::place_kept() {
       finish_page();
       begin_page();
     }
-    place(k.laid, x + (k.band->x == DEFAULT_SIZE ? 0 : k.band->x), y + cur_y_);
+    place(k.laid, x + (k.band->x == DEFAULT_SIZE ? 0 : k.band->x), y + cur_y_, true);
     row_open_ = false;
     cur_y_ += k.laid.height;
     page_has_detail_ = true;
@@ -880,6 +940,7 @@ void Report::print_detail(Band& b) {
       page_open_ = false;
       --page_number_;
       page_ = Page{};
+      page_figures_.clear();
     }
     return;
   }
@@ -905,7 +966,7 @@ void Report::print_detail(Band& b) {
     laid = lay_out(b);
     in_row = position();
   }
-  place(laid, x + left, y + top);
+  place(laid, x + left, y + top, true);
   if (across) {
     if (!in_row) {
       row_open_ = true;

@@ -267,6 +267,7 @@ class Report {
     std::optional<std::string> last;
   };
   struct Laid;
+  struct LaidFigure;
 
   Control* find_control(const std::string& equate);
   const Control* find_control(const std::string& equate) const;
@@ -275,7 +276,10 @@ class Report {
   Long caption_box(const Band& band, const Control& c, Long y, const Font& f, const std::string& text) const;
   Long column_end(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
   Long column_start(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
-  void place(const Laid& laid, Long left, Long top);
+  // Places a laid-out band on the page; the figures of a band of the detail area are kept
+  // for even_figure_columns.
+  void place(const Laid& laid, Long left, Long top, bool detail = false);
+  void even_figure_columns();
   void begin_page();
   void finish_page();
   void print_detail(Band& band);
@@ -303,6 +307,8 @@ class Report {
   Long row_top_ = 0;      // top of that row
   bool row_open_ = false;
   Page page_;
+  // The figures of the page's detail area: their text runs on the page and their laid fonts.
+  std::vector<LaidFigure> page_figures_;
   // Bands printed with keep_with_next that wait for the next band, laid out as printed.
   struct Kept;
   std::vector<Kept> kept_;

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -67,6 +69,7 @@ struct Word {
   int page = 0;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::string text;
+  std::string font;  // face and size, for the checks that ask (word_fonts)
 };
 
 std::vector<Word> pdf_words(const fs::path& path) {
@@ -100,10 +103,58 @@ std::vector<Word> pdf_words(const fs::path& path) {
       for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
         text.replace(at, entity.size(), ch);
     out.push_back({page, number(next_word, "xMin"), number(next_word, "yMin"), number(next_word, "xMax"),
-                   number(next_word, "yMax"), text});
+                   number(next_word, "yMax"), text, {}});
     at = close;
   }
   return out;
+}
+
+// The face and size each word prints in, from the runs of text of one font that pdftohtml
+// -xml finds (at their places in points, the face without its subset's tag): a word takes
+// the font of the run on its page whose top is its top and that holds its left edge.
+void word_fonts(const fs::path& pdf, std::vector<Word>& words) {
+  std::string xml;
+  const std::string cmd = "pdftohtml -xml -i -stdout -q -zoom 1 '" + pdf.string() + "' 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) xml.append(buf, n);
+    pclose(f);
+  }
+  const auto attribute = [&xml](std::size_t at, std::size_t end, const char* name) {
+    const std::string key = std::string(" ") + name + "=\"";
+    const std::size_t p = xml.find(key, at);
+    if (p == std::string::npos || p > end) return std::string();
+    const std::size_t from = p + key.size();
+    return xml.substr(from, xml.find('"', from) - from);
+  };
+  struct Run {
+    int page;
+    double top, left, width;
+    std::string font;
+  };
+  std::map<std::string, std::string> fonts;
+  std::vector<Run> runs;
+  int page = 0;
+  for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+    const std::size_t end = xml.find('>', at);
+    if (end == std::string::npos) break;
+    if (xml.compare(at, 6, "<page ") == 0) {
+      page = std::stoi(attribute(at, end, "number"));
+    } else if (xml.compare(at, 10, "<fontspec ") == 0) {
+      std::string family = attribute(at, end, "family");
+      if (const std::size_t plus = family.find('+'); plus == 6) family.erase(0, plus + 1);
+      fonts[attribute(at, end, "id")] = family + " " + attribute(at, end, "size");
+    } else if (xml.compare(at, 6, "<text ") == 0) {
+      runs.push_back({page, std::stod(attribute(at, end, "top")), std::stod(attribute(at, end, "left")),
+                      std::stod(attribute(at, end, "width")), fonts[attribute(at, end, "font")]});
+    }
+  }
+  for (Word& w : words)
+    for (const Run& r : runs)
+      if (r.page == w.page && std::abs(r.top - w.y0) <= 1.5 && w.x0 >= r.left - 1.5 && w.x0 <= r.left + r.width + 1.5) {
+        w.font = r.font;
+        break;
+      }
 }
 
 // Pairs of words of a page that print over each other: they share more than half a point
@@ -477,7 +528,11 @@ class DemoPrintouts : public ::testing::Test {
           const auto cut_names = cut_words(words, numbers, names);
           EXPECT_TRUE(cut_names.empty()) << jobs[j].job.title << " " << pdf.filename().string()
                                          << ", an invoice number or name cut:\n" << ::testing::PrintToString(cut_names);
-          if (check) check(name, font, words);
+          if (check) {
+            auto fonted = words;
+            word_fonts(pdf, fonted);
+            check(name, font, fonted);
+          }
           const auto struck = struck_words(pdf, words);
           EXPECT_TRUE(struck.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ", struck by a rule:\n"
                                       << ::testing::PrintToString(struck);
@@ -526,25 +581,43 @@ TEST_F(DemoPrintouts, OpenAsOf) {
 }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
-TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily(), {}, admin_font); }
+TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that
-// face (digits 0.556 of a point size, points and commas 0.278).
+// face (digits 0.556 of a point size, points and commas 0.278). In every font the amounts of
+// one column of a page (ending within half a point of each other) print in one face at one
+// size (pdftohtml's fonts), not each shrunk as far as its own digits needed.
 TEST_F(DemoPrintouts, PurchaseOrderListing) {
   print_family(klvap::purchasing::POListingFamily(), [](const std::string& name, const UserFont& font,
                                                         const std::vector<Word>& words) {
+    const auto is_figure = [](const Word& w) {
+      return !w.text.empty() && w.text.find_first_not_of("0123456789,.-$()") == std::string::npos &&
+             w.text.find('.') != std::string::npos &&
+             std::any_of(w.text.begin(), w.text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
+    };
+    for (const Word& w : words) {
+      if (!is_figure(w)) continue;
+      EXPECT_FALSE(w.font.empty()) << name << " page " << w.page << ": no font found for \"" << w.text << "\"";
+    }
+    std::set<std::pair<int, long>> told;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      for (std::size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+        const Word& a = words[i];
+        const Word& b = words[j];
+        if (!is_figure(a) || !is_figure(b) || std::abs(a.x1 - b.x1) >= 0.5 || a.font == b.font) continue;
+        if (told.insert({a.page, std::lround(a.x1)}).second)
+          ADD_FAILURE() << name << " page " << a.page << ": \"" << a.text << "\" in " << a.font << " and \"" << b.text
+                        << "\" in " << b.font << " in one column";
+      }
     if (std::string(font.face) != "Liberation Sans" || font.size != 9) return;
     for (const Word& w : words) {
-      const bool figure = !w.text.empty() && w.text.find_first_not_of("0123456789,.-$()") == std::string::npos &&
-                          w.text.find('.') != std::string::npos &&
-                          std::any_of(w.text.begin(), w.text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
-      if (!figure) continue;
+      if (!is_figure(w)) continue;
       double ems = 0;
       for (const char ch : w.text) ems += std::isdigit(static_cast<unsigned char>(ch)) != 0 || ch == '$' ? 0.556 : 0.278;
       EXPECT_GE(w.x1 - w.x0, 0.9 * 9 * ems) << name << " page " << w.page << ": \"" << w.text << "\" printed small";
     }
-  }, admin_font);
+  });
 }
 TEST_F(DemoPrintouts, CheckRegister) {
   print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
@@ -491,4 +492,157 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   EXPECT_EQ(clips[0].box, 100);
   EXPECT_EQ(clips[0].needed, wide->width);
   EXPECT_TRUE(take_text_clips().empty());
+}
+
+// A text without a width of its own ends before the next text on its line, not before one on
+// the line below that its taller line reaches by a sliver: a frame's title at the top of the
+// band in Courier New 10 (a line 157 high) over the frame's first row at 156 keeps its size,
+// and a caption beside it on its own line still ends it.
+TEST(Controls, ATextEndsOnlyBeforeTheTextsOfItsOwnLine) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 600);
+  b.add(text_control("?Title", 60, 0, DEFAULT_SIZE, DEFAULT_SIZE, "Miscellaneous"));
+  b.add(text_control("?Prompt", 104, 156, DEFAULT_SIZE, DEFAULT_SIZE, "Classification:"));
+  b.add(text_control("?Terms", 2000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Discount Terms"));
+  b.add(text_control("?Type", 3000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Type:"));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  ASSERT_GT(m.line_height(r.font), 156);
+  const TextRun* title = find_text(pages.pages[0], "Miscellaneous");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->font, r.font);
+  EXPECT_GE(title->width, m.width("Miscellaneous", r.font));
+  const TextRun* terms = find_text(pages.pages[0], "Discount Terms");
+  ASSERT_NE(terms, nullptr);
+  EXPECT_LE(terms->width, 1000);
+  EXPECT_LE(m.width(terms->text, terms->font), 1000);
+  EXPECT_GT(m.width("Discount Terms", r.font), 1000);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// The amounts of one column of a page print at one size: when one of them has to shrink to
+// fit its box, the others of the column on that page (a total in another band ending at the
+// same place among them) print in the font it needed, standing on the same line as before;
+// another column, the page header's figures and the next page keep their own.
+TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
+  Report r;
+  r.x = 0, r.y = 0, r.height = 1000;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& h = r.header();
+  h.height = 0;
+  std::string amount, other = "12.00";
+  const auto value = [](const std::string& text) { return [&text](const std::string&) { return text; }; };
+  h.add(string_control("?Date", 1000, 0, 1000, 160, "@n12.2", [](const std::string&) { return std::string("7.00"); }))
+      .right();
+  Band& d = r.add_band("DETAIL", 200);
+  d.add(string_control("?Amount", 1300, 0, 700, 160, "@n12.2", value(amount))).right();
+  d.add(string_control("?Other", 2500, 0, 1000, 160, "@n12.2", value(other))).right();
+  Band& t = r.add_band("TOTAL", 200);
+  t.add(string_control("?Total", 1500, 0, 500, 160, "@n12.2", [](const std::string&) { return std::string("9.99"); }))
+      .right();
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  for (const char* a : {"5.00", "123,456,789.00", "6.00"}) {
+    amount = a;
+    r.print("DETAIL");
+  }
+  r.print("TOTAL");
+  r.end_page();
+  amount = "8.00";
+  r.print("DETAIL");
+  r.close();
+  ASSERT_EQ(pages.pages.size(), 2u);
+  const Page& one = pages.pages[0];
+  const TextRun* wide = find_text(one, "123,456,789.00");
+  ASSERT_NE(wide, nullptr);
+  ASSERT_LT(wide->font.size, r.font.size);  // it needed a smaller size
+  for (const char* a : {"5.00", "6.00", "9.99"}) {
+    const TextRun* run = find_text(one, a);
+    ASSERT_NE(run, nullptr) << a;
+    EXPECT_EQ(run->font, wide->font) << a;
+  }
+  // On the line of its own row: as far down from the row's other column as the wide one.
+  const auto row_of = [&](const char* a) {
+    for (const auto& item : one.items)
+      if (const auto* o = std::get_if<TextRun>(&item); o && o->text == "12.00" && std::abs(o->y - find_text(one, a)->y) < 100)
+        return find_text(one, a)->y - o->y;
+    return Long{-1};
+  };
+  EXPECT_EQ(row_of("5.00"), row_of("123,456,789.00"));
+  EXPECT_GT(row_of("5.00"), 0);
+  EXPECT_EQ(find_text(one, "12.00")->font, r.font);
+  EXPECT_EQ(find_text(one, "7.00")->font, r.font);
+  EXPECT_EQ(find_text(pages.pages[1], "8.00")->font, r.font);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// A name kept whole reaches into the free room after its box before it shrinks, as a name
+// that may be cut does: it shrinks only where the next text leaves it too little room.
+TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(string_control("?Free", 0, 0, 1000, 167, "@s30", value("Crestview Drywall Systems"))).kept_whole();
+  b.add(string_control("?Tight", 0, 200, 1000, 167, "@s30", value("Lakeshore Glass & Storefront"))).kept_whole();
+  b.add(string_control("?Next", 1100, 200, 500, 167, "@s5", value("22")));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  ASSERT_GT(m.width("Crestview Drywall Systems", r.font), 1000);
+  const TextRun* free = find_text(pages.pages[0], "Crestview Drywall Systems");
+  ASSERT_NE(free, nullptr);
+  EXPECT_EQ(free->font, r.font);
+  const TextRun* tight = find_text(pages.pages[0], "Lakeshore Glass & Storefront");
+  ASSERT_NE(tight, nullptr);
+  EXPECT_NE(tight->font, r.font);
+  EXPECT_LE(m.width(tight->text, tight->font), 1100 - 40);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// Bands printed side by side (a listing's names three across): a name of one reaches at most
+// a blank short of its band's right side, where the next band's text begins, and never
+// reads as one word with it ("Harbor Building Supply LLC22").
+TEST(Controls, ANameOfABandSideBySideEndsABlankBeforeTheNextBand) {
+  Report r;
+  r.x = 0, r.y = 0, r.width = 5000;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  std::string id, name;
+  Band& b = r.add_band("DETAIL", 200);
+  b.width = 2500;
+  b.add(string_control("?ID", 0, 0, 300, 167, "@s6", [&id](const std::string&) { return id; }));
+  b.add(string_control("?Name", 313, 0, 2063, 167, "@s35", [&name](const std::string&) { return name; }));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  for (const auto& [i, n] : {std::pair<const char*, const char*>{"4", "Harbor Building Supply LLC"}, {"22", "Lindqvist"}}) {
+    id = i, name = n;
+    r.print("DETAIL");
+  }
+  r.close();
+  TextMeasure m;
+  const TextRun* next = find_text(pages.pages[0], "22");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->x, 2500);
+  const TextRun* shown = nullptr;
+  for (const auto& item : pages.pages[0].items)
+    if (const auto* t = std::get_if<TextRun>(&item); t && t->x == 313) shown = t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->x + m.width(shown->text, shown->font), 2500 - 40) << shown->text;
+  take_text_clips();
 }

@@ -1,0 +1,99 @@
+// The totals under a commitment's lines on the subcontract invoice form, on an invoice
+// billing the whole of the demo's largest commitment (three totals past 100,000.00): each
+// shows whole in its box and ends inside the billing tab, where before a large one pushed
+// the next across the tab's border. The
+// window is kept as a picture (procedure_UpdateAPSubInvoiceCommitment_largest.png).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+
+#include <string>
+
+#include "klvap/subcontracts/SubFormCommon.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "layout_check.hpp"
+#include "qt_helpers.hpp"
+#include "window_procedures.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+// The demo's subcontract invoice billing a commitment, as the batch browse hands it over,
+// shown on the commitment whose lines add up to the most.
+void OpenOnLargestCommitment() {
+  using namespace klvdata;
+  long largest = 0;
+  klvap::subcontracts::Money most = 0;
+  POMASTER.clear();
+  POMASTER.set(POMASTER.KeyPOID);
+  while (POMASTER.next() == 0) {
+    if (POM.SubCommitment != 1) continue;
+    klvap::subcontracts::Money total = 0;
+    for (const auto& l : klvap::subcontracts::CommitmentLines(static_cast<long>(POM.POID), 0))
+      total = total + l.Original;
+    if (total > most) {
+      most = total;
+      largest = static_cast<long>(POM.POID);
+    }
+  }
+  APINVB.clear();
+  APINVB.set(APINVB.KeyBatchNo);
+  while (APINVB.next() == 0 && (klv::rt::clip(APIB.Type) != "S" || APIB.POID == 0)) {
+  }
+  // Its row bills the whole of that commitment, line by line (the company is the test's own).
+  APIB.POID = static_cast<klv::rt::ULong>(largest);
+  if (APINVB.put() != 0) return;
+  for (const auto& l : klvap::subcontracts::CommitmentLines(largest, 0)) {
+    POREC.clear();
+    POR.DetailID = static_cast<klv::rt::ULong>(l.DetailID);
+    POR.InvoiceID = APIB.InvoiceID;
+    POR.TotalThisInvoice = l.ThisCommitment;
+    POR.PreTaxThisInvoice = l.ThisCommitment;
+    if (POREC.add() != 0) return;
+  }
+  APBATCH.clear();
+  APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(APIB.BatchNo.clipped()));
+  APBATCH.get(APBATCH.KeyBatchID);
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPSubInvoiceCommitment();
+}
+
+TEST(CommitmentWindow, TheTotalsUnderALargeCommitmentsLinesStayInTheirTab) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  if (screen.width() < 1280 || screen.height() < 800) GTEST_SKIP() << "laid out for 1280x800 and larger";
+  DemoDesk desk(5, 20);
+  ASSERT_TRUE(desk.signed_in());
+  const WindowProcedure p{"UpdateAPSubInvoiceCommitment", klvdata::ChangeRecord, OpenOnLargestCommitment};
+  const Opening o = open_window_procedure(p, true, [&](WindowView& view) {
+    pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+    pump(50);
+    view.grab().save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_largest.png"));
+    auto* sheet = qobject_cast<QTabWidget*>(view.widget("?SHEET1"));
+    ASSERT_NE(sheet, nullptr);
+    const QWidget* page = sheet->currentWidget();
+    ASSERT_NE(page, nullptr);
+    const QRect tab(page->mapTo(&view, QPoint(0, 0)), page->size());
+    for (const char* equate : {"?TOTALCOMMITMENTORIGINALBUDGET", "?TOTALCOMMITMENT", "?THISINVOICEAMOUNT:2"}) {
+      auto* total = qobject_cast<QLabel*>(view.widget(equate));
+      ASSERT_NE(total, nullptr) << equate;
+      const QString text = total->text();
+      const QRect box(total->mapTo(&view, QPoint(0, 0)), total->size());
+      const int ends = box.left() + total->margin() + total->fontMetrics().horizontalAdvance(text);
+      EXPECT_LE(ends, box.right() + 1) << equate << " \"" << text.toStdString() << "\" cut";
+      EXPECT_LE(ends, tab.right()) << equate << " \"" << text.toStdString() << "\" past the tab's border";
+      EXPECT_GE(text.trimmed().size(), 10) << equate << ", a total past 100,000.00: \"" << text.toStdString() << "\"";
+    }
+    for (const std::string& f : layout_faults(view)) ADD_FAILURE() << f;
+  });
+  EXPECT_TRUE(o.shown) << o.error;
+  EXPECT_EQ(o.error, "");
+}
+
+}  // namespace
+}  // namespace klv::qt::test

@@ -392,8 +392,6 @@ struct UserFont {
 };
 const std::vector<UserFont> user_fonts = {{"", 0}, {"Liberation Sans", 9}, {"Courier New", 10}, {"Times New Roman", 10},
                                           {"Verdana", 10}};
-// The administrator's font alone: the families whose layouts do not fit the wider fonts yet.
-const std::vector<UserFont> admin_font = {{"Liberation Sans", 9}};
 
 class DemoPrintouts : public ::testing::Test {
  protected:

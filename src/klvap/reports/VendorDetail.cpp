@@ -217,8 +217,8 @@ void Detail1(Band& b, DetailValues& v) {
     DetailCheck(b, "", 52, p.y, p.name, [&f = p.file] { return f == 1; });
     DetailCheck(b, "", 1458, p.y, "", [&f = p.additional] { return f == 1; });
     DetailCheck(b, "", 2135, p.y, "", [&f = p.waiver] { return f == 1; });
-    Str(b, "", 2646, p.y, 1323, "@s30", [&f = p.carrier] { return f.str(); });
-    Str(b, "", 3990, p.y, 1000, "@s20", [&f = p.policy] { return f.str(); });
+    Str(b, "", 2646, p.y, 1323, "@s30", [&f = p.carrier] { return f.str(); }).kept_whole();
+    Str(b, "", 3990, p.y, 1000, "@s20", [&f = p.policy] { return f.str(); }).kept_whole();
     Str(b, "", 5042, p.y, 360, "@d01b", [&f = p.expire] { return Day(f, "@d01b"); }, true);
     Str(b, "", 5406, p.y, 700, "@n-15.2b", [&f = p.coverage] { return DetailAmount(f.dec(), "@n-15.2b"); }, true);
     Str(b, "", 6167, p.y, 450, "@n7.2~%~b", [&f = p.surcharge] { return DetailAmount(f.dec(), "@n7.2~%~b"); }, true);
@@ -253,11 +253,11 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   auto& ins = r.add_band("INSDETAIL", 170);
   const auto& e = v.expire;
   DetailCheck(ins, "?EXP:Certificate", 52, 0, "", [&e] { return e.Certificate == 1; });
-  Str(ins, "?EXP:Document", 240, 0, 1200, "@s20", [&e] { return e.Document.str(); });
+  Str(ins, "?EXP:Document", 240, 0, 1200, "@s20", [&e] { return e.Document.str(); }).kept_whole();
   DetailCheck(ins, "?EXP:AdditionalInsured", 1458, 0, "", [&e] { return e.AdditionalInsured == 1; });
   DetailCheck(ins, "?EXP:WaiverOfSubrogation", 2135, 0, "", [&e] { return e.WaiverOfSubrogation == 1; });
-  Str(ins, "?EXP:Carrier", 2646, 0, 1323, "@s30", [&e] { return e.Carrier.str(); });
-  Str(ins, "?EXP:PolicyNumber", 3990, 0, 1000, "@s20", [&e] { return e.PolicyNumber.str(); });
+  Str(ins, "?EXP:Carrier", 2646, 0, 1323, "@s30", [&e] { return e.Carrier.str(); }).kept_whole();
+  Str(ins, "?EXP:PolicyNumber", 3990, 0, 1000, "@s20", [&e] { return e.PolicyNumber.str(); }).kept_whole();
   Str(ins, "?EXP:ExpireDate", 5042, 0, 360, "@d01b", [&e] { return Day(e.ExpireDate, "@d01b"); }, true);
   Str(ins, "?EXP:Coverage", 5406, 0, 700, "@n-15.2b", [&e] { return DetailAmount(e.Coverage.dec(), "@n-15.2b"); }, true);
   Str(ins, "?EXP:Surcharge", 6167, 0, 450, "@n7.2~%~b", [&e] { return DetailAmount(e.Surcharge.dec(), "@n7.2~%~b"); }, true);

@@ -34,6 +34,7 @@
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/report.hpp"
@@ -579,7 +580,45 @@ TEST_F(DemoPrintouts, OpenAsOf) {
 }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
-TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
+// A vendor's insurance lines (the expiration's document, the carrier, the policy number) print
+// whole in every font: "Performance Bo" for a performance bond, a policy number short of its
+// last digits.
+TEST_F(DemoPrintouts, VendorLists) {
+  std::set<std::string> terms;
+  const auto add = [&terms](const std::string& text) {
+    std::string word;
+    for (const char ch : text + " ")
+      if (ch != ' ') word += ch;
+      else if (!word.empty()) terms.insert(std::exchange(word, {}));
+  };
+  for (EXPIRE.clear(), EXPIRE.set(); EXPIRE.next() == 0;)
+    for (const auto& field : {EXP.Document.str(), EXP.Carrier.str(), EXP.PolicyNumber.str()}) add(field);
+  for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;)
+    for (const auto& field : {APV.LiabCarrier.str(), APV.LiabPolicy.str(), APV.AutoCarrier.str(), APV.AutoPolicy.str(),
+                              APV.ExLiabCarrier.str(), APV.ExLiabPolicy.str(), APV.WCompCarrier.str(), APV.WCompPolicy.str()})
+      add(field);
+  ASSERT_TRUE(terms.count("Performance") && terms.count("Bond"));
+  // A vendor's name cut at the next column of a list ("Tideline Lumber & Har") is the names' own
+  // rule, not an insurance line's.
+  std::set<std::string> name_words;
+  for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;) {
+    std::string word;
+    for (const char ch : klv::rt::clip(APV.VendorName.str()) + " ")
+      if (ch != ' ') word += ch;
+      else if (!word.empty()) name_words.insert(std::exchange(word, {}));
+  }
+  print_family(reports::VendorListFamily(), [&](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+    for (const Word& w : words) {
+      if (w.text.size() < 3 || terms.count(w.text)) continue;
+      if (const auto in_name = name_words.lower_bound(w.text);
+          in_name != name_words.end() && in_name->compare(0, w.text.size(), w.text) == 0)
+        continue;
+      for (const std::string& term : terms)
+        if (term.size() > w.text.size() && term.compare(0, w.text.size(), w.text) == 0)
+          ADD_FAILURE() << name << " page " << w.page << ": \"" << w.text << "\" for \"" << term << "\"";
+    }
+  });
+}
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that

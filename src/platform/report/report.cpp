@@ -406,7 +406,6 @@ std::string shown_text(const Control& o) {
   return t;
 }
 
-
 bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.justify == Justify::Decimal; }
 
 }  // namespace

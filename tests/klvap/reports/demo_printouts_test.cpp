@@ -237,6 +237,16 @@ std::vector<std::string> prompts_run_into_figures(const std::vector<Word>& words
   return out;
 }
 
+// The words of a text, as its blanks part them.
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char ch : text + " ")
+    if (ch != ' ') word += ch;
+    else if (!word.empty()) out.push_back(std::exchange(word, {}));
+  return out;
+}
+
 // Invoice numbers and vendor names printed cut with room to spare: a word that is the
 // beginning of a known invoice number but no invoice number itself ("RET-56" for
 // "RET-565"), or a vendor's name whose words stop inside one of its words ("Oakmont
@@ -272,16 +282,22 @@ std::vector<std::string> cut_words(const std::vector<Word>& words, const std::se
 }
 
 // Words of the aging printouts a clerk reads whole (an invoice's type, the standard
-// printout's job and type flags, an insurance line's type and compliance status) printed
-// cut: a word of three letters or more that only begins one of them ("Trad", "Subcontrac",
-// "General Liab").
-std::vector<std::string> cut_terms(const std::vector<Word>& words) {
-  static const std::set<std::string> terms = {"Subcontract", "Sub",          "Trade",     "Retention",
-                                              "Multiple",    "Liability",    "Compensation", "License",
-                                              "Compliant",   "compliant",    "deficiencies", "waiver(s)"};
+// printout's job and type flags, an insurance line's type and compliance status).
+const std::set<std::string> aging_terms = {"Subcontract", "Sub",          "Trade",        "Retention",
+                                           "Multiple",    "Liability",    "Compensation", "License",
+                                           "Compliant",   "compliant",    "deficiencies", "waiver(s)"};
+
+// Words a clerk reads whole printed cut: a word of three letters or more that only begins one
+// of `terms` ("Trad", "Subcontrac", "General Liab"), unless it begins one of `other` too
+// (words whose cuts another check judges).
+std::vector<std::string> cut_terms(const std::vector<Word>& words, const std::set<std::string>& terms = aging_terms,
+                                   const std::set<std::string>& other = {}) {
   std::vector<std::string> out;
   for (const Word& w : words) {
     if (w.text.size() < 3 || terms.count(w.text)) continue;
+    if (const auto in_other = other.lower_bound(w.text);
+        in_other != other.end() && in_other->compare(0, w.text.size(), w.text) == 0)
+      continue;
     for (const std::string& term : terms)
       if (term.size() > w.text.size() && term.compare(0, w.text.size(), w.text) == 0)
         out.push_back("page " + std::to_string(w.page) + ": \"" + w.text + "\" for \"" + term + "\"");
@@ -456,13 +472,8 @@ class DemoPrintouts : public ::testing::Test {
     for (APINV.clear(), APINV.set(); APINV.next() == 0;) numbers.insert(klv::rt::clip(API.InvoiceNo.str()));
     std::vector<std::vector<std::string>> names;
     for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;) {
-      std::vector<std::string> name;
-      std::string word;
-      for (const char ch : klv::rt::clip(APV.VendorName.str()) + " ") {
-        if (ch != ' ') word += ch;
-        else if (!word.empty()) name.push_back(std::exchange(word, {}));
-      }
-      if (!name.empty()) names.push_back(name);
+      std::vector<std::string> name = words_of(klv::rt::clip(APV.VendorName.str()));
+      if (!name.empty()) names.push_back(std::move(name));
     }
     for (const UserFont& font : fonts) {
       USERFILE.clear();
@@ -586,37 +597,22 @@ TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
 TEST_F(DemoPrintouts, VendorLists) {
   std::set<std::string> terms;
   const auto add = [&terms](const std::string& text) {
-    std::string word;
-    for (const char ch : text + " ")
-      if (ch != ' ') word += ch;
-      else if (!word.empty()) terms.insert(std::exchange(word, {}));
+    for (auto& word : words_of(text)) terms.insert(std::move(word));
   };
   for (EXPIRE.clear(), EXPIRE.set(); EXPIRE.next() == 0;)
     for (const auto& field : {EXP.Document.str(), EXP.Carrier.str(), EXP.PolicyNumber.str()}) add(field);
-  for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;)
+  std::set<std::string> name_words;
+  for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;) {
     for (const auto& field : {APV.LiabCarrier.str(), APV.LiabPolicy.str(), APV.AutoCarrier.str(), APV.AutoPolicy.str(),
                               APV.ExLiabCarrier.str(), APV.ExLiabPolicy.str(), APV.WCompCarrier.str(), APV.WCompPolicy.str()})
       add(field);
-  ASSERT_TRUE(terms.count("Performance") && terms.count("Bond"));
-  // A vendor's name cut at the next column of a list ("Tideline Lumber & Har") is the names' own
-  // rule, not an insurance line's.
-  std::set<std::string> name_words;
-  for (APVENDOR.clear(), APVENDOR.set(); APVENDOR.next() == 0;) {
-    std::string word;
-    for (const char ch : klv::rt::clip(APV.VendorName.str()) + " ")
-      if (ch != ' ') word += ch;
-      else if (!word.empty()) name_words.insert(std::exchange(word, {}));
+    for (auto& word : words_of(klv::rt::clip(APV.VendorName.str()))) name_words.insert(std::move(word));
   }
+  ASSERT_TRUE(terms.count("Performance") && terms.count("Bond"));
   print_family(reports::VendorListFamily(), [&](const std::string& name, const UserFont&, const std::vector<Word>& words) {
-    for (const Word& w : words) {
-      if (w.text.size() < 3 || terms.count(w.text)) continue;
-      if (const auto in_name = name_words.lower_bound(w.text);
-          in_name != name_words.end() && in_name->compare(0, w.text.size(), w.text) == 0)
-        continue;
-      for (const std::string& term : terms)
-        if (term.size() > w.text.size() && term.compare(0, w.text.size(), w.text) == 0)
-          ADD_FAILURE() << name << " page " << w.page << ": \"" << w.text << "\" for \"" << term << "\"";
-    }
+    // A vendor's name cut at the next column of a list ("Tideline Lumber & Har") is the
+    // names' own rule, not an insurance line's.
+    EXPECT_EQ(cut_terms(words, terms, name_words), std::vector<std::string>{}) << name;
   });
 }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }

@@ -77,6 +77,15 @@ bool HistoryRowQualifies(klv::rt::ULong vendor, int year) {
   return minimum() == Dec(0) || !(Dec(APH.Amount) < minimum());
 }
 
+// The recipient's name lines, as the electronic file has them: the name that goes with
+// the TIN on the first ("Smith;John" as "John Smith"), the business name under it as
+// "dba " and the DBA name (none without a DBA name).
+void RecipientNames(FormLocals& l) {
+  APV.VendorName = NameInOrder(APV.VendorName.str());
+  const std::string dba = clip(APV.DBAName.str());
+  l.VendorDBA = APV.DBA != 0 && !dba.empty() ? "dba " + dba : std::string();
+}
+
 std::vector<QueuedVendor>& Vendor1099Queue() {
   static std::vector<QueuedVendor> q;
   return q;
@@ -529,13 +538,7 @@ void PrintForm1099(const FormLayout& f) {
         if (f.allocate) f.allocate();
       }
       ++*f.count;
-      if (!dummy) {
-        APV.VendorName = NameInOrder(APV.VendorName.str());
-        if (APV.DBA != 0) {
-          locals.VendorDBA = "dba " + clip(APV.VendorName.str());
-          APV.VendorName = APV.DBAName.str();
-        }
-      }
+      if (!dummy) RecipientNames(locals);
       if (f.recipient) f.recipient(locals, blank, dummy);
       if (f.beforePrint) f.beforePrint(locals, moves);
       if (blank) {

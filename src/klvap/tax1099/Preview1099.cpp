@@ -383,12 +383,9 @@ std::array<std::string, 5> RecipientLines(const APHIST_Record&, const APVENDOR_R
     name = after + " " + name.substr(0, at);
   }
   std::array<std::string, 5> lines;
-  if (v.DBA == 1) {
-    lines[0] = clip(v.DBAName.str());
-    lines[1] = "dba " + name;
-  } else {
-    lines[0] = name;
-  }
+  // The name that goes with the TIN first, the business name under it, as the forms print them.
+  lines[0] = name;
+  if (v.DBA == 1 && !clip(v.DBAName.str()).empty()) lines[1] = "dba " + clip(v.DBAName.str());
   lines[2] = clip(v.Address.str());
   lines[3] = clip(v.Address2.str());
   lines[4] = city_line(v.City.str(), v.State.str(), v.Zip.str());

@@ -14,8 +14,9 @@ namespace klvap::tax1099 {
 
 enum class PreviewForm { Misc, Int, Nec, Div };
 
-// The recipient lines as the forms show them: name ("Smith;John" as "John Smith"), or the
-// DBA name over "dba " and the name; the two address lines; city, state and ZIP.
+// The recipient lines as the forms show them: the name that goes with the TIN ("Smith;John"
+// as "John Smith"), then "dba " and the DBA name (blank without one); the two address
+// lines; city, state and ZIP.
 std::array<std::string, 5> RecipientLines(const klvdata::APHIST_Record&, const klvdata::APVENDOR_Record& v);
 
 // The box codes the form's list offers.

@@ -82,8 +82,8 @@ TEST_F(FormsTest, IntSelfMailerIsAPageAVendor) {
   EXPECT_EQ(box1.width, 1187);
   EXPECT_EQ(one(pages[0], "CANADA").x, 5646);
   EXPECT_EQ(one(pages[0], "14.00").y, 4312);
-  EXPECT_EQ(one(pages[0], "Alder Trust").y, 2625);
-  EXPECT_EQ(one(pages[0], "dba Alder Bank").y, 2771);
+  EXPECT_EQ(one(pages[0], "Alder Bank").y, 2625);
+  EXPECT_EQ(one(pages[0], "dba Alder Trust").y, 2771);
   EXPECT_EQ(one(pages[0], "2025").y, 771);
   EXPECT_EQ(one(pages[0], "Instructions for Recipient").y, 5635);
   EXPECT_EQ(one(pages[0], "Box 13.").x, 4354);

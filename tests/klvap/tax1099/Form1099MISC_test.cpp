@@ -54,14 +54,14 @@ TEST_F(FormsTest, MiscPreprintedPutsTheAmountInItsBoxTwoFormsASheet) {
   EXPECT_EQ(one(pages[0], "Alder Rentals").y, first + 2385);  // no dba line: down a line
   EXPECT_EQ(ys_of(pages[0], "12 Oak Rd").front(), first + 2698);
   EXPECT_EQ(ys_of(pages[0], "Salem, OR 97301").front(), first + 3198);
-  // Vendor 11 (by hand): its boxes as stored, its DBA name over the dba line.
+  // Vendor 11 (by hand): its boxes as stored, its name over the dba line.
   EXPECT_EQ(one(pages[0], "650.00").x, 3927);
   EXPECT_EQ(one(pages[0], "650.00").y, second + 865);
   EXPECT_EQ(one(pages[0], "50.00").y, second + 1219);
   EXPECT_EQ(one(pages[0], "50.00").x, 5302);
   EXPECT_EQ(one(pages[0], "20.00").y, second + 3875);
-  EXPECT_EQ(one(pages[0], "Birch Oil").y, second + 2208);
-  EXPECT_EQ(one(pages[0], "dba Birch Royalty").y, second + 2385);
+  EXPECT_EQ(one(pages[0], "Birch Royalty").y, second + 2208);
+  EXPECT_EQ(one(pages[0], "dba Birch Oil").y, second + 2385);
   // The stacked payer block with the telephone of its own.
   EXPECT_EQ(ys_of(pages[0], "100 Main St").front(), first + 521);
   EXPECT_EQ(ys_of(pages[0], "Suite 4").front(), first + 687);
@@ -117,7 +117,8 @@ TEST_F(FormsTest, MiscBlankPaperDrawsBothCopiesWithTheStateLines) {
   EXPECT_EQ(ys_of(pages[0], "12.00"), (std::vector<klv::rt::Long>{4844, 4844}));
   EXPECT_EQ(ys_of(pages[0], "OR 998877"), (std::vector<klv::rt::Long>{4844, 4844}));
   EXPECT_EQ(ys_of(pages[0], "XXX-XX-6789"), (std::vector<klv::rt::Long>{2167, 2167}));
-  EXPECT_EQ(ys_of(pages[0], "dba Alder Rentals"), (std::vector<klv::rt::Long>{2615, 2615}));
+  EXPECT_EQ(ys_of(pages[0], "Alder Rentals"), (std::vector<klv::rt::Long>{2500, 2500}));
+  EXPECT_EQ(ys_of(pages[0], "dba Alder Homes"), (std::vector<klv::rt::Long>{2615, 2615}));
   EXPECT_EQ(ys_of(pages[0], "12 Oak Rd Unit 3"), (std::vector<klv::rt::Long>{2729, 2729}));
   EXPECT_EQ(ys_of(pages[0], "Salem, OR 97301"), (std::vector<klv::rt::Long>{2844, 2844}));
   EXPECT_EQ(ys_of(pages[0], "1099-MISC").size(), 2u);

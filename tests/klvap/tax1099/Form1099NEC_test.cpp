@@ -49,9 +49,10 @@ TEST_F(FormsTest, NecPreprintedPlacesThreeFormsASheetAndCountsWhatItPrinted) {
   EXPECT_EQ(ys_of(pages[0], "ACCT-7").front(), 470 + 2698);
   // The ids whole without the mask option.
   EXPECT_EQ(one(pages[1], "12-3456789").x, 2521);
-  // The DBA vendor: its DBA name on the name line, "dba" and the name under it.
-  EXPECT_EQ(one(pages[1], "Cedar Roofing Co").y, 470 + 1500);
-  EXPECT_EQ(one(pages[1], "dba Cedar Roofing").y, 470 + 1667);
+  // The DBA vendor: the name that goes with the TIN on the name line, "dba" and the DBA
+  // name under it, as the electronic file has them.
+  EXPECT_EQ(one(pages[1], "Cedar Roofing").y, 470 + 1500);
+  EXPECT_EQ(one(pages[1], "dba Cedar Roofing Co").y, 470 + 1667);
   const auto& m = Module();
   EXPECT_EQ(m.NecCount, 4u);
   EXPECT_EQ(klv::rt::Dec(m.NecTotal), klv::rt::Dec::parse("3334.56").value());
@@ -107,13 +108,14 @@ TEST_F(FormsTest, NecBlankPaperDrawsBothCopiesWithTheRecipientLines) {
                               "with blank paper for this operation");
   ASSERT_EQ(pages.size(), 2u);  // two drawn forms a page
   // Both copies: Copy B at the left, Copy 2 at the right, the second form 5500 lower.
-  const auto names = find_text(pages[0], "Alder Sparks");
+  const auto names = find_text(pages[0], "Alder Electric");
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].x, 615);
   EXPECT_EQ(names[1].x, 4677);
   EXPECT_EQ(names[0].y, 2500);
-  // A DBA: the dba line first under the name, then the street lines joined by one blank.
-  EXPECT_EQ(ys_of(pages[0], "dba Alder Electric"), (std::vector<klv::rt::Long>{2615, 2615}));
+  // A DBA: the dba line with the DBA name first under the name, then the street lines
+  // joined by one blank.
+  EXPECT_EQ(ys_of(pages[0], "dba Alder Sparks"), (std::vector<klv::rt::Long>{2615, 2615}));
   EXPECT_EQ(ys_of(pages[0], "12 Oak Rd Unit 3"), (std::vector<klv::rt::Long>{2729, 2729}));
   EXPECT_EQ(ys_of(pages[0], "Salem,OR 97301"), (std::vector<klv::rt::Long>{2844, 2844}));
   // Without a DBA: the street lines on lines of their own; a blank city: state and ZIP.

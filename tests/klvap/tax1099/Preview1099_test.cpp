@@ -78,8 +78,11 @@ TEST(RecipientLines, LastFirstNamesDbaAndTheCityLine) {
   v.DBA = 1;
   v.DBAName = "Smith Hauling";
   l = klvap::tax1099::RecipientLines({}, v);
-  EXPECT_EQ(l[0], "Smith Hauling");
-  EXPECT_EQ(l[1], "dba ;Leading");
+  EXPECT_EQ(l[0], ";Leading");  // the name that goes with the TIN first
+  EXPECT_EQ(l[1], "dba Smith Hauling");
+  v.DBAName = "";  // no DBA name: no dba line
+  l = klvap::tax1099::RecipientLines({}, v);
+  EXPECT_EQ(l[1], "");
 }
 
 class Preview : public DeskTest {

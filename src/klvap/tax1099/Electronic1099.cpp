@@ -16,6 +16,7 @@
 #include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/Module1099.hpp"
+#include "klvap/tax1099/PayeeSelection.hpp"
 #include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -299,7 +300,9 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 == 0) continue;
     const int type = APV.Print1099;
-    if (APH.Amount == 0 || Dec(APH.Amount) < minimum) continue;
+    // The payees that get a return (the minimum reached, or tax withheld), with something
+    // to report.
+    if (!GetsReturn1099(APV, APH, minimum) || (APH.Amount == 0 && WithheldOnReturn(APV, APH) == Dec(0))) continue;
     const std::string who = PayeeWho();
     if (type == 4) {  // the file carries no 1099-DIV returns: named in the outcome
       out.leftOut.push_back(who + ": a 1099-DIV payee; this file carries 1099-MISC, 1099-INT and 1099-NEC "

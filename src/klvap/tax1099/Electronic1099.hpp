@@ -3,8 +3,9 @@
 // per form type with payees a payer record (A), its payee records (B) and an end-of-payer
 // record (C), and an end-of-transmission record (F); records of 748 characters ended by
 // CR LF, in printable ASCII. The payees are the tagged vendors (TAGQUE) of 1099-MISC,
-// 1099-INT and 1099-NEC with a history row of the year written at or above the 1099
-// minimum; tagged 1099-DIV payees are named as left out.
+// 1099-INT and 1099-NEC with a history row of the year written that gets a return (at or
+// above the 1099 minimum, or with federal income tax withheld: GetsReturn1099); tagged
+// 1099-DIV payees are named as left out.
 #include <array>
 #include <filesystem>
 #include <string>

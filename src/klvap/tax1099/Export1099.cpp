@@ -11,6 +11,7 @@
 #include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
+#include "klvap/tax1099/PayeeSelection.hpp"
 #include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -184,7 +185,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
   std::vector<std::string> rows;
   std::vector<klv::rt::ULong> toBoxOne;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
-    if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 != want || Dec(APH.Amount) < minimum) continue;
+    if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 != want || !GetsReturn1099(APV, APH, minimum)) continue;
     const std::string who = PayeeWho();
     std::array<Dec, 16> box{};
     if (APV.Print1099Box == 99) {

@@ -14,6 +14,7 @@
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
+#include "klvap/tax1099/PayeeSelection.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -66,15 +67,14 @@ klv::report::Control field(const std::string& equate, const BandLayout& band, co
   return c;
 }
 
-Dec minimum() { return Dec(SYS.MinimumAmount1099); }
-
-// The vendor's history row of the year is in APH and its amount reaches the minimum.
+// The vendor in APV has its history row of the year, now in APH, and gets a form by it
+// (GetsReturn1099: the minimum reached, or federal income tax withheld).
 bool HistoryRowQualifies(klv::rt::ULong vendor, int year) {
   APHIST.clear();
   APH.VendorID = vendor;
   APH.Year = static_cast<klv::rt::Short>(year);
   if (APHIST.get(APHIST.KeyVendorYear) != 0) return false;
-  return minimum() == Dec(0) || !(Dec(APH.Amount) < minimum());
+  return GetsReturn1099(APV, APH, Dec(SYS.MinimumAmount1099));
 }
 
 // The recipient's name lines, as the electronic file has them: the name that goes with

@@ -2,11 +2,12 @@
 // The 1099 form reports: one body shared by every form, driven by a table per form (its
 // bands, the fields at their official positions, the drawn blank-paper form's rules and
 // captions, the box allocation and the load messages). The body selects the tagged vendors
-// of the form's type with a history row of the tax year at or above the minimum, sorts
-// them, tells what paper to load, and prints one form per vendor on pre-printed stock (the
-// data only, moved down by SPACE bands by the print height) or on blank paper (the form
-// drawn with its data, then the recipient's instructions). It adds each form to the run's
-// count and totals that Form 1096 prints afterwards.
+// of the form's type with a history row of the tax year that gets a form (at or above the
+// minimum, or with federal income tax withheld: GetsReturn1099), sorts them, tells what
+// paper to load, and prints one form per vendor on pre-printed stock (the data only,
+// moved down by SPACE bands by the print height) or on blank paper (the form drawn with
+// its data, then the recipient's instructions). It adds each form to the run's count and
+// totals that Form 1096 prints afterwards.
 //
 // Values are named as the layouts name them ("SYS:CompanyName", "APH:Box1", "PayerOne",
 // "VendorDBA" ...) and read from the record buffers and the run's locals when a band
@@ -192,8 +193,9 @@ void AddInstructionLines(BandLayout& band, const InstructionLine* lines, std::si
 void PrintForm1099(const FormLayout& form);
 
 // The vendors that get a form of `type` for the module's year: the tagged vendors of that
-// type with a history row of the year, at or above SYS:MinimumAmount1099 when it is not
-// zero, sorted by id ("N") or by name. SYS and APL in their buffers.
+// type with a history row of the year that gets a form by GetsReturn1099 (at or above
+// SYS:MinimumAmount1099 when it is not zero, or with federal income tax withheld), sorted
+// by id ("N") or by name. SYS and APL in their buffers.
 struct QueuedVendor {
   klv::rt::ULong id = 0;
   std::string name;

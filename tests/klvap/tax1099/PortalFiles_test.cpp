@@ -182,6 +182,27 @@ class PortalFiles : public ::testing::Test {
   }
 };
 
+// The demo's 1099-NEC payee a cent below the minimum, with federal income tax withheld:
+// its row carries the year's amount and the tax withheld, whatever the minimum.
+TEST_F(PortalFiles, APayeeWithTaxWithheldUnderTheMinimumHasItsRow) {
+  read("Juniper Tile Works");
+  const std::string paid = klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(APH.Amount), "@n_15.2")));
+  ASSERT_EQ(paid, "599.99");  // a cent below the demo company's minimum
+  APH.Box4 = std::string_view("144.00");
+  ASSERT_EQ(APHIST.put(), 0);
+  tag("Juniper Tile Works");
+  tag("Northgate Concrete Finishing");
+  const auto r = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  std::vector<std::string> faults;
+  const auto payees = check_file(out / "nec.csv", "NEC", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  ASSERT_EQ(payees.size(), 2u);
+  const Payee& j = payees.at(federal_id("Juniper Tile Works"));
+  EXPECT_EQ(j.amounts.at("Box 1 - Nonemployee Compensation"), paid);
+  EXPECT_EQ(j.amounts.at("Box 4 - Federal income tax withheld"), "144.00");
+}
+
 // 1099-MISC: the demo's person (an SSN, "Alvarez;Marco") with its amount divided by hand
 // over rents, golden parachute payments and nonqualified deferred compensation, and a
 // business given golden parachute payments as its box.

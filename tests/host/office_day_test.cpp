@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,10 +56,13 @@ namespace fs = std::filesystem;
 
 constexpr int kStations = 6, kRunsEach = 6;
 // How much processor time (clock ticks) a run has used when the killed station is killed: its
-// program started and the company opened. A whole run of that station uses 24 to 42 ticks on
-// an idle machine (fewer when refused at its opening or its posting), so a mark near that can
-// be passed by none of its runs.
-constexpr long kKillTicks = 20;
+// program started and the company opened. It is measured on the machine at hand rather
+// than fixed: a whole run of that station used 24 to 42 ticks on one machine and 7 to 14 on
+// a faster one, where a fixed mark of 20 was passed by none of its runs. The station's runs
+// from its third on are killed at half the processor time of its quickest whole run before
+// them (at least kMinKillTicks), so that a run is at work when it is killed, whatever the
+// machine.
+constexpr long kMinKillTicks = 2;
 constexpr const char* kPasswordVariable = "KLV_OFFICE_DAY_PASSWORD";
 
 std::string slurp(const fs::path& p) {
@@ -310,6 +315,7 @@ struct StationRun {
   int signal = 0;     // the signal that ended it
   bool killed = false;
   long ticks = 0;     // the most processor time seen while waiting to kill it
+  long used = 0;      // the processor time the whole run used (clock ticks), once it ended
   std::string out, err;
 };
 
@@ -360,8 +366,9 @@ StationRun run_robot(const fs::path& folder, const fs::path& dir, const Job& job
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return r;
   int status = 0;
+  rusage usage{};
   if (kill_after > 0) {
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
       r.ticks = std::max(r.ticks, cpu_ticks(pid));
       if (r.ticks >= kill_after) {
         ::kill(pid, SIGKILL);
@@ -370,10 +377,13 @@ StationRun run_robot(const fs::path& folder, const fs::path& dir, const Job& job
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (r.killed) ::waitpid(pid, &status, 0);
+    if (r.killed) ::wait4(pid, &status, 0, &usage);
   } else {
-    ::waitpid(pid, &status, 0);
+    ::wait4(pid, &status, 0, &usage);
   }
+  const long tick = ::sysconf(_SC_CLK_TCK);
+  const auto ticks_of = [&](const timeval& t) { return t.tv_sec * tick + t.tv_usec * tick / 1000000; };
+  r.used = ticks_of(usage.ru_utime) + ticks_of(usage.ru_stime);
   // A run that ended just before the kill was not killed.
   r.killed = r.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
@@ -432,10 +442,13 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
       fs::create_directories(dir);
       std::vector<Job> jobs = station_jobs(s);
       bool killed = false;
+      long quickest = 0;  // the processor time of the station's quickest whole run so far
       for (std::size_t i = 0; i < jobs.size(); ++i) {
         // The last station's runs from its third on, until one is killed.
-        const long kill_after = s == kStations && i >= 2 && !killed ? kKillTicks : 0;
+        const long kill_after =
+            s == kStations && i >= 2 && !killed ? std::max(kMinKillTicks, quickest / 2) : 0;
         StationRun r = run_robot(folder, dir, jobs[i], kill_after);
+        if (r.status == 0 && r.used > 0) quickest = quickest == 0 ? r.used : std::min(quickest, r.used);
         // A run made once that another station's posting kept from its work ("Right now
         // ... is posting", before anything is printed) is run again, as a clerk would, once
         // another run has ended or the other stations are done; each try is judged below.
@@ -482,7 +495,8 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const StationRun& r) { return r.killed; }), 1) << [&] {
     std::string seen = "the last station's runs, processor time seen (ticks):";
     for (const StationRun& r : runs)
-      if (r.station == kStations) seen += " " + r.kind + " " + std::to_string(r.ticks);
+      if (r.station == kStations)
+        seen += " " + r.kind + " " + std::to_string(r.ticks) + " (whole run " + std::to_string(r.used) + ")";
     return seen;
   }();
   std::map<std::string, int> done, refused;

@@ -7,6 +7,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/vendors/Province.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -132,10 +133,8 @@ void Form::RetrieveVendorDefaults() {
     }
   }
   if (clip(APIB.PSTPROVINCE).empty() && SYS.VATaxPercent != 0) {
-    const std::string codes = "ABBCMBNBNLNTNSNUONPEQCSKYT";
     const std::string state = APV.State.str();
-    for (std::size_t i = 0; i + 1 < codes.size(); i += 2)
-      if (state.size() == 2 && codes.compare(i, 2, state) == 0) APIB.PSTPROVINCE = state;
+    if (CanadianProvince(state)) APIB.PSTPROVINCE = state;
   }
   const klv::rt::Byte before = APIB.Prepaid;
   switch (APV.DefaultPayType) {

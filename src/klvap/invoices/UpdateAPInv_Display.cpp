@@ -9,6 +9,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/vendors/Province.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -194,10 +195,8 @@ void Form::ShowGSTPST() {
     w.control("?APIB:TAX").hidden = true;
     // Only the invoice's own vendor gives its province: the vendor buffer may still hold
     // whichever vendor was read last (the vendor name list reads them all).
-    const std::string codes = "ABBCMBNBNLNTNSNUONPEQCSKYT";
     const std::string state = APIB.VendorID != 0 && APV.VendorID == APIB.VendorID ? APV.State.str() : "";
-    for (std::size_t i = 0; i + 1 < codes.size(); i += 2)
-      if (state.size() == 2 && codes.compare(i, 2, state) == 0) APIB.PSTPROVINCE = state;
+    if (CanadianProvince(state)) APIB.PSTPROVINCE = state;
     SetPSTProvincePercent();
   }
   if (!UsesGSTPST()) {

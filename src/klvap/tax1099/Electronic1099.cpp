@@ -14,6 +14,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/vendors/FederalId.hpp"
+#include "klvap/vendors/Province.hpp"
 #include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/PayeeSelection.hpp"
@@ -96,6 +97,7 @@ struct Payee {
   bool directSales = false;
   bool foreign = false;
   std::string foreignPlace;  // city, province, postal code and country, free format
+  std::string taxCountry;    // 1099-INT box 7: the country of the foreign tax paid
 };
 
 struct Payer {
@@ -116,7 +118,8 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(270, 2, p.state);
   r.put(272, 9, p.zip);
   r.num(296, 8, payees);
-  r.put(304, 40, clip(m.ContactName.str()));
+  // Every letter of the record in upper case but the e-mail address's.
+  r.put(304, 40, upper(clip(m.ContactName.str())));
   r.put(344, 15, p.phone);
   r.put(359, 50, clip(m.ContactEmail.str()));
   r.num(500, 8, 1);
@@ -125,12 +128,12 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
     return r;
   }
   r.put(518, 1, "V");
-  r.put(519, 40, s.name);
-  r.put(559, 40, s.address);
-  r.put(599, 40, s.city);
-  r.put(639, 2, s.state);
+  r.put(519, 40, upper(s.name));
+  r.put(559, 40, upper(s.address));
+  r.put(599, 40, upper(s.city));
+  r.put(639, 2, upper(s.state));
   r.put(641, 9, Digits(s.zip));
-  r.put(650, 40, s.contact);
+  r.put(650, 40, upper(s.contact));
   r.put(690, 15, Digits(s.phone));
   return r;
 }
@@ -198,6 +201,56 @@ bool ForeignPayee(const APVENDOR_Record& v) {
   country = single_spaced(country);
   return !country.empty() && country != "US" && country != "USA" && country != "UNITED STATES" &&
          country != "UNITED STATES OF AMERICA";
+}
+
+bool PayeePlaceOf(const APVENDOR_Record& v, const std::string& who, PayeePlace& place, std::string& refusal) {
+  place = {};
+  place.state = upper(clip(v.State.str()));
+  if (ForeignPayee(v)) {
+    place.country = single_spaced(upper(clip(v.Country.str())));
+    place.kind = place.country == "CANADA" ? PayeePlace::Kind::Canada : PayeePlace::Kind::Abroad;
+    return true;
+  }
+  if (CanadianProvince(place.state)) {
+    place.kind = PayeePlace::Kind::Canada;
+    place.country = "CANADA";
+    return true;
+  }
+  if (UsPostalState(place.state)) return true;
+  refusal = who +
+            (place.state.empty() ? std::string(" has no state in its address") :
+                                   " has the state \"" + place.state + "\" in its address") +
+            ", which is neither a state of the United States nor a province of Canada. Enter the postal "
+            "abbreviation of its state or province as the vendor's State (Accounts Payable Vendors, Change), or "
+            "untag the vendor in the 1099 Printing Options window to leave it out.";
+  return false;
+}
+
+std::string PayerTin(std::string_view federalId) { return Digits(federalId).substr(0, 9); }
+
+std::string PayeeTinRefusal(const std::string& who, std::string_view federalId) {
+  const std::size_t n = Digits(federalId).size();
+  return n == 9 ? std::string() : who + " has a federal id of " + std::to_string(n) + " digits; it must have 9.";
+}
+
+std::vector<std::string> PayerAccountNumbers(const std::vector<AccountOfReturn>& returns) {
+  std::vector<std::string> out;
+  std::map<std::string, std::vector<std::size_t>> byTin;
+  for (std::size_t i = 0; i < returns.size(); ++i) {
+    std::string account;
+    for (char c : AsciiText(clip(returns[i].customerAccount)))
+      if (c != ',') account.push_back(c);
+    out.push_back(clip(single_spaced(account).substr(0, 20)));
+    byTin[Digits(returns[i].federalId)].push_back(i);
+  }
+  for (const auto& [tin, same] : byTin) {
+    if (same.size() < 2) continue;
+    std::set<std::string> accounts;
+    for (const std::size_t i : same) accounts.insert(upper(out[i]));
+    if (accounts.size() == same.size() && accounts.count("") == 0) continue;
+    for (const std::size_t i : same) out[i] = std::to_string(returns[i].vendorId);
+  }
+  return out;
 }
 
 std::string WithoutCommasAndPeriods(std::string_view text) {
@@ -280,11 +333,11 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   SYS.Zip = clean(SYS.Zip.str());
   SYS.Phone = clean(SYS.Phone.str());
   Payer p;
-  p.tin = Digits(SYS.FedTaxID.str()).substr(0, 9);
+  p.tin = PayerTin(SYS.FedTaxID.str());
   p.name = upper(clip(COMPANYNAME.str()));
   p.address = upper(clip(SYS.Address1.str()) + " " + clip(SYS.Address2.str()));
   p.city = upper(clip(SYS.City.str()));
-  p.state = SYS.State.str();
+  p.state = upper(clip(SYS.State.str()));
   p.zip = zip9(SYS.Zip.str());
   p.phone = Digits(SYS.Phone.str());
   p.code = code;
@@ -310,7 +363,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       continue;
     }
     if (type < 1 || type > 3) continue;
-    Payee payee{APV, {}, {}, false, false, {}};
+    Payee payee{APV, {}, {}, false, false, {}, upper(clip(APH.Box7String.str()))};
     const std::array<Dec, 15> box = StoredBoxes();
     std::array<long long, 15> amount{};
     if (APV.Print1099Box == 99) {
@@ -350,31 +403,20 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       }
       codes[type].insert(field);
     }
-    if (Digits(APV.FederalID.str()).size() != 9) {
-      out.error = who + " has a federal id of " + std::to_string(Digits(APV.FederalID.str()).size()) +
-                  " digits; it must have 9.";
-      return out;
-    }
-    if (ForeignPayee(APV)) {
+    if (out.error = PayeeTinRefusal(who, APV.FederalID.str()); !out.error.empty()) return out;
+    PayeePlace place;
+    if (!PayeePlaceOf(APV, who, place, out.error)) return out;
+    if (place.kind != PayeePlace::Kind::UnitedStates) {
       // The free-format place of a foreign address: city, province or state, postal code
       // and country, in the 51 positions of the city, state and ZIP.
       payee.foreign = true;
-      payee.foreignPlace = single_spaced(upper(clip(clean(APV.City.str())) + " " + clip(APV.State.str()) + " " +
-                                               clip(clean(APV.Zip.str())) + " " + clip(APV.Country.str())));
+      payee.foreignPlace = single_spaced(upper(clip(clean(APV.City.str())) + " " + place.state + " " +
+                                               clip(clean(APV.Zip.str())) + " " + place.country));
       if (payee.foreignPlace.size() > 51) {
         out.error = who + " has a foreign address whose city, province, postal code and country (\"" +
                     payee.foreignPlace + "\") are longer than the 51 characters the file holds.";
         return out;
       }
-    } else if (const std::string state = upper(clip(APV.State.str())); !UsPostalState(state)) {
-      // An address in the United States (no country, or the United States) carries a
-      // state of the postal service; another is an address abroad without its country.
-      out.error = who + (state.empty() ? std::string(" has no state in its address") : " has the state \"" + state +
-                                                                                           "\" in its address") +
-                  ", which is not a state of the United States, and " +
-                  (clip(APV.Country.str()).empty() ? "no country" : "the country " + clip(APV.Country.str())) +
-                  ". Enter the country of an address abroad, or the state's postal abbreviation.";
-      return out;
     }
     byType[type].push_back(std::move(payee));
   }
@@ -385,22 +427,13 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     return out;
   }
 
-  // The payer's account number for each payee: the vendor's account number, or, where
-  // two returns of a form type have one TIN and their account numbers do not tell them
-  // apart, the vendor ids of all of them.
+  // The payer's account number for each payee, as the portal's files give it too.
   for (auto& [type, list] : byType) {
-    std::map<std::string, std::vector<Payee*>> byTin;
-    for (Payee& e : list) {
-      e.account = clip(AsciiText(clip(e.vendor.CustomerAccount.str())).substr(0, 20));
-      byTin[Digits(e.vendor.FederalID.str())].push_back(&e);
-    }
-    for (auto& [tin, same] : byTin) {
-      if (same.size() < 2) continue;
-      std::set<std::string> accounts;
-      for (const Payee* e : same) accounts.insert(upper(e->account));
-      if (accounts.size() == same.size() && accounts.count("") == 0) continue;
-      for (Payee* e : same) e->account = std::to_string(e->vendor.VendorID);
-    }
+    std::vector<AccountOfReturn> returns;
+    for (const Payee& e : list)
+      returns.push_back({e.vendor.VendorID, e.vendor.FederalID.str(), e.vendor.CustomerAccount.str()});
+    const std::vector<std::string> accounts = PayerAccountNumbers(returns);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].account = accounts[i];
   }
 
   // The records, into a private work file: 748 characters and CR LF in both variants.
@@ -473,6 +506,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
         b.put(490, 9, zip9(clean(v.Zip.str())));
       }
       if (e.directSales) b.put(547, 1, "1");
+      if (type == 2) b.put(547, 40, e.taxCountry);  // 1099-INT: box 7's country, as the form prints it
       b.num(723, 12, 0);
       b.num(735, 12, 0);
       add(b);

@@ -72,15 +72,16 @@ struct Electronic1099Outcome {
 // the tagged has amounts for the year, or when a payee has an amount in a box its form
 // has no amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a
 // federal id not of nine digits, a foreign address too long for the record or an address
-// without a country whose state is not a state of the United States (the error names the
-// vendor). A payee whose country is not the United States is written in the
-// foreign-address form (indicator 1, city, province, postal code and country in free
+// in neither the United States nor Canada nor a country stored on the vendor
+// (PayeePlaceOf; the error names the vendor). A payee in Canada or abroad is written in
+// the foreign-address form (indicator 1, city, province, postal code and country in free
 // format). A 1099-NEC payee carries the year's amount in box 1 and its stored federal
-// income tax withheld in box 4, as its form does. The type of TIN is 2 for an id of the
-// form 999-99-9999, else 1; the first name line holds the vendor's name (the one that
-// goes with the TIN), the second its DBA name or the rest of a long name, each ending on
-// a whole word. Where a TIN has two returns of a form type whose account numbers do not
-// tell them apart, the vendor ids serve as the payer's account numbers. A 1099-NEC
+// income tax withheld in box 4, as its form does; a 1099-INT payee box 7's country in
+// 547-586. The type of TIN is 2 for an id of the form 999-99-9999, else 1; the first name
+// line holds the vendor's name (the one that goes with the TIN), the second its DBA name
+// or the rest of a long name, each ending on a whole word. The payer's account numbers
+// are PayerAccountNumbers', as in the portal's files. Every letter is in upper case but
+// the contact's e-mail address. A 1099-NEC
 // vendor's box becomes 1 in the file; it is stored on the vendor, when
 // `mayChangeVendors`, only by a run that completes (a refused or failed run changes
 // nothing). `portalVariant`: the export's software choice, the same 750-character records
@@ -92,6 +93,43 @@ Electronic1099Outcome WriteElectronic1099(int year, const std::filesystem::path&
 
 // A payee whose address is abroad: a country is given and it is not the United States.
 bool ForeignPayee(const klvdata::APVENDOR_Record& v);
+
+// Where a payee's address is, as both files write it. The vendor form holds no country:
+// a State that is one of Canada's province codes (CanadianProvince) makes the address
+// Canadian, a postal state of the United States (UsPostalState) makes it American. A
+// country stored on the vendor (by the demo or another program) that is not the United
+// States wins over the State: "Canada" is Canada, any other is written by its name.
+struct PayeePlace {
+  enum class Kind { UnitedStates, Canada, Abroad };
+  Kind kind = Kind::UnitedStates;
+  std::string state;    // the State in upper case: a postal state, or a province of Canada
+  std::string country;  // Canada and abroad: the country's name in upper case ("CANADA")
+};
+// The place of the vendor `v`; false, with why in `refusal` (naming `who` and what the
+// clerk can do), when the address is in none: no State, or one of neither country, and no
+// country abroad.
+bool PayeePlaceOf(const klvdata::APVENDOR_Record& v, const std::string& who, PayeePlace& place,
+                  std::string& refusal);
+
+// The payer's TIN as both files write it: the first nine digits of the company's id.
+std::string PayerTin(std::string_view federalId);
+// Why a payee's federal id cannot go out as a TIN of nine digits (naming `who`, never the
+// id), or empty; the TIN written is then Digits(id).
+std::string PayeeTinRefusal(const std::string& who, std::string_view federalId);
+
+// One return of a form type as its account number is chosen.
+struct AccountOfReturn {
+  klv::rt::ULong vendorId = 0;
+  std::string federalId;        // as stored
+  std::string customerAccount;  // the vendor's account number as stored
+};
+// The payer's account numbers for the returns of one form type, in their order, as both
+// files write them: the vendor's account number (printable ASCII, no commas, blanks made
+// single, at most 20 characters); where two returns have one TIN and their account
+// numbers (letters of either case alike) do not tell them apart, the vendor ids of all of
+// them. The receivers take payer TIN, payee TIN, form and year without a distinct account
+// number as one return sent twice.
+std::vector<std::string> PayerAccountNumbers(const std::vector<AccountOfReturn>& returns);
 
 // The payee's name as the files give it: the vendor's name, or its DBA name, " dba " and
 // the name (at most 50 characters).

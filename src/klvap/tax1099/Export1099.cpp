@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <set>
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/FileText.hpp"
 #include "klvap/vendors/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/PayeeSelection.hpp"
@@ -116,8 +118,24 @@ std::string amount(const Dec& d) {
   return clip(klv::rt::left(klv::rt::format(d, "@n-_15.2")));
 }
 
-// A name for the portal's name columns: no commas or periods, at most 40 characters.
-std::string name_text(const std::string& name) { return clip(WithoutCommasAndPeriods(clip(name)).substr(0, 40)); }
+// A text of a row: in printable ASCII as the fixed-width file writes it (AsciiText: "Peña"
+// Pena, "Nº" No), without commas and periods, clipped.
+std::string portal_text(const std::string& text) { return clip(WithoutCommasAndPeriods(AsciiText(clip(text)))); }
+
+// A name for the portal's name columns: a row's text of at most 40 characters.
+std::string name_text(const std::string& name) { return clip(portal_text(name).substr(0, 40)); }
+
+// The country columns' codes: the United States and Canada.
+const char* country_code(PayeePlace::Kind kind) { return kind == PayeePlace::Kind::Canada ? "CA" : "US"; }
+
+// A ZIP as the portal takes it: the digits of one in the United States, a Canadian postal
+// code as written ("M5R 2A5"), in upper case.
+std::string postal_code(const std::string& zip, PayeePlace::Kind kind) {
+  if (kind == PayeePlace::Kind::UnitedStates) return Digits(zip);
+  std::string code;
+  for (char c : portal_text(zip)) code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return code;
+}
 
 std::string single_blanks(const std::string& s) {
   std::string out;
@@ -172,17 +190,17 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
   const Dec minimum(SYS.MinimumAmount1099);
 
   // The payer's columns 1-20, the same on every row.
-  const std::vector<std::string> payer = {"1099-" + type, std::to_string(year), "EIN", clip(SYS.FedTaxID.str()), "B",
-                                          clip(WithoutCommasAndPeriods(COMPANYNAME.str())), "", "", "", "", "", "US",
-                                          clip(WithoutCommasAndPeriods(SYS.Address1.str())),
-                                          clip(WithoutCommasAndPeriods(SYS.Address2.str())),
-                                          clip(WithoutCommasAndPeriods(SYS.City.str())), clip(SYS.State.str()),
+  const std::vector<std::string> payer = {"1099-" + type, std::to_string(year), "EIN", PayerTin(SYS.FedTaxID.str()),
+                                          "B", portal_text(COMPANYNAME.str()), "", "", "", "", "", "US",
+                                          portal_text(SYS.Address1.str()), portal_text(SYS.Address2.str()),
+                                          portal_text(SYS.City.str()), portal_text(SYS.State.str()),
                                           Digits(SYS.Zip.str()), "D", Digits(SYS.Phone.str()), ""};
 
   // The rows, checked before any file is written; the 1099-NEC vendors whose box is to
   // become 1.
   if (out.error = FileRunRefusal(year); !out.error.empty()) return out;
-  std::vector<std::string> rows;
+  std::vector<std::vector<std::string>> rows;  // the fields of each row
+  std::vector<AccountOfReturn> returns;        // each row's return, for its account number
   std::vector<klv::rt::ULong> toBoxOne;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 != want || !GetsReturn1099(APV, APH, minimum)) continue;
@@ -208,11 +226,15 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
       out.error = who + " has no 1099 box to report its amount in.";
       return out;
     }
-    if (ForeignPayee(APV)) {
-      // The portal's rows are laid out for addresses in the United States.
+    if (out.error = PayeeTinRefusal(who, APV.FederalID.str()); !out.error.empty()) return out;
+    PayeePlace place;
+    if (!PayeePlaceOf(APV, who, place, out.error)) return out;
+    if (place.kind == PayeePlace::Kind::Abroad) {
+      // The country column takes a code; the program knows those of the United States and
+      // Canada, and the fixed-width file names any country in words.
       out.error = who + " has an address in " + clip(APV.Country.str()) +
-                  "; the portal's file takes payees in the United States only. File this payee through the "
-                  "software choice or the portal's own form.";
+                  ", a country the portal's file cannot name. File this payee with the choice \"E-file with "
+                  "software through IRIS Application to Application (A2A)\" of this window.";
       return out;
     }
     const std::string id = clip(APV.FederalID.str());
@@ -228,7 +250,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
       return out;
     }
     const std::vector<std::string> recipient = {ssn ? "SSN" : "EIN",
-                                                id,
+                                                Digits(id),
                                                 ssn ? "I" : "B",
                                                 ssn ? "" : name_text(APV.VendorName.str()),
                                                 dba,
@@ -236,25 +258,33 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
                                                 "",
                                                 name_text(last),
                                                 "",
-                                                "US",
-                                                clip(WithoutCommasAndPeriods(APV.Address.str())),
-                                                clip(WithoutCommasAndPeriods(APV.Address2.str())),
-                                                clip(WithoutCommasAndPeriods(APV.City.str())),
-                                                clip(APV.State.str()),
-                                                Digits(WithoutCommasAndPeriods(APV.Zip.str())),
+                                                country_code(place.kind),
+                                                portal_text(APV.Address.str()),
+                                                portal_text(APV.Address2.str()),
+                                                portal_text(APV.City.str()),
+                                                place.state,
+                                                postal_code(APV.Zip.str(), place.kind),
                                                 "",
-                                                ""};
+                                                ""};  // the account number, below
     row.insert(row.end(), recipient.begin(), recipient.end());
     for (const auto& c : columns(type))
       row.push_back(c.box == 0          ? c.text
-                    : c.box == kCountry ? clip(WithoutCommasAndPeriods(APH.Box7String.str()))
+                    : c.box == kCountry ? portal_text(APH.Box7String.str())
                                         : amount(box[static_cast<std::size_t>(c.box)]));
+    rows.push_back(std::move(row));
+    returns.push_back({APV.VendorID, APV.FederalID.str(), APV.CustomerAccount.str()});
+    ++out.payees;
+  }
+  // "Form Account Number": the payer's account numbers of the fixed-width file.
+  const std::vector<std::string> accounts = PayerAccountNumbers(returns);
+  std::vector<std::string> lines;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r][kCommon.size() - 1] = accounts[r];
     std::string text;
-    for (const auto& f : row) text += f + ",";
+    for (const auto& f : rows[r]) text += f + ",";
     text.pop_back();
     text += std::string(13, ',');  // the empty state columns
-    rows.push_back(single_blanks(text));
-    ++out.payees;
+    lines.push_back(single_blanks(text));
   }
 
   if (out.payees == 0) {
@@ -279,7 +309,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     }
     bool ok = !headerRow || file.add_whole(titles) == 0;
     for (long r = 100 * (k - 1); ok && r < std::min(out.payees, 100 * k); ++r)
-      ok = file.add_whole(rows[static_cast<std::size_t>(r)]) == 0;
+      ok = file.add_whole(lines[static_cast<std::size_t>(r)]) == 0;
     if (!FinishWrittenFile(file, ok, out.error)) return out;
     out.files.push_back(name);
   }

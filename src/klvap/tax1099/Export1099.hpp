@@ -28,10 +28,15 @@ struct PortalOutcome {
 // payees need several files). Each file is written whole under a temporary name and put
 // in place (mode 0600); no other file is deleted. Refuses before writing when no vendor is
 // tagged or none has amounts of the type for the year, when a payee's amount would land in
-// no column (a box the form lacks), a payee's address is abroad or a payee with a social
-// security number has no first and last name, naming the vendor; a failed write names the
-// file and the cause the system gave. Each amount goes under the column whose title names
-// its box's meaning. A payee with a social security number goes out as a person (name type
+// no column (a box the form lacks), a payee's federal id has not nine digits, its address
+// is in neither the United States nor Canada (PayeePlaceOf; a country stored on the
+// vendor other than Canada has no code here) or a payee with a social security number has
+// no first and last name, naming the vendor; a failed write names the file and the cause
+// the system gave. Texts are in printable ASCII as the fixed-width file folds them
+// (AsciiText), TINs nine digits, the country "US" or "CA" with the state or province, and
+// "Form Account Number" the fixed-width file's account number (PayerAccountNumbers). Each
+// amount goes under the column whose title names its box's meaning. A payee with a social
+// security number goes out as a person (name type
 // "I", first and last name), any other as a business (name type "B", its name on line 1);
 // a DBA name goes on line 2. A payee whose boxes were divided by hand exports its stored
 // boxes. A 1099-NEC vendor's box becomes 1 in the rows; it is stored on the vendor (when

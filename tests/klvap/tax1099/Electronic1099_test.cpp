@@ -9,11 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "electronic_file_reader.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/tax1099/Export1099.hpp"
 #include "klvap/vendors/FederalId.hpp"
+#include "klvap/vendors/Province.hpp"
+#include "portal_file_reader.hpp"
 #include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"
@@ -181,11 +184,12 @@ TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
   EXPECT_EQ(reader1099::clip(t.at("city")), "BOISE");
   EXPECT_EQ(t.at("zip"), "837021234");
   EXPECT_EQ(t.at("payees"), "00000002");
-  EXPECT_EQ(reader1099::clip(t.at("contact")), "Pat Q. Jones");
+  EXPECT_EQ(reader1099::clip(t.at("contact")), "PAT Q. JONES");  // upper case but the e-mail address
   EXPECT_EQ(reader1099::clip(t.at("phone")), "2085550100");
   EXPECT_EQ(reader1099::clip(t.at("email")), "pat@example.com");
   EXPECT_EQ(t.at("vendor"), "V");
-  EXPECT_EQ(reader1099::clip(t.at("sw_name")), "Kelvora Software");
+  EXPECT_EQ(reader1099::clip(t.at("sw_name")), "KELVORA SOFTWARE");
+  EXPECT_EQ(reader1099::clip(t.at("sw_contact")), "LEE MAKER");
   EXPECT_EQ(t.at("sw_zip"), "836160001");
   EXPECT_EQ(reader1099::clip(t.at("sw_phone")), "2085550199");
   EXPECT_EQ(reader1099::clip(Module().TransmitterCode.str()), "AB12C");  // kept in upper case
@@ -413,13 +417,13 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
   const auto& a = rows[1];
   EXPECT_EQ(a[0], "1099-MISC");
   EXPECT_EQ(a[1], "2025");
-  EXPECT_EQ(a[3], "99-1234567");
+  EXPECT_EQ(a[3], "991234567");  // TINs of nine digits, as the fixed-width file writes them
   EXPECT_EQ(a[5], "Kestrel Builders Inc");
   EXPECT_EQ(a[12], "100 Main St Suite 4");
   EXPECT_EQ(a[16], "837021234");
   EXPECT_EQ(a[18], "2085550100");
   EXPECT_EQ(a[20], "SSN");
-  EXPECT_EQ(a[21], "123-45-6789");  // the files carry the id whole
+  EXPECT_EQ(a[21], "123456789");
   EXPECT_EQ(a[22], "I");            // a person: first and last name
   EXPECT_EQ(a[23], "");
   EXPECT_EQ(a[25], "Ssn");
@@ -731,6 +735,8 @@ TEST_F(Electronic1099, ATableOfPayeesThroughTheWholeFile) {
   vendor({21, "Second Office", 1, 1, "650.00", "98-7654321"});  // the same TIN, another form
   vendor({30, "First Bank", 2, 99, "900.00", "56-7890123"});
   boxes(30, {{1, "800.00"}, {11, "100.00"}});
+  APH.Box7String = "Canada";  // box 7: the country of the foreign tax paid
+  ASSERT_EQ(APHIST.put(), 0);
   vendor({40, "Fund Dividends", 4, 1, "900.00", "67-8901234"});  // 1099-DIV: left out, named
 
   const auto r = WriteElectronic1099(2025, target, work, true);
@@ -789,10 +795,63 @@ TEST_F(Electronic1099, ATableOfPayeesThroughTheWholeFile) {
   EXPECT_EQ(std::stoll(f.ends.at("NE").at("total1")), 150000 + 90000 + 200000 + 80000 + 70000);
   EXPECT_EQ(std::stoll(f.ends.at("NE").at("total4")), 15000);
   EXPECT_EQ(f.payees.at("NE")[3].at("state"), "NM");
+  EXPECT_EQ(reader1099::clip(f.payees.at("6")[0].at("foreign_country")), "CANADA");  // 547-586, as the form prints it
+}
+
+// The fixed-width file and the portal's file of the same payees, each read back by its own
+// reader: Windows-1252 letters folded alike (the portal's bytes all ASCII), TINs of nine
+// digits, a payee whose State is a province of Canada (the vendor form holds no country)
+// filed as Canadian in both, and two returns of one TIN with the same distinct account
+// numbers in both.
+TEST_F(Electronic1099, BothFilesFoldTheLettersAndCarryCanadaAndTheSameAccountNumbers) {
+  vendor({60, "Pe\xF1" "a M\xFCller Construcci\xF3n", 3, 1, "1200.00", "87-6543210", "95112"});
+  change_vendor(60, [](APVENDOR_Record& v) {
+    v.Address = "12 Calle Pe\xF1" "a N\xBA 5";
+    v.Address2 = "";
+    v.City = "San Jos\xE9";
+    v.State = "CA";
+  });
+  vendor({61, "Maple Leaf Surveying", 3, 1, "900.00", "98-0654321", "V6B 1A1"});
+  change_vendor(61, [](APVENDOR_Record& v) { v.City = "Vancouver"; v.State = "BC"; v.Country = ""; });
+  vendor({62, "Second Office", 3, 1, "700.00", "98-7654321"});  // two returns of one TIN,
+  vendor({63, "Third Office", 3, 1, "650.00", "98-7654321"});   // neither with an account number
+  for (const klv::rt::ULong id : {62, 63}) change_vendor(id, [](APVENDOR_Record& v) { v.CustomerAccount = ""; });
+
+  const auto f = run_and_read();
+  const auto r = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "nec.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  std::vector<std::string> faults;
+  const auto rows = portal_reader::check_file(target.parent_path() / "nec.csv", "NEC", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+
+  const auto& b = f.payees.at("NE");
+  ASSERT_EQ(b.size(), 4u);
+  ASSERT_EQ(rows.size(), 4u);
+  // The accented payee: folded to the same letters in both.
+  EXPECT_EQ(reader1099::clip(b[0].at("name")), "PENA MULLER CONSTRUCCION");
+  EXPECT_EQ(reader1099::clip(b[0].at("address")), "12 CALLE PENA NO 5");
+  EXPECT_EQ(reader1099::clip(b[0].at("city")), "SAN JOSE");
+  const auto& pena = portal_reader::only(rows, "876543210");
+  EXPECT_EQ(pena.line1 + "|" + pena.address1 + "|" + pena.city, "Pena Muller Construccion|12 Calle Pena No 5|San Jose");
+  EXPECT_EQ(pena.country + "|" + pena.state + "|" + pena.zip, "US|CA|95112");
+  // The province makes the address Canadian: the foreign-address form with the country in
+  // the file, the country's code, the province and the postal code in the portal's row.
+  EXPECT_EQ(b[1].at("foreign"), "1");
+  EXPECT_EQ(b[1].at("place"), "VANCOUVER BC V6B 1A1 CANADA");
+  const auto& canada = portal_reader::only(rows, "980654321");
+  EXPECT_EQ(canada.country + "|" + canada.city + "|" + canada.state + "|" + canada.zip, "CA|Vancouver|BC|V6B 1A1");
+  // Every return has the same TIN and account number in both files.
+  std::multiset<std::pair<std::string, std::string>> inFile, inPortal;
+  for (const auto& e : b) inFile.insert({e.at("tin"), reader1099::clip(e.at("account"))});
+  for (const auto& y : rows) inPortal.insert({y.tin, y.account});
+  EXPECT_EQ(inFile, inPortal);
+  EXPECT_EQ(inPortal.count({"987654321", "62"}), 1u);
+  EXPECT_EQ(inPortal.count({"987654321", "63"}), 1u);
+  EXPECT_EQ(inPortal.count({"876543210", "ACCT-60"}), 1u);
 }
 
 // What the file cannot carry refuses the run before anything is written, naming the vendor.
-TEST_F(Electronic1099, AmountsTooLargeAndAddressesWithoutTheirCountryAreRefused) {
+TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -802,18 +861,22 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesWithoutTheirCountryAreRefused)
       {"too large", [] { vendor({50, "Big Payee", 3, 1, "10000000000.00"}); },
        "Vendor 50 (Big Payee) has 10,000,000,000.00 in box 1 of its 1099-NEC, more than the 9,999,999,999.99 an amount "
        "of the file can hold."},
-      {"a Canadian address without its country",
+      // Neither a state of the United States nor a province of Canada: the words name what
+      // the clerk can do in the program (the vendor form holds no country).
+      {"a state of neither country",
        [] {
-         vendor({51, "Maple Leaf Surveying", 3, 1, "900.00", "123-45-6789", "V6B 1A1"});
-         change_vendor(51, [](APVENDOR_Record& v) { v.City = "Vancouver"; v.State = "BC"; v.Country = ""; });
+         vendor({51, "Isle Surveying", 3, 1, "900.00", "123-45-6789", "IM1 1AA"});
+         change_vendor(51, [](APVENDOR_Record& v) { v.City = "Douglas"; v.State = "IM"; v.Country = ""; });
        },
-       "Vendor 51 (Maple Leaf Surveying) has the state \"BC\" in its address, which is not a state of the United States, "
-       "and no country. Enter the country of an address abroad, or the state's postal abbreviation."},
+       "Vendor 51 (Isle Surveying) has the state \"IM\" in its address, which is neither a state of the United States "
+       "nor a province of Canada. Enter the postal abbreviation of its state or province as the vendor's State "
+       "(Accounts Payable Vendors, Change), or untag the vendor in the 1099 Printing Options window to leave it out."},
       {"no state", [] {
-         vendor({52, "No State", 1, 1, "900.00"});
+         vendor({52, "No State", 3, 1, "900.00"});
          change_vendor(52, [](APVENDOR_Record& v) { v.State = ""; });
        },
-       "Vendor 52 (No State) has no state in its address, which is not a state of the United States, and no country."},
+       "Vendor 52 (No State) has no state in its address, which is neither a state of the United States nor a "
+       "province of Canada. Enter the postal abbreviation"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -825,6 +888,12 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesWithoutTheirCountryAreRefused)
     EXPECT_FALSE(r.written);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
     EXPECT_EQ(contents(target), "the old file");
+    if (std::string(c.name) == "too large") continue;
+    // The portal's file refuses the same address in the same words.
+    const auto p = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "n.csv", true, true);
+    EXPECT_FALSE(p.written);
+    EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+    EXPECT_FALSE(fs::exists(target.parent_path() / "n.csv"));
   }
   // The largest amount the file holds is written.
   TAGQUE.free();
@@ -877,6 +946,10 @@ TEST(Electronic1099Text, LettersFoldToAsciiAndNameLinesEndOnWholeWords) {
   EXPECT_TRUE(klvap::tax1099::UsPostalState("AE"));
   EXPECT_FALSE(klvap::tax1099::UsPostalState("BC"));
   EXPECT_FALSE(klvap::tax1099::UsPostalState(""));
+  // Canada's thirteen codes as the invoice form and the files know them, as whole pairs.
+  for (const char* code : {"AB", "BC", "MB", "NB", "NL", "NT", "NS", "NU", "ON", "PE", "QC", "SK", "YT"})
+    EXPECT_TRUE(klvap::CanadianProvince(code)) << code;
+  for (const char* code : {"BN", "BB", "CM", "on", "O", "ONT", "", "ID"}) EXPECT_FALSE(klvap::CanadianProvince(code)) << code;
   EXPECT_TRUE(klvap::tax1099::SocialSecurityForm("123-45-6789"));
   EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("12-3456789"));
   EXPECT_FALSE(klvap::tax1099::SocialSecurityForm("123456789"));
@@ -941,7 +1014,7 @@ TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
   EXPECT_EQ(klv::rt::getini(klvap::tax1099::SoftwareMakerSection, "InHouse", "", ini), "0");
   const auto bought = reader1099::read_file(contents(target)).records[0];
   EXPECT_EQ(bought.at("vendor"), "V");
-  EXPECT_EQ(reader1099::clip(bought.at("sw_name")), "Kelvora Software");
+  EXPECT_EQ(reader1099::clip(bought.at("sw_name")), "KELVORA SOFTWARE");
   EXPECT_EQ(bought.at("sw_zip"), "836160001");
 
   // The company's own software: the maker's entries disabled, "I" in the file.

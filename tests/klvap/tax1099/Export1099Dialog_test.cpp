@@ -56,6 +56,11 @@ class Export1099Dialog : public DeskTest {
     SYS.Zip = "83702";
     ASSERT_EQ(SYSTEMS.put(), 0);
     add_vendor(30, "Oakes;Pat", 3, 1, "123-45-6789");
+    APV.Address = "12 Oak Rd";  // an address in the United States, as the files take it
+    APV.City = "Nampa";
+    APV.State = "ID";
+    APV.Zip = "83651";
+    ASSERT_EQ(APVENDOR.put(), 0);
     add_history(30, 2025, "1234.50");
     ToggleTag(TAGQUE, 30);
     // An opener that notes the file it was given.
@@ -109,7 +114,7 @@ TEST_F(Export1099Dialog, TheTypeChoosesItsNameAndTheHeaderRowAndGenerateWritesTh
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(text.starts_with("Form Type,Tax Year,"));
   EXPECT_NE(text.find("\r\n1099-NEC,2025,EIN,"), std::string::npos);
-  EXPECT_NE(text.find(",SSN,123-45-6789,I,,,Pat,,Oakes,,US,"), std::string::npos);  // a person
+  EXPECT_NE(text.find(",SSN,123456789,I,,,Pat,,Oakes,,US,"), std::string::npos);  // a person
   EXPECT_NE(text.find(",N,1234.50,N,,"), std::string::npos);
   std::string shown;
   std::getline(std::ifstream(opened), shown);

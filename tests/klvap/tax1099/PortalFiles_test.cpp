@@ -1,8 +1,9 @@
 // The portal's comma-separated 1099 files written for the demo company's payees and read
-// back by a checker of the portal's own column rules: the titles in place, one row per
-// payee with every column, the recipient's name type and name columns by its TIN type
-// (a person by first and last name, a business by its name line), and each amount under
-// the column whose title names what it is.
+// back by a checker of the portal's own column rules (portal_file_reader.hpp): the titles
+// in place, one row per payee with every column, the recipient's name type and name
+// columns by its TIN type (a person by first and last name, a business by its name line),
+// each amount under the column whose title names what it is, and the payee in Canada by
+// its country's code, province and postal code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "klvap/tax1099/Export1099.hpp"
+#include "portal_file_reader.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -32,110 +34,9 @@ namespace {
 using namespace klvdata;
 namespace fs = std::filesystem;
 
-// ---- the checker: the portal's rules for an uploaded file, as its template publishes them
-
-using Row = std::vector<std::string>;
-
-// Lines ending in CR LF, fields separated by commas and never quoted.
-std::vector<Row> read_rows(const fs::path& p, std::vector<std::string>& faults) {
-  std::ifstream in(p, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Row> rows;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      faults.push_back("a line without CR LF at the end of the file");
-      break;
-    }
-    const std::string line = text.substr(at, end - at);
-    if (line.find('"') != std::string::npos) faults.push_back("a quote in: " + line);
-    Row r;
-    std::size_t from = 0;
-    for (;;) {
-      const auto comma = line.find(',', from);
-      r.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
-    }
-    rows.push_back(r);
-    at = end + 2;
-  }
-  return rows;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The column whose title is `title` (or, with `part`, whose title holds those words).
-int column(const Row& titles, const std::string& title, bool part = false) {
-  for (std::size_t i = 0; i < titles.size(); ++i)
-    if (part ? lower(titles[i]).find(lower(title)) != std::string::npos : titles[i] == title)
-      return static_cast<int>(i);
-  return -1;
-}
-
-struct Payee {
-  std::string tinType, nameType, line1, line2, first, last;
-  std::map<std::string, std::string> amounts;  // by column title, the amount columns with a value
-};
-
-// A file's rows checked against the portal's rules; the payees by their TIN.
-std::map<std::string, Payee> check_file(const fs::path& p, const std::string& form, std::vector<std::string>& faults) {
-  const std::vector<Row> rows = read_rows(p, faults);
-  std::map<std::string, Payee> out;
-  if (rows.empty()) {
-    faults.push_back("no rows");
-    return out;
-  }
-  const Row& titles = rows[0];
-  for (const char* t : {"Form Type", "Tax Year", "Recipient TIN Type", "Recipient Taxpayer ID Number",
-                        "Recipient Name Type", "Recipient Business or Entity Name Line 1",
-                        "Recipient Business or Entity Name Line 2", "Recipient First Name", "Recipient Middle Name",
-                        "Recipient Last Name (Surname)", "Recipient ZIP/Postal Code"})
-    if (column(titles, t) < 0) faults.push_back(std::string("no column ") + t);
-  if (!faults.empty()) return out;
-  const std::regex money("[0-9]+\\.[0-9]{2}");
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    const std::string where = "row " + std::to_string(r) + ": ";
-    if (row.size() != titles.size()) {
-      faults.push_back(where + std::to_string(row.size()) + " fields for " + std::to_string(titles.size()) + " titles");
-      continue;
-    }
-    auto at = [&](const char* t) { return row[static_cast<std::size_t>(column(titles, t))]; };
-    if (at("Form Type") != "1099-" + form) faults.push_back(where + "form type " + at("Form Type"));
-    Payee y{at("Recipient TIN Type"), at("Recipient Name Type"), at("Recipient Business or Entity Name Line 1"),
-            at("Recipient Business or Entity Name Line 2"), at("Recipient First Name"),
-            at("Recipient Last Name (Surname)"), {}};
-    // Name type I: an individual, known by first and last name, no business name line 1;
-    // B: a business or entity by its name line 1, no person's names.
-    if (y.nameType == "I") {
-      if (y.first.empty() || y.last.empty() || !y.line1.empty()) faults.push_back(where + "an individual's names");
-    } else if (y.nameType == "B") {
-      if (y.line1.empty() || !y.first.empty() || !y.last.empty()) faults.push_back(where + "a business's names");
-    } else {
-      faults.push_back(where + "name type " + y.nameType);
-    }
-    // An SSN is an individual's number.
-    if (y.tinType == "SSN" && y.nameType != "I") faults.push_back(where + "an SSN sent as a business");
-    const std::string zip = at("Recipient ZIP/Postal Code");
-    if (zip.size() != 5 && zip.size() != 9) faults.push_back(where + "ZIP " + zip);
-    for (std::size_t c = 0; c < titles.size(); ++c) {
-      const std::string& t = titles[c];
-      const bool amountColumn = t.rfind("Box ", 0) == 0 && lower(t).find("foreign country") == std::string::npos &&
-                                lower(t).find("cusip") == std::string::npos && lower(t).find("direct sales") == std::string::npos &&
-                                lower(t).find("payer made direct sales") == std::string::npos;
-      if (!amountColumn || row[c].empty()) continue;
-      if (!std::regex_match(row[c], money)) faults.push_back(where + t + ": " + row[c]);
-      y.amounts[t] = row[c];
-    }
-    out[at("Recipient Taxpayer ID Number")] = y;
-  }
-  return out;
-}
+using portal_reader::check_file;
+using portal_reader::lower;
+using portal_reader::Payee;
 
 // ---- the demo's payees
 
@@ -176,9 +77,13 @@ class PortalFiles : public ::testing::Test {
     APH.Year = static_cast<klv::rt::Short>(year);
     ASSERT_EQ(APHIST.get(APHIST.KeyVendorYear), 0) << name;
   }
+  // The payee's TIN as the files write it: the digits of its federal id.
   std::string federal_id(const std::string& name) {
     read(name);
-    return APV.FederalID.clipped();
+    std::string digits;
+    for (char c : APV.FederalID.clipped())
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    return digits;
   }
 };
 
@@ -230,7 +135,7 @@ TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson)
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   ASSERT_EQ(payees.size(), 2u);
 
-  const Payee& person = payees.at(federal_id("Alvarez;Marco"));
+  const Payee& person = portal_reader::only(payees, federal_id("Alvarez;Marco"));
   EXPECT_EQ(person.tinType, "SSN");
   EXPECT_EQ(person.nameType, "I");
   EXPECT_EQ(person.first, "Marco");
@@ -247,7 +152,7 @@ TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson)
   EXPECT_EQ(in(person, "Nonqualified deferred compensation"), nqdc);
   EXPECT_EQ(person.amounts.size(), 3u) << ::testing::PrintToString(person.amounts);
 
-  const Payee& business = payees.at(federal_id("Ridgeline Holdings"));
+  const Payee& business = portal_reader::only(payees, federal_id("Ridgeline Holdings"));
   EXPECT_EQ(business.tinType, "EIN");
   EXPECT_EQ(business.nameType, "B");
   EXPECT_EQ(business.line1, "Ridgeline Holdings");
@@ -257,13 +162,9 @@ TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson)
 
 // 1099-NEC and 1099-INT: businesses by their name line (a DBA name on line 2), the tax
 // withheld of a 1099-NEC payee in its column, the payee a cent below the minimum left out,
-// the payee abroad refused by name.
+// the payee in Canada by its country's code, province and postal code.
 TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   for (const char* name : {"Northgate Concrete Finishing", "Juniper Tile Works", "Maple Leaf Survey Ltd."}) tag(name);
-  const auto refused = klvap::tax1099::WritePortalFiles(year, "NEC", out, "nec.csv", true, true);
-  EXPECT_FALSE(refused.written);
-  EXPECT_NE(refused.error.find("(Maple Leaf Survey Ltd.)"), std::string::npos) << refused.error;
-  tag("Maple Leaf Survey Ltd.");  // untagged
   read("Northgate Concrete Finishing");
   APV.DBA = 1;
   APV.DBAName = "Northgate Finishing";
@@ -277,13 +178,15 @@ TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   std::vector<std::string> faults;
   const auto necPayees = check_file(out / "nec.csv", "NEC", faults);
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
-  ASSERT_EQ(necPayees.size(), 1u);  // Juniper is a cent below the minimum
-  const Payee& n = necPayees.at(federal_id("Northgate Concrete Finishing"));
+  ASSERT_EQ(necPayees.size(), 2u);  // Juniper is a cent below the minimum
+  const Payee& n = portal_reader::only(necPayees, federal_id("Northgate Concrete Finishing"));
   EXPECT_EQ(n.nameType, "B");
   EXPECT_EQ(n.line1, "Northgate Concrete Finishing");  // the name that goes with the TIN
   EXPECT_EQ(n.line2, "Northgate Finishing");
   EXPECT_EQ(n.amounts.at("Box 1 - Nonemployee Compensation"), northgate);
   EXPECT_EQ(n.amounts.at("Box 4 - Federal income tax withheld"), "125.00");
+  const Payee& canada = portal_reader::only(necPayees, federal_id("Maple Leaf Survey Ltd."));
+  EXPECT_EQ(canada.country + "|" + canada.city + "|" + canada.state + "|" + canada.zip, "CA|Toronto|ON|M5R 2A5");
 
   TAGQUE.free();
   tag("Summit Equipment Finance");
@@ -294,7 +197,7 @@ TEST_F(PortalFiles, NecAndIntPayeesOfTheDemo) {
   const auto intPayees = check_file(out / "int.csv", "INT", faults);
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   ASSERT_EQ(intPayees.size(), 1u);
-  EXPECT_EQ(intPayees.begin()->second.amounts.at("Box 1 - Interest Income"), interest);
+  EXPECT_EQ(intPayees.front().amounts.at("Box 1 - Interest Income"), interest);
 }
 
 // A payee with an SSN whose name is not written as a person's: refused by name, nothing

@@ -4,8 +4,12 @@
 // record layouts (T, A, B with the positions 544-750 of 1099-MISC, 1099-INT and 1099-NEC,
 // C, F) typed here as data of their own (positions, widths, fill), each record parsed back
 // field by field and checked against its layout, the characters each field may hold
-// (printable ASCII only; name lines of letters, digits, blanks, "&" and "-"; the type of
-// TIN 1, 2 or blank; a US payee's state a postal abbreviation and its ZIP digits), and the
+// (printable ASCII only; upper case in every field of the transmitter record but the
+// e-mail address, in the payer's and payee's names and addresses and in 1099-INT's foreign
+// country; name lines of letters, digits, blanks, "&" and "-"; the type of TIN 1, 2 or
+// blank; a US payee's state a postal abbreviation and its ZIP digits; a foreign payee's
+// city, province or state, postal code and country in free format over the city, state
+// and ZIP, 448-498), and the
 // file's structure (750 characters a record ending in CR LF, record order, sequence
 // numbers, amount codes in ascending order and valid for the type of return, counts and
 // control totals against the payee records).
@@ -52,7 +56,7 @@ inline std::vector<Field> payee_tail(const std::string& ret) {
             {747, 2, "combined", Fill::Text}};
   if (ret == "6")
     return {{544, 1, "second_tin", Fill::Text},        {545, 2, "", Fill::Blank},
-            {547, 40, "foreign_country", Fill::Text},  {587, 13, "cusip", Fill::Text},
+            {547, 40, "foreign_country", Fill::Upper}, {587, 13, "cusip", Fill::Text},
             {600, 1, "fatca", Fill::Text},             {601, 62, "", Fill::Blank},
             {663, 60, "special", Fill::Text},          {723, 12, "state_tax", Fill::DigitsBlank},
             {735, 12, "local_tax", Fill::DigitsBlank}, {747, 2, "combined", Fill::Text}};
@@ -72,22 +76,22 @@ inline std::vector<Field> layout(char type, const std::string& ret = "") {
       f = {{1, 1, "type", Fill::Upper},         {2, 4, "year", Fill::Digits},        {6, 1, "prior", Fill::Blank},
            {7, 9, "tin", Fill::Digits},         {16, 5, "tcc", Fill::Upper},         {21, 7, "", Fill::Blank},
            {28, 1, "test", Fill::Blank},        {29, 1, "foreign", Fill::Blank},     {30, 40, "name", Fill::Upper},
-           {70, 40, "name2", Fill::Text},       {110, 40, "company", Fill::Upper},   {150, 40, "company2", Fill::Text},
+           {70, 40, "name2", Fill::Upper},      {110, 40, "company", Fill::Upper},   {150, 40, "company2", Fill::Upper},
            {190, 40, "address", Fill::Upper},   {230, 40, "city", Fill::Upper},      {270, 2, "state", Fill::Upper},
            {272, 9, "zip", Fill::Zip},         {281, 15, "", Fill::Blank},          {296, 8, "payees", Fill::Digits},
-           {304, 40, "contact", Fill::Text},    {344, 15, "phone", Fill::Text},      {359, 50, "email", Fill::Text},
+           {304, 40, "contact", Fill::Upper},   {344, 15, "phone", Fill::Upper},     {359, 50, "email", Fill::Text},
            {409, 91, "", Fill::Blank},          {500, 8, "seq", Fill::Digits},       {508, 10, "", Fill::Blank},
-           {518, 1, "vendor", Fill::Upper},     {519, 40, "sw_name", Fill::Text},    {559, 40, "sw_address", Fill::Text},
-           {599, 40, "sw_city", Fill::Text},    {639, 2, "sw_state", Fill::Text},    {641, 9, "sw_zip", Fill::Text},
-           {650, 40, "sw_contact", Fill::Text}, {690, 15, "sw_phone", Fill::Text},   {705, 35, "", Fill::Blank},
-           {740, 1, "sw_foreign", Fill::Text},  {741, 8, "", Fill::Blank}};
+           {518, 1, "vendor", Fill::Upper},     {519, 40, "sw_name", Fill::Upper},   {559, 40, "sw_address", Fill::Upper},
+           {599, 40, "sw_city", Fill::Upper},   {639, 2, "sw_state", Fill::Upper},   {641, 9, "sw_zip", Fill::Upper},
+           {650, 40, "sw_contact", Fill::Upper}, {690, 15, "sw_phone", Fill::Upper}, {705, 35, "", Fill::Blank},
+           {740, 1, "sw_foreign", Fill::Upper}, {741, 8, "", Fill::Blank}};
       break;
     case 'A':
       f = {{1, 1, "type", Fill::Upper},        {2, 4, "year", Fill::Digits},       {6, 1, "combined", Fill::Text},
            {7, 5, "", Fill::Blank},            {12, 9, "tin", Fill::Digits},       {21, 4, "name_control", Fill::Text},
            {25, 1, "last_filing", Fill::Text}, {26, 2, "return", Fill::Upper},     {28, 18, "codes", Fill::Upper},
            {46, 6, "", Fill::Blank},           {52, 1, "foreign", Fill::Text},     {53, 40, "name", Fill::Upper},
-           {93, 40, "name2", Fill::Text},      {133, 1, "agent", Fill::Digits},    {134, 40, "address", Fill::Upper},
+           {93, 40, "name2", Fill::Upper},      {133, 1, "agent", Fill::Digits},    {134, 40, "address", Fill::Upper},
            {174, 40, "city", Fill::Upper},     {214, 2, "state", Fill::Upper},     {216, 9, "zip", Fill::Zip},
            {225, 15, "phone", Fill::Text},     {240, 260, "", Fill::Blank},        {500, 8, "seq", Fill::Digits},
            {508, 241, "", Fill::Blank}};
@@ -143,6 +147,11 @@ inline bool us_state(const std::string& s) {
 }
 
 using Parsed = std::map<std::string, std::string>;
+
+inline std::string clip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 // The record's fields by name (values as they stand, blanks kept), its layout checked.
 inline Parsed parse_record(const std::string& rec, const std::string& ret = "") {
@@ -203,6 +212,11 @@ inline Parsed parse_record(const std::string& rec, const std::string& ret = "") 
     EXPECT_NE(out["name"][0], ' ') << "first name line '" << out["name"] << "'";
     EXPECT_TRUE(out["tin_type"] == "1" || out["tin_type"] == "2" || out["tin_type"] == " ") << out["tin_type"];
     EXPECT_TRUE(out["foreign"] == " " || out["foreign"] == "1") << out["foreign"];
+    if (out["foreign"] == "1") {
+      // Abroad: city, province or state, postal code and country in free format, from 448.
+      out["place"] = clip(out["city"] + out["state"] + out["zip"]);
+      EXPECT_TRUE(!out["place"].empty() && out["place"][0] != ' ') << "foreign place '" << out["place"] << "'";
+    }
     if (out["foreign"] == " ") {  // an address in the United States
       EXPECT_TRUE(us_state(out["state"])) << "state '" << out["state"] << "'";
       const std::string zip = out["zip"];
@@ -213,11 +227,6 @@ inline Parsed parse_record(const std::string& rec, const std::string& ret = "") 
     }
   }
   return out;
-}
-
-inline std::string clip(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 struct File1099 {

@@ -103,7 +103,7 @@ TEST_F(PortalFiles, APayeeWithTaxWithheldUnderTheMinimumHasItsRow) {
   const auto payees = check_file(out / "nec.csv", "NEC", faults);
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   ASSERT_EQ(payees.size(), 2u);
-  const Payee& j = payees.at(federal_id("Juniper Tile Works"));
+  const Payee& j = portal_reader::only(payees, federal_id("Juniper Tile Works"));
   EXPECT_EQ(j.amounts.at("Box 1 - Nonemployee Compensation"), paid);
   EXPECT_EQ(j.amounts.at("Box 4 - Federal income tax withheld"), "144.00");
 }

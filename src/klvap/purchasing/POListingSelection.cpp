@@ -235,7 +235,7 @@ void AddReconcileRows(POListingTables& t) {
       r.Quantity = POR.QtyReceived.dec();
       r.Description = "Reconciled by Pack Slip";
     }
-    r.UnitPrice = klv::rt::Dec(static_cast<double>(POR.PriceReconciled));
+    r.UnitPrice = klv::rt::Dec::from_double(static_cast<double>(POR.PriceReconciled));
     r.Amount = POR.TotalReconciled.dec();
     t.reconciles.push_back(std::move(r));
   }

@@ -153,7 +153,7 @@ enum ReportFormat { Detailed = 0, OmitLineItems = 1, Summary = 2 };
 
 std::string amount(const Dec& d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@n-18.2")); }
 std::string four(const Dec& d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@n-18.4")); }
-std::string four(double d) { return four(Dec(d)); }
+std::string four(double d) { return four(Dec::from_double(d)); }
 std::string date(Long d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@d01b")); }
 
 std::string row(std::initializer_list<std::string> cells) {

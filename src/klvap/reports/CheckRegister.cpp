@@ -200,12 +200,12 @@ bool RegisterMayBeInaccurate(const std::vector<CheckRegisterEntry>& entries) {
   return false;
 }
 
-RegisterLine RegisterLineOf() {
+RegisterLine RegisterLineOf(int retentionShare) {
   RegisterLine l;
   const std::string type = clip(API.Type);
   const std::int64_t paid = APIP.AmountPaid.units(), retained = APIP.RetentionPaid.units();
   if (type == "S" || type == "R") {
-    l.Retention = API.Retention.units() - API.RetentionBillingsApplied.units();
+    l.Retention = retentionShare * (API.Retention.units() - API.RetentionBillingsApplied.units());
     l.Gross = paid + retained + l.Retention;
   } else {
     l.Trade = paid + APIP.DiscountTaken.units();
@@ -213,6 +213,69 @@ RegisterLine RegisterLineOf() {
   }
   l.Net = paid + retained;
   return l;
+}
+
+std::vector<std::pair<klv::rt::Long, int>> RegisterRetentionShares(klv::rt::Long invoiceId) {
+  struct Payment {
+    klv::rt::Long id = 0;
+    klv::rt::ULong row = 0;       // its ledger row
+    bool onLedger = false;        // that row is on file: the payment is a check's line
+    bool voided = false;          // its ledger row was voided
+    klv::rt::ULong checkRow = 0;  // a reversal's: the ledger row of the check it takes back
+    int share = 0;
+  };
+  std::vector<Payment> payments;
+  {
+    const klv::abc::BufferGuard keep(APIP);
+    APINVPMT.clear();
+    APIP.InvoiceID = invoiceId;
+    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
+      while (APINVPMT.next() == 0 && APIP.InvoiceID == invoiceId)
+        if (APIP.Posted == 1) payments.push_back({APIP.RecordID, APIP.GLTID, false, false, 0, 0});
+  }
+  std::sort(payments.begin(), payments.end(), [](const Payment& a, const Payment& b) { return a.id < b.id; });
+  {
+    const klv::abc::BufferGuard keep(GLT);
+    for (Payment& p : payments) {
+      GLTRANS.clear();
+      GLT.RecordID = p.row;
+      if (p.row == 0 || GLTRANS.get(GLTRANS.KeyRecordID) != 0) continue;
+      p.onLedger = true;
+      if (GLT.VoidReference == 0) continue;
+      // A check and its void name each other; the void is the later row.
+      if (static_cast<klv::rt::ULong>(GLT.VoidReference) < GLT.RecordID)
+        p.checkRow = static_cast<klv::rt::ULong>(GLT.VoidReference);
+      else
+        p.voided = true;
+    }
+  }
+  // The first payment on a check shows the retention; when that check was voided, so does
+  // the first payment whose check stands. A payment without a ledger row (one brought
+  // over from before the books) is no check's line and shows nothing.
+  bool first = true, standing = false;
+  for (Payment& p : payments) {
+    if (p.checkRow != 0 || !p.onLedger) continue;
+    if (first || (!standing && !p.voided)) p.share = 1;
+    first = false;
+    standing = standing || !p.voided;
+  }
+  // Each reversal takes back what the payment it reverses showed: the n-th reversal of a
+  // check on this invoice pairs with the check's n-th payment of it.
+  std::vector<bool> paired(payments.size(), false);
+  for (Payment& r : payments) {
+    if (r.checkRow == 0) continue;
+    for (std::size_t i = 0; i < payments.size(); ++i) {
+      const Payment& p = payments[i];
+      if (paired[i] || p.checkRow != 0 || p.row != r.checkRow) continue;
+      paired[i] = true;
+      r.share = -p.share;
+      break;
+    }
+  }
+  std::vector<std::pair<klv::rt::Long, int>> out;
+  out.reserve(payments.size());
+  for (const Payment& p : payments) out.emplace_back(p.id, p.share);
+  return out;
 }
 
 std::vector<std::string> RegisterVendorFooterLines() {

@@ -6,6 +6,7 @@
 // report frame; docs/checks.md ("Check register") tells the choices.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/types.hpp"
@@ -43,7 +44,20 @@ struct RegisterLine {
   std::int64_t Trade = 0, Discount = 0, Gross = 0, Retention = 0, Net = 0;  // cents
 };
 // The line values of a payment (APINVPMT row in APIP) on its invoice (APINV row in API).
-RegisterLine RegisterLineOf();
+// `retentionShare` says whether the line shows the invoice's outstanding retention
+// (API:Retention less API:RetentionBillingsApplied): 1 it does, 0 it does not, -1 it
+// takes it back (a void's line); see RegisterRetentionShares.
+RegisterLine RegisterLineOf(int retentionShare);
+
+// Which posted payment of an invoice shows its outstanding retention, by APIP:RecordID:
+// 1 on the invoice's first payment with a ledger row, and on its first payment whose
+// check still stands when the first one's check was voided; -1 on a void's reversing
+// payment whose check's payment showed it; 0 on the others (and on payments without a
+// ledger row, which no register lists). The retention thereby counts once over the
+// invoice's lines while any of its payments stands, and a void's line is the mirror of
+// its check's. A reversing payment is one whose ledger row voids a row posted before it.
+// Reads APINVPMT and GLTRANS; their buffers are kept.
+std::vector<std::pair<klv::rt::Long, int>> RegisterRetentionShares(klv::rt::Long invoiceId);
 
 // The footer lines the register adds after BUILDAPLIMITFOOTER's for the format in GLL:
 // the vendor range or list ("Vendors:" and the ids, cut at the first blank from 90 with

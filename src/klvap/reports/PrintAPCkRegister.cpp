@@ -3,8 +3,10 @@
 // limit lines in the footer, and the amounts from cents.
 #include "klvap/reports/PrintAPCkRegister.hpp"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/reports/CheckRegister.hpp"
@@ -307,7 +309,7 @@ class Register {
       st_.Description = cut50(description);
       st_.InvoiceDate = API.InvoiceDate;
       st_.InvoiceNo = clip(API.InvoiceNo);
-      st_.Line = RegisterLineOf();
+      st_.Line = RegisterLineOf(retention_share(APIP.InvoiceID, APIP.RecordID));
       st_.TotalTrade += st_.Line.Trade;
       st_.TotalDiscount += st_.Line.Discount;
       st_.TotalGross += st_.Line.Gross;
@@ -342,6 +344,16 @@ class Register {
                     amt + (generic_ ? "" : "\t\t") + "\tNo transaction detail available\t\t" + amt);
   }
 
+  // Whether a payment's line shows its invoice's retention; each invoice's payments are
+  // read once a run.
+  int retention_share(klv::rt::Long invoice, klv::rt::Long payment) {
+    auto known = shares_.find(invoice);
+    if (known == shares_.end()) known = shares_.emplace(invoice, RegisterRetentionShares(invoice)).first;
+    for (const auto& [id, share] : known->second)
+      if (id == payment) return share;
+    return 0;
+  }
+
   // Readability bars: three lines shaded, three not, starting with a shaded group.
   void print(const std::string& band) {
     auto& b = run_.report.band(band);
@@ -356,6 +368,7 @@ class Register {
   RegisterState& st_;
   const bool generic_;
   Long bar_colour_ = 0;
+  std::map<klv::rt::Long, std::vector<std::pair<klv::rt::Long, int>>> shares_;
 };
 
 }  // namespace

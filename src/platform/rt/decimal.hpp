@@ -51,6 +51,14 @@ public:
   template <Integer T>
   constexpr Dec(T v) : m_(static_cast<Int128>(v)) {}  // NOLINT: implicit on purpose
   Dec(Int128 v) : m_(v) { check(); }
+  // A real is not a decimal: it would reach the integer constructor and lose its
+  // fraction. Dec::from_double says how it is to be read.
+  template <std::floating_point T>
+  Dec(T) = delete;
+  // Nor is a truth value or a character a number.
+  template <class T>
+    requires std::same_as<std::remove_cv_t<T>, bool> || std::same_as<std::remove_cv_t<T>, char>
+  Dec(T) = delete;
 
   // The exact value mantissa * 10^-scale. Throws Overflow when the mantissa has more
   // than 38 digits or the scale is outside 0..31 and cannot be reduced exactly.

@@ -1,9 +1,18 @@
-// The posting controller with invoice voids (type 14) and check voids (type 10).
+// The posting controller with invoice voids (type 14) and check voids (type 10), and the
+// check register of the checks and voids it posted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "../reports/register_lines.hpp"
+#include "klvap/reports/CheckRegister.hpp"
+#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/GLLIMITS.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
@@ -239,6 +248,111 @@ TEST_F(PostVoidsTest, EachCheckVoidMethod) {
     EXPECT_EQ(APINVB.records(), c.method[0] == 'B' ? 2 : 0);
     ExpectBooksAgree();
   }
+}
+
+// The check register after the postings: subcontract invoice 3 (1,000.00 with 100.00
+// retained) paid in full by check 1002 and that check voided (the invoice open again), then
+// paid in part by 1003 and 1004; the trade check 1001 voided beside it. Each void's line is
+// its check's turned round, the invoice's retention counts once, and the totals are those
+// counted from the payment, invoice and ledger rows.
+TEST_F(PostVoidsTest, TheRegisterCountsRetentionOnceOverPartPaymentsAndAVoid) {
+  klv::ui::ScriptDriver s;
+  PrintedPayment(3, "1002", 90000);
+  ASSERT_EQ(PostChecks(), 99);
+  RecordCheckVoid("R");
+  APINVPMT.clear();
+  APIP.CheckNo = "1002";
+  APIP.CheckingAccount = "1000";
+  ASSERT_EQ(APINVPMT.get(APINVPMT.KeyCheckNumber), 0);
+  APVOID.clear();
+  APVD.VendorID = 200;
+  APVD.CheckNumber = "1002";
+  APVD.CheckDate = APIP.PaidDate;
+  APVD.NetAmount.set_units(90000);
+  APVD.VoidMethod = "R";
+  APVD.FiscalPeriod = 12;
+  APVD.CheckingAccount = "1000";
+  APVD.VoidReason = "Wrong amount";
+  APVD.APIPID = static_cast<klv::rt::ULong>(APIP.RecordID);
+  APVD.GLTID = APIP.GLTID;
+  ASSERT_EQ(APVOID.add(), 0);
+  ASSERT_EQ(VoidChecks(), 99);
+  PrintedPayment(3, "1003", 30000);
+  PrintedPayment(3, "1004", 20000);
+  ASSERT_EQ(PostChecks(), 99);
+  s.verify_done();
+  ExpectBooksAgree();
+
+  klvap::InstallReportFrameServices();
+  GLO::PrintPreview = 1;
+  GENERIC = 0;
+  fs::create_directories(root / "tmp");
+  fs::create_directories(root / "pdf");
+  PDFPATH = (root / "pdf").string();
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  GLLIMITS.clear();
+  GLL.Report = "AP Check Register";
+  GLL.ReportTitle = "Operating";
+  GLL.AccountFrom = "1000";
+  GLL.Orientation = "P";
+  ASSERT_EQ(GLLIMITS.add(), 0);
+  std::vector<std::vector<std::string>> printed;
+  register_test::run_register(root / "tmp", [&](const auto& pages) { printed = register_test::printed_amounts(pages); });
+  unsetenv("TMPDIR");
+  const std::vector<std::string> rows = register_test::register_rows();
+  RXQUEUE.free();
+
+  // Invoice amount, discount, gross, retention, net and check amount of each line.
+  std::vector<std::vector<std::string>> amounts;
+  for (const auto& r : rows) {
+    const auto cells = register_test::tab_cells(r);
+    amounts.emplace_back(cells.begin() + 5, cells.end());
+  }
+  const std::vector<std::vector<std::string>> expected = {
+      {"1,000.00", "20.00", "0.00", "0.00", "980.00", "1,180.00"},  // 1001: invoice 1 less its discount
+      {"200.00", "0.00", "0.00", "0.00", "200.00"},                 //       and invoice 2
+      {"-1,000.00", "-20.00", "0.00", "0.00", "-980.00", "-1,180.00"},  // its void
+      {"-200.00", "0.00", "0.00", "0.00", "-200.00"},
+      {"0.00", "0.00", "1,000.00", "100.00", "900.00", "900.00"},   // 1002 pays invoice 3 in full
+      {"0.00", "0.00", "-1,000.00", "-100.00", "-900.00", "-900.00"},  // its void
+      {"0.00", "0.00", "400.00", "100.00", "300.00", "300.00"},     // 1003: the retention once
+      {"0.00", "0.00", "200.00", "0.00", "200.00", "200.00"},       // 1004
+      {"0.00", "0.00", "600.00", "100.00", "", "500.00"},           // totals
+  };
+  EXPECT_EQ(amounts, expected);
+
+  // The totals counted from the rows: the account's checks, the posted payments naming
+  // their ledger rows, each subcontract invoice's outstanding retention once while one of
+  // its payments stands.
+  Cents trade = 0, discount = 0, sub = 0, written = 0, retention = 0;
+  std::map<klv::rt::Long, bool> stands;
+  GLTRANS.clear();
+  for (GLTRANS.set(GLTRANS.KeyRecordID); GLTRANS.next() == 0;) {
+    if (GLT.AccountNumber.clipped() != "1000" || GLT.CheckNo.blank()) continue;
+    const GLTRANS_Record c = GLT;
+    written += c.DebitCredit.clipped() == "C" ? c.Amount.units() : -c.Amount.units();
+    APINVPMT.clear();
+    for (APINVPMT.set(APINVPMT.KeyRecordID); APINVPMT.next() == 0;) {
+      if (APIP.GLTID != c.RecordID || APIP.Posted != 1) continue;
+      const APINV_Record inv = Invoice(APIP.InvoiceID);
+      if (inv.Type.clipped() == "S") {
+        sub += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+        stands[inv.InvoiceID] = stands[inv.InvoiceID] || c.VoidReference == 0;
+      } else {
+        trade += APIP.AmountPaid.units() + APIP.DiscountTaken.units();
+        discount += APIP.DiscountTaken.units();
+      }
+    }
+  }
+  for (const auto& [id, standing] : stands)
+    if (standing) retention += Invoice(id).Retention.units() - Invoice(id).RetentionBillingsApplied.units();
+  const auto money = [](Cents c) { return klvap::RegisterExportAmount(c); };
+  EXPECT_EQ(amounts.back(), (std::vector<std::string>{money(trade), money(discount), money(sub + retention),
+                                                      money(retention), "", money(written)}));
+  // The page prints what the rows carry.
+  ASSERT_EQ(printed.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(printed[i], register_test::amounts_of(register_test::tab_cells(rows[i]))) << rows[i];
 }
 
 TEST_F(PostVoidsTest, AVoidThatNoLongerMatchesItsCheckIsRefused) {

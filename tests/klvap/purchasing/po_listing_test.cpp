@@ -5,6 +5,7 @@
 #include "klvap/purchasing/PrintPOListing.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "klvdata/files/APINV.hpp"
@@ -205,6 +206,65 @@ TEST_F(POListing, OmitLineItemsSummaryAndAPagePerJob) {
   POL.Sequence = "P";  // only the job sequences start pages
   p = print();
   EXPECT_EQ(p.pages, 1u);
+}
+
+// Unit costs print with their cents, on paper and in the export, as the rows hold them.
+TEST_F(POListing, UnitCostsKeepTheirCents) {
+  add_line(22, 2, 2, "", "Anchor bolts", "4", 170.11, "680.44");
+  POD.AmountInvoiced = klv::rt::Dec::from_parts(9196, 2);  // one reconciled at 91.96
+  POD.QtyInvoiced = klv::rt::Dec(std::int64_t{1});
+  ASSERT_EQ(PODETAIL.put(), 0);
+  add_line(23, 2, 3, "", "Ready mix", "2", 451.02, "902.04");
+  APINV.clear();
+  API.InvoiceID = 510;
+  API.InvoiceNo = "INV-10";
+  API.InvoiceDate = date(3, 10, 2025);
+  ASSERT_EQ(APINV.add(), 0);
+  POREC.clear();
+  POR.DetailID = 22;
+  POR.InvoiceID = 510;
+  POR.QtyReconciled = klv::rt::Dec(std::int64_t{1});
+  POR.PriceReconciled = 91.96;
+  POR.TotalReconciled = klv::rt::Dec::from_parts(9196, 2);
+  ASSERT_EQ(POREC.add(), 0);
+  format(0);
+  ASSERT_EQ(POLIMITS.add(), 0);
+  const auto p = print();
+  ASSERT_FALSE(p.text.empty());
+  // The unit cost column of the export row that begins with `lead` (its tenth).
+  const auto unit_cost = [&](const std::string& lead) {
+    for (const auto& r : p.rows)
+      if (r.rfind(lead, 0) == 0) {
+        std::vector<std::string> cells;
+        std::size_t a = 0;
+        for (std::size_t b; (b = r.find('\t', a)) != std::string::npos; a = b + 1) cells.push_back(r.substr(a, b - a));
+        cells.push_back(r.substr(a));
+        return cells.size() > 9 ? cells[9] : std::string("(no column)");
+      }
+    return std::string("(no row)");
+  };
+  const auto four = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return std::string(buf);
+  };
+  int lines = 0;
+  PODETAIL.clear();
+  for (PODETAIL.set(PODETAIL.KeyDetailID); PODETAIL.next() == 0;) {
+    if (POD.TextFlag != 0) continue;
+    ++lines;
+    const std::string description = clip(POD.Description.str());
+    SCOPED_TRACE(description);
+    EXPECT_EQ(unit_cost("\t\t" + clip(POD.ItemID.str()) + "\t\t" + description + "\t"), four(POD.UnitPrice));
+    EXPECT_TRUE(has(p.text, description + " EA " + four(std::stod(POD.QtyOrdered.to_string())) + " " +
+                                four(POD.UnitPrice)));
+  }
+  EXPECT_EQ(lines, 4);
+  POREC.clear();
+  POR.DetailID = 22;
+  ASSERT_EQ(POREC.get(POREC.KeyDetailID), 0);
+  EXPECT_EQ(unit_cost("\t\t\t\t\tReconciled by Invoice #INV-10 (03/10/25)"), four(POR.PriceReconciled));
+  EXPECT_TRUE(has(p.text, "Reconciled by Invoice #INV-10 (03/10/25) 1.0000 " + four(POR.PriceReconciled) + " 91.96"));
 }
 
 // An earlier report's recipient never receives the listing: the run starts without one.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "register_lines.hpp"
 #include "whole_texts.hpp"
 
 namespace {
@@ -35,6 +37,9 @@ namespace fs = std::filesystem;
 namespace rpt = klv::report;
 namespace peq = klv::report::preview_equates;
 using namespace klvdata;
+using register_test::amounts_of;
+using register_test::printed_amounts;
+using register_test::tab_cells;
 
 class CheckRegister : public klv_test::CompanyTest {
  protected:
@@ -139,19 +144,7 @@ class CheckRegister : public klv_test::CompanyTest {
   }
   // Runs the register of the format in the buffer, previewed; `look` sees the run's pages.
   void run(const std::function<void(const std::vector<rpt::Page>&)>& look = {}) {
-    REPORTFILTER = std::to_string(GLL.LimitID);
-    klv::ui::ScriptDriver s;
-    s.expect_window("Accounts Payable Check Register").then([&](klv::ui::Window&) {
-       if (!look) return;
-       std::vector<rpt::Page> pages;
-       for (const auto& d : fs::directory_iterator(root / "tmp"))
-         if (d.path().filename().string().rfind("klvrun-", 0) == 0)
-           for (const auto& f : fs::directory_iterator(d.path())) pages.push_back(rpt::read_page_file(f.path().string()));
-       std::sort(pages.begin(), pages.end(), [](const rpt::Page& a, const rpt::Page& b) { return a.number < b.number; });
-       look(pages);
-     }).press(peq::EXIT);
-    klvap::PrintAPCkRegister();
-    s.verify_done();
+    register_test::run_register(root / "tmp", look);
   }
 };
 
@@ -287,6 +280,100 @@ TEST_F(CheckRegister, LineValuesExportRowsAndTotals) {
       "\t\t\t\t\t1,000.00\t20.00\t5,600.00\t600.00\t\t6,350.00",
   };
   EXPECT_EQ(rows(), expected);
+}
+
+std::string money(std::int64_t cents) { return klvap::RegisterExportAmount(cents); }
+
+TEST_F(CheckRegister, RetentionCountsOncePerInvoiceOverPartPaymentsAndVoids) {
+  // A subcontract invoice of 8,599.41 with 928.69 retained: paid in full by 2001, which is
+  // voided (its invoice open again), then paid in part by 2002 and 2003. A trade check
+  // 2004 and its void beside it. The rows are those the posting and the void write.
+  invoice(2, 20, "S", "PAY-9", 92869, 0);
+  const auto void_of = [&](klv::rt::ULong check, const std::string& number, std::int64_t cents,
+                           klv::rt::ULong vendor) {
+    const auto v = row(number, cents, vendor, "D", 2, static_cast<klv::rt::Long>(check));
+    GLTRANS.clear();
+    GLT.RecordID = check;
+    EXPECT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);
+    GLT.VoidReference = static_cast<klv::rt::Long>(v);
+    EXPECT_EQ(GLTRANS.put(), 0);
+    return v;
+  };
+  const auto c1 = row("2001", 767072, 20);
+  payment("2001", c1, 2, 767072);
+  const auto v1 = void_of(c1, "2001", 767072, 20);
+  payment("2001", v1, 2, -767072, 0, 0, 2);
+  payment("2002", row("2002", 300000, 20), 2, 300000);
+  payment("2003", row("2003", 200000, 20), 2, 200000);
+  invoice(1, 12, "T", "A-200");
+  const auto c4 = row("2004", 204233, 12);
+  payment("2004", c4, 1, 204233, 4168);
+  payment("2004", void_of(c4, "2004", 204233, 12), 1, -204233, -4168, 0, 2);
+
+  std::vector<std::vector<std::string>> printed;  // the amounts of each printed line, top down
+  run([&](const std::vector<rpt::Page>& pages) {
+    ASSERT_EQ(pages.size(), 1u);
+    printed = printed_amounts(pages);
+  });
+  const auto r = rows();
+  const std::string d = "03/02/26", inv = "02/10/26";
+  const std::vector<std::string> lines(r.begin() + 5, r.end());
+  const std::vector<std::string> expected = {
+      "2001\t" + d + "\t(20) Coast Concrete\t" + inv + "\tPAY-9\t0.00\t0.00\t8,599.41\t928.69\t7,670.72\t7,670.72",
+      "2001\t" + d + "\t(20) Coast Concrete\t" + inv + "\tPAY-9\t0.00\t0.00\t-8,599.41\t-928.69\t-7,670.72\t-7,670.72",
+      "2002\t" + d + "\t(20) Coast Concrete\t" + inv + "\tPAY-9\t0.00\t0.00\t3,928.69\t928.69\t3,000.00\t3,000.00",
+      "2003\t" + d + "\t(20) Coast Concrete\t" + inv + "\tPAY-9\t0.00\t0.00\t2,000.00\t0.00\t2,000.00\t2,000.00",
+      "2004\t" + d + "\t(12) Acme Supply\t" + inv + "\tA-200\t2,084.01\t41.68\t0.00\t0.00\t2,042.33\t2,042.33",
+      "2004\t" + d + "\t(12) Acme Supply\t" + inv + "\tA-200\t-2,084.01\t-41.68\t0.00\t0.00\t-2,042.33\t-2,042.33",
+      "\t\t\t\t\t0.00\t0.00\t5,928.69\t928.69\t\t5,000.00",
+  };
+  EXPECT_EQ(lines, expected);
+
+  // Each void line is its check's line turned round, on paper as in the export.
+  for (std::size_t i : {0u, 4u}) {
+    auto check = tab_cells(lines[i]), reversal = tab_cells(lines[i + 1]);
+    for (std::size_t c = 5; c < check.size(); ++c)
+      EXPECT_EQ(reversal[c], check[c] == "0.00" ? check[c] : "-" + check[c]) << lines[i] << " column " << c;
+  }
+
+  // The totals against a count of the raw rows: every posted payment's amounts, and each
+  // subcontract invoice's outstanding retention once when any of its payments stands.
+  std::int64_t trade = 0, discount = 0, net = 0, retention = 0;
+  std::map<klv::rt::Long, bool> stands;
+  APINVPMT.clear();
+  for (APINVPMT.set(APINVPMT.KeyRecordID); APINVPMT.next() == 0;) {
+    GLTRANS.clear();
+    GLT.RecordID = APIP.GLTID;
+    ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);
+    APINV.clear();
+    API.InvoiceID = APIP.InvoiceID;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    const bool sub = API.Type.clipped() == "S";
+    net += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+    if (!sub) trade += APIP.AmountPaid.units() + APIP.DiscountTaken.units(), discount += APIP.DiscountTaken.units();
+    if (sub) stands[API.InvoiceID] = stands[API.InvoiceID] || GLT.VoidReference == 0;
+  }
+  for (const auto& [id, standing] : stands) {
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    if (standing) retention += API.Retention.units() - API.RetentionBillingsApplied.units();
+  }
+  std::int64_t written = 0;
+  GLTRANS.clear();
+  for (GLTRANS.set(GLTRANS.KeyRecordID); GLTRANS.next() == 0;)
+    written += GLT.DebitCredit.clipped() == "C" ? GLT.Amount.units() : -GLT.Amount.units();
+  const auto totals = tab_cells(lines.back());
+  EXPECT_EQ(totals[5], money(trade));
+  EXPECT_EQ(totals[6], money(discount));
+  EXPECT_EQ(totals[7], money(net + retention));
+  EXPECT_EQ(totals[8], money(retention));
+  EXPECT_EQ(totals[10], money(written));
+  EXPECT_EQ(written, net);
+
+  // The page prints the amounts of every line and of the totals as the rows carry them.
+  ASSERT_EQ(printed.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(printed[i], amounts_of(tab_cells(lines[i]))) << lines[i];
 }
 
 TEST_F(CheckRegister, InTheUsersWiderFontNoDateAmountOrHeadingIsCut) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace klv::rt;
@@ -58,6 +60,19 @@ TEST(Dec, ParseAndPlainText) {
   EXPECT_EQ(Dec::parse(std::string_view(" 12\0\0", 4))->to_string(), "12");  // zero bytes count as blanks
   EXPECT_THROW(Dec::parse("123456789012345678901234567890123456789"), Overflow);  // 39 whole digits
 }
+
+// A real, a truth value or a character never becomes a Dec on its own: the integer
+// constructor would take a real's whole part (170.11 became 170). Reals go through
+// Dec::from_double; a stored decimal takes them and rounds.
+static_assert(!std::is_constructible_v<Dec, double>);
+static_assert(!std::is_constructible_v<Dec, float>);
+static_assert(!std::is_constructible_v<Dec, long double>);
+static_assert(!std::is_convertible_v<double, Dec>);
+static_assert(!std::is_constructible_v<Dec, bool>);
+static_assert(!std::is_constructible_v<Dec, char>);
+static_assert(std::is_constructible_v<Dec, int> && std::is_constructible_v<Dec, std::int64_t> &&
+              std::is_constructible_v<Dec, Int128> && std::is_constructible_v<Dec, unsigned char>);
+static_assert(std::is_constructible_v<Money, double> && std::is_constructible_v<Dec, Money>);
 
 TEST(Dec, FromDoubleKeepsTheDigitsOfTheReal) {
   EXPECT_EQ(Dec::from_double(0.1).to_string(), "0.1");

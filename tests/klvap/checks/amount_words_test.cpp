@@ -1,0 +1,147 @@
+// The amount in words is a check's legal amount: the longest words any amount the check can
+// carry spells print whole on every check face of every layout (laser at the top, middle and
+// bottom of the sheet, plain stubs, preprinted and custom forms), smaller where they must,
+// and their line lies clear of every other mark of the face (the date and amount boxes and
+// their captions, the payee, the number). Read back from the run PDF: the words in order,
+// and, on a second page printing the same check without its words, no ink where they stood.
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "check_fixture.hpp"
+#include "klvap/checks/PrintAP9020.hpp"
+#include "klvap/checks/PrintAPCkCustom.hpp"
+#include "klvap/checks/PrintAPLaser.hpp"
+#include "platform/report/text.hpp"
+
+namespace {
+
+using namespace checks_test;
+namespace ck = klvap::checks;
+
+// The widest words of any amount up to the largest a check carries (its net amount's
+// decimal: 13 whole digits), measured in the faces' font: the words are the scale groups'
+// words one after the other, so the widest spelling takes the widest group of three digits
+// in every group and the widest single digit for the trillions.
+std::string widest_amount() {
+  rpt::TextMeasure m;
+  rpt::Font f;
+  f.face = "Arial";
+  f.size = 10;
+  const auto wide = [&](int n) { return m.width(klvap::DollarAmountInWords(klv::rt::Dec(n), 0), f); };
+  int group = 1, digit = 1;
+  for (int n = 1; n < 1000; ++n)
+    if (wide(n) > wide(group)) group = n;
+  for (int n = 1; n < 10; ++n)
+    if (wide(n) > wide(digit)) digit = n;
+  char three[4];
+  std::snprintf(three, sizeof three, "%03d", group);
+  std::string amount = std::to_string(digit);
+  for (int i = 0; i < 4; ++i) amount += three;
+  return amount + ".77";
+}
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayout) {
+  const std::string amount = widest_amount();
+  ASSERT_EQ(amount.size(), 16u) << "13 whole digits: " << amount;
+  const klv::rt::Dec largest = klv::rt::Dec::parse(amount).value();
+  {
+    // The check run's record keeps the words whole.
+    klvdata::APCPRINT.clear();
+    klvap::checks::PayQueue.buf.PayAmount = largest;
+    klvap::checks::CheckAmountInWords();
+    EXPECT_EQ(klv::rt::clip(klvap::checks::CheckWork.AmountInWords.str()), klvap::DollarAmountInWords(largest, 1));
+  }
+  struct Layout {
+    const char* format;
+    ck::PassResult (*print)();
+  };
+  const Layout layouts[] = {
+      {"Magnetic", ck::PrintAPLaser},        {"Magnetic-C", ck::PrintAPLaser},    {"Magnetic-B", ck::PrintAPLaser},
+      {"9085", ck::PrintAPLaser},            {"9209", ck::PrintAPLaser},          {"9039", ck::PrintAPLaser},
+      {"9039L", ck::PrintAPLaser},           {"9099", ck::PrintAPLaser},          {"9085(b)", ck::PrintAPLaserBlank},
+      {"9039(b)", ck::PrintAPLaserBlank},    {"9099(b)", ck::PrintAPLaserBlank},  {"9020", ck::PrintAP9020},
+      {"9021", ck::PrintAP9021},             {"9022", ck::PrintAP9022},           {"9022W", ck::PrintAP9022W},
+      {"9024", ck::PrintAP9024},             {"9025", ck::PrintAP9025},           {"Custom", ck::PrintAPCkCustom},
+      {"Custom", ck::PrintAPCkCustomQV},
+  };
+  int kept = 0;
+  for (const Layout& l : layouts)
+    for (const char* type : {"T", "S"}) {
+      SCOPED_TRACE(std::string(l.format) + " stub " + type);
+      ck::APCPrintRunID = ck::NewAPCPrintRunID();
+      add_check("1001", amount.c_str(), type);
+      const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+      ASSERT_EQ(words, klvap::DollarAmountInWords(largest, 1));
+      add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, [] { klvdata::APCP.AmountInWords = ""; });
+      ck::CheckFormat = l.format;
+      ck::PrintPass = "Checks";
+      (void)rpt::take_text_clips();
+      const auto result = l.print();
+      ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
+      ASSERT_EQ(result.pages, 2);
+      for (const auto& clip : rpt::take_text_clips())
+        if (clip.text == words) ADD_FAILURE() << "the words wider than their box even at the smallest size";
+      const PdfWords w = read_words(run_pdf());
+      ASSERT_EQ(w.pages.size(), 2u);
+      // With KLV_KEEP_PICTURES set, each printout is kept there to look at.
+      if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
+        std::error_code made;
+        fs::create_directories(keep, made);
+        fs::copy_file(run_pdf(), fs::path(keep) / ("words-" + std::to_string(++kept) + "-" + l.format + "-" + type + ".pdf"),
+                      fs::copy_options::overwrite_existing, made);
+      }
+
+      // The words whole and in order, one after the other on page 1.
+      const std::vector<std::string> expected = split_words(words);
+      std::vector<const Word*> page;
+      for (const Word& wd : w.words)
+        if (wd.page == 1) page.push_back(&wd);
+      std::vector<const Word*> found;
+      for (std::size_t i = 0; i + expected.size() <= page.size() && found.empty(); ++i) {
+        std::size_t k = 0;
+        while (k < expected.size() && page[i + k]->text == expected[k]) ++k;
+        if (k == expected.size()) found.assign(page.begin() + static_cast<std::ptrdiff_t>(i),
+                                               page.begin() + static_cast<std::ptrdiff_t>(i + k));
+      }
+      if (found.empty()) {
+        std::string seen;
+        for (const Word* wd : page)
+          if (wd->text == "Trillion" || !seen.empty()) seen += wd->text + " ";
+        ADD_FAILURE() << "the words not whole: " << seen.substr(0, 300);
+        continue;
+      }
+      // On one line, inside the printed area (0.194 inch from the paper's edges).
+      const double width = w.pages[0].first;
+      for (const Word* wd : found) {
+        EXPECT_NEAR(wd->y1, found.front()->y1, 1) << wd->text;
+        EXPECT_GE(wd->x0, 194) << wd->text;
+        EXPECT_LE(wd->x1, width - 194) << wd->text;
+      }
+      // Where the words stood (each word's box: its font's ascent to descent), the same
+      // check without them shows nothing: no box, rule, caption or value under their line.
+      double top = found.front()->y0, bottom = found.front()->y1;
+      for (const Word* wd : found) top = std::min(top, wd->y0), bottom = std::max(bottom, wd->y1);
+      const int first_row = static_cast<int>(top * 0.6) - 2;
+      const Bitmap without = rasterise(run_pdf(), 2, root, first_row, static_cast<int>((bottom - top) * 0.6) + 6);
+      ASSERT_GT(without.width, 0);
+      std::string under;
+      for (const Word* wd : found) {
+        int ink = 0;
+        for (int py = static_cast<int>(wd->y0 * 0.6); py <= static_cast<int>(wd->y1 * 0.6); ++py)
+          for (int px = static_cast<int>(wd->x0 * 0.6); px <= static_cast<int>(wd->x1 * 0.6); ++px)
+            ink += without.at(px, py);
+        if (ink > 0) under += "\"" + wd->text + "\" (" + std::to_string(ink) + ") ";
+      }
+      EXPECT_EQ(under, "") << "marks of the face under the words";
+    }
+}
+
+}  // namespace

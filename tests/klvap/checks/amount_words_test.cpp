@@ -10,8 +10,11 @@
 
 #include "check_fixture.hpp"
 #include "klvap/checks/PrintAP9020.hpp"
+#include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/checks/PrintAPCkCustom.hpp"
 #include "klvap/checks/PrintAPLaser.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/report/previewer.hpp"
 #include "platform/report/text.hpp"
 
 namespace {
@@ -71,7 +74,15 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
       {"9021", ck::PrintAP9021},             {"9022", ck::PrintAP9022},           {"9022W", ck::PrintAP9022W},
       {"9024", ck::PrintAP9024},             {"9025", ck::PrintAP9025},           {"Custom", ck::PrintAPCkCustom},
       {"Custom", ck::PrintAPCkCustomQV},
+      {"FormMaker", ck::PrintAPCheckFM},  // the shipped sample form, "Laser Check.klf"
   };
+  // The user-designed check form: the sample the company starts with.
+  fs::create_directories(root / "co" / "forms");
+  fs::copy_file(fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms" / "Laser Check.klf",
+                root / "co" / "forms" / "Laser Check.klf", fs::copy_options::overwrite_existing);
+  rpt::FRB::REPORTSEARCHPATH = "forms\\";
+  rpt::FRB::REPORTFILENAME = "Laser Check.klf";
+  rpt::FRB::REPORTEDITACTION = 0;
   int kept = 0;
   for (const Layout& l : layouts)
     for (const char* type : {"T", "S"}) {
@@ -84,6 +95,7 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
       ck::CheckFormat = l.format;
       ck::PrintPass = "Checks";
       (void)rpt::take_text_clips();
+      if (std::string(l.format) == "FormMaker") ui->press(klv::report::preview_equates::EXIT);  // its previewer
       const auto result = l.print();
       ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
       ASSERT_EQ(result.pages, 2);

@@ -51,6 +51,30 @@ std::vector<std::string> split_words(const std::string& s) {
   return out;
 }
 
+// The words of a page that print `text` word by word, one after the other; none when the
+// page does not hold them whole.
+std::vector<const Word*> printed(const PdfWords& w, int page, const std::string& text) {
+  const std::vector<std::string> expected = split_words(text);
+  std::vector<const Word*> words;
+  for (const Word& wd : w.words)
+    if (wd.page == page) words.push_back(&wd);
+  for (std::size_t i = 0; i + expected.size() <= words.size(); ++i) {
+    std::size_t k = 0;
+    while (k < expected.size() && words[i + k]->text == expected[k]) ++k;
+    if (k == expected.size())
+      return {words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i + k)};
+  }
+  return {};
+}
+
+// What a page prints from the first of the words on (a cut text, for the message).
+std::string printed_from(const PdfWords& w, int page, const std::string& first) {
+  std::string seen;
+  for (const Word& wd : w.words)
+    if (wd.page == page && (wd.text == first || !seen.empty())) seen += wd.text + " ";
+  return seen.substr(0, 300);
+}
+
 TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayout) {
   const std::string amount = widest_amount();
   ASSERT_EQ(amount.size(), 16u) << "13 whole digits: " << amount;
@@ -92,17 +116,22 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
       const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
       ASSERT_EQ(words, klvap::DollarAmountInWords(largest, 1));
       add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, [] { klvdata::APCP.AmountInWords = ""; });
+      // A check whose words stopped at the top check's "DATE" caption, and a short one.
+      add_check("1002", "67923.68", type);
+      const std::string middling = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+      add_check("1003", "1.00", type);
+      const std::string short_words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
       ck::CheckFormat = l.format;
       ck::PrintPass = "Checks";
       (void)rpt::take_text_clips();
       if (std::string(l.format) == "FormMaker") ui->press(klv::report::preview_equates::EXIT);  // its previewer
       const auto result = l.print();
       ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
-      ASSERT_EQ(result.pages, 2);
+      ASSERT_EQ(result.pages, 4);
       for (const auto& clip : rpt::take_text_clips())
         if (clip.text == words) ADD_FAILURE() << "the words wider than their box even at the smallest size";
       const PdfWords w = read_words(run_pdf());
-      ASSERT_EQ(w.pages.size(), 2u);
+      ASSERT_EQ(w.pages.size(), 4u);
       // With KLV_KEEP_PICTURES set, each printout is kept there to look at.
       if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
         std::error_code made;
@@ -111,23 +140,19 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
                       fs::copy_options::overwrite_existing, made);
       }
 
-      // The words whole and in order, one after the other on page 1.
-      const std::vector<std::string> expected = split_words(words);
-      std::vector<const Word*> page;
-      for (const Word& wd : w.words)
-        if (wd.page == 1) page.push_back(&wd);
-      std::vector<const Word*> found;
-      for (std::size_t i = 0; i + expected.size() <= page.size() && found.empty(); ++i) {
-        std::size_t k = 0;
-        while (k < expected.size() && page[i + k]->text == expected[k]) ++k;
-        if (k == expected.size()) found.assign(page.begin() + static_cast<std::ptrdiff_t>(i),
-                                               page.begin() + static_cast<std::ptrdiff_t>(i + k));
+      // The shorter words whole too, and at the face's own size: only words that need it
+      // print smaller.
+      const auto middle = printed(w, 3, middling), small = printed(w, 4, short_words);
+      EXPECT_FALSE(middle.empty()) << printed_from(w, 3, "Sixty");
+      ASSERT_FALSE(small.empty()) << printed_from(w, 4, "One");
+      if (!middle.empty()) {
+        EXPECT_NEAR(middle.front()->y1 - middle.front()->y0, small.front()->y1 - small.front()->y0, 0.5);
       }
+
+      // The longest words whole and in order, one after the other on page 1.
+      const auto found = printed(w, 1, words);
       if (found.empty()) {
-        std::string seen;
-        for (const Word* wd : page)
-          if (wd->text == "Trillion" || !seen.empty()) seen += wd->text + " ";
-        ADD_FAILURE() << "the words not whole: " << seen.substr(0, 300);
+        ADD_FAILURE() << "the words not whole: " << printed_from(w, 1, "Trillion");
         continue;
       }
       // On one line, inside the printed area (0.194 inch from the paper's edges).

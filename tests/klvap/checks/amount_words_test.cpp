@@ -9,6 +9,11 @@
 #include <sstream>
 
 #include "check_fixture.hpp"
+#include "klvap/checks/CustomLayouts.hpp"
+#include "klvap/checks/LaserLayout.hpp"
+#include "klvap/checks/OtherPreprintedLayouts.hpp"
+#include "klvap/checks/PlainStubLayout.hpp"
+#include "klvap/checks/PreprintedLayout.hpp"
 #include "klvap/checks/PrintAP9020.hpp"
 #include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/checks/PrintAPCkCustom.hpp"
@@ -179,6 +184,36 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
       }
       EXPECT_EQ(under, "") << "marks of the face under the words";
     }
+}
+
+// Every layout's words box: kept whole, as wide as the record's words, and apart from every
+// box and rule of its face (the "Magnetic" date and amount boxes included: the top check's
+// box reached 114 into them, the middle check's 21).
+TEST(CheckLayoutWords, TheWordsBoxKeepsClearOfTheFacesBoxes) {
+  const std::pair<const char*, const ck::LayoutDef*> layouts[] = {
+      {"laser", &ck::LaserLayout()},          {"plain stub", &ck::PlainStubLayout()}, {"9020", &ck::Layout9020()},
+      {"9021", &ck::PreprintedLayout("9021")}, {"9022", &ck::PreprintedLayout("9022")},
+      {"9022W", &ck::PreprintedLayout("9022W")}, {"9024", &ck::PreprintedLayout("9024")},
+      {"9025", &ck::PreprintedLayout("9025")}, {"custom", &ck::CustomLayout()},  {"custom QV", &ck::CustomQVLayout()}};
+  int boxes = 0;
+  for (const auto& [name, layout] : layouts)
+    for (const ck::BandDef& b : layout->bands)
+      for (const ck::ControlDef& words : b.controls) {
+        if (words.name != "APCP:AmountInWords") continue;
+        SCOPED_TRACE(std::string(name) + " " + b.name);
+        EXPECT_TRUE(words.whole);
+        EXPECT_EQ(words.picture, "@s200");
+        for (const ck::ControlDef& c : b.controls) {
+          if (c.item != ck::Item::Box && c.item != ck::Item::Shade && c.item != ck::Item::Line) continue;
+          ++boxes;
+          // A box's lines are 10 thick, half of it outside the box.
+          const auto end = [](ck::Long at, ck::Long size) { return at + (size == rpt::DEFAULT_SIZE ? 0 : size); };
+          const bool across = c.x - 5 < words.x + words.width && words.x < end(c.x, c.width) + 5;
+          const bool down = c.y - 5 < words.y + words.height && words.y < end(c.y, c.height) + 5;
+          EXPECT_FALSE(across && down) << "the words' box over the box at " << c.x << ", " << c.y;
+        }
+      }
+  EXPECT_GT(boxes, 0) << "the magnetic faces' boxes";
 }
 
 }  // namespace

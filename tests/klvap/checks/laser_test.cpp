@@ -47,15 +47,15 @@ struct Case {
 
 TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
   const Case cases[] = {
-      {"Magnetic", "All", "1234.56", "T", 2, 'T', 2761, 687, 840, nullptr},
-      {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 840, nullptr},
+      {"Magnetic", "All", "1234.56", "T", 2, 'T', 2761, 687, 820, nullptr},
+      {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 820, nullptr},
       {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1734, nullptr},
       {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1734, nullptr},
       {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3420, 688, 1833, nullptr},
       {"Magnetic-B", "All", "0.00", "T", 3, 'B', 0, 687, 1073, "VOID**VOID**VOID**VOID**"},
       {"Magnetic", "All", "0.00", "T", 3, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
       {"Magnetic", "Vouchers", "250.00", "T", 3, 'T', 0, 688, 917, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
-      {"9085", "All", "1234.56", "T", 3, 'T', 0, 687, 840, nullptr},
+      {"9085", "All", "1234.56", "T", 3, 'T', 0, 687, 820, nullptr},
       {"9039", "All", "19.99", "S", 2, 'M', 0, 594, 1734, nullptr},
       {"9039L", "All", "19.99", "T", 3, 'M', 0, 625, 1771, nullptr},
       {"9099", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},

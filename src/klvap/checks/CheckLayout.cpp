@@ -175,13 +175,19 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
           klv::rt::Ref probe = ResolveCheckName(c.name, extra);
           if (!probe) throw std::logic_error("layout " + layout.name + ": nothing shows " + c.name);
           const std::string name = c.name;
-          const Long width = c.width == rpt::DEFAULT_SIZE ? PictureBoxWidth(c.picture, c.font, band_font, measure)
-                                                          : c.width;
+          Long width = c.width == rpt::DEFAULT_SIZE ? PictureBoxWidth(c.picture, c.font, band_font, measure) : c.width;
+          // A text kept whole with a box of its own ends inside the printed area: it shrinks
+          // there rather than print into the paper's unprinted margin.
+          const Long band_width = b.width == rpt::DEFAULT_SIZE ? layout.width : b.width;
+          if (c.whole && c.width != rpt::DEFAULT_SIZE && band_width != rpt::DEFAULT_SIZE)
+            width = std::min(width, band_width - c.x);
           // A left-aligned text with a box of its own is cut at the box's edge, whole
           // characters only (a stub line's description stops at its column).
           const rpt::Font shown = own_font(c.font, band_font);
-          const Long room =
-              c.width != rpt::DEFAULT_SIZE && c.align == Align::Left && !rpt::is_micr_face(shown.face) ? c.width : 0;
+          const Long room = c.width != rpt::DEFAULT_SIZE && c.align == Align::Left && !c.whole &&
+                                    !rpt::is_micr_face(shown.face)
+                                ? c.width
+                                : 0;
           // Resolved when printed, so the value is that of the current record.
           control = rpt::string_control(ValueEquate(b.name, c.name, occurrence), c.x, c.y, width, c.height,
                                         c.picture, [name, extra, room, shown](const std::string& picture) {
@@ -189,8 +195,9 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
                                           return room > 0 ? FitToWidth(std::move(text), shown, room) : text;
                                         });
           // A box sized from its picture holds every character the picture allows: the
-          // value shrinks to fit it rather than be cut ("REMAINDER" in a wider font).
-          control.whole = c.width == rpt::DEFAULT_SIZE;
+          // value shrinks to fit it rather than be cut ("REMAINDER" in a wider font). A
+          // control kept whole (the amount in words) shrinks to its box as well.
+          control.whole = c.whole || c.width == rpt::DEFAULT_SIZE;
           break;
         }
         case Item::Text:

@@ -42,6 +42,9 @@ struct ControlDef {
   std::string group;   // the group equate it belongs to
   bool hidden = false;
   std::string tag;     // equate tag of a text, box or line
+  // Never cut: a text wider than its box prints in the narrow face, then smaller (the
+  // report's kept-whole texts). The amount in words, the check's legal amount.
+  bool whole = false;
 };
 
 struct BandDef {

@@ -92,7 +92,7 @@ BandDef face_head(const char* name, bool check, bool voucher, const FontDef& f, 
   auto& v = b.controls;
   if (voucher) company_block(v);
   v.push_back(right(value("APCP:CheckNumber", number_x, number_y, "@s15"), 30));
-  if (check) v.push_back(font(value("APCP:AmountInWords", words_x, words_y, "@s120", 7396, 260), f));
+  if (check) v.push_back(font(amount_in_words(words_x, words_y, 7396, 260), f));
   if (voucher)
     v.push_back(
         tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", words_x, words_y), kArial12), "HEADING"));

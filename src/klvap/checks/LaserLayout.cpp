@@ -160,7 +160,7 @@ BandDef face_band(const char* name, Long height, const Pt& number, ControlDef&& 
 
 BandDef check_face(const FaceDef& f) {
   return face_band(f.band, f.height, f.number,
-                   value("APCP:AmountInWords", f.words.x, f.words.y, "@s120", f.words.w, f.words.h), f.payee, f.addr_x,
+                   amount_in_words(f.words.x, f.words.y, f.words.w, f.words.h), f.payee, f.addr_x,
                    f.addr_y, f.amount, f.date, f.account);
 }
 
@@ -289,7 +289,7 @@ LayoutDef build() {
   l.bands.push_back(stubs());
 
   // Check faces.
-  BandDef c39 = check_face({"CHECK9039", 3333, {6417, 656}, {594, 1708, 7396, 260}, {594, 2177}, 594,
+  BandDef c39 = check_face({"CHECK9039", 3333, {6417, 656}, {594, 1734, 7396, 234}, {594, 2177}, 594,
                              {2323, 2469, 2615, 2760}, {5969, 1542}, {5021, 1542, 1021}, {302, 2896, 4083, 198}});
   magnetic(c39, {"GROUPMAGNETIC9039", {0, 406}, 260, {604, 740, 875, 1010}, 3729, {240, 385, 531, 677},
                  {6125, 646}, {6604, 542}, {5010, 1333}, {5000, 1333}, {6365, 1333}, {5010, 1354}, {6396, 1354},
@@ -297,7 +297,7 @@ LayoutDef build() {
   BandDef lib = check_face({"CHECKLIBERTY9039", 3333, {6417, 900}, {625, 1771, 7396, 260}, {594, 2177, 7354, 208},
                              594, {2323, 2469, 2615, 2760}, {5958, 1563}, {5021, 1562, 1021},
                              {302, 2896, 4302, 198}});
-  BandDef c85 = check_face({"CHECK9085", 3333, {6573, 552}, {687, 854, 7396, 260}, {687, 1562, 7042, 208}, 688,
+  BandDef c85 = check_face({"CHECK9085", 3333, {6573, 552}, {687, 820, 7396, 175}, {687, 1562, 7042, 208}, 688,
                              {1708, 1854, 2000, 2146}, {5760, 1198, 1636}, {4729, 1198, 969},
                              {302, 2292, 4208, 198}});
   c85.controls.push_back(hidden(value("LOC:9209PAYTOSTRING", 948, 875, "@s80", 7042, 208)));

@@ -105,6 +105,16 @@ inline ControlDef&& tag(ControlDef&& c, std::string t) {
   return std::move(c);
 }
 
+// The check's amount in words: its legal amount, never cut (it prints smaller where the
+// longest words need it: a net amount of 13 whole digits spells up to 170 characters).
+inline ControlDef&& kept_whole(ControlDef&& c) {
+  c.whole = true;
+  return std::move(c);
+}
+inline ControlDef amount_in_words(Long x, Long y, Long w, Long h) {
+  return kept_whole(value("APCP:AmountInWords", x, y, "@s200", w, h));
+}
+
 inline std::string idx(const char* stem, int n) { return std::string(stem) + std::to_string(n); }
 
 // The note of a stub whose lines go on on the continuation sheet (MOD:StubContinued, blank

@@ -104,7 +104,7 @@ BandDef check9020() {
   BandDef b = band("CHECKARIAL", 3333, kNarrow12);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", 6167, 792, "@s15"), 30));
-  v.push_back(font(value("APCP:AmountInWords", 698, 1229, "@s120", 7396, 260), kNarrow12));
+  v.push_back(font(amount_in_words(698, 1229, 7396, 260), kNarrow12));
   v.push_back(value("APCP:CheckDate", 4031, 1583, "@d01"));
   v.push_back(right(value("APCP:TotalNetAmount", 5771, 1583, "@n$-21.2")));
   v.push_back(value("APCP:VendorPrintName", 698, 1927, "@s80", 7083, 260));

@@ -27,6 +27,7 @@
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/print.hpp"
+#include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
@@ -63,6 +64,14 @@ class CheckFormReport
   void OpenView() override {
     source.range_value = klv::rt::Value(APCPrintRunID);
     DesignedFormReport::OpenView();
+  }
+
+  // The amount in words is the check's legal amount: a field showing it is never cut by
+  // its box (names are read whatever their letter case).
+  bool KeepWhole(const klv::report::LayoutControl& control) const override {
+    std::string name = klv::rt::upper(control.text);
+    name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
+    return klv::rt::clip(name) == "APCP:AMOUNTINWORDS";
   }
 
   void TakeRecord() override {

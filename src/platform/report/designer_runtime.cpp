@@ -230,6 +230,7 @@ struct CRuntimeReport::Run {
             self.ProcessTrailingText(s);
             return s;
           });
+          c.whole = self.KeepWhole(lc);
         }
         break;
       }
@@ -674,6 +675,7 @@ void CRuntimeReport::OpenReport() {}
 void CRuntimeReport::CloseReport() {}
 void CRuntimeReport::DrawBarcode(const LayoutControl&, const std::string&) {}
 void CRuntimeReport::ProcessObject(const LayoutControl&) {}
+bool CRuntimeReport::KeepWhole(const LayoutControl&) const { return false; }
 void CRuntimeReport::ProcessBand(const LayoutBand&) {}
 void CRuntimeReport::ProcessTrailingText(std::string&) {}
 std::string CRuntimeReport::Translate(const std::string& text) { return text; }

@@ -184,6 +184,10 @@ class CRuntimeReport {
   virtual void ProcessBand(const LayoutBand& band);
   virtual void ProcessTrailingText(std::string& text);
   virtual std::string Translate(const std::string& text);
+  // Whether a field prints whole (`Control::whole`: wider than its box, it prints in the
+  // narrow face and smaller, never cut): a host's answer for the fields whose text must
+  // never be cut (a check's amount in words). None by default.
+  virtual bool KeepWhole(const LayoutControl& control) const;
 
   // ---- helpers for the hosts' operations ----------------------------------------------------
   // The filter OpenView gives its view: FILTER as it stands, or, when it begins with "=",

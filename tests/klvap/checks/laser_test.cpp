@@ -41,28 +41,28 @@ struct Case {
   int height_setting;    // SYS:LaserPrintHeight
   char position;         // 'T'op, 'M'iddle, 'B'ottom
   double micr_y;         // the MICR control's y in the check band; 0: no MICR line
-  double words_x, words_y;  // the words box (7396 x 260) in the band
+  double words_x, words_y;  // the words box in the band
   const char* words;     // expected in the box; nullptr: the amount in words
 };
 
 TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
   const Case cases[] = {
-      {"Magnetic", "All", "1234.56", "T", 2, 'T', 2761, 687, 854, nullptr},
-      {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 854, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1708, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1708, nullptr},
+      {"Magnetic", "All", "1234.56", "T", 2, 'T', 2761, 687, 820, nullptr},
+      {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 820, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1734, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1734, nullptr},
       {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3420, 688, 1833, nullptr},
       {"Magnetic-B", "All", "0.00", "T", 3, 'B', 0, 687, 1073, "VOID**VOID**VOID**VOID**"},
       {"Magnetic", "All", "0.00", "T", 3, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
       {"Magnetic", "Vouchers", "250.00", "T", 3, 'T', 0, 688, 917, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
-      {"9085", "All", "1234.56", "T", 3, 'T', 0, 687, 854, nullptr},
-      {"9039", "All", "19.99", "S", 2, 'M', 0, 594, 1708, nullptr},
+      {"9085", "All", "1234.56", "T", 3, 'T', 0, 687, 820, nullptr},
+      {"9039", "All", "19.99", "S", 2, 'M', 0, 594, 1734, nullptr},
       {"9039L", "All", "19.99", "T", 3, 'M', 0, 625, 1771, nullptr},
       {"9099", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},
       // The plain-stub layout: the same faces, shifted, without magnetic groups.
       {"9085(b)", "All", "1234.56", "T", 3, 'T', 0, 688, 917, nullptr},
       {"9085(b)", "All", "0.00", "S", 0, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
-      {"9039(b)", "All", "19.99", "S", 2, 'M', 0, 594, 1708, nullptr},
+      {"9039(b)", "All", "19.99", "S", 2, 'M', 0, 594, 1734, nullptr},
       {"9039(b)", "Vouchers", "19.99", "T", 3, 'M', 0, 604, 1708, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
       {"9099(b)", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},
       {"9099(b)", "All", "-3.00", "S", 4, 'B', 0, 688, 875, "VOID**VOID**VOID**VOID**"},

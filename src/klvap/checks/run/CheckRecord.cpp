@@ -147,7 +147,7 @@ void CheckAmountInWords() {
     const auto saved_filter = REPORTFILTER;
     DECIMALVARIABLE = amount;
     klvmisc::NUM2WORDSFRENCH();
-    CheckWork.AmountInWords = std::string(REPORTFILTER.view()).substr(0, 120);
+    CheckWork.AmountInWords = std::string(REPORTFILTER.view()).substr(0, 200);
     DECIMALVARIABLE = saved_value;
     REPORTFILTER = saved_filter;
   }

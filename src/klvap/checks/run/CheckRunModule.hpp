@@ -326,7 +326,7 @@ struct CheckWorkArea {
   Text<50> VendorName;
   Text<80> VendorPrintName;
   Text<50> Address1, Address2, Address3, Address4;
-  Text<120> AmountInWords;
+  Text<200> AmountInWords;
   Text<50> CostCodeDescription;
   Text<30> JobString;
   Text<9> Remainder;

@@ -83,7 +83,15 @@ std::int64_t LineStockNotInvoiced(const PODETAIL_Record& line) {
   if (line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY") return 0;
   const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
   const std::int64_t invoiced = std::llround(static_cast<double>(line.QtyInvoiced.units()) * factor);
-  return std::max<std::int64_t>(0, LineReceivedStock(line.DetailID) - invoiced);
+  const std::int64_t left = LineReceivedStock(line.DetailID) - invoiced;
+  // A return line's receipts took stock off: what no posted credit has billed is below 0.
+  if (line.QtyOrdered.units() < 0) return std::min<std::int64_t>(0, left);
+  return std::max<std::int64_t>(0, left);
+}
+
+bool LineFullyInvoiced(const PODETAIL_Record& line) {
+  const auto size = [](std::int64_t v) { return v < 0 ? -v : v; };
+  return size(line.QtyInvoiced.units()) >= size(line.QtyOrdered.units());
 }
 
 std::int64_t SlipStockArriving(const PODETAIL_Record& line, std::int64_t units) {

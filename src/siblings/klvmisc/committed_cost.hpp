@@ -67,8 +67,10 @@ bool LineFullyInvoiced(const klvdata::PODETAIL_Record& line);
 // Of `units` stocking units (1/10000) a packing slip receives on an Inventory line (taken
 // back when negative), those that come into stock now. Units a posted invoice billed before
 // any slip received them came into stock with the invoice's posting, so the
-// slip receiving them brings only what it receives beyond those. Read before the slip's
-// receipt rows are written. Lines of other types: all of `units`.
+// slip receiving them brings only what it receives beyond those. A return line the same
+// way round: units a posted credit took off stock before the slip sent them back are not
+// taken off again. Read before the slip's receipt rows are written. Lines of other types:
+// all of `units`.
 std::int64_t SlipStockArriving(const klvdata::PODETAIL_Record& line, std::int64_t units);
 
 // The item's quantity on order moved from what `before` held to what `after` holds (an

@@ -344,24 +344,36 @@ void AddJobCost(const APDETB_Record& l) {
   MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, l.TotalAmount.units(), l.Quantity.units());
 }
 
+// What a packing slip moved on an invoice's order lines and no other posted invoice bills,
+// by item (stocking units, 1/10000): units received into stock, and units a return line
+// sent back (below 0).
+struct SlipStock {
+  std::int64_t received = 0;
+  std::int64_t returned = 0;
+};
+using StockOnSlips = std::unordered_map<std::string, SlipStock>;
+
 // Stock arriving with an inventory line (`sign` 1), or leaving with its void (-1): the
 // item's quantities and its location and bin, in the item's stocking unit (the line's
-// quantity by its unit's factor). Units its order line received into stock already
-// (`received`, taken as used) are in stock whatever the invoice does: they are neither
-// added nor taken off.
+// quantity by its unit's factor). Units its order line received into stock already, or
+// sent back already (a return line billed by a credit), are counted once: the slip moved
+// them, and the invoice neither adds nor takes them off (`slips`, taken as used).
 void MoveInventory(const std::string& item, const std::string& unit, const std::string& location,
-                   const std::string& bin, std::int64_t quantity, int sign,
-                   std::unordered_map<std::string, std::int64_t>& received) {
+                   const std::string& bin, std::int64_t quantity, int sign, StockOnSlips& slips) {
   if (item.empty() || quantity == 0) return;
   const double factor = StockFactor(item, unit);
   std::int64_t units = std::llround(static_cast<double>(quantity) * factor);
   INMASTER.clear();
   INM.ItemID = item;
   if (INMASTER.get(INMASTER.KeyItemID) != 0 || INM.NoQuantityTracking != 0) return;
+  SlipStock& moved = slips[item];
   if (units > 0) {
-    std::int64_t& in_stock = received[item];
-    const std::int64_t taken = std::min(units, in_stock);
-    in_stock -= taken;
+    const std::int64_t taken = std::min(units, moved.received);
+    moved.received -= taken;
+    units -= taken;
+  } else {
+    const std::int64_t taken = std::max(units, moved.returned);
+    moved.returned -= taken;
     units -= taken;
   }
   units *= sign;
@@ -386,9 +398,9 @@ void MoveInventory(const std::string& item, const std::string& unit, const std::
   }
 }
 
-void AddInventory(const APDETB_Record& l, std::unordered_map<std::string, std::int64_t>& received) {
+void AddInventory(const APDETB_Record& l, StockOnSlips& slips) {
   MoveInventory(l.ItemID.clipped(), l.UnitName.clipped(), l.LocationID.clipped(), l.BinID.clipped(), l.Quantity.units(), 1,
-                received);
+                slips);
 }
 
 // The commitment of a billed purchase order line moves from what it was to what it is now
@@ -411,23 +423,29 @@ Billed BilledBy(const POREC_Record& link, bool commitment) {
   return {link.QtyReconciled.units(), link.TotalReconciled.units()};
 }
 
-// What the invoice's links bill of stock already received on packing slips, by item
-// (stocking units, 1/10000): of each Inventory line billed, its units received and not yet
-// invoiced, at most what the link bills. Read before the links are billed.
-std::unordered_map<std::string, std::int64_t> StockAlreadyReceived(const std::vector<POREC_Record>& links,
-                                                                   bool commitment) {
-  std::unordered_map<std::string, std::int64_t> received;
+// What the invoice's links bill of stock packing slips moved already, by item (stocking
+// units, 1/10000): of each Inventory line billed, its units received and not yet invoiced
+// (a return line's: sent back and not yet credited), at most what the link bills. Read
+// before the links are billed; for a void (`voided`), after, with the voided invoice's
+// billing taken off the line, as when it was posted (units a slip moved since are counted
+// too: they came or went with their slip, so the void leaves them).
+StockOnSlips StockMovedOnSlips(const std::vector<POREC_Record>& links, bool commitment, bool voided) {
+  StockOnSlips slips;
   for (const POREC_Record& link : links) {
     PODETAIL.clear();
     POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
     if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
     const std::int64_t billed = BilledBy(link, commitment).quantity;
-    if (billed <= 0) continue;
-    const std::int64_t in_stock = LineStockNotInvoiced(POD);
-    const double factor = StockFactor(POD.ItemID.clipped(), POD.UnitName.clipped());
-    received[POD.ItemID.clipped()] += std::min<std::int64_t>(in_stock, std::llround(static_cast<double>(billed) * factor));
+    PODETAIL_Record line = POD;
+    if (voided) line.QtyInvoiced.set_units(line.QtyInvoiced.units() - billed);
+    const std::int64_t on_slips = LineStockNotInvoiced(line);
+    const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
+    const std::int64_t units = std::llround(static_cast<double>(billed) * factor);
+    SlipStock& moved = slips[line.ItemID.clipped()];
+    if (units > 0 && on_slips > 0) moved.received += std::min(on_slips, units);
+    if (units < 0 && on_slips < 0) moved.returned += std::max(on_slips, units);
   }
-  return received;
+  return slips;
 }
 
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
@@ -473,29 +491,6 @@ void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id
       }
     }
   }
-}
-
-// What the invoice's links billed of stock its order lines had received before the
-// invoice billed them, by item (stocking units, 1/10000): StockAlreadyReceived as it stood
-// when the invoice was posted, read from the lines as they stand now with its billing
-// taken off. Units received since are counted as well: they came into stock on their slip,
-// so the void leaves them in stock.
-std::unordered_map<std::string, std::int64_t> StockReceivedBesides(const std::vector<POREC_Record>& links,
-                                                                   bool commitment) {
-  std::unordered_map<std::string, std::int64_t> received;
-  for (const POREC_Record& link : links) {
-    PODETAIL.clear();
-    POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
-    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
-    const std::int64_t billed = BilledBy(link, commitment).quantity;
-    if (billed <= 0) continue;
-    PODETAIL_Record before = POD;
-    before.QtyInvoiced.set_units(before.QtyInvoiced.units() - billed);
-    const std::int64_t in_stock = LineStockNotInvoiced(before);
-    const double factor = StockFactor(POD.ItemID.clipped(), POD.UnitName.clipped());
-    received[POD.ItemID.clipped()] += std::min<std::int64_t>(in_stock, std::llround(static_cast<double>(billed) * factor));
-  }
-  return received;
 }
 
 // The order lines a voided invoice billed, as they would stand had it never been posted:
@@ -741,7 +736,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // Its lines: each debits its account; the vendor is owed the rest.
   std::vector<klv::rt::Long> detail_ids;
   std::vector<Cents> weights;
-  std::unordered_map<std::string, std::int64_t> received = StockAlreadyReceived(u.links, h.Type.clipped() == "S");
+  StockOnSlips slips = StockMovedOnSlips(u.links, h.Type.clipped() == "S", false);
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
     APD.InvoiceID = id;
@@ -760,7 +755,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     detail_ids.push_back(APD.DetailID);
     weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
-    AddInventory(l, received);
+    AddInventory(l, slips);
   }
   Row owed = row;
   owed.account = ap;
@@ -1076,10 +1071,10 @@ void TakeBackInvoice(klv::rt::Long invoice, bool commitment, const std::vector<A
                      klv::rt::ULong copy) {
   const std::vector<POREC_Record> links =
       klv::db::rows(POREC, POREC.KeyInvoiceID, static_cast<klv::rt::ULong>(invoice));
-  std::unordered_map<std::string, std::int64_t> received = StockReceivedBesides(links, commitment);
+  StockOnSlips slips = StockMovedOnSlips(links, commitment, true);
   for (const APDETAIL_Record& l : lines)
     MoveInventory(l.ItemID.clipped(), l.UnitName.clipped(), l.LocationID.clipped(), l.BinID.clipped(), l.Quantity.units(),
-                  -1, received);
+                  -1, slips);
   UnbillOrderLines(links, commitment);
   for (const POREC_Record& link : links) {
     POREC.clear();

@@ -327,8 +327,9 @@ class StockWalkTest : public POActionsTest {
     const double received = sum("INPURCH", "\"PODetailID\"=51", "Quantity");
     const double billed = 12 * sum("APDETAIL", "\"ItemID\"='REBAR'", "Quantity");
     if (count("PODETAIL", "\"DetailID\"=51") == 0) return {100, 50 + billed};
-    // A return line holds nothing on order; its receipts sent stock back.
-    if (returning) return {100, 50 + received + billed};
+    // A return line holds nothing on order; stock goes back with the first of its receipt
+    // and a posted credit for each unit.
+    if (returning) return {100, 50 + std::min(received, billed)};
     const double open = closed || billed >= 120 ? 0 : std::max(0.0, 120 - received);
     return {100 + open, 50 + std::max(received, billed)};
   }
@@ -406,6 +407,12 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
       {"return", "reconcile", "unreconcile", "receive -2", "tag-delete"},
       {"return", "receive -2", "line-delete"},
       {"return", "receive -1", "pick-delete"},
+      // Credits billing the return: each unit leaves stock once, by the slip or the credit,
+      // whichever comes first; a void of the credit leaves what the slip sent back.
+      {"return", "receive -2", "invoice -2", "post", "delete"},
+      {"return", "invoice -2", "post", "receive -2", "void", "tag-delete"},
+      {"return", "invoice -1", "post", "void-copy", "post", "receive -2", "line-delete"},
+      {"return", "receive -1", "invoice -2", "post", "void", "receive -1", "pick-delete"},
   };
   for (std::size_t w = 0; w < walks.size(); ++w) {
     if (w > 0) {

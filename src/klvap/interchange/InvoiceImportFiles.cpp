@@ -16,6 +16,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 
 namespace klvap::interchange {
@@ -78,28 +79,31 @@ bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
   return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
+// Numbers compare as InvoiceNumberKey: " inv-7" in the file is the posted "INV-7".
+const CompanyInvoiceLookups::VendorNumbers& CompanyInvoiceLookups::NumbersOf(std::uint32_t vendor) {
+  if (auto it = numbers_.find(vendor); it != numbers_.end()) return it->second;
+  VendorNumbers& n = numbers_[vendor];
+  {
+    const klv::abc::BufferGuard keep(API);
+    for (const auto& a : klv::db::rows(APINV, APINV.KeyVendorInvoiceNo, static_cast<klv::rt::Long>(vendor)))
+      n.posted.emplace(InvoiceNumberKey(a.InvoiceNo.view()), true);
+  }
+  const klv::abc::BufferGuard keep(APIB);
+  for (const auto& b : klv::db::rows(APINVB, APINVB.KeyVendorID, static_cast<klv::rt::ULong>(vendor)))
+    n.batched.emplace(InvoiceNumberKey(b.InvoiceNo.view()), klv::rt::clip(b.BatchNo.view()));
+  return n;
+}
+
 bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) {
   if (!unique_numbers_) return false;
-  const klv::abc::BufferGuard keep(API);
-  APINV.clear();
-  API.VendorID = static_cast<klv::rt::Long>(vendor);
-  API.InvoiceNo = invoice_no;
-  const std::string number = klv::rt::clip(API.InvoiceNo.view());
-  return APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
-         API.VendorID == static_cast<klv::rt::Long>(vendor) && klv::rt::clip(API.InvoiceNo.view()) == number;
+  return NumbersOf(vendor).posted.contains(InvoiceNumberKey(invoice_no));
 }
 
 std::optional<std::string> CompanyInvoiceLookups::UnpostedInvoiceBatch(std::uint32_t vendor,
                                                                         std::string_view invoice_no) {
   if (!unique_numbers_) return std::nullopt;
-  const klv::abc::BufferGuard keep(APIB);
-  APINVB.clear();
-  APIB.VendorID = static_cast<klv::rt::ULong>(vendor);
-  APIB.InvoiceNo = invoice_no;
-  const std::string number = klv::rt::clip(APIB.InvoiceNo.view());
-  if (APINVB.set(APINVB.KeyVendorID, APINVB.KeyVendorID) == 0 && APINVB.next() == 0 &&
-      APIB.VendorID == static_cast<klv::rt::ULong>(vendor) && klv::rt::clip(APIB.InvoiceNo.view()) == number)
-    return klv::rt::clip(APIB.BatchNo.view());
+  const VendorNumbers& n = NumbersOf(vendor);
+  if (const auto it = n.batched.find(InvoiceNumberKey(invoice_no)); it != n.batched.end()) return it->second;
   return std::nullopt;
 }
 

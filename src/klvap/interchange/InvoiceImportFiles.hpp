@@ -25,8 +25,17 @@ public:
   bool PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) override;
   std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t vendor, std::string_view invoice_no) override;
   std::string ProductName() override;
+  bool UniqueInvoiceNumbers() override { return unique_numbers_; }
 
 private:
+  // A vendor's posted invoice numbers and its unposted ones with their batches, by
+  // InvoiceNumberKey, each vendor's read once per reading.
+  struct VendorNumbers {
+    std::map<std::string, bool> posted;
+    std::map<std::string, std::string> batched;
+  };
+  const VendorNumbers& NumbersOf(std::uint32_t vendor);
+  std::map<std::uint32_t, VendorNumbers> numbers_;
   std::optional<std::string> FindCostCode(std::string_view job, std::string_view cost_code);
   std::optional<std::string> FindEquipment(std::string_view equipment, std::string_view category);
   bool unique_numbers_ = false;

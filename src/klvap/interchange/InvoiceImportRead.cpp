@@ -7,7 +7,9 @@
 #include "klvap/interchange/InvoiceImportRead.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "klvap/interchange/ImportDate.hpp"
@@ -130,6 +132,21 @@ private:
     Error(line, std::move(text));
     if (unit) rejected_units_.push_back(*unit);
   }
+  // A line of the detail file whose invoice the header file refused: listed under that
+  // refusal (after its lines listed before), not as a line with no invoice.
+  void UnderRefusal(std::int64_t line, std::uint32_t id) {
+    if (result.Stopped) return;
+    std::string text = "Line of refused Invoice ID: " + std::to_string(id);
+    if (result.Errors.size() + 1 >= MostImportErrors) {
+      Error(line, std::move(text));
+      return;
+    }
+    const std::size_t at = refused_at_[id] + 1;
+    result.Errors.insert(result.Errors.begin() + static_cast<std::ptrdiff_t>(at), {line, error_text(std::move(text))});
+    for (auto& [other, where] : refused_at_)
+      if (where >= at) ++where;
+    refused_at_[id] = at;
+  }
   // Cuts a line into its part's fields and stores them; the first bad value's text, or an
   // extra column's, in `errors`.
   void ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& errors, bool one_file);
@@ -174,6 +191,10 @@ private:
   bool header_seen_ = false;
   std::string header_text_;
   std::set<std::uint32_t> accepted_;
+  // The vendors and numbers (InvoiceNumberKey) of the invoices kept so far.
+  std::set<std::pair<std::uint32_t, std::string>> file_numbers_;
+  // Each invoice of the header file refused: where in the error list its messages end.
+  std::map<std::uint32_t, std::size_t> refused_at_;
   std::unordered_map<std::uint32_t, std::size_t> invoice_at_;
   std::vector<std::uint32_t> rejected_units_;
   std::set<std::uint32_t> blank_totals_;
@@ -266,11 +287,13 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
     return "Job: " + iq.JobID;
   }
   if (!lookups_.VendorExists(iq.VendorID)) return "Vendor ID: " + std::to_string(iq.VendorID);
-  const std::string_view number = [&] {
+  // The number left-aligned, as the invoice form's entry holds it.
+  const std::string number = [&] {
     std::string_view n = ClipView(iq.InvoiceNo);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
-    return n;
+    return std::string(n);
   }();
+  iq.InvoiceNo = number;
   if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo)) {
     const std::string product(ClipView(lookups_.ProductName()));
     return "Invoice No: " + std::string(number) +
@@ -280,6 +303,10 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
   if (!number.empty())
     if (const auto batch = lookups_.UnpostedInvoiceBatch(iq.VendorID, iq.InvoiceNo))
       return "Invoice No: " + std::string(number) + " is already in batch " + std::string(ClipView(*batch)) + ".";
+  // The file's own duplicate: a number an invoice kept earlier in the file has for the vendor.
+  if (!number.empty() && lookups_.UniqueInvoiceNumbers() &&
+      file_numbers_.contains({iq.VendorID, InvoiceNumberKey(number)}))
+    return "Invoice No: " + number + " is already in this file.";
   if (!ClipView(iq.CheckingAccount).empty() && !lookups_.AccountExists(iq.CheckingAccount))
     return "Bad Checking Account#: " + iq.CheckingAccount;
   return "";
@@ -355,11 +382,14 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       std::string text = e.text.empty() ? CheckHeader(iq) : e.text;
       if (one_file) header_seen_ = true, header_kept_ = text.empty(), header_text_ = text;
       if (!text.empty()) {
-        Reject(number, std::move(text), e.text.empty() || one_file ? std::optional<std::uint32_t>(iq.InvoiceID)
-                                                                   : std::nullopt);
+        const bool known = e.text.empty() || one_file;
+        Reject(number, std::move(text), known ? std::optional<std::uint32_t>(iq.InvoiceID) : std::nullopt);
+        if (kind == 1 && known && !result.Stopped && !invoice_at_.contains(iq.InvoiceID))
+          refused_at_[iq.InvoiceID] = result.Errors.size() - 1;
         continue;
       }
       accepted_.insert(iq.InvoiceID);
+      file_numbers_.insert({iq.VendorID, InvoiceNumberKey(iq.InvoiceNo)});
       if (layout_.FileType == OneFileOneRecord) {
         iq.DetailTotal = iq.ApprovedAmount;
         if (e.blank_total && (iq.Quantity.is_zero() || iq.UnitCost.is_zero())) e.note("Blank amount (Total Amount)");
@@ -382,6 +412,10 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       }
       if (bad_column == 0) ReadDetail(line, dq, e, one_file);
       if (one_file) dq.InvoiceID = header_count_;
+      if (e.text.empty() && !invoice_at_.contains(dq.InvoiceID) && refused_at_.contains(dq.InvoiceID)) {
+        UnderRefusal(number, dq.InvoiceID);
+        continue;
+      }
       std::string text = e.text.empty() ? CheckDetail(dq) : e.text;
       if (!text.empty()) {
         Reject(number, std::move(text), dq.InvoiceID);
@@ -434,6 +468,15 @@ void Reader::Finish() {
 }
 
 }  // namespace
+
+std::string InvoiceNumberKey(std::string_view number) {
+  const std::size_t first = number.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  number = number.substr(first, number.find_last_not_of(' ') - first + 1);
+  std::string key(number);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
 
 FieldCursor::FieldCursor(std::string_view line, char format) : line_(ClipView(line)), format_(format) {}
 

@@ -86,7 +86,14 @@ public:
   virtual std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t vendor, std::string_view invoice_no) = 0;
   // The product's name (for "already exists in ..."; blank: "is already posted").
   virtual std::string ProductName() = 0;
+  // Whether the company keeps vendor invoice numbers unique, so that a number a file holds
+  // twice for one vendor is refused the second time.
+  virtual bool UniqueInvoiceNumbers() { return true; }
 };
+
+// An invoice number as duplicates are found: blanks at either end and letter case do not
+// count (" inv-7" and "INV-7" are one number).
+std::string InvoiceNumberKey(std::string_view number);
 
 // The layout of a source, from its JCLIMITS record.
 struct InvoiceSourceLayout {

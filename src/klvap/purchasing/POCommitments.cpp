@@ -72,6 +72,7 @@ CommitmentSnapshot TakeSnapshot(klv::rt::Long poid) {
       c.Inventory = true;
       c.ItemID = clip(line.ItemID);
       c.OnOrder = static_cast<std::int64_t>(line.INVQuantity.units());
+      c.Held = klvmisc::LineOnOrder(line);
     } else {
       continue;
     }
@@ -84,15 +85,17 @@ std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid,
   const klv::abc::BufferGuard keepJCC(JCC);
   const klv::abc::BufferGuard keepINM(INM);
   now = TakeSnapshot(poid);
-  // The difference per budget line (with its change-order line) and per item.
+  // The difference per budget line (with its change-order line) and per item. An item moves
+  // by what its lines hold on order, the rule of the receiving, the reconcile and the
+  // deletes: a return line (quantity below 0) holds nothing on order.
   std::map<std::tuple<std::string, std::string, klv::rt::Long>, std::int64_t> budget;
   std::map<std::string, std::int64_t> items;
   for (const auto& c : now) {
-    if (c.Inventory) items[c.ItemID] += c.OnOrder;
+    if (c.Inventory) items[c.ItemID] += c.Held;
     else budget[{c.JobID, c.CostCode, c.CODID}] += c.Cents;
   }
   for (const auto& c : snapshot) {
-    if (c.Inventory) items[c.ItemID] -= c.OnOrder;
+    if (c.Inventory) items[c.ItemID] -= c.Held;
     else budget[{c.JobID, c.CostCode, c.CODID}] -= c.Cents;
   }
   for (const auto& [key, delta] : budget) {

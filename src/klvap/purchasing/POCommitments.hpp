@@ -32,8 +32,9 @@ struct LineCommitment {
   std::string CostCode;
   klv::rt::Long CODID = 0;
   std::int64_t Cents = 0;    // Job: what the line commits
-  std::string ItemID;        // Inventory: the item and its quantity on order (units of 1/10000)
-  std::int64_t OnOrder = 0;
+  std::string ItemID;        // Inventory: the item and its stocking quantity (units of 1/10000),
+  std::int64_t OnOrder = 0;  // signed (a return line's is below 0)
+  std::int64_t Held = 0;     // Inventory: what it holds on order (klvmisc::LineOnOrder, never below 0)
 };
 using CommitmentSnapshot = std::vector<LineCommitment>;
 

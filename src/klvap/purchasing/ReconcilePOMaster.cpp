@@ -133,7 +133,7 @@ std::string UnreconcileOrder() {
       if (line.QtyInvoiced.units() == 0)
         line.Reconciliation = 0;
       else
-        line.Reconciliation = line.QtyInvoiced.units() < line.QtyOrdered.units() ? 1 : 2;
+        line.Reconciliation = klvmisc::LineFullyInvoiced(line) ? 2 : 1;
       if (IsLineOfType(line, "JOB")) {
         if (std::string e = klvmisc::MoveLineCommitment(before, line); !e.empty()) return klv::db::error() + e;
       } else if (IsLineOfType(line, "INVENTORY")) {
@@ -156,7 +156,7 @@ std::string UnreconcileOrder() {
 
 bool HasOpenLine(klv::rt::Long poid) {
   for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid))
-    if (line.QtyInvoiced.units() < line.QtyOrdered.units()) return true;
+    if (!klvmisc::LineFullyInvoiced(line)) return true;
   return false;
 }
 

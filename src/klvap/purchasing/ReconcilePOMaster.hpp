@@ -23,7 +23,7 @@ std::string ReconcileOrder();
 std::string UnreconcileOrder();
 
 // Whether the order `poid` has a line not fully invoiced (POD:QtyInvoiced below
-// POD:QtyOrdered).
+// POD:QtyOrdered by magnitude: a return line orders below 0).
 bool HasOpenLine(klv::rt::Long poid);
 
 }  // namespace purchasing

@@ -3,6 +3,8 @@
 // subcontract's commitments, each with what it commits to its budget line.
 #include "klvdata/demo/demo_cases_writer.hpp"
 
+#include <algorithm>
+
 namespace klvdata::demo::cases {
 
 // ---- purchase orders the order and line forms open on: a budget line a small order
@@ -299,7 +301,9 @@ void Cases::receiving_cases() {
       INMASTER.clear();
       INM.ItemID = l.item;
       must(INMASTER.get(INMASTER.KeyItemID), INMASTER, "read a row of");
-      INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + line.INVQuantity.units() - stock);
+      // What the line holds on order as the purchasing side counts it: its stocking quantity
+      // less what was received, never below 0 (a return line holds nothing).
+      INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + std::max<std::int64_t>(0, line.INVQuantity.units() - stock));
       INM.QtyOnHand.set_units(INM.QtyOnHand.units() + stock);
       INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + stock);
       must(INMASTER.put(), INMASTER, "update a row of");

@@ -83,15 +83,26 @@ std::int64_t LineStockNotInvoiced(const PODETAIL_Record& line) {
   if (line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY") return 0;
   const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
   const std::int64_t invoiced = std::llround(static_cast<double>(line.QtyInvoiced.units()) * factor);
-  return std::max<std::int64_t>(0, LineReceivedStock(line.DetailID) - invoiced);
+  const std::int64_t left = LineReceivedStock(line.DetailID) - invoiced;
+  // A return line's receipts took stock off: what no posted credit has billed is below 0.
+  if (line.QtyOrdered.units() < 0) return std::min<std::int64_t>(0, left);
+  return std::max<std::int64_t>(0, left);
+}
+
+bool LineFullyInvoiced(const PODETAIL_Record& line) {
+  const auto size = [](std::int64_t v) { return v < 0 ? -v : v; };
+  return size(line.QtyInvoiced.units()) >= size(line.QtyOrdered.units());
 }
 
 std::int64_t SlipStockArriving(const PODETAIL_Record& line, std::int64_t units) {
   if (line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY") return units;
   const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
   const std::int64_t invoiced = std::llround(static_cast<double>(line.QtyInvoiced.units()) * factor);
-  // The units invoiced and not yet received when the line's receipts hold `received`.
-  const auto ahead = [invoiced](std::int64_t received) {
+  // The units invoiced and not yet received when the line's receipts hold `received`; for a
+  // return line, the units credited and not yet sent back (below 0).
+  const bool back = line.QtyOrdered.units() < 0;
+  const auto ahead = [invoiced, back](std::int64_t received) {
+    if (back) return std::min<std::int64_t>(0, invoiced - std::min<std::int64_t>(0, received));
     return std::max<std::int64_t>(0, invoiced - std::max<std::int64_t>(0, received));
   };
   const std::int64_t received = LineReceivedStock(line.DetailID);

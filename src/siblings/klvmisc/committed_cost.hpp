@@ -55,14 +55,22 @@ double StockFactor(std::string_view item, std::string_view unit);
 // (stocking units, 1/10000): what its receipt rows hold less what it has invoiced
 // (POD:QtyInvoiced by the factor of its unit), never below 0. An invoice billing the line
 // takes these units as the ones it bills first, so their stock is not counted again. What
-// deleting the line (or its order) takes off stock: the billed goods stay.
+// deleting the line (or its order) takes off stock: the billed goods stay. A return line
+// (quantity ordered below 0) signed the other way: the stock its receipts sent back and no
+// posted credit has billed, never above 0, which its deletion puts back.
 std::int64_t LineStockNotInvoiced(const klvdata::PODETAIL_Record& line);
+
+// Whether the line is invoiced in full: its invoiced quantity at least its ordered quantity,
+// by magnitude (a return line orders and is credited below 0).
+bool LineFullyInvoiced(const klvdata::PODETAIL_Record& line);
 
 // Of `units` stocking units (1/10000) a packing slip receives on an Inventory line (taken
 // back when negative), those that come into stock now. Units a posted invoice billed before
 // any slip received them came into stock with the invoice's posting, so the
-// slip receiving them brings only what it receives beyond those. Read before the slip's
-// receipt rows are written. Lines of other types: all of `units`.
+// slip receiving them brings only what it receives beyond those. A return line the same
+// way round: units a posted credit took off stock before the slip sent them back are not
+// taken off again. Read before the slip's receipt rows are written. Lines of other types:
+// all of `units`.
 std::int64_t SlipStockArriving(const klvdata::PODETAIL_Record& line, std::int64_t units);
 
 // The item's quantity on order moved from what `before` held to what `after` holds (an

@@ -30,6 +30,7 @@
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/row_mark.hpp"
 #include "platform/db/view.hpp"
@@ -343,31 +344,49 @@ void AddJobCost(const APDETB_Record& l) {
   MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, l.TotalAmount.units(), l.Quantity.units());
 }
 
-// Stock arriving with an inventory line: the item's quantities and its location and bin,
-// in the item's stocking unit (the line's quantity by its unit's factor). Units its order
-// line received into stock already (`received`, taken as used) are in stock and are not
-// added again.
-void AddInventory(const APDETB_Record& l, std::unordered_map<std::string, std::int64_t>& received) {
-  if (l.ItemID.blank() || l.Quantity.units() == 0) return;
-  const double factor = StockFactor(l.ItemID.clipped(), l.UnitName.clipped());
-  std::int64_t units = std::llround(static_cast<double>(l.Quantity.units()) * factor);
+// What a packing slip moved on an invoice's order lines and no other posted invoice bills,
+// by item (stocking units, 1/10000): units received into stock, and units a return line
+// sent back (below 0).
+struct SlipStock {
+  std::int64_t received = 0;
+  std::int64_t returned = 0;
+};
+using StockOnSlips = std::unordered_map<std::string, SlipStock>;
+
+// Stock arriving with an inventory line (`sign` 1), or leaving with its void (-1): the
+// item's quantities and its location and bin, in the item's stocking unit (the line's
+// quantity by its unit's factor). Units its order line received into stock already, or
+// sent back already (a return line billed by a credit), are counted once: the slip moved
+// them, and the invoice neither adds nor takes them off (`slips`, taken as used).
+void MoveInventory(const std::string& item, const std::string& unit, const std::string& location,
+                   const std::string& bin, std::int64_t quantity, int sign, StockOnSlips& slips) {
+  if (item.empty() || quantity == 0) return;
+  const double factor = StockFactor(item, unit);
+  std::int64_t units = std::llround(static_cast<double>(quantity) * factor);
   INMASTER.clear();
-  INM.ItemID = l.ItemID;
+  INM.ItemID = item;
   if (INMASTER.get(INMASTER.KeyItemID) != 0 || INM.NoQuantityTracking != 0) return;
+  SlipStock& moved = slips[item];
   if (units > 0) {
-    std::int64_t& in_stock = received[l.ItemID.clipped()];
-    const std::int64_t taken = std::min(units, in_stock);
-    in_stock -= taken;
+    const std::int64_t taken = std::min(units, moved.received);
+    moved.received -= taken;
+    units -= taken;
+  } else {
+    const std::int64_t taken = std::max(units, moved.returned);
+    moved.returned -= taken;
     units -= taken;
   }
+  units *= sign;
   if (units == 0) return;
   INM.QtyOnHand.set_units(INM.QtyOnHand.units() + units);
   INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + units);
   if (INMASTER.put() != 0) file_failure(" Saving INMaster");
   INITEM.clear();
-  INI.ItemID = l.ItemID;
-  INI.LocationID = l.LocationID.blank() ? INM.DefaultLocationID : l.LocationID;
-  INI.BinID = l.BinID.blank() ? INM.DefaultBinID : l.BinID;
+  INI.ItemID = item;
+  if (location.empty()) INI.LocationID = INM.DefaultLocationID;
+  else INI.LocationID = location;
+  if (bin.empty()) INI.BinID = INM.DefaultBinID;
+  else INI.BinID = bin;
   if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
     INI.QtyOnHand.set_units(INI.QtyOnHand.units() + units);
     INI.QtyAvailable.set_units(INI.QtyAvailable.units() + units);
@@ -377,6 +396,11 @@ void AddInventory(const APDETB_Record& l, std::unordered_map<std::string, std::i
     INI.QtyAvailable.set_units(units);
     if (INITEM.add() != 0) file_failure(" Adding INItem");
   }
+}
+
+void AddInventory(const APDETB_Record& l, StockOnSlips& slips) {
+  MoveInventory(l.ItemID.clipped(), l.UnitName.clipped(), l.LocationID.clipped(), l.BinID.clipped(), l.Quantity.units(), 1,
+                slips);
 }
 
 // The commitment of a billed purchase order line moves from what it was to what it is now
@@ -399,23 +423,29 @@ Billed BilledBy(const POREC_Record& link, bool commitment) {
   return {link.QtyReconciled.units(), link.TotalReconciled.units()};
 }
 
-// What the invoice's links bill of stock already received on packing slips, by item
-// (stocking units, 1/10000): of each Inventory line billed, its units received and not yet
-// invoiced, at most what the link bills. Read before the links are billed.
-std::unordered_map<std::string, std::int64_t> StockAlreadyReceived(const std::vector<POREC_Record>& links,
-                                                                   bool commitment) {
-  std::unordered_map<std::string, std::int64_t> received;
+// What the invoice's links bill of stock packing slips moved already, by item (stocking
+// units, 1/10000): of each Inventory line billed, its units received and not yet invoiced
+// (a return line's: sent back and not yet credited), at most what the link bills. Read
+// before the links are billed; for a void (`voided`), after, with the voided invoice's
+// billing taken off the line, as when it was posted (units a slip moved since are counted
+// too: they came or went with their slip, so the void leaves them).
+StockOnSlips StockMovedOnSlips(const std::vector<POREC_Record>& links, bool commitment, bool voided) {
+  StockOnSlips slips;
   for (const POREC_Record& link : links) {
     PODETAIL.clear();
     POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
     if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
     const std::int64_t billed = BilledBy(link, commitment).quantity;
-    if (billed <= 0) continue;
-    const std::int64_t in_stock = LineStockNotInvoiced(POD);
-    const double factor = StockFactor(POD.ItemID.clipped(), POD.UnitName.clipped());
-    received[POD.ItemID.clipped()] += std::min<std::int64_t>(in_stock, std::llround(static_cast<double>(billed) * factor));
+    PODETAIL_Record line = POD;
+    if (voided) line.QtyInvoiced.set_units(line.QtyInvoiced.units() - billed);
+    const std::int64_t on_slips = LineStockNotInvoiced(line);
+    const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
+    const std::int64_t units = std::llround(static_cast<double>(billed) * factor);
+    SlipStock& moved = slips[line.ItemID.clipped()];
+    if (units > 0 && on_slips > 0) moved.received += std::min(on_slips, units);
+    if (units < 0 && on_slips < 0) moved.returned += std::max(on_slips, units);
   }
-  return received;
+  return slips;
 }
 
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
@@ -432,7 +462,7 @@ void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id
     POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() + billed.quantity);
     POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() + billed.total);
     // Fully invoiced lines are fully reconciled (2); others billed in part (1).
-    if (POD.Reconciliation != 2) POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
+    if (POD.Reconciliation != 2) POD.Reconciliation = LineFullyInvoiced(POD) ? 2 : 1;
     POD.QtyThisInvoice = 0;
     POD.PriceThisInvoice = 0;
     POD.PreTaxThisInvoice = 0;
@@ -460,6 +490,39 @@ void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id
         if (POREC.put() != 0) file_failure(" Saving PORec");
       }
     }
+  }
+}
+
+// The order lines a voided invoice billed, as they would stand had it never been posted:
+// invoiced quantity and amount less what its links billed, the order's reconciled totals
+// likewise, the reconciliation made again from what is still invoiced (a line reconciled
+// by hand before it was fully invoiced stays reconciled), the commitment and what an
+// Inventory line holds on order moved back.
+void UnbillOrderLines(const std::vector<POREC_Record>& links, bool commitment) {
+  for (const POREC_Record& link : links) {
+    PODETAIL.clear();
+    POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    const PODETAIL_Record before = POD;
+    const Billed billed = BilledBy(link, commitment);
+    POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() - billed.quantity);
+    POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() - billed.total);
+    const bool by_hand = before.Reconciliation == 2 && !LineFullyInvoiced(before);
+    if (!by_hand) {
+      if (POD.QtyInvoiced.units() == 0 && POD.AmountInvoiced.units() == 0) POD.Reconciliation = 0;
+      else POD.Reconciliation = LineFullyInvoiced(POD) ? 2 : 1;
+    }
+    if (PODETAIL.put() != 0) file_failure(" Saving PODetail");
+    const PODETAIL_Record line = POD;
+    POMASTER.clear();
+    POM.POID = line.POID;
+    if (POMASTER.get(POMASTER.KeyPOID) == 0) {
+      POM.QuantityReconciled.set_units(POM.QuantityReconciled.units() - billed.quantity / 100);
+      POM.AmountReconciled.set_units(POM.AmountReconciled.units() - billed.total);
+      if (POMASTER.put() != 0) file_failure(" Saving POMaster");
+    }
+    RelieveCommitment(before, line);
+    if (const std::string failed = MoveLineOnOrder(before, line); !failed.empty()) file_failure(failed);
   }
 }
 
@@ -673,7 +736,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // Its lines: each debits its account; the vendor is owed the rest.
   std::vector<klv::rt::Long> detail_ids;
   std::vector<Cents> weights;
-  std::unordered_map<std::string, std::int64_t> received = StockAlreadyReceived(u.links, h.Type.clipped() == "S");
+  StockOnSlips slips = StockMovedOnSlips(u.links, h.Type.clipped() == "S", false);
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
     APD.InvoiceID = id;
@@ -692,7 +755,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     detail_ids.push_back(APD.DetailID);
     weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
-    AddInventory(l, received);
+    AddInventory(l, slips);
   }
   Row owed = row;
   owed.account = ap;
@@ -1001,6 +1064,28 @@ void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long 
     APH.Year = static_cast<klv::rt::Short>(year);
     APH.Amount.set_units(paid);
     if (APHIST.add() != 0) file_failure(" Adding APHist");
+  }
+}
+
+void TakeBackInvoice(klv::rt::Long invoice, bool commitment, const std::vector<APDETAIL_Record>& lines,
+                     klv::rt::ULong copy) {
+  const std::vector<POREC_Record> links =
+      klv::db::rows(POREC, POREC.KeyInvoiceID, static_cast<klv::rt::ULong>(invoice));
+  StockOnSlips slips = StockMovedOnSlips(links, commitment, true);
+  for (const APDETAIL_Record& l : lines)
+    MoveInventory(l.ItemID.clipped(), l.UnitName.clipped(), l.LocationID.clipped(), l.BinID.clipped(), l.Quantity.units(),
+                  -1, slips);
+  UnbillOrderLines(links, commitment);
+  for (const POREC_Record& link : links) {
+    POREC.clear();
+    POR.RecordID = link.RecordID;
+    if (POREC.get(POREC.KeyRecordID) != 0) continue;
+    if (copy != 0) {
+      POR.InvoiceID = copy;
+      if (POREC.put() != 0) file_failure(" Saving PORec");
+    } else if (POREC.remove() != 0) {
+      file_failure(" Deleting PORec");
+    }
   }
 }
 

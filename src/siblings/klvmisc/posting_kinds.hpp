@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klvdata/files/APDETAIL.hpp"
 #include "siblings/klvmisc/posting_ledger.hpp"
 
 namespace klvmisc::posting {
@@ -64,6 +65,17 @@ void ForgetJobCosts();
 // `balance`, and `paid` (cash paid, retention included) on `paid_date` into APHIST of its
 // year and APV:PaidThisYear when that year is this year.
 void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date);
+
+// Takes back what posting the invoice `invoice` did to stock and to the purchase order
+// lines it billed, for its void: each Inventory line's stock leaves again (units its order
+// line has received on packing slips stay: they came with the slip), and the order lines
+// its links bill stand as if it had never been posted (invoiced, reconciliation, the
+// order's reconciled totals, commitment and on order). `commitment`: a subcontract
+// commitment invoice ('S'), whose links bill their "this invoice" fields. The links then
+// name `copy`, the voided invoice's unposted copy, which bills the order again when it is
+// posted; with no copy (0) they go.
+void TakeBackInvoice(klv::rt::Long invoice, bool commitment, const std::vector<klvdata::APDETAIL_Record>& lines,
+                     klv::rt::ULong copy);
 
 // The back charge and the insurance surcharge withheld from a subcontractor: the invoice's
 // approved amount is its gross less both, so the gross is the cost of the work. Each is

@@ -98,8 +98,8 @@ void UndoRetentionRelease(const APINV_Record& a, const std::vector<APDETAIL_Reco
   }
 }
 
-// An unposted copy of the voided invoice and its lines in batch `batch`.
-void CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines, long batch) {
+// An unposted copy of the voided invoice and its lines in batch `batch`; answers its id.
+klv::rt::ULong CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines, long batch) {
   APBATCH.clear();
   APB.BatchID = static_cast<klv::rt::UShort>(batch);
   if (batch <= 0 || APBATCH.get(APBATCH.KeyBatchID) != 0) {
@@ -129,6 +129,7 @@ void CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& li
   APIB.DiscountExpires = a.DiscountExpires;
   APIB.Description = a.Description;
   APIB.PurchaseOrderID = a.PurchaseOrderID;
+  APIB.POID = static_cast<klv::rt::ULong>(a.POID);
   APIB.ApprovedAmount = a.ApprovedAmount;
   APIB.PreTaxAmount = a.PreTaxAmount;
   APIB.Terms = a.Terms;
@@ -162,11 +163,14 @@ void CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& li
     APDB.BinID = d.BinID;
     if (APDETB.add() != 0) file_failure(" Inserting APDetB");
   }
+  return id;
 }
 
 // Voids a posted invoice that nothing has paid: a reversing invoice with its lines and
 // ledger rows, both invoices settled against each other and naming each other, the job
-// cost taken back and, when `batch` is not 0, an unposted copy placed in that batch.
+// cost taken back, its stock and the order lines it billed as before its posting and,
+// when `batch` is not 0, an unposted copy placed in that batch, which bills those order
+// lines again (their links name it).
 void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date, const std::string& reason,
                  long batch, Journal& journal, const Defaults& defaults) {
   APINV.clear();
@@ -288,7 +292,8 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
   if (APINV.put() != 0) file_failure(" Saving APInv");
   MoveVendor(static_cast<klv::rt::ULong>(a.VendorID), -Owed(a), 0, 0);
   UndoRetentionRelease(a, lines);
-  if (batch != 0) CopyIntoBatch(a, lines, batch);
+  const klv::rt::ULong copy = batch != 0 ? CopyIntoBatch(a, lines, batch) : 0;
+  TakeBackInvoice(invoice, a.Type.clipped() == "S", lines, copy);
 }
 
 // Takes one posted payment of a voided check back: a reversing payment with reversing

@@ -197,6 +197,44 @@ TEST(InvoiceRead, HeaderAndDetailVerdicts) {
   }
 }
 
+// Where numbers are kept unique, a number the file holds twice for one vendor is refused the
+// second time, as a posted or batched one is, whatever its blanks and letter case; another
+// vendor's invoice may have it, and a company that allows duplicates takes both.
+TEST(InvoiceRead, AFilesOwnDuplicateNumberIsRefused) {
+  const std::string file =
+      "H,0,12,\"INV-7\",,T,,0,0\n"
+      "D,0,,,6000,1,\"a\n"
+      "H,0,12,\" inv-7 \",,T,,0,0\n"
+      "D,0,,,6000,1,\"b\n"
+      "H,0,20,\"INV-7\",,T,,0,0\n"
+      "D,0,,,6000,1,\"c\n"
+      "H,0,12,\"Inv-7\",,T,,0,0\n"
+      "D,0,,,6000,1,\"d\n";
+  {
+    Known k;
+    TextLines lines(file);
+    const InvoiceReading r = ReadInvoiceFiles(layout(OneFileHeaderDetail, kOneFileMap), lines, nullptr, k, kToday);
+    const std::vector<ImportError> want{{3, "Invoice No: inv-7 is already in this file."},
+                                        {4, "Invoice No: inv-7 is already in this file."},
+                                        {7, "Invoice No: Inv-7 is already in this file."},
+                                        {8, "Invoice No: Inv-7 is already in this file."}};
+    EXPECT_EQ(r.Errors, want);
+    ASSERT_EQ(r.Invoices.size(), 2u);
+    EXPECT_EQ(r.Invoices[0].VendorID, 12u);
+    EXPECT_EQ(r.Invoices[1].VendorID, 20u);
+  }
+  {
+    struct Allowing : Known {
+      bool UniqueInvoiceNumbers() override { return false; }
+    } k;
+    TextLines lines(file);
+    const InvoiceReading r = ReadInvoiceFiles(layout(OneFileHeaderDetail, kOneFileMap), lines, nullptr, k, kToday);
+    EXPECT_TRUE(r.Errors.empty());
+    ASSERT_EQ(r.Invoices.size(), 4u);
+    EXPECT_EQ(r.Invoices[1].InvoiceNo, "inv-7");  // left-aligned, as the invoice form holds it
+  }
+}
+
 TEST(InvoiceRead, RejectedDetailDropsItsInvoiceWhole) {
   struct Case {
     std::string detail;
@@ -241,11 +279,18 @@ TEST(InvoiceRead, TwoFilesLinkByInvoiceId) {
                                     "5,6000,60\n"
                                     "9,6000,1\n"
                                     "5,6000,30\n"
-                                    "6,6000,30\n");
+                                    "6,6000,30\n"
+                                    "7,6000,5\n"
+                                    "8,6000,1\n"
+                                    "7,6000,6\n");
+  // The lines of a refused invoice are listed under its refusal.
   const std::vector<ImportError> want{
       {3, "Vendor ID: 99"},
+      {5, "Line of refused Invoice ID: 7"},
+      {7, "Line of refused Invoice ID: 7"},
       {4, "Duplicate Invoice ID: 5"},
       {5, "Cost Code: "},
+      {6, "Line of refused Invoice ID: 8"},
       {2, "Detail with no Invoice: 9"},
       {0, "Invoice ID 5 dropped: a line was rejected"},
   };

@@ -396,7 +396,7 @@ TEST_F(InvoiceImportWrite, AFileImportedTwiceListsItsInvoicesTheSecondTime) {
   APINV.clear();  // A-2 is posted already
   API.InvoiceID = 500;
   API.VendorID = 12;
-  API.InvoiceNo = "A-2";
+  API.InvoiceNo = "a-2";  // the file's A-2 in another letter case
   API.Posted = 1;
   API.PayStatusFlag = "P";  // nothing owed on it
   ASSERT_EQ(APINV.add(), 0);
@@ -406,7 +406,9 @@ TEST_F(InvoiceImportWrite, AFileImportedTwiceListsItsInvoicesTheSecondTime) {
       << "H,12,\"A-1\", 5/ 7/2024, 0/ 0/0000,T,\"first\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",10\r\n"
          "D,1,10,10,\"\",\"\",\"\",\"\",\"5000\",\"line one\r\n"
          "H,12,\"A-2\", 5/ 7/2024, 0/ 0/0000,T,\"second\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",25\r\n"
-         "D,1,25,25,\"\",\"\",\"\",\"\",\"5000\",\"line two\r\n";
+         "D,1,25,25,\"\",\"\",\"\",\"\",\"5000\",\"line two\r\n"
+         "H,12,\" a-1\", 5/ 7/2024, 0/ 0/0000,T,\"again\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",10\r\n"
+         "D,1,10,10,\"\",\"\",\"\",\"\",\"5000\",\"line three\r\n";
   ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");
   JCL.NameFrom = file.string();
   ASSERT_EQ(JCLIMITS.put(), 0);
@@ -418,7 +420,9 @@ TEST_F(InvoiceImportWrite, AFileImportedTwiceListsItsInvoicesTheSecondTime) {
 
   InvoiceReading first = ReadInvoiceSource();
   EXPECT_EQ(texts(first), (std::vector<std::string>{"Invoice No: A-2 is already posted.",
-                                                    "Invoice No: A-2 is already posted."}));
+                                                    "Invoice No: A-2 is already posted.",
+                                                    "Invoice No: a-1 is already in this file.",
+                                                    "Invoice No: a-1 is already in this file."}));
   ASSERT_EQ(first.Invoices.size(), 1u);
   ASSERT_EQ(WriteImportedBatch(first, target(OneFileHeaderDetail), kToday).error, "");
   ASSERT_EQ(invoices().size(), 1u);
@@ -427,7 +431,9 @@ TEST_F(InvoiceImportWrite, AFileImportedTwiceListsItsInvoicesTheSecondTime) {
   EXPECT_EQ(texts(second), (std::vector<std::string>{"Invoice No: A-1 is already in batch 7.",
                                                      "Invoice No: A-1 is already in batch 7.",
                                                      "Invoice No: A-2 is already posted.",
-                                                     "Invoice No: A-2 is already posted."}));
+                                                     "Invoice No: A-2 is already posted.",
+                                                     "Invoice No: a-1 is already in batch 7.",
+                                                     "Invoice No: a-1 is already in batch 7."}));
   EXPECT_TRUE(second.Invoices.empty() && second.Details.empty());
   ASSERT_EQ(WriteImportedBatch(second, target(OneFileHeaderDetail), kToday).error, "");
   const auto inv = invoices();

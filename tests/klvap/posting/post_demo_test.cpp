@@ -1,8 +1,12 @@
 // Every unposted batch of the demo company posted, at once and one by one: each posts as
-// the demo made it, and the books agree afterwards.
+// the demo made it, and the books agree afterwards; an inventory invoice of it voided with
+// an unposted copy, and the copy posted, bring its stock in once.
 #include <gtest/gtest.h>
 
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 
@@ -84,6 +88,73 @@ TEST_F(PostDemo, EachBatchOfADemoMadeEarlyInTheMonthPostsAsMade) {
     EXPECT_EQ(Post({id}), 99);
     s.verify_done();
   }
+  ExpectBooksAgree();
+  ExpectCommittedIsOpenLines();
+}
+
+// The demo's "Prepaid and billed" posted brings 50 REBAR-4 in with INV-5521; its void takes
+// them off again, item and bins, and the copy placed in a batch brings them in once when
+// posted. Each step against the posted lines of the item, counted from the rows.
+TEST_F(PostDemo, AVoidedInventoryInvoiceAndItsPostedCopyBringTheStockInOnce) {
+  MakeDemo(klv::rt::date(6, 25, 2026));
+  long prepaid = 0, spare = 0;
+  APBATCH.clear();
+  ASSERT_EQ(APBATCH.set(), 0);
+  while (APBATCH.next() == 0) {
+    if (APB.Description.clipped() == "Prepaid and billed") prepaid = APB.BatchID;
+    spare = std::max<long>(spare, APB.BatchID);
+  }
+  ASSERT_NE(prepaid, 0);
+  const auto stock = [] {
+    INMASTER.clear();
+    INM.ItemID = "REBAR-4";
+    EXPECT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+    klv::rt::Dec bins(0);
+    for (const auto& b : klv::db::rows(INITEM, INITEM.KeyItemLocBin, std::string("REBAR-4"))) bins += klv::rt::Dec(b.QtyOnHand);
+    EXPECT_EQ(bins.to_string(), klv::rt::Dec(INM.QtyOnHand).to_string());
+    return klv::rt::Dec(INM.QtyOnHand).to_double();
+  };
+  const auto posted_units = [] {
+    double units = 0;
+    APDETAIL.clear();
+    EXPECT_EQ(APDETAIL.set(), 0);
+    while (APDETAIL.next() == 0)
+      if (APD.ItemID.clipped() == "REBAR-4") units += klv::rt::Dec(APD.Quantity).to_double();
+    return units;
+  };
+  const double before = stock(), posted_before = posted_units();
+  klv::ui::ScriptDriver s;
+  ASSERT_EQ(Post({prepaid}), 99);
+  EXPECT_EQ(posted_units(), posted_before + 50);
+  EXPECT_EQ(stock(), before + 50);
+
+  klv::rt::Long invoice = 0;
+  APINV.clear();
+  ASSERT_EQ(APINV.set(), 0);
+  while (APINV.next() == 0)
+    if (API.InvoiceNo.clipped() == "INV-5521") invoice = API.InvoiceID;
+  ASSERT_NE(invoice, 0);
+  const long copies = spare + 1;
+  APBATCH.clear();
+  APB.BatchID = static_cast<decltype(APB.BatchID)>(copies);
+  APB.SortID = APB.BatchID;
+  ASSERT_EQ(APBATCH.add(), 0);
+  TAGQUE.free();
+  ToggleTag(TAGQUE, invoice);
+  GLTRANSDESC = "Billed to the wrong job";
+  DECIMALVARIABLE = copies;
+  POSTTYPE = 14;
+  klvmisc::PostUnasked();
+  EXPECT_EQ(POSTTYPE, 99);
+  TAGQUE.free();
+  DECIMALVARIABLE = 0;
+  EXPECT_EQ(posted_units(), posted_before);
+  EXPECT_EQ(stock(), before);
+
+  ASSERT_EQ(Post({copies}), 99);
+  s.verify_done();
+  EXPECT_EQ(posted_units(), posted_before + 50);
+  EXPECT_EQ(stock(), before + 50);
   ExpectBooksAgree();
   ExpectCommittedIsOpenLines();
 }

@@ -13,6 +13,8 @@
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
@@ -201,6 +203,31 @@ TEST_F(PostVoidsTest, EachCheckVoidMethod) {
     TearDown();
     SetUp();
     const Cents cost = CostToDate("01-100M");
+    // Invoice 2 billed the one line of order 9 in full, as its posting leaves it.
+    POMASTER.clear();
+    POM.POID = 9;
+    POM.PONumber = "P-9";
+    POM.VendorID = 100;
+    POM.QuantityReconciled = std::string_view("1");
+    POM.AmountReconciled.set_units(20000);
+    ASSERT_EQ(POMASTER.add(), 0);
+    PODETAIL.clear();
+    POD.DetailID = 90;
+    POD.POID = 9;
+    POD.DetailType = "G/L Account";
+    POD.QtyOrdered = std::string_view("1");
+    POD.QtyInvoiced = std::string_view("1");
+    POD.AmountInvoiced.set_units(20000);
+    POD.TotalAmount.set_units(20000);
+    POD.Reconciliation = 2;
+    ASSERT_EQ(PODETAIL.add(), 0);
+    POREC.clear();
+    POR.DetailID = 90;
+    POR.InvoiceID = 2;
+    POR.LinkType = "I";
+    POR.QtyReconciled = std::string_view("1");
+    POR.TotalReconciled.set_units(20000);
+    ASSERT_EQ(POREC.add(), 0);
     RecordCheckVoid(c.method);
     klv::ui::ScriptDriver s;
     // Asked first, told afterwards.
@@ -246,6 +273,30 @@ TEST_F(PostVoidsTest, EachCheckVoidMethod) {
     }
     EXPECT_EQ(APV.PaidThisYear.units(), 0);
     EXPECT_EQ(APINVB.records(), c.method[0] == 'B' ? 2 : 0);
+    // A voided invoice no longer bills its order line; its link names the unposted copy or
+    // goes. A reissued check leaves the invoice, and its billing, as it was.
+    PODETAIL.clear();
+    POD.DetailID = 90;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.QtyInvoiced.units(), c.method[0] == 'R' ? 10000 : 0);
+    EXPECT_EQ(POD.AmountInvoiced.units(), c.method[0] == 'R' ? 20000 : 0);
+    EXPECT_EQ(POD.Reconciliation, c.method[0] == 'R' ? 2 : 0);
+    const auto links = klv::db::rows(POREC, POREC.KeyDetailID, klv::rt::ULong{90});
+    if (c.method[0] == 'V') {
+      EXPECT_TRUE(links.empty());
+    } else {
+      ASSERT_EQ(links.size(), 1u);
+      if (c.method[0] == 'R') {
+        EXPECT_EQ(links[0].InvoiceID, 2u);
+      }
+      if (c.method[0] == 'B') {
+        APINVB.clear();
+        APIB.InvoiceID = links[0].InvoiceID;
+        ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+        EXPECT_EQ(APIB.BatchNo.clipped(), "5");
+        EXPECT_EQ(APIB.InvoiceNo.clipped(), Invoice(2).InvoiceNo.clipped());
+      }
+    }
     ExpectBooksAgree();
   }
 }

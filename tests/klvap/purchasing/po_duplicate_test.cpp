@@ -163,6 +163,28 @@ TEST_F(DuplicateTest, TheCopyIsAnOpenUninvoicedOrderThatBooksWhatItCommits) {
   EXPECT_EQ(clip(pm::MOD::PONumber), "Copy of ABCDEFG");
 }
 
+// A return line (a bundle going back) holds nothing on order: the copy books only its open
+// order line, and deleting the copy gives back just that, never leaving on order below 0.
+TEST_F(DuplicateTest, AReturnLineHoldsNothingOnOrderInTheCopyOrItsDelete) {
+  inventory_line(14, 1, 11, "REBAR", "BDL", "-1", "0", "-12");
+  duplicate([](ScriptDriver& s) { s.press("?Proceed"); });
+  ASSERT_NE(find("Copy of P-77"), 0);
+  EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 34);  // 10 + 2 bundles of 12
+  ScriptDriver s;
+  s.expect_window("Purchase Orders")
+      .select_row("?Browse:1", "Copy of P-77")
+      .press("?Delete:3")
+      .answer("&Highlighted", "or the Tagged Purchase Orders?")
+      .answer("&Yes", "delete the highlighted Purchase Order?")
+      .expect_window("Purchase Orders")
+      .press("?Close");
+  klvap::BrowsePOMaster();
+  s.verify_done();
+  TAGQUE.free();
+  EXPECT_EQ(find("Copy of P-77"), 0);
+  EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 10);
+}
+
 TEST_F(DuplicateTest, AUserWhoMayNotChangeNumbersCannotTypeOne) {
   USERFILE.clear();
   USR.UserID = "TST";

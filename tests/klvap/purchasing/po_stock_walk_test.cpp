@@ -1,8 +1,10 @@
 // One inventory line walked through receiving, "Fully Reconcile All Line Items", invoices
 // entered and posted, reconciling and un-reconciling by hand and each way of deleting it
 // (the browse's highlighted and tagged deletes, the pick list, the order form's line
-// delete): after each step the item's quantity on order and on hand are what the receipt
-// rows and the posted invoice lines say, counted here from those rows, and never below 0.
+// delete), invoice voids with and without an unposted copy, and the same line as a return
+// line: after each step the item's quantity on order and on hand, its bin and the order
+// line are what the receipt rows, the posted invoice lines and the links say, counted here
+// from those rows, and never below 0.
 #include <algorithm>
 #include <sstream>
 #include <utility>
@@ -13,10 +15,13 @@
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
+#include "platform/db/key_range.hpp"
+#include "siblings/klvmisc/posting_kinds.hpp"
 #include "po_actions_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -75,8 +80,8 @@ class StockWalkTest : public POActionsTest {
   // invoice form saves it (an Inventory line into MAIN/A1 and its link to the order line).
   static inline std::vector<klv::rt::UShort> entered;
   static void invoice(const char* qty) {
-    static klv::rt::ULong next_invoice = 900;
-    const klv::rt::ULong id = ++next_invoice;
+    // The next id of the invoices' one sequence (a void's reversing invoice takes one too).
+    const klv::rt::ULong id = std::max<klv::rt::ULong>(901, static_cast<klv::rt::ULong>(klvmisc::posting::FreshInvoiceId()));
     const klv::rt::Dec bundles(std::stoi(qty));
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(id - 800);
@@ -115,12 +120,17 @@ class StockWalkTest : public POActionsTest {
     APIB.ApprovedAmount = APDB.Amount;
     ASSERT_EQ(APINVB.add(), 0) << APINVB.error();
     entered.push_back(APB.BatchID);
+    pending.push_back(static_cast<klv::rt::Long>(id));
   }
+  // The invoices of the entered batches, and those posted (each keeps its id), in order.
+  static inline std::vector<klv::rt::Long> pending, posted;
   // The batches entered since the last posting, posted.
   static void post() {
     TAGQUE.free();
     for (klv::rt::UShort b : entered) ToggleTag(TAGQUE, b);
     entered.clear();
+    posted.insert(posted.end(), pending.begin(), pending.end());
+    pending.clear();
     POSTTYPE = 9;
     ScriptDriver s;
     klvmisc::PostUnasked();
@@ -128,6 +138,54 @@ class StockWalkTest : public POActionsTest {
     EXPECT_EQ(POSTTYPE, 99) << s.transcript_text();
     TAGQUE.free();
   }
+  // The last invoice posted voided, its copy (`copy`) placed in a batch of its own, entered
+  // for the next posting.
+  static void void_last(bool copy) {
+    ASSERT_FALSE(posted.empty());
+    const klv::rt::Long id = posted.back();
+    posted.pop_back();
+    klv::rt::UShort batch = 0;
+    if (copy) {
+      batch = static_cast<klv::rt::UShort>(50 + entered.size() + posted.size());
+      APBATCH.clear();
+      APB.BatchID = batch;
+      APB.SortID = batch;
+      ASSERT_EQ(APBATCH.add(), 0) << APBATCH.error();
+    }
+    TAGQUE.free();
+    ToggleTag(TAGQUE, id);
+    GLTRANSDESC = "Billed in error";
+    DECIMALVARIABLE = batch;
+    POSTTYPE = 14;
+    ScriptDriver s;
+    klvmisc::PostUnasked();
+    s.verify_done();
+    EXPECT_EQ(POSTTYPE, 99) << s.transcript_text();
+    TAGQUE.free();
+    DECIMALVARIABLE = 0;
+    if (!copy) return;
+    const auto copies = klv::db::rows(APINVB, APINVB.KeyBatchNo, std::to_string(batch));
+    ASSERT_EQ(copies.size(), 1u);
+    entered.push_back(batch);
+    pending.push_back(static_cast<klv::rt::Long>(copies.front().InvoiceID));
+  }
+  // The line made a return of 2 bundles (24 units going back), as the order form saves it:
+  // it holds nothing on order.
+  void make_return() {
+    PODETAIL.clear();
+    POD.DetailID = 51;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    POD.QtyOrdered = std::string_view("-2");
+    POD.INVQuantity = std::string_view("-24");
+    ASSERT_EQ(PODETAIL.put(), 0);
+    INMASTER.clear();
+    INM.ItemID = "REBAR";
+    ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+    INM.QtyOnOrder = std::string_view("100");
+    ASSERT_EQ(INMASTER.put(), 0);
+    returning = true;
+  }
+
   // What the posting needs: an open period for the day, the accounts, the right to post.
   static void ready_to_post() {
     GLFISCAL.clear();
@@ -223,8 +281,10 @@ class StockWalkTest : public POActionsTest {
     s.verify_done();
   }
 
-  // Reconciled by hand (the walk's own record of its reconcile and un-reconcile steps).
+  // Reconciled by hand (the walk's own record of its reconcile and un-reconcile steps);
+  // the line made a return line.
   bool closed = false;
+  bool returning = false;
 
   void step(const std::string& what) {
     std::istringstream in(what);
@@ -240,6 +300,9 @@ class StockWalkTest : public POActionsTest {
     else if (verb == "tag-delete") delete_tagged();
     else if (verb == "pick-delete") delete_from_pick_list();
     else if (verb == "line-delete") delete_line();
+    else if (verb == "void") void_last(false);
+    else if (verb == "void-copy") void_last(true);
+    else if (verb == "return") make_return();
     else FAIL() << what;
   }
 
@@ -255,17 +318,43 @@ class StockWalkTest : public POActionsTest {
   // other orders hold 100 on order and 50 are in stock besides. Stock comes in with the
   // first of a receipt and a posted invoice for each unit: `received` units by the line's
   // receipt rows, `billed` by the posted invoice lines, so the line has brought
-  // max(received, billed) in. While the line stands, what is neither received, fully
+  // max(received, billed) in (the posted lines count net: a void's reversing lines take its
+  // invoice's off). While the line stands, what is neither received, fully
   // invoiced nor reconciled by hand is on order; once it is deleted, what was billed stays
   // in stock (the invoice's goods) and what was only received goes with it.
+  void ExpectLineAsBilled();
   std::pair<double, double> counted() {
     const double received = sum("INPURCH", "\"PODetailID\"=51", "Quantity");
     const double billed = 12 * sum("APDETAIL", "\"ItemID\"='REBAR'", "Quantity");
     if (count("PODETAIL", "\"DetailID\"=51") == 0) return {100, 50 + billed};
+    // A return line holds nothing on order; stock goes back with the first of its receipt
+    // and a posted credit for each unit.
+    if (returning) return {100, 50 + std::min(received, billed)};
     const double open = closed || billed >= 120 ? 0 : std::max(0.0, 120 - received);
     return {100 + open, 50 + std::max(received, billed)};
   }
 };
+
+// The order line billed by what the posted invoices net (bundles): its invoiced quantity,
+// its reconciliation, and its links, each naming an unposted invoice or a posted one that
+// stands (not voided, not a void), the posted ones billing what the line says.
+void StockWalkTest::ExpectLineAsBilled() {
+  const double billed = sum("APDETAIL", "\"ItemID\"='REBAR'", "Quantity");
+  const auto line = read_line(51);
+  EXPECT_EQ(line.QtyInvoiced.to_double(), billed);
+  const double ordered = line.QtyOrdered.to_double();
+  const int reconciliation = closed ? 2 : billed == 0 ? 0 : (ordered > 0 ? billed >= ordered : billed <= ordered) ? 2 : 1;
+  EXPECT_EQ(line.Reconciliation, reconciliation);
+  double linked = 0;
+  for (const std::string& row : table("POREC", "\"DetailID\"=51", "InvoiceID, QtyReconciled")) {
+    const std::string invoice = row.substr(0, row.find('|'));
+    const double qty = std::stod(row.substr(row.find('|') + 1)) / 10000;
+    if (count("APINVB", "\"InvoiceID\"=" + invoice) == 1) continue;
+    EXPECT_EQ(count("APINV", "\"InvoiceID\"=" + invoice + " AND \"Voided\"=0"), 1u) << "link to invoice " << invoice;
+    linked += qty;
+  }
+  EXPECT_EQ(linked, billed);
+}
 
 TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEverySequence) {
   const std::vector<std::vector<std::string>> walks = {
@@ -299,6 +388,31 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
       {"receive 4", "invoice 2", "post", "invoice 2", "post", "invoice 6", "post"},
       {"invoice 4", "post", "receive 6", "invoice 4", "post", "receive 4"},
       {"invoice 4", "post", "receive 4", "receive 6", "invoice 6", "post"},
+      // Voids take back what their invoice's posting did: stock it brought in (not what a
+      // slip received), the order line's billing, its link and on order. The unposted copy
+      // bills the line again when posted, bringing its stock once; so does a corrected one.
+      {"receive 4", "invoice 4", "post", "void-copy", "post"},
+      {"receive 4", "invoice 4", "post", "void"},
+      {"invoice 4", "post", "void"},
+      {"invoice 4", "post", "void-copy", "post", "receive 4"},
+      {"invoice 10", "post", "void", "invoice 6", "post", "receive 10"},
+      {"invoice 10", "post", "void-copy", "post", "void", "receive 2", "delete"},
+      {"invoice 4", "post", "receive 6", "void", "tag-delete"},
+      {"receive 2", "invoice 6", "post", "receive 2", "void", "line-delete"},
+      {"invoice 2", "post", "invoice 3", "post", "void", "receive 4", "invoice 8", "post", "void-copy", "post", "pick-delete"},
+      {"receive-all", "invoice 10", "post", "void", "reconcile", "unreconcile", "delete"},
+      // A return line holds nothing on order through every step; a delete gives back what
+      // its receipts sent back.
+      {"return", "receive -1", "reconcile", "unreconcile", "receive -1", "delete"},
+      {"return", "reconcile", "unreconcile", "receive -2", "tag-delete"},
+      {"return", "receive -2", "line-delete"},
+      {"return", "receive -1", "pick-delete"},
+      // Credits billing the return: each unit leaves stock once, by the slip or the credit,
+      // whichever comes first; a void of the credit leaves what the slip sent back.
+      {"return", "receive -2", "invoice -2", "post", "delete"},
+      {"return", "invoice -2", "post", "receive -2", "void", "tag-delete"},
+      {"return", "invoice -1", "post", "void-copy", "post", "receive -2", "line-delete"},
+      {"return", "receive -1", "invoice -2", "post", "void", "receive -1", "pick-delete"},
   };
   for (std::size_t w = 0; w < walks.size(); ++w) {
     if (w > 0) {
@@ -307,6 +421,10 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
     }
     ready_to_post();
     closed = false;
+    returning = false;
+    entered.clear();
+    pending.clear();
+    posted.clear();
     std::string trail;
     for (const std::string& what : walks[w]) {
       trail += (trail.empty() ? "" : ", ") + what;
@@ -320,6 +438,7 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
       EXPECT_GE(rebar.QtyOnHand.to_double(), 0);
       // The bin holds the item's stock.
       EXPECT_EQ(read_bin("REBAR", "MAIN", "A1").QtyOnHand.to_double(), on_hand);
+      if (count("PODETAIL", "\"DetailID\"=51") != 0) ExpectLineAsBilled();
     }
     posting_test::ExpectCommittedIsOpenLines();
   }

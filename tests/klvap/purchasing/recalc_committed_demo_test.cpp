@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -76,16 +77,16 @@ void ExpectPurchaseOrderCases() {
   EXPECT_GE(committed_co_lines, 2);
   // Inventory lines: the stocking quantity is 12 per unit ordered, and each item's quantity
   // on order is what its lines put there less what arrived on packing slips (receiving
-  // takes that off).
+  // takes that off), a line never less than nothing.
   std::map<std::string, std::int64_t> on_order;
   int dozen_lines = 0, text_lines = 0;
   PODETAIL.clear();
   for (int rc = PODETAIL.set(); rc == 0 && PODETAIL.next() == 0;) {
     text_lines += POD.TextFlag == 1 && !klv::rt::clip(POD.Text.str()).empty();
     if (POD.TextFlag == 1 || POD.DetailType.clipped() != "Inventory") continue;
-    on_order[POD.ItemID.clipped()] += POD.INVQuantity.units();
-    if (POD.QtyOrdered.units() != 0)
-      on_order[POD.ItemID.clipped()] -= POD.QtyRcvdNotInvoiced.units() * POD.INVQuantity.units() / POD.QtyOrdered.units();
+    std::int64_t held = POD.INVQuantity.units();
+    if (POD.QtyOrdered.units() != 0) held -= POD.QtyRcvdNotInvoiced.units() * POD.INVQuantity.units() / POD.QtyOrdered.units();
+    on_order[POD.ItemID.clipped()] += std::max<std::int64_t>(0, held);  // a return line holds nothing
     INCNVRT.clear();
     INC.ItemID = POD.ItemID;
     INC.UnitName = POD.UnitName;

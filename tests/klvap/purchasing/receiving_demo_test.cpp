@@ -14,6 +14,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
 #include "support/demo_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -75,6 +76,14 @@ TEST_F(ReceivingDemoTest, ReceivedOrdersAgreeWithTheStockTheyMoved) {
     for (const auto& b : klv::db::rows(INITEM, INITEM.KeyItemLocBin, std::string(item))) bins += klv::rt::Dec(b.QtyOnHand);
     EXPECT_EQ(bins.to_string(), INM.QtyOnHand.to_string()) << item;
     EXPECT_FALSE(INM.QtyOnHand.is_zero()) << item;
+    // On order is what the item's order lines hold (a return line nothing), never below 0.
+    std::int64_t held = 0;
+    PODETAIL.clear();
+    ASSERT_EQ(PODETAIL.set(), 0);
+    while (PODETAIL.next() == 0)
+      if (clip(POD.ItemID) == item) held += klvmisc::LineOnOrder(POD);
+    EXPECT_EQ(INM.QtyOnOrder.units(), held) << item;
+    EXPECT_GE(INM.QtyOnOrder.units(), 0) << item;
   }
 }
 

@@ -217,20 +217,23 @@ TEST_F(PostingProcessesTest, APostingThatLosesTheServerSaysSoAndPostsNothing) {
     return rc == 0;
   });
   ASSERT_GT(pid, 0);
-  // The posting's transaction, once it has run a while, loses its session (the opening of
-  // the company before it is left alone).
+  // The posting's transaction, once it has written to the posted invoices, the ledger or
+  // the batch (a write lock on one of them), loses its session; the opening of the company
+  // before it is left alone. Told by what it has written rather than by its age: on a fast
+  // machine the whole posting takes less than the few hundred milliseconds an age would need.
   for (int i = 0; i < 3000 && !fs::exists(posting); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(posting));
   PGconn* c = PQconnectdb(database.c_str());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
   bool ended = false;
-  for (int i = 0; i < 3000 && !ended; ++i) {
+  for (int i = 0; i < 30000 && !ended; ++i) {
     PGresult* r = PQexec(c,
-                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
-                         "AND pid <> pg_backend_pid() AND xact_start < now() - interval '300 milliseconds'");
+                         "SELECT count(pg_terminate_backend(p.pid)) FROM (SELECT DISTINCT l.pid FROM pg_locks l JOIN pg_class c "
+                         "ON c.oid = l.relation WHERE l.database = (SELECT oid FROM pg_database WHERE datname = "
+                         "current_database()) AND l.pid <> pg_backend_pid() AND l.mode = 'RowExclusiveLock' AND "
+                         "upper(c.relname) IN ('APINV', 'GLTRANS', 'APINVB')) p");
     ended = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
     PQclear(r);
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   PQfinish(c);
   EXPECT_TRUE(ended);

@@ -76,6 +76,14 @@ void report_clip(TextClip clip) {
   clips.push_back(std::move(clip));
 }
 
+// The strings cut at their columns, since the last take.
+std::vector<TextCut> cuts;
+
+void report_cut(TextCut cut) {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  cuts.push_back(std::move(cut));
+}
+
 // A text that must not be cut and is wider than its box: the narrow face, then a point
 // smaller at a time down to MIN_FIT_POINTS; when even that does not fit, the box widens on
 // the side the text is not aligned to. Answers the width the text needs then (0: it fits).
@@ -152,6 +160,11 @@ Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, L
 std::vector<TextClip> take_text_clips() {
   std::lock_guard<std::mutex> lock(clips_mutex);
   return std::exchange(clips, {});
+}
+
+std::vector<TextCut> take_text_cuts() {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  return std::exchange(cuts, {});
 }
 
 Control string_control(std::string equate, Long x, Long y, Long width, Long height, std::string picture, UseFn use) {
@@ -641,14 +654,30 @@ Report::Laid Report::lay_out(Band& b) const {
         // name is cut at its column.
         const bool figure = c.kind == ControlKind::String && is_figure(text);
         const Font laid = f;
-        if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
+        // A string of one word (a code, a number, a type, a flag) reads as another word cut:
+        // it is kept whole as a caption is.
+        const bool one_word = text.find(' ') == std::string::npos;
+        // A name the narrow face at its own size holds in its room prints whole in it.
+        if (c.kind == ControlKind::String && !c.whole && !one_word && !is_figure(text) && !is_micr_face(f.face) &&
+            m.width(text, f) + c.justify_offset > w) {
+          Font narrow = f;
+          narrow.face = "Arial Narrow";
+          if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
+        }
+        if (c.kind == ControlKind::Text || c.whole || one_word || is_figure(text)) {
           if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
             report_clip({text, c.equate, b.name, page_number_, box, needed});
           cy += baseline_drop(m, laid, f);
         } else {
-          text = cut_to_box(m, text, f, w, c.justify_offset);
+          std::string whole = std::move(text);
+          text = cut_to_box(m, whole, f, w, c.justify_offset);
+          if (text != whole) {
+            // The room beside it: up to a blank before what prints next on its line.
+            const Long room = c.justify == Justify::Left ? std::max(w, column_end(b, c, c.y, h, band_width) - x) : w;
+            report_cut({whole, text, c.equate, b.name, page_number_, room, m.width(whole, f) + c.justify_offset});
+          }
           if (text.empty()) break;
         }
         // A text with a fill of its own covers what lies behind it: its box, or without a

@@ -305,6 +305,39 @@ std::vector<std::string> cut_terms(const std::vector<Word>& words, const std::se
   return out;
 }
 
+// Words a clerk reads whole beyond the aging terms: the hold flag, the days and months a
+// due date or a discount is off.
+const std::set<std::string> flag_words = {"Subcontractor", "HOLD!!!", "DAYS", "MOS"};
+
+// The texts the engine printed shorter than their controls gave them (the page's display list
+// against the text each item was printed from) where no layout asked for it: a name or free
+// text is cut only at its column, so a cut is wrong when its text is one word (a type, a code,
+// a flag), when the room beside it would have held it whole, or when it breaks a word that
+// shows a digit (a job or invoice number cut reads as another) or a word a clerk reads whole.
+std::vector<std::string> wrongly_cut(const std::vector<klv::report::TextCut>& cuts) {
+  std::vector<std::string> out;
+  for (const auto& cut : cuts) {
+    std::string why;
+    std::string broken, piece;  // the word the cut breaks, and what of it printed
+    if (const std::size_t at = cut.shown.size();
+        cut.text.compare(0, at, cut.shown) == 0 && at < cut.text.size() && cut.text[at] != ' ' && at > 0 &&
+        cut.text[at - 1] != ' ') {
+      const std::size_t from = cut.text.rfind(' ', at) == std::string::npos ? 0 : cut.text.rfind(' ', at) + 1;
+      broken = cut.text.substr(from, cut.text.find(' ', at) - from);
+      piece = cut.shown.substr(from);
+    }
+    if (cut.text.compare(0, cut.shown.size(), cut.shown) != 0) why = "not the beginning of its text";
+    else if (words_of(cut.text).size() < 2) why = "one word";
+    else if (cut.needed <= cut.room) why = "room beside it";
+    else if (piece.find_first_of("0123456789") != std::string::npos) why = "a number cut";
+    else if (aging_terms.count(broken) || flag_words.count(broken)) why = "a word read whole cut";
+    if (!why.empty())
+      out.push_back(std::to_string(cut.page) + " (" + cut.band + " " + cut.equate + "): \"" + cut.shown + "\" for \"" +
+                    cut.text + "\", " + why);
+  }
+  return out;
+}
+
 // A page of the PDF as a grey picture (pdftoppm), one byte a pixel from the top left.
 struct Picture {
   int width = 0, height = 0;
@@ -448,6 +481,7 @@ class DemoPrintouts : public ::testing::Test {
     EXPORTME = 0;
     UNIVERSALREPORT = 0;
     klv::report::take_text_clips();
+    klv::report::take_text_cuts();
   }
   void TearDown() override {
     printed.restore();
@@ -505,6 +539,8 @@ class DemoPrintouts : public ::testing::Test {
         for (const auto& clip : klv::report::take_text_clips())
           ADD_FAILURE() << "clipped on page " << clip.page << " (" << clip.band << " " << clip.equate << "): \""
                         << clip.text << "\" needs " << clip.needed << " in " << clip.box;
+        for (const auto& cut : wrongly_cut(klv::report::take_text_cuts()))
+          ADD_FAILURE() << "cut on page " << cut;
         for (const auto& title : s.titles) EXPECT_FALSE(names_code(title)) << "titled \"" << title << "\"";
         const auto& jobs = printed.printer->jobs();
         if (jobs.size() == before) {

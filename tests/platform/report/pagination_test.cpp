@@ -585,6 +585,56 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
 
+// A string of one word (a type, a code, a flag) is never cut: it shrinks as a caption does
+// ("Subcontracto" read as another word). A name a letter short of its room prints whole in
+// the narrow face at its size ("Temporary Facilitie" with the amount's blank beside it); a
+// name the narrow face does not hold either is cut at its column, and every cut is recorded
+// with what the control gave and what printed.
+TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  TextMeasure m;
+  const std::string near_name = "Temporary Facilities", far_name = "Silverline Fuel & Lube LLC";
+  const Long near_room = m.width(near_name, r.font) - 20;  // a sliver short of the whole name
+  Band& b = r.add_band("DETAIL", 800);
+  const auto value = [](const std::string& text) { return [text](const std::string&) { return text; }; };
+  b.add(string_control("?Type", 0, 0, 1000, 167, "@s20", value("Subcontractor")));
+  b.add(string_control("?After", 1040, 0, 500, 167, "@s10", value("Period:")));
+  b.add(string_control("?Near", 0, 200, 1000, 167, "@s30", value(near_name)));
+  b.add(string_control("?Amount", near_room + 40, 200, 900, 167, "@s12", value("Next")));
+  b.add(string_control("?Far", 0, 400, 1000, 167, "@s30", value(far_name)));
+  b.add(string_control("?Column", 1040, 400, 500, 167, "@s10", value("22")));
+  take_text_clips();
+  take_text_cuts();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  ASSERT_GT(m.width("Subcontractor", r.font), 1000);
+  const TextRun* type = find_text(pages.pages[0], "Subcontractor");
+  ASSERT_NE(type, nullptr);
+  EXPECT_LE(m.width(type->text, type->font), 1000);
+  const TextRun* near = find_text(pages.pages[0], near_name);
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(near->font.face, "Arial Narrow");
+  EXPECT_EQ(near->font.size, r.font.size);
+  EXPECT_EQ(find_text(pages.pages[0], far_name), nullptr);
+  const auto cuts = take_text_cuts();
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0].text, far_name);
+  EXPECT_EQ(cuts[0].equate, "?Far");
+  EXPECT_EQ(cuts[0].band, "DETAIL");
+  EXPECT_EQ(cuts[0].page, 1);
+  EXPECT_EQ(cuts[0].room, 1000);
+  EXPECT_EQ(cuts[0].needed, m.width(far_name, r.font));
+  EXPECT_EQ(far_name.rfind(cuts[0].shown, 0), 0u);
+  EXPECT_NE(find_text(pages.pages[0], cuts[0].shown), nullptr);
+  EXPECT_TRUE(take_text_cuts().empty());
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 // A name kept whole reaches into the free room after its box before it shrinks, as a name
 // that may be cut does: it shrinks only where the next text leaves it too little room.
 TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {

@@ -620,6 +620,7 @@ TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
     }
   });
 }
+TEST_F(DemoPrintouts, PostedInvoiceAnalysisWithTheHistory) { print_family(reports::AgingFamily()); }
 TEST_F(DemoPrintouts, OpenAsOf) {
   print_family(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
@@ -650,6 +651,11 @@ TEST_F(DemoPrintouts, VendorLists) {
     // names' own rule, not an insurance line's.
     EXPECT_EQ(cut_terms(words, terms, name_words), std::vector<std::string>{}) << name;
   });
+}
+// A user's font larger than the layouts' rows hold prints at 10 points: the name listing's
+// rows no longer print over each other in a 12-point font.
+TEST_F(DemoPrintouts, VendorListsInATwelvePointFont) {
+  print_family(reports::VendorListFamily(), {}, {{"Liberation Serif", 12}, {"Courier New", 12}});
 }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'

@@ -430,6 +430,41 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
 
+// A figure too wide to leave its prompt room even at the smallest size begins a blank after
+// the prompt at that size and shrinks itself: "1,407,153,671.94" no longer covers the colon of
+// "Total Gross:" (the prompt, clipped, widened over it).
+TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  for (const auto& [y, figure] : {std::pair<Long, const char*>{0, "1,407,153,671.94"}, {200, "292.51"}}) {
+    b.add(text_control("?Prompt" + std::to_string(y), 0, y, 600, 167, "Total Gross:"));
+    b.add(string_control("?Figure" + std::to_string(y), 344, y, 1156, 167, "@s20", value(figure))).right();
+  }
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  const auto& page = pages.pages[0];
+  for (const char* figure : {"1,407,153,671.94", "292.51"}) {
+    const TextRun* f = find_text(page, figure);
+    ASSERT_NE(f, nullptr) << figure;
+    const TextRun* prompt = nullptr;
+    for (const auto& item : page.items)
+      if (const auto* t = std::get_if<TextRun>(&item); t && t->text == "Total Gross:" && t->y / 100 == f->y / 100) prompt = t;
+    ASSERT_NE(prompt, nullptr) << figure;
+    const Long figure_start = f->x + f->width - m.width(f->text, f->font);
+    EXPECT_LE(prompt->x + m.width(prompt->text, prompt->font) + 40, figure_start) << figure;
+    EXPECT_EQ(f->x + f->width, 1500) << figure;
+  }
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;

@@ -433,6 +433,34 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
 // A figure too wide to leave its prompt room even at the smallest size begins a blank after
 // the prompt at that size and shrinks itself: "1,407,153,671.94" no longer covers the colon of
 // "Total Gross:" (the prompt, clipped, widened over it).
+// A prompt without a width of its own, and one whose box ends just short of its value, end a
+// blank before the value: "Contact:David" and "CK#10019" read as one word.
+TEST(Controls, APromptEndsABlankBeforeItsValue) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(text_control("?ContactPrompt", 52, 0, DEFAULT_SIZE, 167, "Contact:"));
+  b.add(string_control("?Contact", 479, 0, 1500, 167, "@s20", value("David")));
+  b.add(text_control("?CkPrompt", 0, 200, 200, 167, "CK#"));
+  b.add(string_control("?CheckNo", 209, 200, 560, 167, "@s15", value("10019")));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  for (const auto& [prompt, after] : {std::pair<const char*, const char*>{"Contact:", "David"}, {"CK#", "10019"}}) {
+    const TextRun* p = find_text(pages.pages[0], prompt);
+    const TextRun* v = find_text(pages.pages[0], after);
+    ASSERT_TRUE(p && v) << prompt;
+    EXPECT_LE(p->x + m.width(p->text, p->font) + 40, v->x) << prompt;
+  }
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
   Report r;
   r.x = 0, r.y = 0;

@@ -1,10 +1,11 @@
 // Every saved format of the demo printed in both page orientations in each report font a
 // user may have (the demo users' Liberation Sans 9 and Courier New 10 among them, against
 // layouts made for Arial Narrow 8): the report engine reports no caption or figure it could
-// not fit, no two words of a printed page overlap, no invoice number or vendor name is cut
-// with room to spare, no prompt runs into the figure after it, no limits footer cuts the
-// format's title, no word is struck through by a rule, and no window, message, print job or
-// PDF is titled with a procedure's or control's name.
+// not fit, no two words of a printed page overlap, no text is cut where no layout asked for
+// it (each cut the engine recorded against the text it was printed from), no invoice number
+// or vendor name is cut with room to spare, no prompt runs into the figure after it, no
+// limits footer cuts the format's title, no word is struck through by a rule, and no window,
+// message, print job or PDF is titled with a procedure's or control's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -593,8 +594,7 @@ class DemoPrintouts : public ::testing::Test {
   }
 };
 
-// The analysis on the demo without its history (a hand check's selected amount in the
-// history's status column still reads as run into its prompt).
+// The analysis on the demo without its history, and with it (paid invoices, checks, holds).
 class DemoPrintoutsBase : public DemoPrintouts {
  protected:
   bool with_history() const override { return false; }
@@ -603,24 +603,24 @@ class DemoPrintoutsBase : public DemoPrintouts {
 // A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
 // the vendor's whole name: a name is cut only where something prints after it. The words a
 // clerk reads whole (types, the job, an insurance line's status) are never cut.
-TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
-  print_family(reports::AgingFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
-    EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
-    for (const auto& line : text_lines(words)) {
-      const std::string& first = line.front()->text;
-      if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
-      const std::string id = first.substr(1, first.size() - 2);
-      if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-      APVENDOR.clear();
-      APV.VendorID = static_cast<klv::rt::ULong>(std::stoul(id));
-      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
-      const std::string vendor = klv::rt::clip(APV.VendorName.str()), shown = line_text(line, 1);
-      EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
-          << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
-    }
-  });
+void CheckAnalysisWords(const std::string& name, const UserFont&, const std::vector<Word>& words) {
+  // "Ret Pmt", a retention payment's type, is the printout's own short form.
+  EXPECT_EQ(cut_terms(words, aging_terms, {"Ret"}), std::vector<std::string>{}) << name;
+  for (const auto& line : text_lines(words)) {
+    const std::string& first = line.front()->text;
+    if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
+    const std::string id = first.substr(1, first.size() - 2);
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(std::stoul(id));
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+    const std::string vendor = klv::rt::clip(APV.VendorName.str()), shown = line_text(line, 1);
+    EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
+        << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
+  }
 }
-TEST_F(DemoPrintouts, PostedInvoiceAnalysisWithTheHistory) { print_family(reports::AgingFamily()); }
+TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
+TEST_F(DemoPrintouts, PostedInvoiceAnalysisWithTheHistory) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
 TEST_F(DemoPrintouts, OpenAsOf) {
   print_family(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;

@@ -675,29 +675,34 @@ Report::Laid Report::lay_out(Band& b) const {
         // name is cut at its column.
         const bool figure = c.kind == ControlKind::String && is_figure(text);
         const Font laid = f;
-        // A string of one word (a code, a number, a type, a flag) reads as another word cut:
-        // it is kept whole as a caption is.
-        const bool one_word = text.find(' ') == std::string::npos;
-        // A name the narrow face at its own size holds in its room prints whole in it.
-        if (c.kind == ControlKind::String && !c.whole && !one_word && !is_figure(text) && !is_micr_face(f.face) &&
-            m.width(text, f) + c.justify_offset > w) {
-          Font narrow = f;
-          narrow.face = "Arial Narrow";
-          if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
+        bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text);
+        if (!whole && !is_micr_face(f.face) && m.width(text, f) + c.justify_offset > w) {
+          if (text.find(' ') == std::string::npos) {
+            // A string of one word (a code, a number, a type, a flag) cut reads as another
+            // word: it is kept whole as a caption is, where the smallest size holds it.
+            Font smallest = f;
+            Long sx = x, sw = w;
+            whole = fit_whole(m, text, smallest, sx, sw, c.justify, c.justify_offset) == 0;
+          } else {
+            // A name the narrow face at its own size holds in its room prints whole in it.
+            Font narrow = f;
+            narrow.face = "Arial Narrow";
+            if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
+          }
         }
-        if (c.kind == ControlKind::Text || c.whole || one_word || is_figure(text)) {
+        if (whole) {
           if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
             report_clip({text, c.equate, b.name, page_number_, box, needed});
           cy += baseline_drop(m, laid, f);
         } else {
-          std::string whole = std::move(text);
-          text = cut_to_box(m, whole, f, w, c.justify_offset);
-          if (text != whole) {
+          std::string given = std::move(text);
+          text = cut_to_box(m, given, f, w, c.justify_offset);
+          if (text != given) {
             // The room beside it: up to a blank before what prints next on its line.
             const Long room = c.justify == Justify::Left ? std::max(w, column_end(b, c, c.y, h, band_width) - x) : w;
-            report_cut({whole, text, c.equate, b.name, page_number_, room, m.width(whole, f) + c.justify_offset});
+            report_cut({given, text, c.equate, b.name, page_number_, room, m.width(given, f) + c.justify_offset});
           }
           if (text.empty()) break;
         }

@@ -651,8 +651,8 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
 // A string of one word (a type, a code, a flag) is never cut: it shrinks as a caption does
 // ("Subcontracto" read as another word). A name a letter short of its room prints whole in
 // the narrow face at its size ("Temporary Facilitie" with the amount's blank beside it); a
-// name the narrow face does not hold either is cut at its column, and every cut is recorded
-// with what the control gave and what printed.
+// name the narrow face does not hold either (or a word the smallest size does not) is cut at
+// its column, and every cut is recorded with what the control gave and what printed.
 TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   Report r;
   r.x = 0, r.y = 0;
@@ -669,6 +669,10 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   b.add(string_control("?Amount", near_room + 40, 200, 900, 167, "@s12", value("Next")));
   b.add(string_control("?Far", 0, 400, 1000, 167, "@s30", value(far_name)));
   b.add(string_control("?Column", 1040, 400, 500, 167, "@s10", value("22")));
+  // A word even the smallest size does not hold is cut rather than run over its neighbour.
+  const std::string code = "PO-2026-000417-REVISION-B-ALTERNATE";
+  b.add(string_control("?Code", 0, 600, 300, 167, "@s40", value(code)));
+  b.add(string_control("?Beside", 340, 600, 500, 167, "@s10", value("33")));
   take_text_clips();
   take_text_cuts();
   MemoryPages pages;
@@ -685,7 +689,12 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   EXPECT_EQ(near->font.size, r.font.size);
   EXPECT_EQ(find_text(pages.pages[0], far_name), nullptr);
   const auto cuts = take_text_cuts();
-  ASSERT_EQ(cuts.size(), 1u);
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_EQ(cuts[1].text, code);
+  EXPECT_EQ(cuts[1].room, 300);
+  const TextRun* cut_code = find_text(pages.pages[0], cuts[1].shown);
+  ASSERT_NE(cut_code, nullptr);
+  EXPECT_LE(cut_code->x + m.width(cut_code->text, cut_code->font), 300);
   EXPECT_EQ(cuts[0].text, far_name);
   EXPECT_EQ(cuts[0].equate, "?Far");
   EXPECT_EQ(cuts[0].band, "DETAIL");

@@ -311,7 +311,8 @@ class Listing {
       v.add(str("?MQ:VLine" + std::to_string(i + 1), 5350, y, 2150, [this, i] { return m_->VendorLines[i]; }));
     }
     v.add(klv::report::line_control("?VendorRule", 0, 660, 7500, 0));
-    v.add(str("?MQ:JobString1", 0, 700, 1500, [this] { return m_->JobString1; }));
+    // The default job's number reads whole ("2600" for 260004 is another job).
+    v.add(str("?MQ:JobString1", 0, 700, 1500, [this] { return m_->JobString1; })).kept_whole();
     v.add(str("?MQ:JobString2", 1500, 700, 3000, [this] { return m_->JobString2; }));
     v.keep_with_next = true;
 

@@ -217,7 +217,8 @@ void Generator::posted_invoices() {
     cents(API.RetentionBillingsApplied, ret_paid);
     Cents remaining = total - paid - disc_taken - ret_paid;
     API.PayStatusFlag = remaining == 0 ? "P" : "O";
-    if (remaining == 0) API.PaidDate = APIP.PaidDate;
+    // Its last payment's date, as posting a check gives it (paid in full or in part).
+    if (paid != 0 || ret_paid != 0) API.PaidDate = APIP.PaidDate;
     if (paid) {
       API.CheckNo = APIP.CheckNo;
       API.CheckingAccount = kCheckingAccount;

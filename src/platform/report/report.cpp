@@ -76,6 +76,14 @@ void report_clip(TextClip clip) {
   clips.push_back(std::move(clip));
 }
 
+// The strings cut at their columns, since the last take.
+std::vector<TextCut> cuts;
+
+void report_cut(TextCut cut) {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  cuts.push_back(std::move(cut));
+}
+
 // A text that must not be cut and is wider than its box: the narrow face, then a point
 // smaller at a time down to MIN_FIT_POINTS; when even that does not fit, the box widens on
 // the side the text is not aligned to. Answers the width the text needs then (0: it fits).
@@ -152,6 +160,11 @@ Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, L
 std::vector<TextClip> take_text_clips() {
   std::lock_guard<std::mutex> lock(clips_mutex);
   return std::exchange(clips, {});
+}
+
+std::vector<TextCut> take_text_cuts() {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  return std::exchange(cuts, {});
 }
 
 Control string_control(std::string equate, Long x, Long y, Long width, Long height, std::string picture, UseFn use) {
@@ -390,7 +403,9 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
     if (!on_line(o, y, h)) continue;
     // A text that shows nothing leaves the room free.
     if (o.kind == ControlKind::Text && o.text.empty()) continue;
-    const Long gap = o.x - c.x;
+    // A blank (PROMPT_GAP) before it, where there is room for one: a prompt and its value
+    // never read as one word ("Contact:David").
+    const Long gap = std::max<Long>(o.x - c.x - PROMPT_GAP, (o.x - c.x) / 2);
     if (room == 0 || gap < room) room = gap;
   }
   return room;
@@ -472,6 +487,21 @@ Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long 
   const Long right = c.x + c.width;
   for (const auto& o : b.controls) {
     if (&o == &c || o.width == 0 || o.x >= c.x || control_hidden(b, o)) continue;
+    // A caption whose box reaches into this one ends a blank before the figure (caption_box),
+    // shrinking as far as the smallest size: a figure too wide to leave it that much begins a
+    // blank after the caption at that size, and shrinks itself ("1,407,153,671.94" over the
+    // colon of "Total Gross:").
+    if (o.kind == ControlKind::Text && o.width != DEFAULT_SIZE && o.justify == Justify::Left && !o.text.empty() &&
+        o.x + o.width > start && on_line(o, y, h)) {
+      Font smallest = effective_font(b, o);
+      if (!is_micr_face(smallest.face)) {
+        if (face_installed("Arial Narrow")) smallest.face = "Arial Narrow";
+        smallest.size = std::min(smallest.size, MIN_FIT_POINTS);
+        const Long end = o.x + std::min(o.width, measure_->width(o.text, smallest));
+        if (end + PROMPT_GAP > start && end + PROMPT_GAP < right) start = end + PROMPT_GAP;
+      }
+      continue;
+    }
     // Only strings with a width of their own: a caption, or a string without a width, ends
     // before the next control on its line by itself (caption_box).
     if (o.kind != ControlKind::String || o.width == DEFAULT_SIZE) continue;
@@ -514,7 +544,8 @@ Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f,
   if (c.kind != ControlKind::Text || c.width == DEFAULT_SIZE || c.justify != Justify::Left) return w;
   for (const auto& o : b.controls) {
     if (&o == &c || o.width == 0 || (o.kind != ControlKind::String && o.kind != ControlKind::Text)) continue;
-    if (o.x <= c.x || o.x >= c.x + c.width || control_hidden(b, o)) continue;
+    // A text beginning less than a blank after its box counts too ("CK#" and its number).
+    if (o.x <= c.x || o.x >= c.x + c.width + PROMPT_GAP || control_hidden(b, o)) continue;
     // On its line: sharing more than half its height (not the line above or below of a
     // heading of two lines).
     const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
@@ -528,6 +559,9 @@ Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f,
       const Long tw = measure_->width(next, effective_font(b, o));
       start = o.justify == Justify::Center ? o.x + (o.width - tw) / 2 : o.x + o.width - o.justify_offset - tw;
       start = std::max(start, o.x);
+      // A figure too wide to leave the caption room at its smallest begins after it.
+      if (o.kind == ControlKind::String && aligned_right(o) && o.fill == COLOR_NONE)
+        start = std::max(start, column_start(b, o, o.y, oh, b.width == DEFAULT_SIZE ? area_width() : b.width));
     }
     if (const Long room = start - PROMPT_GAP - c.x; room > 0 && w > room) w = room;
   }
@@ -641,14 +675,35 @@ Report::Laid Report::lay_out(Band& b) const {
         // name is cut at its column.
         const bool figure = c.kind == ControlKind::String && is_figure(text);
         const Font laid = f;
-        if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
+        bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text);
+        if (!whole && !is_micr_face(f.face) && m.width(text, f) + c.justify_offset > w) {
+          if (text.find(' ') == std::string::npos) {
+            // A string of one word (a code, a number, a type, a flag) cut reads as another
+            // word: it is kept whole as a caption is, where the smallest size holds it.
+            Font smallest = f;
+            Long sx = x, sw = w;
+            whole = fit_whole(m, text, smallest, sx, sw, c.justify, c.justify_offset) == 0;
+          } else {
+            // A name the narrow face at its own size holds in its room prints whole in it.
+            Font narrow = f;
+            narrow.face = "Arial Narrow";
+            if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
+          }
+        }
+        if (whole) {
           if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
             report_clip({text, c.equate, b.name, page_number_, box, needed});
           cy += baseline_drop(m, laid, f);
         } else {
-          text = cut_to_box(m, text, f, w, c.justify_offset);
+          std::string given = std::move(text);
+          text = cut_to_box(m, given, f, w, c.justify_offset);
+          if (text != given) {
+            // The room beside it: up to a blank before what prints next on its line.
+            const Long room = c.justify == Justify::Left ? std::max(w, column_end(b, c, c.y, h, band_width) - x) : w;
+            report_cut({given, text, c.equate, b.name, page_number_, room, m.width(given, f) + c.justify_offset});
+          }
           if (text.empty()) break;
         }
         // A text with a fill of its own covers what lies behind it: its box, or without a

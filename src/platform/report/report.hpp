@@ -106,6 +106,25 @@ struct TextClip {
 // emptied.
 std::vector<TextClip> take_text_clips();
 
+// A string (a name, free text) printed shorter than the text its control gave (after its
+// picture): cut at its column. Every report of the process records these, for a test (or a
+// diagnosis) to compare what printed with what it was printed from.
+struct TextCut {
+  std::string text;    // what the control gave, without the blanks around it
+  std::string shown;   // what printed
+  std::string equate;  // its control ("" for an anonymous one)
+  std::string band;    // its band's name ("" for the page header, footer and form)
+  Long page = 0;       // the page being filled when it was laid out
+  Long room = 0;       // from its left edge to a blank before what prints next on its line
+  Long needed = 0;     // the width the whole text takes in the font it printed in
+
+  bool operator==(const TextCut&) const = default;
+};
+
+// The cuts recorded since the last call (by any report of the process); the record is
+// emptied.
+std::vector<TextCut> take_text_cuts();
+
 // Building controls. Positions and sizes in thousandths of an inch from the band's
 // top-left corner; DEFAULT_SIZE for "-".
 Control string_control(std::string equate, Long x, Long y, Long width, Long height, std::string picture, UseFn use);

@@ -234,7 +234,9 @@ void ReportRun::apply_user_font() {
   USR.UserID = USERID.str();
   if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
   const std::string face = clip(USR.ReportFontName.str());
-  const Long size = USR.ReportFontSize;
+  // The layouts' rows are made for 8 points and hold a user's font up to 10: a larger size
+  // (a 12-point font printed each row over the next) prints at 10.
+  const Long size = std::min<Long>(USR.ReportFontSize, MAX_USER_REPORT_POINTS);
   const bool new_face = !face.empty() && face != "Arial Narrow";
   const bool new_size = size != 0 && size != 8;
   if (!new_face && !new_size) return;

@@ -32,6 +32,10 @@
 
 namespace previewkit {
 
+// The largest report font size a user's font prints at: the layouts' rows, made for 8
+// points, hold no more.
+inline constexpr klv::rt::Long MAX_USER_REPORT_POINTS = 10;
+
 using klv::rt::Long;
 
 class ReportRun;

@@ -1,10 +1,11 @@
 // Every saved format of the demo printed in both page orientations in each report font a
 // user may have (the demo users' Liberation Sans 9 and Courier New 10 among them, against
 // layouts made for Arial Narrow 8): the report engine reports no caption or figure it could
-// not fit, no two words of a printed page overlap, no invoice number or vendor name is cut
-// with room to spare, no prompt runs into the figure after it, no limits footer cuts the
-// format's title, no word is struck through by a rule, and no window, message, print job or
-// PDF is titled with a procedure's or control's name.
+// not fit, no two words of a printed page overlap, no text is cut where no layout asked for
+// it (each cut the engine recorded against the text it was printed from), no invoice number
+// or vendor name is cut with room to spare, no prompt runs into the figure after it, no
+// limits footer cuts the format's title, no word is struck through by a rule, and no window,
+// message, print job or PDF is titled with a procedure's or control's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,6 +306,39 @@ std::vector<std::string> cut_terms(const std::vector<Word>& words, const std::se
   return out;
 }
 
+// Words a clerk reads whole beyond the aging terms: the hold flag, the days and months a
+// due date or a discount is off.
+const std::set<std::string> flag_words = {"Subcontractor", "HOLD!!!", "DAYS", "MOS"};
+
+// The texts the engine printed shorter than their controls gave them (the page's display list
+// against the text each item was printed from) where no layout asked for it: a name or free
+// text is cut only at its column, so a cut is wrong when its text is one word (a type, a code,
+// a flag), when the room beside it would have held it whole, or when it breaks a word that
+// shows a digit (a job or invoice number cut reads as another) or a word a clerk reads whole.
+std::vector<std::string> wrongly_cut(const std::vector<klv::report::TextCut>& cuts) {
+  std::vector<std::string> out;
+  for (const auto& cut : cuts) {
+    std::string why;
+    std::string broken, piece;  // the word the cut breaks, and what of it printed
+    if (const std::size_t at = cut.shown.size();
+        cut.text.compare(0, at, cut.shown) == 0 && at < cut.text.size() && cut.text[at] != ' ' && at > 0 &&
+        cut.text[at - 1] != ' ') {
+      const std::size_t from = cut.text.rfind(' ', at) == std::string::npos ? 0 : cut.text.rfind(' ', at) + 1;
+      broken = cut.text.substr(from, cut.text.find(' ', at) - from);
+      piece = cut.shown.substr(from);
+    }
+    if (cut.text.compare(0, cut.shown.size(), cut.shown) != 0) why = "not the beginning of its text";
+    else if (words_of(cut.text).size() < 2) why = "one word";
+    else if (cut.needed <= cut.room) why = "room beside it";
+    else if (piece.find_first_of("0123456789") != std::string::npos) why = "a number cut";
+    else if (aging_terms.count(broken) || flag_words.count(broken)) why = "a word read whole cut";
+    if (!why.empty())
+      out.push_back(std::to_string(cut.page) + " (" + cut.band + " " + cut.equate + "): \"" + cut.shown + "\" for \"" +
+                    cut.text + "\", " + why);
+  }
+  return out;
+}
+
 // A page of the PDF as a grey picture (pdftoppm), one byte a pixel from the top left.
 struct Picture {
   int width = 0, height = 0;
@@ -448,6 +482,7 @@ class DemoPrintouts : public ::testing::Test {
     EXPORTME = 0;
     UNIVERSALREPORT = 0;
     klv::report::take_text_clips();
+    klv::report::take_text_cuts();
   }
   void TearDown() override {
     printed.restore();
@@ -505,6 +540,8 @@ class DemoPrintouts : public ::testing::Test {
         for (const auto& clip : klv::report::take_text_clips())
           ADD_FAILURE() << "clipped on page " << clip.page << " (" << clip.band << " " << clip.equate << "): \""
                         << clip.text << "\" needs " << clip.needed << " in " << clip.box;
+        for (const auto& cut : wrongly_cut(klv::report::take_text_cuts()))
+          ADD_FAILURE() << "cut on page " << cut;
         for (const auto& title : s.titles) EXPECT_FALSE(names_code(title)) << "titled \"" << title << "\"";
         const auto& jobs = printed.printer->jobs();
         if (jobs.size() == before) {
@@ -557,8 +594,7 @@ class DemoPrintouts : public ::testing::Test {
   }
 };
 
-// The analysis on the demo without its history (a hand check's selected amount in the
-// history's status column still reads as run into its prompt).
+// The analysis on the demo without its history, and with it (paid invoices, checks, holds).
 class DemoPrintoutsBase : public DemoPrintouts {
  protected:
   bool with_history() const override { return false; }
@@ -567,23 +603,24 @@ class DemoPrintoutsBase : public DemoPrintouts {
 // A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
 // the vendor's whole name: a name is cut only where something prints after it. The words a
 // clerk reads whole (types, the job, an insurance line's status) are never cut.
-TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) {
-  print_family(reports::AgingFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
-    EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
-    for (const auto& line : text_lines(words)) {
-      const std::string& first = line.front()->text;
-      if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
-      const std::string id = first.substr(1, first.size() - 2);
-      if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-      APVENDOR.clear();
-      APV.VendorID = static_cast<klv::rt::ULong>(std::stoul(id));
-      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
-      const std::string vendor = klv::rt::clip(APV.VendorName.str()), shown = line_text(line, 1);
-      EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
-          << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
-    }
-  });
+void CheckAnalysisWords(const std::string& name, const UserFont&, const std::vector<Word>& words) {
+  // "Ret Pmt", a retention payment's type, is the printout's own short form.
+  EXPECT_EQ(cut_terms(words, aging_terms, {"Ret"}), std::vector<std::string>{}) << name;
+  for (const auto& line : text_lines(words)) {
+    const std::string& first = line.front()->text;
+    if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
+    const std::string id = first.substr(1, first.size() - 2);
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(std::stoul(id));
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+    const std::string vendor = klv::rt::clip(APV.VendorName.str()), shown = line_text(line, 1);
+    EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
+        << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
+  }
 }
+TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
+TEST_F(DemoPrintouts, PostedInvoiceAnalysisWithTheHistory) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
 TEST_F(DemoPrintouts, OpenAsOf) {
   print_family(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
@@ -614,6 +651,11 @@ TEST_F(DemoPrintouts, VendorLists) {
     // names' own rule, not an insurance line's.
     EXPECT_EQ(cut_terms(words, terms, name_words), std::vector<std::string>{}) << name;
   });
+}
+// A user's font larger than the layouts' rows hold prints at 10 points: the name listing's
+// rows no longer print over each other in a 12-point font.
+TEST_F(DemoPrintouts, VendorListsInATwelvePointFont) {
+  print_family(reports::VendorListFamily(), {}, {{"Liberation Serif", 12}, {"Courier New", 12}});
 }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'

@@ -430,6 +430,69 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
 
+// A figure too wide to leave its prompt room even at the smallest size begins a blank after
+// the prompt at that size and shrinks itself: "1,407,153,671.94" no longer covers the colon of
+// "Total Gross:" (the prompt, clipped, widened over it).
+// A prompt without a width of its own, and one whose box ends just short of its value, end a
+// blank before the value: "Contact:David" and "CK#10019" read as one word.
+TEST(Controls, APromptEndsABlankBeforeItsValue) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(text_control("?ContactPrompt", 52, 0, DEFAULT_SIZE, 167, "Contact:"));
+  b.add(string_control("?Contact", 479, 0, 1500, 167, "@s20", value("David")));
+  b.add(text_control("?CkPrompt", 0, 200, 200, 167, "CK#"));
+  b.add(string_control("?CheckNo", 209, 200, 560, 167, "@s15", value("10019")));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  for (const auto& [prompt, after] : {std::pair<const char*, const char*>{"Contact:", "David"}, {"CK#", "10019"}}) {
+    const TextRun* p = find_text(pages.pages[0], prompt);
+    const TextRun* v = find_text(pages.pages[0], after);
+    ASSERT_TRUE(p && v) << prompt;
+    EXPECT_LE(p->x + m.width(p->text, p->font) + 40, v->x) << prompt;
+  }
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  Band& b = r.add_band("DETAIL", 400);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  for (const auto& [y, figure] : {std::pair<Long, const char*>{0, "1,407,153,671.94"}, {200, "292.51"}}) {
+    b.add(text_control("?Prompt" + std::to_string(y), 0, y, 600, 167, "Total Gross:"));
+    b.add(string_control("?Figure" + std::to_string(y), 344, y, 1156, 167, "@s20", value(figure))).right();
+  }
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  const auto& page = pages.pages[0];
+  for (const char* figure : {"1,407,153,671.94", "292.51"}) {
+    const TextRun* f = find_text(page, figure);
+    ASSERT_NE(f, nullptr) << figure;
+    const TextRun* prompt = nullptr;
+    for (const auto& item : page.items)
+      if (const auto* t = std::get_if<TextRun>(&item); t && t->text == "Total Gross:" && t->y / 100 == f->y / 100) prompt = t;
+    ASSERT_NE(prompt, nullptr) << figure;
+    const Long figure_start = f->x + f->width - m.width(f->text, f->font);
+    EXPECT_LE(prompt->x + m.width(prompt->text, prompt->font) + 40, figure_start) << figure;
+    EXPECT_EQ(f->x + f->width, 1500) << figure;
+  }
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;
@@ -582,6 +645,65 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
   EXPECT_EQ(find_text(one, "12.00")->font, r.font);
   EXPECT_EQ(find_text(one, "7.00")->font, r.font);
   EXPECT_EQ(find_text(pages.pages[1], "8.00")->font, r.font);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+// A string of one word (a type, a code, a flag) is never cut: it shrinks as a caption does
+// ("Subcontracto" read as another word). A name a letter short of its room prints whole in
+// the narrow face at its size ("Temporary Facilitie" with the amount's blank beside it); a
+// name the narrow face does not hold either (or a word the smallest size does not) is cut at
+// its column, and every cut is recorded with what the control gave and what printed.
+TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Courier New";
+  r.font.size = 10;
+  TextMeasure m;
+  const std::string near_name = "Temporary Facilities", far_name = "Silverline Fuel & Lube LLC";
+  const Long near_room = m.width(near_name, r.font) - 20;  // a sliver short of the whole name
+  Band& b = r.add_band("DETAIL", 800);
+  const auto value = [](const std::string& text) { return [text](const std::string&) { return text; }; };
+  b.add(string_control("?Type", 0, 0, 1000, 167, "@s20", value("Subcontractor")));
+  b.add(string_control("?After", 1040, 0, 500, 167, "@s10", value("Period:")));
+  b.add(string_control("?Near", 0, 200, 1000, 167, "@s30", value(near_name)));
+  b.add(string_control("?Amount", near_room + 40, 200, 900, 167, "@s12", value("Next")));
+  b.add(string_control("?Far", 0, 400, 1000, 167, "@s30", value(far_name)));
+  b.add(string_control("?Column", 1040, 400, 500, 167, "@s10", value("22")));
+  // A word even the smallest size does not hold is cut rather than run over its neighbour.
+  const std::string code = "PO-2026-000417-REVISION-B-ALTERNATE";
+  b.add(string_control("?Code", 0, 600, 300, 167, "@s40", value(code)));
+  b.add(string_control("?Beside", 340, 600, 500, 167, "@s10", value("33")));
+  take_text_clips();
+  take_text_cuts();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  ASSERT_GT(m.width("Subcontractor", r.font), 1000);
+  const TextRun* type = find_text(pages.pages[0], "Subcontractor");
+  ASSERT_NE(type, nullptr);
+  EXPECT_LE(m.width(type->text, type->font), 1000);
+  const TextRun* near = find_text(pages.pages[0], near_name);
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(near->font.face, "Arial Narrow");
+  EXPECT_EQ(near->font.size, r.font.size);
+  EXPECT_EQ(find_text(pages.pages[0], far_name), nullptr);
+  const auto cuts = take_text_cuts();
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_EQ(cuts[1].text, code);
+  EXPECT_EQ(cuts[1].room, 300);
+  const TextRun* cut_code = find_text(pages.pages[0], cuts[1].shown);
+  ASSERT_NE(cut_code, nullptr);
+  EXPECT_LE(cut_code->x + m.width(cut_code->text, cut_code->font), 300);
+  EXPECT_EQ(cuts[0].text, far_name);
+  EXPECT_EQ(cuts[0].equate, "?Far");
+  EXPECT_EQ(cuts[0].band, "DETAIL");
+  EXPECT_EQ(cuts[0].page, 1);
+  EXPECT_EQ(cuts[0].room, 1000);
+  EXPECT_EQ(cuts[0].needed, m.width(far_name, r.font));
+  EXPECT_EQ(far_name.rfind(cuts[0].shown, 0), 0u);
+  EXPECT_NE(find_text(pages.pages[0], cuts[0].shown), nullptr);
+  EXPECT_TRUE(take_text_cuts().empty());
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
 

@@ -275,12 +275,13 @@ class Detail {
     h2.add(Number("?PQDISCOUNT", 2552, 0, 1000, [this] { return q_->PQDISCOUNT; }));
     h2.add(Text("?DISCEXP", 3563, 0, 100, "@s1", [this] { return discExp_; }));
     h2.add(Date("?PQDUEDATE", 5667, 0, "@d01b", [this] { return q_->PQDUEDATE; }));
-    h2.add(Text("?DUEDAYS", 6104, 0, 650, "@S10", [this] { return dueDays_; }));
+    // The days and the hold flag read whole ("-1 DA", "ON HOL" said something else).
+    h2.add(Text("?DUEDAYS", 6104, 0, 650, "@S10", [this] { return dueDays_; })).kept_whole();
     h2.add(Date("?PQDISCOUNTEXPIRES", 6812, 0, "@d01B", [this] { return q_->PQDISCOUNTEXPIRES; }));
-    h2.add(Text("?DISCOUNTDAYS", 7281, 0, 460, "@S10", [this] { return discountDays_; }));
+    h2.add(Text("?DISCOUNTDAYS", 7281, 0, 460, "@S10", [this] { return discountDays_; })).kept_whole();
 
     auto& h3 = run.report.add_band("INVOICEHEADER3", 156);
-    h3.add(Text("?ONHOLD", 0, 0, 560, "@s10", [this] { return onHold_; }));
+    h3.add(Text("?ONHOLD", 0, 0, 560, "@s10", [this] { return onHold_; })).kept_whole();
     h3.add(Text("?CHECKNUMBER", 573, 0, 1800, "@s30", [this] { return status_.CHECKNUMBER; }));
     h3.add(text_control("?RetainagePrompt", 2437, 0, 450, 156, "Retainage:"));
     h3.add(Number("?PQRETENTION", 2552, 0, 1100, [this] { return q_->PQRETENTION; }));

@@ -202,8 +202,12 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
                                         });
           // A box sized from its picture holds every character the picture allows: the
           // value shrinks to fit it rather than be cut ("REMAINDER" in a wider font). A
-          // control kept whole (the amount in words) shrinks to its box as well.
-          control.whole = c.whole || c.width == rpt::DEFAULT_SIZE;
+          // control kept whole (the amount in words) shrinks to its box as well, and so does
+          // every amount: one in a company's currency sign ("R7,777,777,777,777.77") is no
+          // figure to the report, which cut it as a name ("R7,777,777").
+          const auto parsed = klv::rt::Picture::parse(c.picture);
+          const bool number = parsed.picture && parsed.picture->kind() == klv::rt::Picture::Kind::Number;
+          control.whole = c.whole || c.width == rpt::DEFAULT_SIZE || number;
           break;
         }
         case Item::Text:

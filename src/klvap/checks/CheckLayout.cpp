@@ -188,16 +188,26 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
                                     !rpt::is_micr_face(shown.face)
                                 ? c.width
                                 : 0;
-          // Resolved when printed, so the value is that of the current record.
+          // Resolved when printed, so the value is that of the current record. An amount is
+          // never shown as "#" nor without its thousands separators: one wider than its
+          // picture is written in full (and shrinks to its box, below), so that every amount
+          // a check carries prints whole through the pictures the layouts were drawn with
+          // (13 whole digits through "n$-12.2"), and the others exactly as before.
           control = rpt::string_control(ValueEquate(b.name, c.name, occurrence), c.x, c.y, width, c.height,
                                         c.picture, [name, extra, room, shown](const std::string& picture) {
-                                          std::string text = rpt::use_of(ResolveCheckName(name, extra))(picture);
+                                          const klv::rt::Ref ref = ResolveCheckName(name, extra);
+                                          std::string text =
+                                              picture.empty() ? ref.text() : klv::rt::format_whole(ref.get(), picture);
                                           return room > 0 ? FitToWidth(std::move(text), shown, room) : text;
                                         });
           // A box sized from its picture holds every character the picture allows: the
           // value shrinks to fit it rather than be cut ("REMAINDER" in a wider font). A
-          // control kept whole (the amount in words) shrinks to its box as well.
-          control.whole = c.whole || c.width == rpt::DEFAULT_SIZE;
+          // control kept whole (the amount in words) shrinks to its box as well, and so does
+          // every amount: one in a company's currency sign ("R7,777,777,777,777.77") is no
+          // figure to the report, which cut it as a name ("R7,777,777").
+          const auto parsed = klv::rt::Picture::parse(c.picture);
+          const bool number = parsed.picture && parsed.picture->kind() == klv::rt::Picture::Kind::Number;
+          control.whole = c.whole || c.width == rpt::DEFAULT_SIZE || number;
           break;
         }
         case Item::Text:

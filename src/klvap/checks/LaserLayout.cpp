@@ -17,6 +17,15 @@ using namespace layout_build;
 // of the column's rule (or of the stub's right border).
 constexpr Long kStubAmountWidth = 1600;
 
+// A stub line's amounts stand in their columns: each box begins 0.04 inch right of the rule
+// before it (the columns' rules stand at these x) and ends where a box 1600 wide from the
+// amount's place ended, so an amount ends where it always ended and the largest (13 whole
+// digits) shrinks to its column instead of running left over the rule and the text there.
+constexpr Long kLineColumns[4] = {4594, 5417, 6240, 7073};
+constexpr Long kLineAmountEnds[4] = {3802 + kStubAmountWidth, 4625 + kStubAmountWidth, 5448 + kStubAmountWidth,
+                                     6281 + kStubAmountWidth};
+constexpr Long kColumnInset = 40;
+
 // The outline of the lines, drawn over the shaded boxes so that they never hide its sides.
 void stub_outline(BandDef& b, Long outline) { b.controls.push_back(box("BOXLINES", 10, 479, 7896, outline, false)); }
 
@@ -41,7 +50,8 @@ void stub_head(BandDef& b, Long top, Long text_y, Long rule, bool summary) {
   const Long hx[7] = {42, 1750, 2448, 4594, 5417, 6260, 7094};
   const Long hw[7] = {1594, 615, 2063, 833, 854, 792, 802};
   for (int i = 0; i < 7; ++i) v.push_back(center(text(heads[i], hx[i], 500, hw[i], 208)));
-  for (Long x : {1729, 2375, 4594, 5417, 6240, 7073}) v.push_back(line(x, 667, 0, rule));
+  for (Long x : std::initializer_list<Long>{1729, 2375, kLineColumns[0], kLineColumns[1], kLineColumns[2], kLineColumns[3]})
+    v.push_back(line(x, 667, 0, rule));
 }
 
 void stub_lines(BandDef& b, int count, const char* col2, const char* col3) {
@@ -52,10 +62,11 @@ void stub_lines(BandDef& b, int count, const char* col2, const char* col3) {
     v.push_back(value(idx("APCP:Invoice", n), 104, y, "@s30", 1542, 208));
     v.push_back(right(value(idx("APCP:Date", n), 1750, y, n == 1 ? "@d01" : "@d01b"), 30));
     v.push_back(value(idx("APCP:Description", n), 2438, y, "@s40", b.name == "STUB" && n == 1 ? 2100 : 2104, 208));
-    v.push_back(right(value(idx("APCP:Gross", n), 3802, y, "@n$-21.2B", kStubAmountWidth), 30));
-    v.push_back(right(value(idx(col2, n), 4625, y, "@n$-21.2B", kStubAmountWidth), 30));
-    v.push_back(right(value(idx(col3, n), 5448, y, "@n$-21.2B", kStubAmountWidth), 30));
-    v.push_back(right(value(idx("APCP:NetAmount", n), 6281, y, "@n$-21.2B", kStubAmountWidth), 30));
+    const char* amounts[4] = {"APCP:Gross", col2, col3, "APCP:NetAmount"};
+    for (int c = 0; c < 4; ++c)
+      v.push_back(right(value(idx(amounts[c], n), kLineColumns[c] + kColumnInset, y, "@n$-21.2B",
+                              kLineAmountEnds[c] - kLineColumns[c] - kColumnInset),
+                        30));
   }
 }
 
@@ -133,6 +144,7 @@ struct FaceDef {
   Long addr_x;
   Long addr_y[4];
   Pt amount, date, account;
+  Long amount_box_x = D;  // the left side of the "Magnetic" amount box drawn around the amount
 };
 
 void address(std::vector<ControlDef>& v, Long x, const Long* ys, int count, const char* picture, Long w = D,
@@ -158,10 +170,22 @@ BandDef face_band(const char* name, Long height, const Pt& number, ControlDef&& 
   return b;
 }
 
+// The check's amount in figures: a face with a "Magnetic" amount box has its amount begin
+// 0.04 inch inside the box's left side and end where it always ended, and kept whole, so the
+// largest amounts print smaller inside the box rather than begin left of it (over its side
+// and out of it, "$7,777,777,777,777.77" from 0.3 inch left of the box).
 BandDef check_face(const FaceDef& f) {
-  return face_band(f.band, f.height, f.number,
-                   amount_in_words(f.words.x, f.words.y, f.words.w, f.words.h), f.payee, f.addr_x,
-                   f.addr_y, f.amount, f.date, f.account);
+  BandDef b = face_band(f.band, f.height, f.number, amount_in_words(f.words.x, f.words.y, f.words.w, f.words.h),
+                        f.payee, f.addr_x, f.addr_y, f.amount, f.date, f.account);
+  for (ControlDef& c : b.controls)
+    if (c.name == "APCP:TotalNetAmount") {
+      if (f.amount_box_x != D) {
+        c.width = c.x + c.width - (f.amount_box_x + kColumnInset);
+        c.x = f.amount_box_x + kColumnInset;
+      }
+      kept_whole(std::move(c));
+    }
+  return b;
 }
 
 struct VoidDef {
@@ -289,8 +313,11 @@ LayoutDef build() {
   l.bands.push_back(stubs());
 
   // Check faces.
+  // The amounts of the middle and bottom checks end where their pictures' boxes ended (21
+  // digits of Arial 10, 1638 wide).
   BandDef c39 = check_face({"CHECK9039", 3333, {6417, 656}, {594, 1734, 7396, 234}, {594, 2177}, 594,
-                             {2323, 2469, 2615, 2760}, {5969, 1542}, {5021, 1542, 1021}, {302, 2896, 4083, 198}});
+                             {2323, 2469, 2615, 2760}, {5969, 1542, 1638}, {5021, 1542, 1021}, {302, 2896, 4083, 198},
+                             6365});
   magnetic(c39, {"GROUPMAGNETIC9039", {0, 406}, 260, {604, 740, 875, 1010}, 3729, {240, 385, 531, 677},
                  {6125, 646}, {6604, 542}, {5010, 1333}, {5000, 1333}, {6365, 1333}, {5010, 1354}, {6396, 1354},
                  {73, 1646}, {73, 1885}, {73, 2021}, {4948, 2385}, {4979, 2448}, {1437, kMicrY9039}});
@@ -299,13 +326,14 @@ LayoutDef build() {
                              {302, 2896, 4302, 198}});
   BandDef c85 = check_face({"CHECK9085", 3333, {6573, 552}, {687, 820, 7396, 175}, {687, 1562, 7042, 208}, 688,
                              {1708, 1854, 2000, 2146}, {5760, 1198, 1636}, {4729, 1198, 969},
-                             {302, 2292, 4208, 198}});
+                             {302, 2292, 4208, 198}, 6281});
   c85.controls.push_back(hidden(value("LOC:9209PAYTOSTRING", 948, 875, "@s80", 7042, 208)));
   magnetic(c85, {"GROUPMAGNETIC9085", {0, -21}, 260, {177, 312, 448, 583}, 3729, {-188, -42, 104, 250},
                  {6125, 219}, {6604, 115}, {4687, 1000}, {4687, 1000}, {6281, 1000}, {4687, 1021}, {6312, 1021},
                  {73, 958}, {73, 1323}, {73, 1458}, {5010, 2115}, {4979, 2240}, {1437, 2761}});
   BandDef c99 = check_face({"CHECK9099", 2687, {6573, 552}, {688, 1833, 7396, 260}, {688, 2323, 7333, 208}, 688,
-                             {2469, 2615, 2760, 2906}, {5708, 1625}, {4417, 1625, 948}, {260, 3062, 2500, 198}});
+                             {2469, 2615, 2760, 2906}, {5708, 1625, 1638}, {4417, 1625, 948}, {260, 3062, 2500, 198},
+                             6083});
   magnetic(c99, {"GROUPMAGNETIC9099", {0, 395}, 260, {593, 729, 864, 1000}, 3729, {395, 541, 687, 833},
                  {6125, 635}, {6604, 531}, {4365, 1416}, {4365, 1416}, {6083, 1416}, {4365, 1437}, {6115, 1437},
                  {73, 1791}, {73, 2031}, {73, 2166}, {4979, 2593}, {4979, 2687}, {1437, kMicrY9099}});

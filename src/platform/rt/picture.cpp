@@ -341,22 +341,37 @@ std::string Picture::format(const Value& value) const {
 
 std::string Picture::format_text(const Value& value) const {
   std::string shown = format(value);
-  if (kind_ == Kind::Number && width_ > 0 && shown == std::string(static_cast<std::size_t>(width_), '#')) {
-    // Widened so that the number and its separators fit; with zero or asterisk fill one
-    // character at a time, so that the fill adds nothing. A number past the decimals' range
-    // stays "#".
-    Picture wide = *this;
-    const bool blank_fill = fill_ == ' ';
-    for (int w = blank_fill ? width_ + 64 : width_ + 1; w <= width_ + 64; ++w) {
-      wide.width_ = w;
-      std::string s = wide.format_number(value);
-      if (s.find_first_not_of('#') != std::string::npos) {
-        shown = std::move(s);
-        break;
-      }
-    }
-  }
+  if (kind_ == Kind::Number && width_ > 0 && shown == std::string(static_cast<std::size_t>(width_), '#'))
+    shown = format_widened(value);
   return std::string(trim_blanks(shown));
+}
+
+// A number too wide for the picture in the picture's form, as wide as it needs: with blank
+// fill in up to 64 more characters, so that its separators fit too; with zero or asterisk
+// fill one character at a time, so that the fill adds nothing. A number past the decimals'
+// range stays "#".
+std::string Picture::format_widened(const Value& value) const {
+  Picture wide = *this;
+  const bool blank_fill = fill_ == ' ';
+  std::string s;
+  for (int w = blank_fill ? width_ + 64 : width_ + 1; w <= width_ + 64; ++w) {
+    wide.width_ = w;
+    s = wide.format_number(value);
+    if (s.find_first_not_of('#') != std::string::npos) return s;
+  }
+  return format(value);
+}
+
+std::string Picture::format_whole(const Value& value) const {
+  std::string shown = format(value);
+  if (kind_ != Kind::Number || width_ <= 0) return shown;
+  if (shown == std::string(static_cast<std::size_t>(width_), '#')) return std::string(trim_blanks(format_widened(value)));
+  // Grouped with blank fill, but left without its separators for want of room.
+  if (fill_ == ' ' && group_ != 0) {
+    const std::string wide = format_widened(value);
+    if (trim_blanks(wide) != trim_blanks(shown)) return std::string(trim_blanks(wide));
+  }
+  return shown;
 }
 
 std::string Picture::format_number(const Value& value) const {
@@ -1184,6 +1199,11 @@ Value deformat(std::string_view text, std::string_view picture) {
 Picture::Checked deformat_checked(std::string_view text, std::string_view picture) {
   std::shared_ptr<const Picture> pic = cache().get(picture);
   return pic ? pic->deformat_checked(text) : read_ok(Value::text(text));
+}
+
+std::string format_whole(const Value& value, std::string_view picture) {
+  std::shared_ptr<const Picture> pic = cache().get(picture);
+  return pic ? pic->format_whole(value) : value.as_text();
 }
 
 int picture_width(std::string_view picture) {

@@ -44,6 +44,14 @@ class Picture {
   // instead of as "#" characters.
   std::string format_text(const Value& value) const;
 
+  // The value for a field that never shows a number otherwise than whole (a check's amount,
+  // shrunk to its box by the report): format()'s result when the picture shows the number
+  // as it shows every number; a number too wide for that, "#" or grouped with blank fill but
+  // shown without its thousands separators, is written in full in the picture's form as
+  // format_text() writes it ("$7,777,777,777,777.77" through "n$-17.2", not
+  // "$7777777777777.77" nor "#################").
+  std::string format_whole(const Value& value) const;
+
   // Text typed by a user back to a value: numbers as Dec, dates as day numbers and times
   // as clock values (both as integers), pattern pictures as the text of their digits,
   // string pictures as the text as it stands. Lenient about blanks, grouping, currency
@@ -86,6 +94,7 @@ class Picture {
   Checked checked_date(std::string_view text) const;
   Checked checked_time(std::string_view text) const;
   Int128 max_units(bool negative) const;
+  std::string format_widened(const Value& value) const;
 
   std::string text_;
   Kind kind_ = Kind::String;
@@ -128,6 +137,8 @@ std::string format(const Value& value, std::string_view picture);
 Value deformat(std::string_view text, std::string_view picture);
 // Picture::format_text through the cache; an invalid picture gives the value's plain text.
 std::string format_text(const Value& value, std::string_view picture);
+// Picture::format_whole through the cache; an invalid picture gives the value's plain text.
+std::string format_whole(const Value& value, std::string_view picture);
 // The checked deformat through the cache; an invalid picture takes the text as it stands.
 Picture::Checked deformat_checked(std::string_view text, std::string_view picture);
 

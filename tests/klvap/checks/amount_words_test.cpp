@@ -4,6 +4,9 @@
 // and their line lies clear of every other mark of the face (the date and amount boxes and
 // their captions, the payee, the number). Read back from the run PDF: the words in order,
 // and, on a second page printing the same check without its words, no ink where they stood.
+// The amount in figures alike: the largest amount on the face and on the stubs' lines and
+// totals (gross, discount, net) prints whole in its picture's grouped form, never "#", clear
+// of the face's rules, boxes and other texts; an ordinary amount where it always printed.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/text.hpp"
+#include "platform/rt/picture.hpp"
 
 namespace {
 
@@ -80,6 +84,78 @@ std::string printed_from(const PdfWords& w, int page, const std::string& first) 
   return seen.substr(0, 300);
 }
 
+// Whether two word boxes share ink room: across by more than a sliver and down by more than
+// a third of the lower one's height (the lines of a stub are closer than their fonts' boxes).
+bool overlap(const Word& a, const Word& b) {
+  const double across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  const double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return across > 5 && down > std::min(a.y1 - a.y0, b.y1 - b.y0) / 3;
+}
+
+// A figure of the largest amount ("$7,777,777,777,777.77", "############"), not "77/100".
+bool amount_figure(const std::string& text) {
+  return text.find_first_not_of("0123456789,.$#*-") == std::string::npos &&
+         (text.find("##") != std::string::npos || text.find("77") != std::string::npos);
+}
+
+// Page 1 prints the check of the largest amount (face, stub lines and totals), page 3 the
+// same check of $67,923.68 and page 4 of $1.00. Every figure of the largest amount reads
+// as the amount grouped in thousands (with or without its "$"), no other text shares its
+// room, and where it stands the $1.00 page of the same face shows no rule, box or caption
+// (only that page's own texts). The check's figure keeps its column: the largest amount,
+// $67,923.68 and $1.00 end at one right edge, the two shorter at the face's own size.
+void expect_figures_whole_and_clear(const PdfWords& w, const klv::rt::Dec& largest, const fs::path& pdf,
+                                     const fs::path& work) {
+  const std::string grouped = klv::rt::format_text(klv::rt::Value(largest), "@n-21.2");
+  std::vector<const Word*> figures;
+  for (const Word& wd : w.words)
+    if (wd.page == 1 && amount_figure(wd.text)) figures.push_back(&wd);
+  ASSERT_GE(figures.size(), 2u) << "the face's and the stub's figures";
+  for (const Word* f : figures) {
+    EXPECT_TRUE(f->text == grouped || f->text == "$" + grouped) << f->text << " at " << f->x0 << ", " << f->y0;
+    for (const Word& o : w.words)
+      if (o.page == 1 && &o != f && overlap(*f, o))
+        ADD_FAILURE() << f->text << " at " << f->x0 << ", " << f->y0 << " over \"" << o.text << "\" at " << o.x0;
+  }
+  // Where each stands on the $1.00 page, drawn a line of figures at a time.
+  for (const Word* f : figures) {
+    const int first_row = static_cast<int>(f->y0 * 0.6) - 2, rows = static_cast<int>((f->y1 - f->y0) * 0.6) + 6;
+    const Bitmap face = rasterise(pdf, 4, work, first_row, rows);
+    ASSERT_GT(face.width, 0);
+    // The $1.00 page's own texts, which may stand there (its amount, a caption beside).
+    const auto in_a_text = [&](int px, int py) {
+      for (const Word& o : w.words)
+        if (o.page == 4 && px >= o.x0 * 0.6 - 1 && px <= o.x1 * 0.6 + 1 && py >= o.y0 * 0.6 - 1 && py <= o.y1 * 0.6 + 1)
+          return true;
+      return false;
+    };
+    int ink = 0;
+    for (int py = static_cast<int>(f->y0 * 0.6) + 1; py < static_cast<int>(f->y1 * 0.6); ++py)
+      for (int px = static_cast<int>(f->x0 * 0.6) + 1; px < static_cast<int>(f->x1 * 0.6); ++px)
+        ink += face.at(px, py) && !in_a_text(px, py);
+    EXPECT_EQ(ink, 0) << f->text << " at " << f->x0 << ", " << f->y0 << " over a rule or box of the face";
+  }
+  // Each keeps its column: $67,923.68 of the same control ends where it ends (begins, left-
+  // aligned), at the size $1.00 prints at (the ordinary amounts as they always printed).
+  const std::string middling = klv::rt::format_text(klv::rt::Value(klv::rt::Dec::parse("67923.68").value()), "@n-21.2");
+  const auto same_column = [&](const Word& f, int page, const std::string& text) -> const Word* {
+    for (const Word& o : w.words)
+      if (o.page == page && (o.text == text || o.text == "$" + text) &&
+          (std::abs(o.x1 - f.x1) < 3 || std::abs(o.x0 - f.x0) < 3) && o.y0 < f.y1 && f.y0 < o.y1)
+        return &o;
+    return nullptr;
+  };
+  for (const Word* f : figures) {
+    const Word* same = same_column(*f, 3, middling);
+    const Word* one = same_column(*f, 4, "1.00");
+    if (!same || !one) {
+      ADD_FAILURE() << f->text << " at " << f->x0 << ", " << f->y0 << ": no " << middling << " or 1.00 ends where it ends";
+      continue;
+    }
+    EXPECT_NEAR(same->y1 - same->y0, one->y1 - one->y0, 0.5) << middling << " at " << same->x0 << ", " << same->y0;
+  }
+}
+
 TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayout) {
   const std::string amount = widest_amount();
   ASSERT_EQ(amount.size(), 16u) << "13 whole digits: " << amount;
@@ -117,14 +193,21 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
     for (const char* type : {"T", "S"}) {
       SCOPED_TRACE(std::string(l.format) + " stub " + type);
       ck::APCPrintRunID = ck::NewAPCPrintRunID();
-      add_check("1001", amount.c_str(), type);
+      // The stub's discount as much as the check (its gross and net are the check's).
+      const auto discount = [](const char* a) {
+        return [a] {
+          klvdata::APCP.Discount1 = a;
+          klvdata::APCP.TotalDiscount = a;
+        };
+      };
+      add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, discount(amount.c_str()));
       const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
       ASSERT_EQ(words, klvap::DollarAmountInWords(largest, 1));
       add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, [] { klvdata::APCP.AmountInWords = ""; });
       // A check whose words stopped at the top check's "DATE" caption, and a short one.
-      add_check("1002", "67923.68", type);
+      add_check("1002", "67923.68", type, "Acme Concrete Supply", 0, discount("67923.68"));
       const std::string middling = klv::rt::clip(klvdata::APCP.AmountInWords.str());
-      add_check("1003", "1.00", type);
+      add_check("1003", "1.00", type, "Acme Concrete Supply", 0, discount("1.00"));
       const std::string short_words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
       ck::CheckFormat = l.format;
       ck::PrintPass = "Checks";
@@ -183,6 +266,8 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
         if (ink > 0) under += "\"" + wd->text + "\" (" + std::to_string(ink) + ") ";
       }
       EXPECT_EQ(under, "") << "marks of the face under the words";
+
+      expect_figures_whole_and_clear(w, largest, run_pdf(), root);
     }
 }
 

@@ -161,18 +161,34 @@ TEST_F(CheckTest, PreprintedForms) {
     }
 }
 
+// The company's currency sign in the layouts' currency pictures; the largest amount a check
+// carries through them still whole and grouped (the currency pictures are narrower than the
+// dollar ones: "n$-12.2" printed "############", "n$-17.2" "R7777777777777.77").
 TEST_F(CheckTest, CompanyCurrencyPicturesOnBothFamilies) {
   update_system([] {
     klvdata::SYS.NonDollarCurrency = 1;
     klvdata::SYS.CurrencySign = "R";
   });
   add_check("1001", "1234.56");
+  add_check("1002", "7777777777777.77");
   ck::PrintPass = "All";
   PdfWords w;
+  const auto largest_whole = [&](bool currency) {
+    int figures = 0;
+    for (const Word& wd : w.words)
+      if (wd.page == 2 && wd.text.find_first_not_of("R$0123456789,.#") == std::string::npos &&
+          (wd.text.find("77") != std::string::npos || wd.text.find("##") != std::string::npos)) {
+        ++figures;
+        EXPECT_TRUE(wd.text == (currency ? "R" : "$") + std::string("7,777,777,777,777.77") ||
+                    wd.text == "7,777,777,777,777.77")
+            << wd.text;
+      }
+    EXPECT_GE(figures, 3);
+  };
   for (const Form& f : kForms) {
     SCOPED_TRACE(f.code);
     ck::CheckFormat = f.code;
-    ASSERT_EQ(f.print().pages, 1);
+    ASSERT_EQ(f.print().pages, 2);
     w = read_words(run_pdf());
     if (f.kind == Form::Preprinted) {
       EXPECT_EQ(w.count(1, "$1,234.56"), 0);
@@ -181,12 +197,14 @@ TEST_F(CheckTest, CompanyCurrencyPicturesOnBothFamilies) {
       EXPECT_EQ(w.count(1, "R1,234.56"), 0);
       EXPECT_GE(w.count(1, "$1,234.56"), 2);
     }
+    largest_whole(f.kind == Form::Preprinted);
   }
   ck::CheckFormat = "Magnetic";
-  ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+  ASSERT_EQ(ck::PrintAPLaser().pages, 2);
   w = read_words(run_pdf());
   EXPECT_EQ(w.count(1, "$1,234.56"), 0);
   EXPECT_GE(w.count(1, "R1,234.56"), 5);
+  largest_whole(true);
 }
 
 }  // namespace

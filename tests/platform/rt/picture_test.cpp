@@ -388,6 +388,29 @@ TEST_F(PictureTest, FormattedForATextAmountsKeepTheirFullWidth) {
   EXPECT_EQ(format_text(D("1.5"), "@x9"), "1.5");  // an invalid picture: the plain text
 }
 
+// A figure that never shows otherwise than whole (a check's amount): as format() shows it
+// while the picture holds it grouped, in full in the picture's form once it does not.
+TEST_F(PictureTest, WholeFiguresNeverShowHashesNorLoseTheirSeparators) {
+  const struct {
+    const char* picture;
+    Value value;
+    const char* expected;
+  } cases[] = {
+      {"@n$-17.2", D("7777777777777.77"), "$7,777,777,777,777.77"},  // "$7777777777777.77" in the picture
+      {"@n$-12.2B", D("9999999999999.99"), "$9,999,999,999,999.99"},  // "############"
+      {"@n-15.2", D("-7777777777777.77"), "-7,777,777,777,777.77"},
+      {"@n$-17.2", D("67923.68"), "       $67,923.68"},               // held: format()'s own
+      {"@n$-12.2B", 0, "            "},
+      {"@n*15.2", D("7777777777777.77"), "7777777777777.77"},          // asterisk fill groups nothing
+      {"@n4", 2024, "2,024"},  // "2024" in the picture: a grouping picture's figure keeps its commas
+      {"@s6", Value("abc"), "abc   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    EXPECT_EQ(format_whole(c.value, c.picture), c.expected);
+  }
+}
+
 TEST_F(PictureTest, InvalidPictures) {
   for (const char* bad : {"", "@", "@x5", "@s", "@s0", "@s10x", "@n", "@n-", "@n--10", "@n10.2~%",
                           "@n10.2x", "@n0", "@n256", "@n10.32", "@d0", "@d19", "@d1q", "@t9",

@@ -6,8 +6,6 @@
 
 #include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/interchange/ImportLists.hpp"
-#include "klvdata/files/APINV.hpp"
-#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -16,7 +14,6 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 
 namespace klvap::interchange {
@@ -79,31 +76,22 @@ bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
   return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
-// Numbers compare as InvoiceNumberKey: " inv-7" in the file is the posted "INV-7".
-const CompanyInvoiceLookups::VendorNumbers& CompanyInvoiceLookups::NumbersOf(std::uint32_t vendor) {
+// Numbers compare as invoices::InvoiceNumberKey: " inv-7" in the file is the posted "INV-7".
+const invoices::VendorInvoiceNumbers& CompanyInvoiceLookups::NumbersOf(std::uint32_t vendor) {
   if (auto it = numbers_.find(vendor); it != numbers_.end()) return it->second;
-  VendorNumbers& n = numbers_[vendor];
-  {
-    const klv::abc::BufferGuard keep(API);
-    for (const auto& a : klv::db::rows(APINV, APINV.KeyVendorInvoiceNo, static_cast<klv::rt::Long>(vendor)))
-      n.posted.emplace(InvoiceNumberKey(a.InvoiceNo.view()), true);
-  }
-  const klv::abc::BufferGuard keep(APIB);
-  for (const auto& b : klv::db::rows(APINVB, APINVB.KeyVendorID, static_cast<klv::rt::ULong>(vendor)))
-    n.batched.emplace(InvoiceNumberKey(b.InvoiceNo.view()), klv::rt::clip(b.BatchNo.view()));
-  return n;
+  return numbers_.emplace(vendor, invoices::InvoiceNumbersOf(vendor)).first->second;
 }
 
 bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) {
   if (!unique_numbers_) return false;
-  return NumbersOf(vendor).posted.contains(InvoiceNumberKey(invoice_no));
+  return NumbersOf(vendor).posted.contains(invoices::InvoiceNumberKey(invoice_no));
 }
 
 std::optional<std::string> CompanyInvoiceLookups::UnpostedInvoiceBatch(std::uint32_t vendor,
                                                                         std::string_view invoice_no) {
   if (!unique_numbers_) return std::nullopt;
-  const VendorNumbers& n = NumbersOf(vendor);
-  if (const auto it = n.batched.find(InvoiceNumberKey(invoice_no)); it != n.batched.end()) return it->second;
+  const auto& batched = NumbersOf(vendor).batched;
+  if (const auto it = batched.find(invoices::InvoiceNumberKey(invoice_no)); it != batched.end()) return it->second;
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 
 #include "klvap/interchange/ImportSources.hpp"
 #include "klvap/interchange/InvoiceImportRead.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 
 namespace klvap::interchange {
 
@@ -28,14 +29,10 @@ public:
   bool UniqueInvoiceNumbers() override { return unique_numbers_; }
 
 private:
-  // A vendor's posted invoice numbers and its unposted ones with their batches, by
-  // InvoiceNumberKey, each vendor's read once per reading.
-  struct VendorNumbers {
-    std::map<std::string, bool> posted;
-    std::map<std::string, std::string> batched;
-  };
-  const VendorNumbers& NumbersOf(std::uint32_t vendor);
-  std::map<std::uint32_t, VendorNumbers> numbers_;
+  // A vendor's posted invoice numbers and its unposted ones with their batches, each
+  // vendor's read once per reading.
+  const invoices::VendorInvoiceNumbers& NumbersOf(std::uint32_t vendor);
+  std::map<std::uint32_t, invoices::VendorInvoiceNumbers> numbers_;
   std::optional<std::string> FindCostCode(std::string_view job, std::string_view cost_code);
   std::optional<std::string> FindEquipment(std::string_view equipment, std::string_view category);
   bool unique_numbers_ = false;

@@ -7,13 +7,13 @@
 #include "klvap/interchange/InvoiceImportRead.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <map>
 #include <set>
 
 #include "klvap/interchange/ImportDate.hpp"
 #include "klvap/interchange/ImportText.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/encoding.hpp"
 
@@ -305,7 +305,7 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
       return "Invoice No: " + std::string(number) + " is already in batch " + std::string(ClipView(*batch)) + ".";
   // The file's own duplicate: a number an invoice kept earlier in the file has for the vendor.
   if (!number.empty() && lookups_.UniqueInvoiceNumbers() &&
-      file_numbers_.contains({iq.VendorID, InvoiceNumberKey(number)}))
+      file_numbers_.contains({iq.VendorID, invoices::InvoiceNumberKey(number)}))
     return "Invoice No: " + number + " is already in this file.";
   if (!ClipView(iq.CheckingAccount).empty() && !lookups_.AccountExists(iq.CheckingAccount))
     return "Bad Checking Account#: " + iq.CheckingAccount;
@@ -389,7 +389,7 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
         continue;
       }
       accepted_.insert(iq.InvoiceID);
-      file_numbers_.insert({iq.VendorID, InvoiceNumberKey(iq.InvoiceNo)});
+      file_numbers_.insert({iq.VendorID, invoices::InvoiceNumberKey(iq.InvoiceNo)});
       if (layout_.FileType == OneFileOneRecord) {
         iq.DetailTotal = iq.ApprovedAmount;
         if (e.blank_total && (iq.Quantity.is_zero() || iq.UnitCost.is_zero())) e.note("Blank amount (Total Amount)");
@@ -468,15 +468,6 @@ void Reader::Finish() {
 }
 
 }  // namespace
-
-std::string InvoiceNumberKey(std::string_view number) {
-  const std::size_t first = number.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  number = number.substr(first, number.find_last_not_of(' ') - first + 1);
-  std::string key(number);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
 
 FieldCursor::FieldCursor(std::string_view line, char format) : line_(ClipView(line)), format_(format) {}
 

@@ -91,10 +91,6 @@ public:
   virtual bool UniqueInvoiceNumbers() { return true; }
 };
 
-// An invoice number as duplicates are found: blanks at either end and letter case do not
-// count (" inv-7" and "INV-7" are one number).
-std::string InvoiceNumberKey(std::string_view number);
-
 // The layout of a source, from its JCLIMITS record.
 struct InvoiceSourceLayout {
   std::string Format = "C";  // "C", "T" or "F"

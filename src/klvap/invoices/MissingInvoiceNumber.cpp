@@ -2,11 +2,9 @@
 // has no number and the company wants the warning.
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 
-#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/put_afresh.hpp"
@@ -48,17 +46,6 @@ bool KeepsPostedCheckNumber(klv::ui::Window& w, const char* between) {
   w.display("?APIB:CHECKNO");
   w.select("?APIB:CHECKNO");
   return false;
-}
-
-std::optional<APINV_Record> PostedInvoiceNumbered(klv::rt::ULong vendor, const std::string& number) {
-  const klv::abc::BufferGuard keep(API);
-  APINV.clear();
-  API.VendorID = static_cast<klv::rt::Long>(vendor);
-  API.InvoiceNo = number;
-  if (APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
-      API.VendorID == static_cast<klv::rt::Long>(vendor) && klv::rt::clip(API.InvoiceNo) == number)
-    return API;
-  return std::nullopt;
 }
 
 }  // namespace klvap::invoices

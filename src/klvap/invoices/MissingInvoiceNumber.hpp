@@ -4,11 +4,7 @@
 // caller has read the SYSTEMS row). "&Don't Ask" turns the warning off for the company
 // and goes on. Each form gives the question in its own words. Beside it the forms' other
 // header question, "Duplicate Check Number Warning".
-#include <optional>
 #include <string>
-
-#include "klvdata/files/APINV.hpp"
-#include "platform/rt/types.hpp"
 
 namespace klv::ui {
 class Window;
@@ -25,9 +21,5 @@ bool WantsMissingInvoiceNumber(const char* question);
 // `between` joins the warning's two sentences (a line break "|" or two spaces). Answers
 // false when the number was cleared.
 bool KeepsPostedCheckNumber(klv::ui::Window& w, const char* between);
-
-// The posted invoice of `vendor` numbered `number` (the first by vendor and number), for
-// the "Duplicate Invoice Warning"; the APINV buffer is kept. None when there is none.
-std::optional<klvdata::APINV_Record> PostedInvoiceNumbered(klv::rt::ULong vendor, const std::string& number);
 
 }  // namespace klvap::invoices

@@ -6,6 +6,7 @@
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
@@ -253,21 +254,12 @@ klv::ui::Level Form::TakeInvoiceNumber() {
     }
     return Level::Notify;
   }
-  // Then the unposted invoices of the vendor, read into the second buffer.
-  bool unposted = false;
-  klv::rt::Long dated = 0;
-  // The key runs by vendor, then invoice number: only the invoices of this number are read.
-  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, APIB.InvoiceNo))
-    if (other.InvoiceID != APIB.InvoiceID) {
-      unposted = true;
-      dated = other.InvoiceDate;
-      break;
-    }
-  if (unposted) {
+  // Then the other unposted invoices of the vendor.
+  if (const auto unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, number, APIB.InvoiceID)) {
     Beep();
     if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
                              "has already been entered in an existing unposted batch.|" + "The invoice was dated " +
-                             mmddyy(dated) + ".|" + "Would you like to keep this invoice number?",
+                             mmddyy(unposted->InvoiceDate) + ".|" + "Would you like to keep this invoice number?",
                          "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No") == 1) {
       w.select("?APIB:JOBID");
       return Level::Benign;

@@ -7,6 +7,7 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
@@ -754,46 +755,33 @@ klv::ui::Level Form::TakeInvoiceNumber() {
   auto& w = w_;
   const std::string f = "?APIB:INVOICENO";
   if (clip(APIB.InvoiceNo).empty() || SYS.WarnDuplicateInvoice != 1) return Level::Benign;
-  bool posted = false;
-  {
-    const klv::abc::BufferGuard keep(API);
-    APINV.clear();
-    API.VendorID = APIB.VendorID;
-    API.InvoiceNo = APIB.InvoiceNo;
-    if (APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0)
-      while (APINV.next() == 0 && static_cast<klv::rt::ULong>(API.VendorID) == APIB.VendorID && clip(API.InvoiceNo) == clip(APIB.InvoiceNo)) {
-        if (static_cast<klv::rt::ULong>(API.InvoiceID) == APIB.InvoiceID) continue;
-        posted = true;
-        Beep();
-        const int a = klv::ui::message(
-            "Invoice Number " + clip(API.InvoiceNo) + " from Vendor " + std::to_string(API.VendorID) + "|" +
-                "has already been entered.  The invoice was dated " + klv::rt::format(klv::rt::Value(API.InvoiceDate), "@d01") +
-                ".|" + "|Would you like to change the invoice number?",
-            "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
-        if (a == 1) {
-          APIB.InvoiceNo = "";
-          w.display(f);
-          w.select(f);
-          return Level::Notify;
-        }
-        if (a == 3) {
-          DECIMALVARIABLE = API.InvoiceID;
-          BADTYPE = "*";
-          GLOBALREQUEST = ChangeRecord;
-          klvmisc::OVVIEWAPINV();
-          BADTYPE = "";
-        }
-        break;
-      }
-  }
-  (void)posted;
-  // The other unposted invoices of the vendor, read from the file as they are stored.
-  bool unposted = false;
-  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, APIB.InvoiceNo))
-    if (other.InvoiceID != APIB.InvoiceID) {
-      unposted = true;
-      break;
+  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(),
+                                                          static_cast<klv::rt::Long>(APIB.InvoiceID))) {
+    const APINV_Record& found = *posted;
+    Beep();
+    const int a = klv::ui::message(
+        "Invoice Number " + clip(found.InvoiceNo) + " from Vendor " + std::to_string(found.VendorID) + "|" +
+            "has already been entered.  The invoice was dated " + klv::rt::format(klv::rt::Value(found.InvoiceDate), "@d01") +
+            ".|" + "|Would you like to change the invoice number?",
+        "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
+    if (a == 1) {
+      APIB.InvoiceNo = "";
+      w.display(f);
+      w.select(f);
+      return Level::Notify;
     }
+    if (a == 3) {
+      const klv::abc::BufferGuard keep(API);
+      API = found;
+      DECIMALVARIABLE = found.InvoiceID;
+      BADTYPE = "*";
+      GLOBALREQUEST = ChangeRecord;
+      klvmisc::OVVIEWAPINV();
+      BADTYPE = "";
+    }
+  }
+  // Then the other unposted invoices of the vendor.
+  const bool unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(), APIB.InvoiceID).has_value();
   if (unposted) {
     Beep();
     if (klv::ui::message("Invoice Number " + clip(APIB.InvoiceNo) + " from Vendor " + std::to_string(APIB.VendorID) +

@@ -6,6 +6,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
@@ -373,10 +374,7 @@ Level Form::TakeInvoiceNumber() {
     w.select("?APIB:JOBID");
     return Level::Benign;
   }
-  bool unposted = false;
-  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, number))
-    unposted = unposted || other.InvoiceID != APIB.InvoiceID;
-  if (unposted) {
+  if (invoices::UnpostedInvoiceNumbered(APIB.VendorID, number, APIB.InvoiceID)) {
     Beep();
     if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor +
                              " has already been entered in an existing unposted batch.||Re-enter the invoice number?",

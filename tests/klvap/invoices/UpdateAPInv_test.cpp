@@ -218,6 +218,47 @@ TEST_F(UpdateAPInvTest, DuplicateInvoiceNumbersAreQuestioned) {
             "like to keep this invoice number?");
 }
 
+// A number is the same number without its blanks at either end and in any letter case, as
+// the invoice import finds its duplicates; another vendor's number or a longer one is not.
+TEST_F(UpdateAPInvTest, DuplicateInvoiceNumbersAreFoundWithoutTheirBlanksOrLetterCase) {
+  edit_systems([](auto& s) { s.CheckDuplicateInvoiceNo = 1; });
+  APINV.clear();
+  API.InvoiceID = 500;
+  API.VendorID = 7;
+  API.InvoiceNo = "INV-7";
+  API.InvoiceDate = klv::rt::date(12, 3, 2024);
+  ASSERT_EQ(APINV.add(), 0);
+  add_invoice(7, "Inv-9", {{"10.00"}});
+  add_invoice(8, "INV-8", {{"10.00"}});
+  struct Case {
+    const char* typed;
+    const char* warning;  // the box's words, or none
+  };
+  const Case cases[] = {
+      {"inv-7", "Invoice Number inv-7 from Vendor 7|has already been entered.  The invoice was dated 12/03/24."},
+      {" inv-7", "has already been entered.  The invoice was dated 12/03/24."},
+      {"iNV-9", "Invoice Number iNV-9 from Vendor 7|has already been entered in an existing unposted batch.|The "
+                "invoice was dated 01/15/25."},
+      {" INV-9", "has already been entered in an existing unposted batch."},
+      {"INV-70", nullptr},
+      {"INV-8", nullptr},  // vendor 8's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    batch_in_buffer();
+    BoxDriver script;
+    script.type("?ENTEREDVENDOR", "7").type("?APIB:INVOICENO", c.typed);
+    if (c.warning) script.answer("&No", c.warning);
+    script.press("?CANCEL");
+    run_form(InsertRecord);
+    script.verify_done();
+    ASSERT_EQ(script.boxes.size(), c.warning ? 1u : 0u);
+    if (c.warning) {
+      EXPECT_EQ(script.boxes[0].title, "Duplicate Invoice Warning");
+    }
+  }
+}
+
 TEST_F(UpdateAPInvTest, JobEntryIsCompletedAndClosedOrInactiveJobsAreRefused) {
   batch_in_buffer();
   BoxDriver script;

@@ -313,6 +313,49 @@ TEST_F(UpdateAPSubInvoiceTest, DuplicateInvoiceNumberOfAnotherUnpostedInvoice) {
   script.verify_done();
 }
 
+// The numbers compare without their blanks at either end and letter case, the invoice's
+// own number (changed in case) left out.
+TEST_F(UpdateAPSubInvoiceTest, DuplicateInvoiceNumbersAreFoundWithoutTheirBlanksOrLetterCase) {
+  APINV.clear();
+  API.InvoiceID = 90;
+  API.VendorID = 7;
+  API.InvoiceNo = "P-9";
+  API.InvoiceDate = klv::rt::date(3, 5, 2024);
+  ASSERT_EQ(APINV.add(), 0);
+  add_sub_invoice("Dup-1", "100");
+  const auto own = add_sub_invoice("OWN-1", "100");
+  struct Case {
+    const char* typed;
+    const char* warning;  // the box's words, or none
+    klv::rt::ULong invoice;  // the invoice changed, 0 for a new one
+  };
+  const Case cases[] = {
+      {"p-9", "Invoice Number P-9 from Vendor 7|has already been entered.  The invoice was dated 03/05/24.", 0},
+      {" p-9", "has already been entered.  The invoice was dated 03/05/24.", 0},
+      {"DUP-1", "Invoice Number DUP-1 from Vendor 7 has already been entered in an existing unposted batch.", 0},
+      {" dup-1", "has already been entered in an existing unposted batch.", 0},
+      {"P-90", nullptr, 0},
+      {"own-1", nullptr, own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    batch_in_buffer();
+    if (c.invoice) {
+      ASSERT_TRUE(read_invoice(c.invoice));
+    }
+    BoxDriver script;
+    script.type("?APIB:JOBID", "120000").type("?APIB:COSTCODE", "100100S").type("?APIB:INVOICENO", c.typed);
+    if (c.warning) script.answer("&No", c.warning);
+    script.press("?CANCEL");
+    run_sub_form(c.invoice ? ChangeRecord : InsertRecord);
+    script.verify_done();
+    ASSERT_EQ(script.boxes.size(), c.warning ? 1u : 0u);
+    if (c.warning) {
+      EXPECT_EQ(script.boxes[0].title, "Duplicate Invoice Warning");
+    }
+  }
+}
+
 TEST_F(UpdateAPSubInvoiceTest, ImportantJobNotesPopUpWrapped) {
   NOTES.clear();
   NOTE.JobID = "120000";

@@ -393,6 +393,24 @@ TEST_F(RetentionFormTest, AnInvoiceNumberTheSubcontractorUsedBeforeIsQuestioned)
   EXPECT_EQ(script.boxes.size(), 2u);
 }
 
+TEST_F(RetentionFormTest, AnInvoiceNumberInAnotherLetterCaseOrWithALeadingBlankIsTheSameNumber) {
+  edit_systems([](SYSTEMS_Record& s) { s.WarnDuplicateInvoice = 1; });
+  add_invoice(7, "U-1", {});
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", kJob)
+      .type("?APIB:COSTCODE", kCode)
+      .type("?APIB:INVOICENO", " pb-501")
+      .answer("&Yes", "has already been entered.  The invoice was dated 01/10/25.")
+      .type("?APIB:INVOICENO", "u-1")
+      .answer("&Yes", "Invoice Number u-1 from Vendor 7 has already been entered in an existing unposted batch.")
+      .type("?APIB:INVOICENO", "pb-5010")  // a longer number is another
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 2u);
+}
+
 TEST_F(RetentionFormTest, ABatchThatAddsOneInvoiceAfterAnotherStartsTheNextOnTheSameJob) {
   APBATCH.clear();
   APB.BatchID = 3;

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/open_files.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/db/server_wait.hpp"
 #include "platform/db/reservation.hpp"
@@ -285,6 +288,8 @@ public:
   }
   bool ok() const { return ok_; }
   const std::string& dir() const { return dir_; }
+  // A fast shutdown (every session ended) and a start, the data kept.
+  bool restart() const { return script("restart"); }
   long postmaster() const {
     std::ifstream pidfile(dir_ + "/data/postmaster.pid");
     long pid = 0;
@@ -858,5 +863,100 @@ TEST_F(ServerTest, AGenerationsCopiesAreSentTogetherAndAFailureUndoesThemAll) {
   EXPECT_EQ(raw("SELECT count(*) FROM \"together_c\""), "1");
 }
 
+
+// A station's process lock when the server restarts under it: the session that held the
+// lock ended with the restart, so the process asks the server again and takes the lock
+// again while it is free; when another station has taken it in between, the lock is no
+// longer this process's and the other station is named. The other station is a process
+// with a host name of its own.
+TEST(ServerWaits, AProcessLockLostInARestartIsTakenAgainOrLeftToTheStationThatHasIt) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_held?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  db::Database::close();  // not shared with the station started next
+  const std::string lock = "check run 001";
+
+  // Station B: takes the lock when told ('t'), says 'h' (held) or 'x' (not), and ends when
+  // told anything else or when this process ends.
+  int to_b[2], from_b[2];
+  // Not handed on to the server the restarts start.
+  ASSERT_EQ(::pipe2(to_b, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(from_b, O_CLOEXEC), 0);
+  const pid_t b = ::fork();
+  if (b == 0) {
+    ::close(to_b[1]);
+    ::close(from_b[0]);
+    char c = 0;
+    if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname("station-b", 9) != 0) ::_exit(100);
+    db::OpenOptions existing;
+    existing.create = false;
+    if (db::Database::open(path, existing) != 0) ::_exit(101);
+    while (::read(to_b[0], &c, 1) == 1 && c == 't') {
+      c = db::take_process_lock(lock, "BOB") == 0 ? 'h' : 'x';
+      (void)!::write(from_b[1], &c, 1);
+    }
+    ::_exit(0);
+  }
+  ::close(to_b[0]);
+  ::close(from_b[1]);
+  struct Ends {
+    pid_t pid;
+    ~Ends() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } ends{b};
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  ASSERT_EQ(db::take_process_lock(lock, "ADM"), 0) << db::error();
+  auto b_takes = [&] {
+    const char t = 't';
+    EXPECT_EQ(::write(to_b[1], &t, 1), 1);
+    pollfd p{from_b[0], POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, 30000) == 1) {
+      EXPECT_EQ(::read(from_b[0], &c, 1), 1);
+    }
+    return c;
+  };
+
+  ASSERT_EQ(b_takes(), 'x');
+  // Restarted with no other station at the lock: asked again, it is taken again, and B
+  // still cannot have it.
+  ASSERT_TRUE(server.restart());
+  EXPECT_TRUE(db::holds_process_lock(lock));
+  EXPECT_EQ(b_takes(), 'x') << "the lock was left free after the restart";
+  db::ProcessLockHolder holder;
+  EXPECT_EQ(db::take_process_lock("check run 002", "BOB", &holder), 0);
+  db::release_process_lock("check run 002");
+
+  // Restarted again, and B takes the lock before this process asks: it is B's.
+  ASSERT_TRUE(server.restart());
+  ASSERT_EQ(b_takes(), 'h');
+  EXPECT_FALSE(db::holds_process_lock(lock));
+  EXPECT_EQ(db::take_process_lock(lock, "ADM", &holder), db::FileLocked);
+  EXPECT_EQ(holder.station, "station-b");
+  EXPECT_EQ(holder.pid, b);
+  EXPECT_EQ(holder.owner, "BOB");
+
+  ::close(to_b[1]);
+  ::close(from_b[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(b, &status, 0), b);
+  ends.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // B ended: the lock is had here again.
+  int rc = db::FileLocked;
+  for (int i = 0; i < 100 && rc == db::FileLocked; ++i) {
+    rc = db::take_process_lock(lock, "ADM");
+    if (rc == db::FileLocked) ::usleep(50000);
+  }
+  EXPECT_EQ(rc, 0);
+  db::release_process_lock(lock);
+  db::Database::close();
+}
+
 }  // namespace
 }  // namespace dbtest
+

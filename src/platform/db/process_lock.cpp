@@ -203,6 +203,10 @@ int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, Pro
   }
   h.conn.reset();
   try {
+    // The thread's own connection, idle, ended with the same restart most likely: made
+    // again too, so that what the holder writes next does not fail on it first.
+    ThreadContext& c = thread_context();
+    if (c.conn && !c.tx_active && c.conn->ended_while_idle()) drop_lost_connection(c);
     h.conn = take_on_own_connection(it->first, h.owner, holder);
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());

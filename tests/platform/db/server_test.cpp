@@ -397,7 +397,7 @@ TEST(ServerWaits, AStationIsAskedWithinFifteenSecondsOfSilenceAndGivingUpSavesNo
 
   SilenceAsked asked;
   db::ServerSilence answer = db::ServerSilence::GiveUp;
-  db::set_server_silence_question([&](const std::string& srv, int seconds) {
+  db::set_server_silence_question([&](const std::string& srv, int seconds, db::ServerWait) {
     if (asked.seconds.empty()) asked.first = std::chrono::steady_clock::now();
     asked.seconds.push_back(seconds);
     asked.servers.push_back(srv);
@@ -473,7 +473,7 @@ TEST(ServerWaits, AStationIsAskedWithinFifteenSecondsOfSilenceAndGivingUpSavesNo
 // connection and names the statement active.
 TEST_F(ServerTest, AStatementTheServerIsStillRunningIsWaitedForWithoutAQuestion) {
   int questions = 0;
-  db::set_server_silence_question([&](const std::string&, int) {
+  db::set_server_silence_question([&](const std::string&, int, db::ServerWait) {
     ++questions;
     return db::ServerSilence::GiveUp;
   });
@@ -954,6 +954,100 @@ TEST(ServerWaits, AProcessLockLostInARestartIsTakenAgainOrLeftToTheStationThatHa
   }
   EXPECT_EQ(rc, 0);
   db::release_process_lock(lock);
+  db::Database::close();
+}
+
+
+// A table another connection holds locked (another program's LOCK TABLE, an index
+// rebuild) keeps a read waiting past the lock time-out: the station asks whether to keep
+// waiting, within 15 seconds, and reads once the lock is let go; given up, the read fails
+// with 32 and a sentence, never the server's own text. The company's opening too.
+TEST_F(ServerTest, ATableLockedByAnotherConnectionIsWaitedForWithTheQuestion) {
+  add_vendor("Alpha");
+  for (const db::ServerSilence answer : {db::ServerSilence::KeepWaiting, db::ServerSilence::GiveUp}) {
+    const bool keep = answer == db::ServerSilence::KeepWaiting;
+    SCOPED_TRACE(keep ? "kept waiting" : "given up");
+    db::Database::close();
+    PGconn* other = PQconnectdb(path.c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    PQclear(PQexec(other, "BEGIN"));
+    PGresult* locked = PQexec(other, "LOCK TABLE \"TVENDOR\" IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQresultErrorMessage(locked);
+    PQclear(locked);
+    std::vector<std::pair<int, db::ServerWait>> asked;
+    std::chrono::steady_clock::time_point first_asked{};
+    db::set_server_silence_question([&](const std::string&, int seconds, db::ServerWait why) {
+      if (asked.empty()) first_asked = std::chrono::steady_clock::now();
+      asked.emplace_back(seconds, why);
+      if (keep) PQclear(PQexec(other, "COMMIT"));  // let go while the station waits
+      return answer;
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    int rc = db::Database::open(path, db::OpenOptions{});
+    if (rc == 0) {
+      TVENDOR.clear();
+      TV.VendorID = 1;
+      rc = TVENDOR.get(TVENDOR.KeyVendorID);
+    }
+    ASSERT_FALSE(asked.empty()) << "no question; rc " << rc << ": " << db::error();
+    EXPECT_EQ(asked[0].second, db::ServerWait::Locked);
+    EXPECT_LE(first_asked - t0, std::chrono::seconds(db::kServerSilenceAskSeconds));
+    if (keep) {
+      EXPECT_EQ(rc, 0) << db::error();
+      EXPECT_EQ(asked.size(), 1u);
+      EXPECT_EQ(TV.VendorName.clipped(), "Alpha");
+    } else {
+      EXPECT_EQ(rc, db::FileLocked);
+      EXPECT_EQ(db::driver_error(), "This station stopped waiting for data that another connection to the database "
+                                    "server " + std::string(PQhost(other)) + " holds locked.");
+      PQclear(PQexec(other, "COMMIT"));
+    }
+    PQfinish(other);
+    db::set_server_silence_question({});
+  }
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+}
+
+// One process of the server stopped (the station's own, in the middle of its statement):
+// the server answers a second connection and names the statement running, but it never
+// ends. The station asks within 15 seconds all the same, and giving up frees it.
+TEST(ServerWaits, AStatementWhoseServerProcessStoppedIsAskedAboutWithinFifteenSeconds) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_stopped?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  add_vendor("Alpha");
+  db::Statement& st = db::connection().prepare("SELECT pg_backend_pid()");
+  ASSERT_TRUE(st.step());
+  const pid_t backend = static_cast<pid_t>(st.column_int(0));
+  st.reset();
+  std::vector<db::ServerWait> asked;
+  std::chrono::steady_clock::time_point first_asked{};
+  db::set_server_silence_question([&](const std::string&, int, db::ServerWait why) {
+    if (asked.empty()) first_asked = std::chrono::steady_clock::now();
+    asked.push_back(why);
+    return db::ServerSilence::GiveUp;
+  });
+  // Stopped once the statement has reached it (a read of a long sleep, so that it is
+  // running when it stops).
+  std::thread stopper([backend] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(backend, SIGSTOP);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THROW(db::connection().exec("SELECT pg_sleep(1)"), db::DbError);
+  stopper.join();
+  ::kill(backend, SIGCONT);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], db::ServerWait::Working);
+  EXPECT_LE(first_asked - t0, std::chrono::seconds(db::kServerSilenceAskSeconds));
+  EXPECT_NE(db::connection_lost().find("this station stopped waiting for it"), std::string::npos)
+      << db::connection_lost();
+  db::set_server_silence_question({});
+  // The station works again.
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  EXPECT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << db::error();
   db::Database::close();
 }
 

@@ -98,20 +98,29 @@ bool other_check_window_open() {
   return false;
 }
 
+// Tells the clerk that the check list's marks could not be written, in the data layer's
+// sentence (the server's, a damaged file's) rather than its code.
+void tell_marks_not_written() {
+  klv::ui::message("The check list could not be saved: " + WhyFileWorkFailed() +
+                       "|Close the check window and open it again to list the checks anew.",
+                   "Check List Not Saved", klv::ui::MessageIcon::Exclamation);
+}
+
 // Writes a payment's mark back (the payment read by its record id).
 void write_mark(Long record_id, Long mark) {
   APINVPMT.clear();
   APIP.RecordID = record_id;
   if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) return;
   APIP.Posted = mark;
-  if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  if (APINVPMT.put() != 0) tell_marks_not_written();
 }
 
 // Releases the marks left in the file (printed 2 and run marks 11 and up): this
-// program's own always, the others only while no other check window is open, so a
-// listing of another station keeps its reservations. Answers the highest mark left.
+// program's own always, the others only while no other check window of a running program
+// is open, so a listing of another station keeps its reservations (also the window of a
+// station whose lock went with a restart of the server). Answers the highest mark left.
 Long release_stale_marks() {
-  const bool others = !HoldsCheckRunLock() && other_check_window_open();
+  const bool others = other_check_window_open();
   std::vector<std::pair<Long, Long>> marked;  // record id, mark
   APINVPMT.clear();
   if (APINVPMT.set(APINVPMT.KeyPosted) == 0) {
@@ -189,6 +198,17 @@ std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
 
 bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock()); }
 
+bool KeepCheckRunLock() {
+  klv::db::ProcessLockHolder holder;
+  if (klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), &holder) != klv::db::FileLocked) return true;
+  klv::ui::message("The connection to the database server was lost meanwhile, and another station began a check run: " +
+                       CheckRunInProgress(holder) +
+                       "|Nothing more was written for this check run. Close the check window, and print checks once "
+                       "the other run has ended.",
+                   "Check Run Ended", klv::ui::MessageIcon::Exclamation);
+  return false;
+}
+
 bool TakeCheckRunLock() {
   for (;;) {
     klv::db::ProcessLockHolder holder;
@@ -213,6 +233,7 @@ bool TakeCheckRunLock() {
 }
 
 void BuildCheckRunQueue() {
+  if (!KeepCheckRunLock()) return;
   const klv::ui::WaitCursor wait;
   const klv::abc::BufferGuard keepP(APIP);
   const klv::abc::BufferGuard keepI(API);
@@ -309,10 +330,10 @@ void BuildCheckRunQueue() {
     APIP.Posted = mark;
     if (APINVPMT.get(APINVPMT.KeyRecordID) == 0) {
       APIP.Posted = mark;
-      if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+      if (APINVPMT.put() != 0) tell_marks_not_written();
     }
   }
-  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  if (tx.owns() && tx.commit() != 0) tell_marks_not_written();
 
   SortAvailableQueue();
   for (long n = static_cast<long>(AvailableQueue.records()); n >= 1; --n) {
@@ -351,7 +372,7 @@ void ReleaseRunMarks() {
     for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, mark)) ids.push_back(p.RecordID);
     for (Long id : ids) write_mark(id, 0);
   }
-  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  if (tx.owns() && tx.commit() != 0) tell_marks_not_written();
   own_marks.clear();
   AvailableQueue.free();
   PayQueue.free();

@@ -75,6 +75,7 @@ constexpr int kAnswerMarginMs = 3000;
 enum class ServerLook {
   Working,   // it answers, and is still running the connection's statement
   Locked,    // it answers, and the statement waits for a lock another connection holds
+  Finished,  // it answers, and no longer runs the statement: its answer is on its way
   Silent,    // it does not answer there either (or no longer runs the statement)
   Answered,  // the connection's own answer came meanwhile
 };
@@ -126,9 +127,13 @@ ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
     }
     if (sent && !PQisBusy(side)) {
       ServerLook found = ServerLook::Silent;
-      for (PGresult* r; (r = PQgetResult(side)) != nullptr; PQclear(r))
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && std::strcmp(PQgetvalue(r, 0, 0), "active") == 0)
+      for (PGresult* r; (r = PQgetResult(side)) != nullptr; PQclear(r)) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) continue;
+        if (std::strcmp(PQgetvalue(r, 0, 0), "active") != 0)
+          found = ServerLook::Finished;
+        else
           found = std::strcmp(PQgetvalue(r, 0, 1), "Lock") == 0 ? ServerLook::Locked : ServerLook::Working;
+      }
       return found;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
@@ -882,6 +887,15 @@ private:
     // When the question is due for a server that answers but keeps the statement waiting
     // (a look of its own takes a moment: the look before is a second earlier).
     auto ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
+    // Something came: read, and the silence counted from now (false: the connection broke,
+    // which reading the result says).
+    auto heard = [&] {
+      if (PQconsumeInput(c_) == 0) return false;
+      quiet_since = clock::now();
+      next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
+      ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
+      return true;
+    };
     while (PQisBusy(c_)) {
       const int fd = PQsocket(c_);
       if (fd < 0) return;
@@ -891,9 +905,19 @@ private:
         const auto look_limit = std::chrono::seconds(kServerSilenceAskSeconds - kServerSilenceLookSeconds - 1);
         const ServerLook look = look_at_server(c_, look_limit);
         now = clock::now();
+        if (look == ServerLook::Answered || look == ServerLook::Finished) {
+          // Answered meanwhile, or the statement ended just as it was looked at (a lock
+          // time-out as long as the look's wait): its answer is awaited a moment before the
+          // server counts as silent.
+          pollfd p{fd, POLLIN, 0};
+          if (::poll(&p, 1, 1000) > 0) {
+            if (!heard()) return;
+            continue;
+          }
+        }
         if ((look == ServerLook::Working || look == ServerLook::Locked) && now < ask_at) {
           next_look = ask_at;  // looked at again when the question is due
-        } else if (look != ServerLook::Answered) {
+        } else {
           const int silent = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - quiet_since).count());
           const ServerWait why = look == ServerLook::Locked    ? ServerWait::Locked
                                  : look == ServerLook::Working ? ServerWait::Working
@@ -909,7 +933,7 @@ private:
           next_look = clock::now() + std::chrono::seconds(kServerSilenceAskSeconds);
           ask_at = next_look;
         }
-        continue;  // answered meanwhile: read below
+        continue;
       }
       auto until = next_look;
       if (limited && deadline_ < until) until = deadline_;
@@ -917,12 +941,7 @@ private:
       pollfd p{fd, POLLIN, 0};
       const int rc = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(wait, 60000)));
       if (rc < 0 && errno != EINTR) return;
-      if (rc > 0) {
-        if (PQconsumeInput(c_) == 0) return;
-        quiet_since = clock::now();
-        next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
-        ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
-      }
+      if (rc > 0 && !heard()) return;
     }
   }
   // The server did not answer in time: what it runs is cancelled and the connection given

@@ -1051,6 +1051,47 @@ TEST(ServerWaits, AStatementWhoseServerProcessStoppedIsAskedAboutWithinFifteenSe
   db::Database::close();
 }
 
+
+// A stopped server (every process of it) and a station with nobody to ask (no question
+// installed: a program opening its company before its library starts): the opening says
+// within 15 seconds that the server did not answer, and a statement under way says on
+// standard error that the station keeps waiting, within 15 seconds too.
+TEST(ServerWaits, AStoppedServerIsSpokenOfWithinFifteenSecondsWithNobodyToAsk) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_nobody?host=" + server.dir() + "&user=postgres";
+  db::OpenOptions quick;
+  quick.statement_timeout_ms = 20000;  // answers awaited 23 seconds
+  ASSERT_EQ(db::Database::open(path, quick), 0) << db::error();
+  add_vendor("Alpha");
+  db::set_server_silence_question({});
+
+  // A read under way when the server stops.
+  server.signal_all(SIGSTOP);
+  testing::internal::CaptureStderr();
+  const auto t0 = std::chrono::steady_clock::now();
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  EXPECT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), db::DriverError);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string words = "The database server " + server.dir() + " has not answered for ";
+  const auto at = said.find(words);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_LE(std::stoi(said.substr(at + words.size())), db::kServerSilenceAskSeconds) << said;
+  EXPECT_NE(said.find("; still waiting for it.\n"), std::string::npos) << said;
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));  // waited, as told
+  db::Database::close();
+
+  // The opening while it is stopped.
+  const auto t1 = std::chrono::steady_clock::now();
+  db::OpenOptions existing;
+  existing.create = false;
+  EXPECT_EQ(db::Database::open(path, existing), db::DriverError);
+  EXPECT_LE(std::chrono::steady_clock::now() - t1, std::chrono::seconds(db::kServerSilenceAskSeconds));
+  EXPECT_EQ(db::driver_error(), "The database server " + server.dir() + " did not answer within 10 seconds.");
+  server.signal_all(SIGCONT);
+}
+
 }  // namespace
 }  // namespace dbtest
 

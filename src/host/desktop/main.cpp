@@ -14,6 +14,7 @@
 
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
+#include "siblings/klvdata/server_silence.hpp"
 #include "platform/abc/ini_class.hpp"
 #include "platform/ui/window_manager.hpp"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   }
 
   klv::qt::Gui gui;
+  // A database server that keeps the opening waiting is asked about in a box from the
+  // start (the library installs the same question again when it starts).
+  klvdata_lib::InstallServerSilenceQuestion(true);
   // The demo company a person asks for comes with its posted history.
   auto accounts = klv::host::company_accounts(
       [](const klvdata::demo::DemoOptions& options) { klvap::post_demo_history(options); });

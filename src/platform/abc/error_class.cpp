@@ -78,6 +78,22 @@ std::vector<ErrorEntry> library_messages() {
   };
 }
 
+// What could not be done, after a sentence of the data layer that says why (ErrorClass::show).
+std::string failed_work(int id) {
+  switch (id) {
+    case Msg::FileOpenFailed: return "The %File file could not be opened.";
+    case Msg::FetchFailed:
+    case Msg::ReadFailed: return "A record of the %File file could not be read.";
+    case Msg::InsertFailed: return "The record was not added.";
+    case Msg::UpdateFailed: return "The changes to the %File file were not saved.";
+    case Msg::DeleteFailed: return "The record was not deleted from the %File file.";
+    case Msg::AutoIncFailed: return "The record could not be numbered.";
+    case Msg::TransactionFailed: return "The changes were not saved.";
+    case Msg::UseFileFailed: return "The %File file could not be used.";
+    default: return {};
+  }
+}
+
 // The buttons of a set in the order a box shows them, as the ui layer takes them.
 int first_button(int buttons) {
   for (int b : {Button::Ok, Button::Yes, Button::No, Button::Abort, Button::Retry, Button::Ignore, Button::Cancel})
@@ -204,6 +220,15 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
   m.id = e.id;
   m.title = Substitute(e.title);
   m.text = Substitute(e.text);
+  if (status().from_db && e.text.find("%Error") != std::string::npos) {
+    // A database server's sentence (or a damaged file's) is told whole, with what could not
+    // be done after it, rather than wrapped with its code in the message of a file error.
+    if (const std::string sentence = db::error_sentence(); !sentence.empty()) {
+      const std::string what = failed_work(e.id);
+      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what));
+      if (m.title.empty()) m.title = "Database Error";
+    }
+  }
   m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
   if (e.level == Level::User)
     m.level = (m.answer == first_button(buttons)) ? Level::Benign : Level::Cancel;

@@ -126,6 +126,12 @@ Connection& thread_connection(ThreadContext& c) {
   return *c.conn;
 }
 
+std::unique_ptr<Connection> new_connection(ThreadContext& c) {
+  OpenOptions o = c.db->options;
+  o.create = false;
+  return c.db->backend->connect(c.db->path, o);
+}
+
 Connection& numbering_connection(ThreadContext& c) {
   // Used now and then, between its own short transactions: one the server ended since
   // (a restart) is made again rather than failing the reservation.

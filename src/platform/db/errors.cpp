@@ -77,6 +77,18 @@ const File* errorfile() { return last.file; }
 int driver_errorcode() { return last.driver_code; }
 std::string driver_error() { return last.driver_message; }
 
+std::string error_sentence() {
+  if (last.code == 0) return {};
+  const std::string& m = last.driver_message;
+  // The server's sentences are the data layer's own (pg_backend.cpp, pg_connect.cpp).
+  for (const char* lead : {"The database server ", "The connection to the database server ", "This station "})
+    if (m.rfind(lead, 0) == 0) return m;
+  // The engine's damage: SQLITE_CORRUPT (11), SQLITE_NOTADB (26).
+  if (last.code == DriverError && (last.driver_code == 11 || last.driver_code == 26))
+    return "The company's data is damaged (" + m + ").";
+  return {};
+}
+
 void set_error(int code, const File* file, int driver_code, std::string driver_message) {
   last.code = code;
   last.file = file;

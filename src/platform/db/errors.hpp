@@ -45,6 +45,13 @@ const File* errorfile();
 int driver_errorcode();
 std::string driver_error();
 
+// The thread's last error as a sentence of its own for a person, when it is one: a
+// database server's (its connection lost, no answer, a lock it kept waiting, a refusal:
+// "The database server HOST did not answer within 10 seconds."), or a damaged company file
+// ("The company's data is damaged (database disk image is malformed)."). Empty for every
+// other error, which error() tells with its code.
+std::string error_sentence();
+
 // Records an error as the thread's last; used by the data layer itself.
 void set_error(int code, const File* file = nullptr, int driver_code = 0, std::string driver_message = {});
 

@@ -183,6 +183,9 @@ struct ThreadContext {
 // The calling thread's context for the open database; throws DbError(2) when none.
 ThreadContext& thread_context();
 Connection& thread_connection(ThreadContext& c);
+// A further connection to the open database, of nobody's thread (the process locks'
+// connection on a server).
+std::unique_ptr<Connection> new_connection(ThreadContext& c);
 // When the thread's connection to the server was lost: notes it (ThreadContext::lost),
 // ends the thread's transaction and drops the connection; answers whether it did.
 bool drop_lost_connection(ThreadContext& c);

@@ -74,6 +74,8 @@ constexpr int kAnswerMarginMs = 3000;
 // What a look at a silent server on a second connection found.
 enum class ServerLook {
   Working,   // it answers, and is still running the connection's statement
+  Locked,    // it answers, and the statement waits for a lock another connection holds
+  Finished,  // it answers, and no longer runs the statement: its answer is on its way
   Silent,    // it does not answer there either (or no longer runs the statement)
   Answered,  // the connection's own answer came meanwhile
 };
@@ -118,16 +120,20 @@ ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
     }
     if (connected && !sent) {
       const char* p[1] = {pid.c_str()};
-      if (PQsendQueryParams(side, "SELECT state FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr, p, nullptr,
-                            nullptr, 0) != 1)
+      if (PQsendQueryParams(side, "SELECT state, coalesce(wait_event_type, '') FROM pg_stat_activity WHERE pid = $1::int",
+                            1, nullptr, p, nullptr, nullptr, 0) != 1)
         return ServerLook::Silent;
       sent = true;
     }
     if (sent && !PQisBusy(side)) {
       ServerLook found = ServerLook::Silent;
-      for (PGresult* r; (r = PQgetResult(side)) != nullptr; PQclear(r))
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && std::strcmp(PQgetvalue(r, 0, 0), "active") == 0)
-          found = ServerLook::Working;
+      for (PGresult* r; (r = PQgetResult(side)) != nullptr; PQclear(r)) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) continue;
+        if (std::strcmp(PQgetvalue(r, 0, 0), "active") != 0)
+          found = ServerLook::Finished;
+        else
+          found = std::strcmp(PQgetvalue(r, 0, 1), "Lock") == 0 ? ServerLook::Locked : ServerLook::Working;
+      }
       return found;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
@@ -216,7 +222,25 @@ int map_state(std::string_view s) {
                       (seconds == 1 ? " second" : " seconds") +
                       ": a statement ran past its time limit and was cancelled.");
   }
+  // The lock states in words of the station's (the server's own text is for its log).
+  const std::string server = "The database server " + server_words(c);
+  if (std::strcmp(state, "55P03") == 0)
+    msg = server + " kept this station waiting too long for data that another station or connection holds locked.";
+  else if (std::strcmp(state, "40P01") == 0)
+    msg = server + " found this station and another each waiting for data the other holds, and stopped this station's "
+                   "statement.";
+  else if (std::strcmp(state, "40001") == 0)
+    msg = server + " stopped this station's statement: another station changed the same data at the same moment.";
+  else if (std::strcmp(state, "57014") == 0)
+    msg = server + " cancelled this station's statement.";
+  else if (std::strcmp(state, "55006") == 0)
+    msg = server + " could not let this station use data that another connection is using.";
   throw DbError(map_state(state), driver_code_of(state), msg);
+}
+
+bool lock_timed_out(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state && std::strcmp(state, "55P03") == 0;
 }
 
 struct ResultPtr {
@@ -474,7 +498,7 @@ public:
       }
       return;
     }
-    ResultPtr r(answer(PQsendPrepare(c_, "", sql.c_str(), 0, nullptr) == 1));
+    ResultPtr r(answer_past_locks([&] { return PQsendPrepare(c_, "", sql.c_str(), 0, nullptr) == 1; }, true));
     if (ok(r.r)) return;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
     if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
@@ -817,6 +841,26 @@ public:
     return kept;
   }
   [[noreturn]] void fail_lost() { throw DbError(DriverError, lost_connection_code, lost_text()); }
+  // Outside a transaction: the answer to what `send` sends, sent again for as long as the
+  // person keeps waiting when a read (`reading`) failed for a lock that another connection
+  // held past the lock time-out. Only a table lock (another program's LOCK TABLE, a
+  // rebuild of its indexes) holds up a read; a write that waits for another station's rows
+  // is refused after its time-out (32), as always.
+  template <class Send>
+  ResultPtr answer_past_locks(Send send, bool reading) {
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+      ResultPtr r(answer(send()));
+      if (!reading || ok(r.r) || !lock_timed_out(r.r) || in_transaction()) return r;
+      const int waited = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
+      const std::string server = "The database server " + server_words(c_);
+      if (ask_about_server_silence(server, waited, ServerWait::Locked) == ServerSilence::GiveUp)
+        throw DbError(FileLocked, driver_code_of("55P03"),
+                      "This station stopped waiting for data that another connection to the database server " +
+                          server_words(c_) + " holds locked.");
+    }
+  }
 
 private:
   // How long this side waits for an answer (0: without end, as a statement without a
@@ -840,6 +884,18 @@ private:
     const bool limited = answer_ms() > 0;
     auto quiet_since = clock::now();
     auto next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
+    // When the question is due for a server that answers but keeps the statement waiting
+    // (a look of its own takes a moment: the look before is a second earlier).
+    auto ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
+    // Something came: read, and the silence counted from now (false: the connection broke,
+    // which reading the result says).
+    auto heard = [&] {
+      if (PQconsumeInput(c_) == 0) return false;
+      quiet_since = clock::now();
+      next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
+      ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
+      return true;
+    };
     while (PQisBusy(c_)) {
       const int fd = PQsocket(c_);
       if (fd < 0) return;
@@ -849,21 +905,35 @@ private:
         const auto look_limit = std::chrono::seconds(kServerSilenceAskSeconds - kServerSilenceLookSeconds - 1);
         const ServerLook look = look_at_server(c_, look_limit);
         now = clock::now();
-        if (look == ServerLook::Working) {
-          next_look = now + std::chrono::seconds(kServerSilenceLookSeconds);
-        } else if (look == ServerLook::Silent) {
+        if (look == ServerLook::Answered || look == ServerLook::Finished) {
+          // Answered meanwhile, or the statement ended just as it was looked at (a lock
+          // time-out as long as the look's wait): its answer is awaited a moment before the
+          // server counts as silent.
+          pollfd p{fd, POLLIN, 0};
+          if (::poll(&p, 1, 1000) > 0) {
+            if (!heard()) return;
+            continue;
+          }
+        }
+        if ((look == ServerLook::Working || look == ServerLook::Locked) && now < ask_at) {
+          next_look = ask_at;  // looked at again when the question is due
+        } else {
           const int silent = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - quiet_since).count());
+          const ServerWait why = look == ServerLook::Locked    ? ServerWait::Locked
+                                 : look == ServerLook::Working ? ServerWait::Working
+                                                               : ServerWait::Silent;
           ServerSilence answer = ServerSilence::KeepWaiting;
           try {
-            answer = ask_about_server_silence("The database server " + server_words(c_), silent);
+            answer = ask_about_server_silence("The database server " + server_words(c_), silent, why);
           } catch (...) {
             abandon(silent);  // the question failed: the connection is not left mid-statement
             throw;
           }
           if (answer == ServerSilence::GiveUp) give_up(silent);
           next_look = clock::now() + std::chrono::seconds(kServerSilenceAskSeconds);
+          ask_at = next_look;
         }
-        continue;  // answered meanwhile: read below
+        continue;
       }
       auto until = next_look;
       if (limited && deadline_ < until) until = deadline_;
@@ -871,11 +941,7 @@ private:
       pollfd p{fd, POLLIN, 0};
       const int rc = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(wait, 60000)));
       if (rc < 0 && errno != EINTR) return;
-      if (rc > 0) {
-        if (PQconsumeInput(c_) == 0) return;
-        quiet_since = clock::now();
-        next_look = quiet_since + std::chrono::seconds(kServerSilenceLookSeconds);
-      }
+      if (rc > 0 && !heard()) return;
     }
   }
   // The server did not answer in time: what it runs is cancelled and the connection given
@@ -961,8 +1027,9 @@ const std::string& PgStatement::prepared_name() {
       conn_.protected_run(
           [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
     } else {
-      ResultPtr r(
-          conn_.answer(PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1));
+      ResultPtr r(conn_.answer_past_locks(
+          [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; },
+          true));
       if (!ok(r.r)) conn_.fail(r.r);
     }
     it = prepared_.emplace(types, std::move(name)).first;
@@ -989,7 +1056,11 @@ void PgStatement::run() {
       return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
     });
   } else {
-    result_ = conn_.answer(PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1);
+    result_ = conn_.answer_past_locks(
+        [&] {
+          return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
+        },
+        !write_);
     if (!ok(result_.r)) {
       ResultPtr failed = std::move(result_);
       conn_.fail(failed.r);

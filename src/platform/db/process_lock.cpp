@@ -1,5 +1,6 @@
-// Process locks of the company: a session advisory lock on the server, a lock of a byte of
-// the file beside the database on a company file, and the holder's note in the
+// Process locks of the company: a session advisory lock on the server (on a connection of
+// the lock's own, asked again and taken again when its session ended), a lock of a byte
+// of the file beside the database on a company file, and the holder's note in the
 // reservation table.
 #include "platform/db/process_lock.hpp"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/db/database.hpp"
@@ -23,11 +25,13 @@ using namespace internal;
 
 namespace {
 
-// A lock this process holds: the file whose byte it locks (-1 on a server) and the
-// database it belongs to.
+// A lock this process holds: the file whose byte it locks (-1 on a server) or the server
+// connection whose session holds it, the database it belongs to and the owner noted.
 struct Held {
   int fd = -1;
+  std::unique_ptr<Connection> conn;
   std::string database;
+  std::string owner;
 };
 
 std::mutex held_mutex;
@@ -142,12 +146,78 @@ bool take_on_server(Connection& conn, std::int64_t key) {
   return had;
 }
 
-void release_on_server(Connection& conn, std::int64_t key) {
-  Statement& s = conn.prepare("SELECT CASE WHEN pg_advisory_unlock(?1) THEN 1 ELSE 0 END");
-  s.bind_int(1, key);
+// Whether the session of `conn` holds the advisory lock `key` (a session lock of a bigint
+// key is noted with its high half as classid, its low half as objid and 1 as objsubid).
+bool held_on_server(Connection& conn, std::int64_t key) {
+  const auto u = static_cast<std::uint64_t>(key);
+  Statement& s = conn.prepare(
+      "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND granted AND "
+      "objsubid = 1 AND classid::bigint = ?1 AND objid::bigint = ?2");
+  s.bind_int(1, static_cast<std::int64_t>(u >> 32));
+  s.bind_int(2, static_cast<std::int64_t>(u & 0xFFFFFFFFu));
+  bool had = false;
+  if (s.step()) had = s.column_int(0) > 0;
   while (s.step()) {
   }
   s.reset();
+  return had;
+}
+
+// Takes the lock on the server on a connection of its own (one of a thread would lose it
+// whenever the thread's connection is made again): the connection when had, none when
+// another session holds it (`holder` then told from its note).
+std::unique_ptr<Connection> take_on_own_connection(std::string_view name, std::string_view owner,
+                                                   ProcessLockHolder* holder) {
+  std::unique_ptr<Connection> conn = new_connection(thread_context());
+  if (!take_on_server(*conn, server_key(name))) {
+    if (holder) *holder = read_note(*conn, name);
+    return nullptr;
+  }
+  // The note is for telling the user only: a note that cannot be written leaves the
+  // lock held all the same.
+  try {
+    write_note(*conn, name, owner);
+  } catch (const DbError&) {
+  }
+  return conn;
+}
+
+// Whether this process still holds the lock `it` names, on the server: the session that
+// holds it may have ended (a restart of the server, the network broken, the session ended
+// by an administrator), and with it the lock. Then the lock is taken again when no other
+// process has it meanwhile; when one has, it is this process's no longer (32, `holder`
+// naming the other). Another code when the server cannot be asked (the lock kept as it
+// is, to be asked again).
+int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, ProcessLockHolder* holder) {
+  Held& h = it->second;
+  const std::int64_t key = server_key(it->first);
+  if (h.conn && !h.conn->ended_while_idle()) {
+    try {
+      if (held_on_server(*h.conn, key)) return 0;
+    } catch (const DbError& e) {
+      if (!h.conn->lost()) {
+        set_error(e.code(), nullptr, e.driver_code(), e.what());
+        return e.code();
+      }
+    }
+  }
+  h.conn.reset();
+  try {
+    // The thread's own connection, idle, ended with the same restart most likely: made
+    // again too, so that what the holder writes next does not fail on it first.
+    ThreadContext& c = thread_context();
+    if (c.conn && !c.tx_active && c.conn->ended_while_idle()) drop_lost_connection(c);
+    h.conn = take_on_own_connection(it->first, h.owner, holder);
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  if (!h.conn) {
+    held.erase(it);
+    set_error(FileLocked);
+    return FileLocked;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -157,42 +227,44 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
   const std::string database = Database::path();
   if (const auto it = held.find(name); it != held.end()) {
     if (it->second.database == database) {
-      set_error(0);
-      return 0;
+      const int rc = it->second.fd >= 0 ? 0 : confirm_on_server(it, holder);
+      if (rc == 0) set_error(0);
+      return rc;
     }
     // Held on a database closed since: let go.
     if (it->second.fd >= 0) ::close(it->second.fd);
     held.erase(it);
   }
   try {
-    ThreadContext& c = thread_context();
-    Connection& conn = thread_connection(c);
     Held h;
     h.database = database;
-    bool had = false;
+    h.owner = std::string(owner);
     if (is_server_path(database)) {
-      had = take_on_server(conn, server_key(name));
+      h.conn = take_on_own_connection(name, owner, holder);
+      if (!h.conn) {
+        set_error(FileLocked);
+        return FileLocked;
+      }
     } else {
+      Connection& conn = thread_connection(thread_context());
       h.fd = open_lock_file(database);
       if (h.fd < 0) {
         set_error(AccessDenied);
         return AccessDenied;
       }
-      had = lock_byte_of(h.fd, F_WRLCK, lock_byte(name));
-      if (!had) ::close(h.fd);
+      if (!lock_byte_of(h.fd, F_WRLCK, lock_byte(name))) {
+        ::close(h.fd);
+        if (holder) *holder = read_note(conn, name);
+        set_error(FileLocked);
+        return FileLocked;
+      }
+      // As on the server, a note that cannot be written leaves the lock held.
+      try {
+        write_note(conn, name, owner);
+      } catch (const DbError&) {
+      }
     }
-    if (!had) {
-      if (holder) *holder = read_note(conn, name);
-      set_error(FileLocked);
-      return FileLocked;
-    }
-    held.emplace(std::string(name), h);
-    // The note is for telling the user only: a note that cannot be written leaves the
-    // lock held all the same.
-    try {
-      write_note(conn, name, owner);
-    } catch (const DbError&) {
-    }
+    held.emplace(std::string(name), std::move(h));
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());
     return e.code();
@@ -205,26 +277,28 @@ void release_process_lock(std::string_view name) {
   const std::lock_guard<std::mutex> g(held_mutex);
   const auto it = held.find(name);
   if (it == held.end()) return;
-  const Held h = it->second;
+  Held h = std::move(it->second);
   held.erase(it);
   const bool same_database = h.database == Database::path();
   try {
-    if (same_database) {
-      ThreadContext& c = thread_context();
-      Connection& conn = thread_connection(c);
-      drop_note(conn, name);
-      if (h.fd < 0) release_on_server(conn, server_key(name));
+    if (h.conn) {
+      // Closing the connection lets the server's lock go with its session.
+      if (!h.conn->ended_while_idle()) drop_note(*h.conn, name);
+    } else if (same_database) {
+      drop_note(thread_connection(thread_context()), name);
     }
   } catch (const DbError&) {
     // A connection gone took the server's lock with it.
   }
+  h.conn.reset();
   if (h.fd >= 0) ::close(h.fd);  // closing the description lets its locks go
 }
 
 bool holds_process_lock(std::string_view name) {
   const std::lock_guard<std::mutex> g(held_mutex);
   const auto it = held.find(name);
-  return it != held.end() && it->second.database == Database::path();
+  if (it == held.end() || it->second.database != Database::path()) return false;
+  return it->second.fd >= 0 || confirm_on_server(it, nullptr) == 0;
 }
 
 }  // namespace klv::db

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -19,13 +20,18 @@ ServerSilenceQuestion g_silence_question;
 // The relay the calling thread hands its questions to (none: it asks itself).
 thread_local SilenceRelay* t_silence_relay = nullptr;
 
-ServerSilence ask_here(const std::string& server, int seconds) {
+ServerSilence ask_here(const std::string& server, int seconds, ServerWait why) {
   ServerSilenceQuestion q;
   {
     std::lock_guard<std::mutex> lock(g_silence_mutex);
     q = g_silence_question;
   }
-  return q ? q(server, seconds) : ServerSilence::KeepWaiting;
+  if (q) return q(server, seconds, why);
+  // Nobody to ask (a program that installed no question, or not yet: a company being
+  // opened): the wait is said all the same.
+  std::fprintf(stderr, "%s; still waiting for it.\n", server_wait_words(server, seconds, why).c_str());
+  std::fflush(stderr);
+  return ServerSilence::KeepWaiting;
 }
 
 }  // namespace
@@ -35,16 +41,35 @@ void set_server_silence_question(ServerSilenceQuestion question) {
   g_silence_question = std::move(question);
 }
 
-ServerSilence ask_about_server_silence(const std::string& server, int seconds) {
-  if (SilenceRelay* r = t_silence_relay) return r->ask(server, seconds);
-  return ask_here(server, seconds);
+std::string server_wait_words(const std::string& server, int seconds, ServerWait why) {
+  const std::string n = std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  switch (why) {
+    case ServerWait::Working: return server + " has been working on this station's request for " + n + " without answering";
+    case ServerWait::Locked: {
+      std::string named = server;
+      if (named.rfind("The ", 0) == 0) named[0] = 't';
+      return "This station has waited " + n + " for data that another connection to " + named + " holds locked";
+    }
+    case ServerWait::Silent: break;
+  }
+  return server + " has not answered for " + n;
+}
+
+ServerSilence ask_about_server_silence(const std::string& server, int seconds, ServerWait why) {
+  if (SilenceRelay* r = t_silence_relay) return r->ask(server, seconds, why);
+  return ask_here(server, seconds, why);
 }
 
 struct SilenceRelay::State {
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
-  std::optional<std::pair<std::string, int>> question;
+  struct Question {
+    std::string server;
+    int seconds = 0;
+    ServerWait why = ServerWait::Silent;
+  };
+  std::optional<Question> question;
   std::optional<ServerSilence> answer;
 };
 
@@ -65,10 +90,10 @@ void SilenceRelay::reopen() {
   s_->finished = false;
 }
 
-ServerSilence SilenceRelay::ask(const std::string& server, int seconds) {
+ServerSilence SilenceRelay::ask(const std::string& server, int seconds, ServerWait why) {
   std::unique_lock<std::mutex> lock(s_->m);
   s_->answer.reset();
-  s_->question.emplace(server, seconds);
+  s_->question.emplace(State::Question{server, seconds, why});
   s_->cv.notify_all();
   s_->cv.wait(lock, [&] { return s_->answer.has_value(); });
   const ServerSilence a = *s_->answer;
@@ -80,11 +105,11 @@ void SilenceRelay::serve_until(const std::function<bool()>& ready) {
   std::unique_lock<std::mutex> lock(s_->m);
   for (;;) {
     if (s_->question) {
-      const auto [server, seconds] = *s_->question;
+      const State::Question q = *s_->question;
       s_->question.reset();
       lock.unlock();
       // Asked as the serving thread would ask its own (itself perhaps handing it on).
-      const ServerSilence a = ask_about_server_silence(server, seconds);
+      const ServerSilence a = ask_about_server_silence(q.server, q.seconds, q.why);
       lock.lock();
       s_->answer = a;
       s_->cv.notify_all();

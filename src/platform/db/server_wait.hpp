@@ -13,7 +13,12 @@
 // The question is asked on the thread that waits. A thread the data layer starts for a
 // piece of work (a backup's copy) hands its question to the thread that started it and
 // waits for it (`run_beside`), so that a person who started the work is the one asked.
-// Without a question installed, the station keeps waiting (until the statement's limit).
+// The same question comes when the server answers but keeps the statement waiting: after
+// kServerSilenceAskSeconds of a statement it names running (its process perhaps stopped)
+// or waiting for a lock that another connection holds (a table locked by another program),
+// the person is asked again whether to keep waiting. Without a question installed, the
+// station says on standard error that it keeps waiting, and keeps waiting (until the
+// statement's limit).
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,14 +31,26 @@ inline constexpr int kServerSilenceAskSeconds = 15;
 
 enum class ServerSilence { KeepWaiting, GiveUp };
 
+// What keeps the station waiting: a server that says nothing (not even on a second
+// connection), one that names the statement running without answering it, or a lock
+// another connection holds.
+enum class ServerWait { Silent, Working, Locked };
+
 // `server`: the server in words ("The database server HOST"); `seconds`: how long it has
 // said nothing. Process-wide; set it once at start-up, an empty function removes it.
-using ServerSilenceQuestion = std::function<ServerSilence(const std::string& server, int seconds)>;
+using ServerSilenceQuestion = std::function<ServerSilence(const std::string& server, int seconds, ServerWait why)>;
 void set_server_silence_question(ServerSilenceQuestion question);
 
+// The wait in one sentence, without its full stop: "The database server HOST has not
+// answered for N seconds", "... has been working on this station's request for N seconds
+// without answering", "This station has waited N seconds for data that another connection
+// to the database server HOST holds locked".
+std::string server_wait_words(const std::string& server, int seconds, ServerWait why);
+
 // Asks the question for the calling thread (handed on to the thread that started it when
-// it runs beside one); KeepWaiting when none is installed.
-ServerSilence ask_about_server_silence(const std::string& server, int seconds);
+// it runs beside one); without one installed, says on standard error that the station
+// keeps waiting, and answers KeepWaiting.
+ServerSilence ask_about_server_silence(const std::string& server, int seconds, ServerWait why = ServerWait::Silent);
 
 // Runs `work` on a thread of its own and waits for it; a question the work asks meanwhile
 // is asked on the calling thread.
@@ -57,7 +74,7 @@ public:
   // Answers what is asked until `ready()` is true (checked whenever something happens or
   // every 100 ms); `ready` true at once answers nothing.
   void serve_until(const std::function<bool()>& ready);
-  ServerSilence ask(const std::string& server, int seconds);
+  ServerSilence ask(const std::string& server, int seconds, ServerWait why);
 
 private:
   struct State;

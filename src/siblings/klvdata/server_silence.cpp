@@ -8,9 +8,8 @@
 
 namespace klvdata_lib {
 
-klv::db::ServerSilence AskAboutServerSilence(const std::string& server, int seconds) {
-  const std::string silent = server + " has not answered for " + std::to_string(seconds) +
-                             (seconds == 1 ? " second" : " seconds");
+klv::db::ServerSilence AskAboutServerSilence(const std::string& server, int seconds, klv::db::ServerWait why) {
+  const std::string silent = klv::db::server_wait_words(server, seconds, why);
   if (!klv::ui::installed_driver()) {
     std::fprintf(stderr, "%s; still waiting for it.\n", silent.c_str());
     std::fflush(stderr);
@@ -18,7 +17,9 @@ klv::db::ServerSilence AskAboutServerSilence(const std::string& server, int seco
   }
   const int pressed = klv::ui::message(silent + ".|Keep waiting for it, or give up? Giving up rolls back what this "
                                                 "station was doing: nothing of it is saved or posted.",
-                                       "Database Server Not Answering", klv::ui::MessageIcon::Exclamation,
+                                       why == klv::db::ServerWait::Locked ? "Data Locked on the Database Server"
+                                                                          : "Database Server Not Answering",
+                                       klv::ui::MessageIcon::Exclamation,
                                        "&Keep Waiting|&Give Up", 1);
   return pressed == 2 ? klv::db::ServerSilence::GiveUp : klv::db::ServerSilence::KeepWaiting;
 }

@@ -10,7 +10,10 @@
 
 namespace klvdata_lib {
 
-klv::db::ServerSilence AskAboutServerSilence(const std::string& server, int seconds);
+// `why`: a server silent, one working without answering, or a lock another connection
+// holds (then titled "Data Locked on the Database Server").
+klv::db::ServerSilence AskAboutServerSilence(const std::string& server, int seconds,
+                                             klv::db::ServerWait why = klv::db::ServerWait::Silent);
 
 // Makes it the data layer's question (KLVDATA:INIT); `false` removes it (KLVDATA:KILL).
 void InstallServerSilenceQuestion(bool on);

@@ -87,6 +87,41 @@ TEST(ErrorClass, ShowsThroughTheDriverAndAnswersByTheButtonPressed) {
   EXPECT_NE(t[0].find("Update Cancelled"), std::string::npos) << t[0];
 }
 
+// A file error whose reason is a sentence of the data layer (the database server's, a
+// damaged company file's) tells that sentence whole, then what could not be done, under the
+// box's title; any other reason keeps the catalogue's words with its code.
+TEST(ErrorClass, ASentenceOfTheDataLayerIsToldWholeWithWhatFailed) {
+  struct Case {
+    int code, driver_code;
+    std::string driver_text;
+    int id;
+    std::string title, text;
+  };
+  const Case cases[] = {
+      {90, 0, "The database server dbhost did not answer within 10 seconds.", Msg::FetchFailed,
+       "Record Retrieval Error",
+       "The database server dbhost did not answer within 10 seconds.|A record of the APBATCH file could not be read."},
+      {90, 11, "database disk image is malformed", Msg::UpdateFailed, "Record Update Error",
+       "The company's data is damaged (database disk image is malformed).|The changes to the APBATCH file were not "
+       "saved."},
+      {90, 0, "The connection to the database server dbhost was lost.", Msg::TransactionFailed, "Database Error",
+       "The connection to the database server dbhost was lost.|The changes were not saved."},
+      {35, 0, "", Msg::FetchFailed, "Record Retrieval Error",
+       "Error: (Record Not Found (35)) attempting to access a record from the APBATCH file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ErrorClass e;
+    e.Silent = true;
+    klv::db::set_error(c.code, nullptr, c.driver_code, c.driver_text);
+    e.ThrowFile(c.id, "APBATCH");
+    ASSERT_EQ(e.log().size(), 1u);
+    EXPECT_EQ(e.log()[0].title, c.title);
+    EXPECT_EQ(e.log()[0].text, c.text);
+  }
+  klv::db::set_error(0);
+}
+
 TEST(INIClass, KeepsEntriesAndWindowPlaces) {
   char tmpl[] = "/tmp/klviniXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/open_files.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/db/server_wait.hpp"
 #include "platform/db/reservation.hpp"
@@ -285,6 +288,8 @@ public:
   }
   bool ok() const { return ok_; }
   const std::string& dir() const { return dir_; }
+  // A fast shutdown (every session ended) and a start, the data kept.
+  bool restart() const { return script("restart"); }
   long postmaster() const {
     std::ifstream pidfile(dir_ + "/data/postmaster.pid");
     long pid = 0;
@@ -392,7 +397,7 @@ TEST(ServerWaits, AStationIsAskedWithinFifteenSecondsOfSilenceAndGivingUpSavesNo
 
   SilenceAsked asked;
   db::ServerSilence answer = db::ServerSilence::GiveUp;
-  db::set_server_silence_question([&](const std::string& srv, int seconds) {
+  db::set_server_silence_question([&](const std::string& srv, int seconds, db::ServerWait) {
     if (asked.seconds.empty()) asked.first = std::chrono::steady_clock::now();
     asked.seconds.push_back(seconds);
     asked.servers.push_back(srv);
@@ -468,7 +473,7 @@ TEST(ServerWaits, AStationIsAskedWithinFifteenSecondsOfSilenceAndGivingUpSavesNo
 // connection and names the statement active.
 TEST_F(ServerTest, AStatementTheServerIsStillRunningIsWaitedForWithoutAQuestion) {
   int questions = 0;
-  db::set_server_silence_question([&](const std::string&, int) {
+  db::set_server_silence_question([&](const std::string&, int, db::ServerWait) {
     ++questions;
     return db::ServerSilence::GiveUp;
   });
@@ -858,5 +863,235 @@ TEST_F(ServerTest, AGenerationsCopiesAreSentTogetherAndAFailureUndoesThemAll) {
   EXPECT_EQ(raw("SELECT count(*) FROM \"together_c\""), "1");
 }
 
+
+// A station's process lock when the server restarts under it: the session that held the
+// lock ended with the restart, so the process asks the server again and takes the lock
+// again while it is free; when another station has taken it in between, the lock is no
+// longer this process's and the other station is named. The other station is a process
+// with a host name of its own.
+TEST(ServerWaits, AProcessLockLostInARestartIsTakenAgainOrLeftToTheStationThatHasIt) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_held?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  db::Database::close();  // not shared with the station started next
+  const std::string lock = "check run 001";
+
+  // Station B: takes the lock when told ('t'), says 'h' (held) or 'x' (not), and ends when
+  // told anything else or when this process ends.
+  int to_b[2], from_b[2];
+  // Not handed on to the server the restarts start.
+  ASSERT_EQ(::pipe2(to_b, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(from_b, O_CLOEXEC), 0);
+  const pid_t b = ::fork();
+  if (b == 0) {
+    ::close(to_b[1]);
+    ::close(from_b[0]);
+    char c = 0;
+    if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname("station-b", 9) != 0) ::_exit(100);
+    db::OpenOptions existing;
+    existing.create = false;
+    if (db::Database::open(path, existing) != 0) ::_exit(101);
+    while (::read(to_b[0], &c, 1) == 1 && c == 't') {
+      c = db::take_process_lock(lock, "BOB") == 0 ? 'h' : 'x';
+      (void)!::write(from_b[1], &c, 1);
+    }
+    ::_exit(0);
+  }
+  ::close(to_b[0]);
+  ::close(from_b[1]);
+  struct Ends {
+    pid_t pid;
+    ~Ends() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } ends{b};
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  ASSERT_EQ(db::take_process_lock(lock, "ADM"), 0) << db::error();
+  auto b_takes = [&] {
+    const char t = 't';
+    EXPECT_EQ(::write(to_b[1], &t, 1), 1);
+    pollfd p{from_b[0], POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, 30000) == 1) {
+      EXPECT_EQ(::read(from_b[0], &c, 1), 1);
+    }
+    return c;
+  };
+
+  ASSERT_EQ(b_takes(), 'x');
+  // Restarted with no other station at the lock: asked again, it is taken again, and B
+  // still cannot have it.
+  ASSERT_TRUE(server.restart());
+  EXPECT_TRUE(db::holds_process_lock(lock));
+  EXPECT_EQ(b_takes(), 'x') << "the lock was left free after the restart";
+  db::ProcessLockHolder holder;
+  EXPECT_EQ(db::take_process_lock("check run 002", "BOB", &holder), 0);
+  db::release_process_lock("check run 002");
+
+  // Restarted again, and B takes the lock before this process asks: it is B's.
+  ASSERT_TRUE(server.restart());
+  ASSERT_EQ(b_takes(), 'h');
+  EXPECT_FALSE(db::holds_process_lock(lock));
+  EXPECT_EQ(db::take_process_lock(lock, "ADM", &holder), db::FileLocked);
+  EXPECT_EQ(holder.station, "station-b");
+  EXPECT_EQ(holder.pid, b);
+  EXPECT_EQ(holder.owner, "BOB");
+
+  ::close(to_b[1]);
+  ::close(from_b[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(b, &status, 0), b);
+  ends.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // B ended: the lock is had here again.
+  int rc = db::FileLocked;
+  for (int i = 0; i < 100 && rc == db::FileLocked; ++i) {
+    rc = db::take_process_lock(lock, "ADM");
+    if (rc == db::FileLocked) ::usleep(50000);
+  }
+  EXPECT_EQ(rc, 0);
+  db::release_process_lock(lock);
+  db::Database::close();
+}
+
+
+// A table another connection holds locked (another program's LOCK TABLE, an index
+// rebuild) keeps a read waiting past the lock time-out: the station asks whether to keep
+// waiting, within 15 seconds, and reads once the lock is let go; given up, the read fails
+// with 32 and a sentence, never the server's own text. The company's opening too.
+TEST_F(ServerTest, ATableLockedByAnotherConnectionIsWaitedForWithTheQuestion) {
+  add_vendor("Alpha");
+  for (const db::ServerSilence answer : {db::ServerSilence::KeepWaiting, db::ServerSilence::GiveUp}) {
+    const bool keep = answer == db::ServerSilence::KeepWaiting;
+    SCOPED_TRACE(keep ? "kept waiting" : "given up");
+    db::Database::close();
+    PGconn* other = PQconnectdb(path.c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    PQclear(PQexec(other, "BEGIN"));
+    PGresult* locked = PQexec(other, "LOCK TABLE \"TVENDOR\" IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQresultErrorMessage(locked);
+    PQclear(locked);
+    std::vector<std::pair<int, db::ServerWait>> asked;
+    std::chrono::steady_clock::time_point first_asked{};
+    db::set_server_silence_question([&](const std::string&, int seconds, db::ServerWait why) {
+      if (asked.empty()) first_asked = std::chrono::steady_clock::now();
+      asked.emplace_back(seconds, why);
+      if (keep) PQclear(PQexec(other, "COMMIT"));  // let go while the station waits
+      return answer;
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    int rc = db::Database::open(path, db::OpenOptions{});
+    if (rc == 0) {
+      TVENDOR.clear();
+      TV.VendorID = 1;
+      rc = TVENDOR.get(TVENDOR.KeyVendorID);
+    }
+    ASSERT_FALSE(asked.empty()) << "no question; rc " << rc << ": " << db::error();
+    EXPECT_EQ(asked[0].second, db::ServerWait::Locked);
+    EXPECT_LE(first_asked - t0, std::chrono::seconds(db::kServerSilenceAskSeconds));
+    if (keep) {
+      EXPECT_EQ(rc, 0) << db::error();
+      EXPECT_EQ(asked.size(), 1u);
+      EXPECT_EQ(TV.VendorName.clipped(), "Alpha");
+    } else {
+      EXPECT_EQ(rc, db::FileLocked);
+      EXPECT_EQ(db::driver_error(), "This station stopped waiting for data that another connection to the database "
+                                    "server " + std::string(PQhost(other)) + " holds locked.");
+      PQclear(PQexec(other, "COMMIT"));
+    }
+    PQfinish(other);
+    db::set_server_silence_question({});
+  }
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+}
+
+// One process of the server stopped (the station's own, in the middle of its statement):
+// the server answers a second connection and names the statement running, but it never
+// ends. The station asks within 15 seconds all the same, and giving up frees it.
+TEST(ServerWaits, AStatementWhoseServerProcessStoppedIsAskedAboutWithinFifteenSeconds) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_stopped?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, db::OpenOptions{}), 0) << db::error();
+  add_vendor("Alpha");
+  db::Statement& st = db::connection().prepare("SELECT pg_backend_pid()");
+  ASSERT_TRUE(st.step());
+  const pid_t backend = static_cast<pid_t>(st.column_int(0));
+  st.reset();
+  std::vector<db::ServerWait> asked;
+  std::chrono::steady_clock::time_point first_asked{};
+  db::set_server_silence_question([&](const std::string&, int, db::ServerWait why) {
+    if (asked.empty()) first_asked = std::chrono::steady_clock::now();
+    asked.push_back(why);
+    return db::ServerSilence::GiveUp;
+  });
+  // Stopped once the statement has reached it (a read of a long sleep, so that it is
+  // running when it stops).
+  std::thread stopper([backend] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(backend, SIGSTOP);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THROW(db::connection().exec("SELECT pg_sleep(1)"), db::DbError);
+  stopper.join();
+  ::kill(backend, SIGCONT);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], db::ServerWait::Working);
+  EXPECT_LE(first_asked - t0, std::chrono::seconds(db::kServerSilenceAskSeconds));
+  EXPECT_NE(db::connection_lost().find("this station stopped waiting for it"), std::string::npos)
+      << db::connection_lost();
+  db::set_server_silence_question({});
+  // The station works again.
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  EXPECT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << db::error();
+  db::Database::close();
+}
+
+
+// A stopped server (every process of it) and a station with nobody to ask (no question
+// installed: a program opening its company before its library starts): the opening says
+// within 15 seconds that the server did not answer, and a statement under way says on
+// standard error that the station keeps waiting, within 15 seconds too.
+TEST(ServerWaits, AStoppedServerIsSpokenOfWithinFifteenSecondsWithNobodyToAsk) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string path = "postgresql:///klv_nobody?host=" + server.dir() + "&user=postgres";
+  db::OpenOptions quick;
+  quick.statement_timeout_ms = 20000;  // answers awaited 23 seconds
+  ASSERT_EQ(db::Database::open(path, quick), 0) << db::error();
+  add_vendor("Alpha");
+  db::set_server_silence_question({});
+
+  // A read under way when the server stops.
+  server.signal_all(SIGSTOP);
+  testing::internal::CaptureStderr();
+  const auto t0 = std::chrono::steady_clock::now();
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  EXPECT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), db::DriverError);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string words = "The database server " + server.dir() + " has not answered for ";
+  const auto at = said.find(words);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_LE(std::stoi(said.substr(at + words.size())), db::kServerSilenceAskSeconds) << said;
+  EXPECT_NE(said.find("; still waiting for it.\n"), std::string::npos) << said;
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));  // waited, as told
+  db::Database::close();
+
+  // The opening while it is stopped.
+  const auto t1 = std::chrono::steady_clock::now();
+  db::OpenOptions existing;
+  existing.create = false;
+  EXPECT_EQ(db::Database::open(path, existing), db::DriverError);
+  EXPECT_LE(std::chrono::steady_clock::now() - t1, std::chrono::seconds(db::kServerSilenceAskSeconds));
+  EXPECT_EQ(db::driver_error(), "The database server " + server.dir() + " did not answer within 10 seconds.");
+  server.signal_all(SIGCONT);
+}
+
 }  // namespace
 }  // namespace dbtest
+

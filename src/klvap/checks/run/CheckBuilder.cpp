@@ -628,6 +628,8 @@ void SubcontractSummaryLines() {
 
 std::string WhyFileWorkFailed() {
   if (std::string lost = klv::db::connection_lost(); !lost.empty()) return lost;
+  // A server's sentence or a damaged company file, in the words the other paths use.
+  if (std::string sentence = klv::db::error_sentence(); !sentence.empty()) return sentence;
   const std::string error = clip(klv::db::error());
   return error.empty() ? std::string("The database gave no reason.") : error;
 }

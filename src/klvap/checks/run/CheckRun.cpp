@@ -941,6 +941,7 @@ struct PrintRunEnds {
 }  // namespace
 
 RunEnd RunChecks(CheckOptionsFields& f) {
+  if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, false)) return RunEnd::Refused;
   if (!OpenRun(false)) return RunEnd::Refused;
   const PrintRunEnds rows;
@@ -948,6 +949,7 @@ RunEnd RunChecks(CheckOptionsFields& f) {
 }
 
 RunEnd PreviewChecks(CheckOptionsFields& f) {
+  if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, true)) return RunEnd::Refused;
   if (!OpenRun(true)) return RunEnd::Refused;
   const PrintRunEnds rows;

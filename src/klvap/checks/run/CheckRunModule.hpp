@@ -268,6 +268,12 @@ bool CheckWindowIsOpen();
 bool TakeCheckRunLock();
 // Whether this program holds the company's check run.
 bool HoldsCheckRunLock();
+// Before the check window writes (its listing, a run): whether it still holds the
+// company's check run. On the server the lock goes with its session when the server
+// restarts; it is then taken again, unless another station's check run has taken it
+// meanwhile: the clerk is told so ("Check Run Ended") and false, nothing written. A lock
+// that cannot be tried at all counts as held, as when the window opened.
+bool KeepCheckRunLock();
 // The sentence that names another program's check run from its holder's note.
 std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder);
 
@@ -278,9 +284,10 @@ std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder);
 void BuildCheckRunQueue();
 // Run marks are unique in the company (above every mark on file) and owned by the program
 // that gave them out. The building first releases the marks left in the file: this
-// program's own always, other ones (and printed marks 2 left behind) when this program
-// holds the company's check run (no other check window is open then), else only while no
-// other user has a check window open.
+// program's own always, other ones (and printed marks 2 left behind) only while no other
+// user has a check window open whose program runs: a window that lost the check run with
+// its session (a restart of the server) keeps its marks until it ends, even while this
+// program holds the check run.
 //
 // Gives back every payment this program marked (run mark 0): the listed checks, those
 // moved to the run list and the negative ones; empties AvailableQueue and PayQueue and

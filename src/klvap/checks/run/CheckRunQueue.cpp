@@ -98,20 +98,34 @@ bool other_check_window_open() {
   return false;
 }
 
-// Writes a payment's mark back (the payment read by its record id).
-void write_mark(Long record_id, Long mark) {
+// Tells the clerk, once for a listing or a release, that the check list's marks could not
+// be written, in the data layer's sentence (the server's, a damaged file's) rather than
+// its code.
+void tell_marks_not_written(bool releasing) {
+  klv::ui::message(releasing ? "The checks of this window could not all be given back: " + WhyFileWorkFailed() +
+                                   "|The next check window gives them back."
+                             : "The check list could not be saved: " + WhyFileWorkFailed() +
+                                   "|Close the check window and open it again to list the checks anew.",
+                   "Check List Not Saved", klv::ui::MessageIcon::Exclamation);
+}
+
+// Writes a payment's mark back (the payment read by its record id): false when the write
+// failed.
+bool write_mark(Long record_id, Long mark) {
   APINVPMT.clear();
   APIP.RecordID = record_id;
-  if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) return;
+  if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) return true;
   APIP.Posted = mark;
-  if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  return APINVPMT.put() == 0;
 }
 
 // Releases the marks left in the file (printed 2 and run marks 11 and up): this
-// program's own always, the others only while no other check window is open, so a
-// listing of another station keeps its reservations. Answers the highest mark left.
-Long release_stale_marks() {
-  const bool others = !HoldsCheckRunLock() && other_check_window_open();
+// program's own always, the others only while no other check window of a running program
+// is open, so a listing of another station keeps its reservations (also the window of a
+// station whose lock went with a restart of the server). Answers the highest mark left;
+// `failed` set when a mark could not be written.
+Long release_stale_marks(bool& failed) {
+  const bool others = other_check_window_open();
   std::vector<std::pair<Long, Long>> marked;  // record id, mark
   APINVPMT.clear();
   if (APINVPMT.set(APINVPMT.KeyPosted) == 0) {
@@ -120,7 +134,7 @@ Long release_stale_marks() {
   Long highest = 0;
   for (const auto& [id, mark] : marked) {
     if (!others || own_marks.count(mark) != 0) {
-      write_mark(id, 0);
+      if (!write_mark(id, 0)) failed = true;
     } else if (mark > highest) {
       highest = mark;
     }
@@ -189,6 +203,17 @@ std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
 
 bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock()); }
 
+bool KeepCheckRunLock() {
+  klv::db::ProcessLockHolder holder;
+  if (klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), &holder) != klv::db::FileLocked) return true;
+  klv::ui::message("The connection to the database server was lost meanwhile, and another station began a check run: " +
+                       CheckRunInProgress(holder) +
+                       "|Nothing more was written for this check run. Close the check window, and print checks once "
+                       "the other run has ended.",
+                   "Check Run Ended", klv::ui::MessageIcon::Exclamation);
+  return false;
+}
+
 bool TakeCheckRunLock() {
   for (;;) {
     klv::db::ProcessLockHolder holder;
@@ -213,6 +238,7 @@ bool TakeCheckRunLock() {
 }
 
 void BuildCheckRunQueue() {
+  if (!KeepCheckRunLock()) return;
   const klv::ui::WaitCursor wait;
   const klv::abc::BufferGuard keepP(APIP);
   const klv::abc::BufferGuard keepI(API);
@@ -227,7 +253,8 @@ void BuildCheckRunQueue() {
   TotalCheckAmounts = 0;
   TotalCheckAmounts2 = 0;
 
-  Long next_mark = std::max(release_stale_marks() + 1, FirstRunMark);
+  bool failed = false;
+  Long next_mark = std::max(release_stale_marks(failed) + 1, FirstRunMark);
 
   // The pending payments, read before any is marked (marking moves them in the key).
   std::vector<APINVPMT_Record> pending;
@@ -309,10 +336,11 @@ void BuildCheckRunQueue() {
     APIP.Posted = mark;
     if (APINVPMT.get(APINVPMT.KeyRecordID) == 0) {
       APIP.Posted = mark;
-      if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+      if (APINVPMT.put() != 0) failed = true;
     }
   }
-  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  if (tx.owns() && tx.commit() != 0) failed = true;
+  if (failed) tell_marks_not_written(false);
 
   SortAvailableQueue();
   for (long n = static_cast<long>(AvailableQueue.records()); n >= 1; --n) {
@@ -346,12 +374,15 @@ void ReleaseRunMarks() {
   (void)tx.begin(MarkWaitSeconds, {&APINVPMT});
   // Every mark this program gave out: the listed checks, those moved to the run list and
   // those left out as negative. Payments the run printed carry 2 by now and stay.
+  bool failed = false;
   for (Long mark : own_marks) {
     std::vector<Long> ids;
     for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, mark)) ids.push_back(p.RecordID);
-    for (Long id : ids) write_mark(id, 0);
+    for (Long id : ids)
+      if (!write_mark(id, 0)) failed = true;
   }
-  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");
+  if (tx.owns() && tx.commit() != 0) failed = true;
+  if (failed) tell_marks_not_written(true);
   own_marks.clear();
   AvailableQueue.free();
   PayQueue.free();

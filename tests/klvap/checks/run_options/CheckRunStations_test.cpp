@@ -7,11 +7,14 @@
 // its payments meanwhile, undone with a word. On the database server too
 // (klvap_check_run_postings).
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
@@ -107,6 +110,48 @@ class CheckRunStationsTest : public RunOptionsTest {
         close_company();
       } catch (const std::exception& e) {
         std::fprintf(stderr, "station %s: %s\n", plan.user.c_str(), e.what());
+      }
+      ::_exit(status);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    return {pid, up[0], down[1]};
+  }
+
+  // A station of its own host name whose window follows `script` (given a way to say a
+  // word and to wait for the test's go); it exits 0 when the script ran whole.
+  using Script = std::function<void(StationDriver& s, const std::function<void(char)>& say,
+                                    const std::function<void()>& wait_go)>;
+  Station StartAt(const std::string& host, const std::string& user, const Script& script) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      const int out = up[1], in = down[0];
+      const std::function<void(char)> say = [out](char c) { (void)!::write(out, &c, 1); };
+      const std::function<void()> wait_go = [in] {
+        char go = 0;
+        (void)!::read(in, &go, 1);
+      };
+      int status = 1;
+      try {
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(host.data(), host.size()) != 0) ::_exit(100);
+        open_company(root / "co");
+        klv::rt::fix_clock(kToday, 1);
+        USERID = user;
+        COMPANYID = "001";
+        StationDriver s;
+        script(s, say, wait_go);
+        wait_go();
+        klvap::CheckOptions();
+        s.verify_done();
+        status = ::testing::Test::HasFailure() ? 2 : 0;
+        close_company();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "station %s: %s\n", host.c_str(), e.what());
       }
       ::_exit(status);
     }
@@ -278,6 +323,82 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
   ExpectNoPrintRunLeft();
   ExpectBooksAgree();
+}
+
+
+// The server restarted under an open check window (every session of the company ended):
+// the window's check run lock went with its session. Pressing Print Checks afterwards, the
+// window takes the lock again and prints; or, when another station's window has taken it
+// meanwhile, ends its run with a word and writes nothing. The other station's listing
+// meanwhile keeps the first window's marks (its program runs), and neither releases the
+// other's. Each station has a host name of its own.
+TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsItsRunWithAWord) {
+  if (klv_test::test_server().empty()) GTEST_SKIP() << "a lock goes with a session on the database server only";
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another station took the lock meanwhile" : "no other station meanwhile");
+    close_company();
+    if (other) {
+      TearDown();
+      SetUp();
+      close_company();
+    }
+    Station a = StartAt("station-a", "ADM", [other](StationDriver& s, auto say, auto wait_go) {
+      s.expect_window("Check Printing").then([say, wait_go](Window&) {
+        EXPECT_EQ(ck::AvailableQueue.records(), 3);
+        say('l');
+        wait_go();
+      });
+      if (other) {
+        s.press("?PrintChecks")
+            .answer("&OK", "The connection to the database server was lost meanwhile, and another station began a "
+                           "check run: A check run is in progress at station-b by ")
+            .press("?Cancel");
+      } else {
+        PrintAndConfirm(s, "Posted 3 checks (1001 to 1003)");
+      }
+    });
+    Go(a);
+    ASSERT_EQ(Next(a), 'l');
+    EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
+    // The server ends the sessions a moment after it is asked to (a restart has ended them
+    // long before its first station is back).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Station b;
+    if (other) {
+      // B opens its window: no word of another run (A's lock is gone), and nothing to list:
+      // every check is A's. It stays open while A goes on.
+      b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
+        s.expect_window("Check Printing")
+            .then([say, wait_go](Window&) {
+              EXPECT_EQ(ck::AvailableQueue.records(), 0) << "A's checks were taken from it";
+              say('l');
+              wait_go();
+            })
+            .press("?Cancel");
+      });
+      Go(b);
+      ASSERT_EQ(Next(b), 'l');
+      open_company(root / "co");
+      EXPECT_EQ(States().marked, 3) << "A's marks were released";
+      close_company();
+    }
+    Go(a);
+    EXPECT_EQ(End(a), 0);
+    if (other) {
+      Go(b);
+      EXPECT_EQ(End(b), 0);
+      open_company(root / "co");
+      EXPECT_EQ(States(), (PaymentStates{.pending = 3})) << "A's window gave its marks back as it closed";
+      close_company();
+      // The next run, at a third station, pays them all.
+      Station c = StartAt("station-c", "ADM", [](StationDriver& s, auto, auto) {
+        PrintAndConfirm(s, "Posted 3 checks (1001 to 1003)");
+      });
+      Go(c);
+      EXPECT_EQ(End(c), 0);
+    }
+    ExpectPaidOnce({100, 200, 300});
+  }
 }
 
 }  // namespace

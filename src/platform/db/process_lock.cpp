@@ -30,7 +30,9 @@ struct Held {
   std::string database;
 };
 
-std::mutex held_mutex;
+// Recursive: a FileLocked error set while a lock is taken asks the lock explainer, which may
+// test process locks in turn.
+std::recursive_mutex held_mutex;
 std::map<std::string, Held, std::less<>> held;
 
 std::string lock_file(const std::string& database) { return database + "-held"; }
@@ -153,7 +155,7 @@ void release_on_server(Connection& conn, std::int64_t key) {
 }  // namespace
 
 int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const std::string database = Database::path();
   if (const auto it = held.find(name); it != held.end()) {
     if (it->second.database == database) {
@@ -182,7 +184,11 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
       if (!had) ::close(h.fd);
     }
     if (!had) {
-      if (holder) *holder = read_note(conn, name);
+      // The lock is another's whether or not its note can be read.
+      try {
+        if (holder) *holder = read_note(conn, name);
+      } catch (const DbError&) {
+      }
       set_error(FileLocked);
       return FileLocked;
     }
@@ -190,7 +196,7 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
     // The note is for telling the user only: a note that cannot be written leaves the
     // lock held all the same.
     try {
-      write_note(conn, name, owner);
+      if (!owner.empty()) write_note(conn, name, owner);
     } catch (const DbError&) {
     }
   } catch (const DbError& e) {
@@ -202,7 +208,7 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
 }
 
 void release_process_lock(std::string_view name) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const auto it = held.find(name);
   if (it == held.end()) return;
   const Held h = it->second;
@@ -222,9 +228,41 @@ void release_process_lock(std::string_view name) {
 }
 
 bool holds_process_lock(std::string_view name) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const auto it = held.find(name);
   return it != held.end() && it->second.database == Database::path();
+}
+
+bool process_lock_held(std::string_view name) {
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
+  const std::string database = Database::path();
+  if (const auto it = held.find(name); it != held.end() && it->second.database == database) return true;
+  try {
+    if (is_server_path(database)) {
+      // Had: nobody held it; given back at once.
+      ThreadContext& c = thread_context();
+      Connection& conn = thread_connection(c);
+      const std::int64_t key = server_key(name);
+      if (!take_on_server(conn, key)) return true;
+      release_on_server(conn, key);
+      return false;
+    }
+    const int fd = open_lock_file(database);
+    if (fd < 0) return true;
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = lock_byte(name);
+    f.l_len = 1;
+    int rc;
+    do {
+      rc = ::fcntl(fd, F_OFD_GETLK, &f);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc != 0 || f.l_type != F_UNLCK;
+  } catch (const DbError&) {
+    return true;
+  }
 }
 
 }  // namespace klv::db

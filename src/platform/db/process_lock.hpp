@@ -23,11 +23,16 @@ struct ProcessLockHolder {
 // Takes the lock `name` for this process without waiting and notes `owner` as its holder:
 // 0 when had (also when this process holds it already); 32 when another process holds it,
 // `holder` then telling which as far as it noted; 2 without a database; another file error
-// when the lock could not be tried.
+// when the lock could not be tried. An empty `owner` notes nothing (a lock others only test).
 [[nodiscard]] int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder = nullptr);
 // Lets the lock go (and its note); nothing when this process does not hold it.
 void release_process_lock(std::string_view name);
 // Whether this process holds the lock.
 bool holds_process_lock(std::string_view name);
+
+// Whether some process, this one or another at any station, holds the lock `name` now;
+// the lock is not taken. True also when it cannot be told (no database, the lock file or
+// the server not to be had): a holder not known to have ended is taken to run.
+bool process_lock_held(std::string_view name);
 
 }  // namespace klv::db

@@ -24,6 +24,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/checks/run/SwapPaperWindow.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -176,26 +177,8 @@ bool ExportSetupAccepted() {
   return klv::ui::message(text + tail, caption, MessageIcon::Question, "&Yes|&No") == 1;
 }
 
-// Whether check number `number` is already on the checking account: a payment that carries
-// it (posted, or a hand check waiting to be posted) or a ledger row of the account.
-bool CheckNumberUsed(const std::string& number) {
-  const std::string account = Account();
-  {
-    const klv::abc::BufferGuard keep(APIP);
-    APINVPMT.clear();
-    APIP.CheckNo = number;
-    APIP.CheckingAccount = account;
-    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
-        clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
-      return true;
-  }
-  const klv::abc::BufferGuard keep(GLT);
-  GLTRANS.clear();
-  GLT.CheckNo = number;
-  GLT.AccountNumber = account;
-  return GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
-         clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account;
-}
+// Whether check number `number` is already on the checking account.
+bool CheckNumberUsed(const std::string& number) { return klvap::CheckNumberUsed(number, Account()); }
 
 // The first number of the checks this run would print that the account has already used
 // (its check history: payments and ledger rows); blank when every one is new.

@@ -152,9 +152,14 @@ class CheckRunKilledStationTest : public RunOptionsTest {
     EXPECT_EQ(klv::rt::Dec(GLM.NextCheckNo).to_int64(), 1004);
     EXPECT_EQ(DeadStationActivity(), "");
     EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
-    // A run killed after its commit leaves its print run's work row and id (its own end
-    // removes them); one killed before leaves nothing of it.
-    if (!posted) ExpectNoPrintRunLeft();
+    // A run killed after its commit leaves its print run's work row (its own end removes
+    // it); one killed before leaves none. Numbers the killed station had reserved (on the
+    // server, taken apart from its run) stay reserved: no other station's are left.
+    if (!posted) {
+      EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
+    }
+    for (const auto& r : klv::db::reservations()) EXPECT_EQ(r.station, kDeadStation) << r.reservation.table;
+    EXPECT_EQ(ck::APCPrintRunID, 0);
     ExpectBooksAgree();
 
     // The next window opens without a word and has nothing left to print.

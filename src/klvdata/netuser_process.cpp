@@ -38,13 +38,13 @@ bool process_runs(std::int64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The process lock a process of a company holds while it runs, named by its station,
-// id and start (a later process with the same id has another start).
+}  // namespace
+
+// Named by the process's station, id and start (a later process with the same id has
+// another start).
 std::string running_lock(std::string_view station, std::int64_t pid, std::string_view start) {
   return "running " + std::string(station) + " " + std::to_string(pid) + " " + std::string(start);
 }
-
-}  // namespace
 
 std::string process_start(std::int64_t pid) {
   if (pid <= 0) return {};

@@ -25,6 +25,9 @@ std::string process_start(std::int64_t pid);
 // never called ended.
 bool named_process_ended(std::string_view station, std::int64_t pid, std::string_view start);
 
+// The name of the process lock the process of a station, id and start holds while it runs.
+std::string running_lock(std::string_view station, std::int64_t pid, std::string_view start);
+
 // The process a row names has ended (named_process_ended of its station, id and start):
 // rows without a process (older data) stand until they are cleared by hand.
 bool netuser_process_ended(const NETUSER_Record& r);

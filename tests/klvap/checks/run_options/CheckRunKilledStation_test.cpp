@@ -5,17 +5,20 @@
 // on the test's host, opens the check window at once: it is told of the unfinished run only
 // when that run did not post, its own run goes on with a word that the dead station's claim
 // was cleared, and afterwards every check is posted once, nothing is left at a mark, no note
-// of an unfinished run is left and the ledger's invariants hold. On the database server too
+// of an unfinished run is left and the ledger's invariants hold; and a run note of a program
+// still running at another station is not called unfinished. On the database server too
 // (klvap_check_run_postings).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "support/own_station.hpp"
 #include "run_options_fixture.hpp"
 
@@ -173,6 +176,60 @@ class CheckRunKilledStationTest : public RunOptionsTest {
     again.verify_done();
   }
 };
+
+// A run note of the same user's program at another station: while that program runs the
+// check window says nothing of it (its run may still post), once it has ended the window
+// tells which numbers may have printed.
+TEST_F(CheckRunKilledStationTest, ARunOfAProgramRunningAtAnotherStationIsNotCalledUnfinished) {
+  close_company();
+  int up[2];
+  ASSERT_EQ(::pipe(up), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(up[0]);
+    char c = 'n';
+    try {
+      if (klv_test::BecomeStation(kDeadStation)) {
+        open_company(root / "co");
+        USERID = "ADM";
+        COMPANYID = "001";
+        NETUSER_Record row;
+        klvdata::mark_netuser_process(row);  // takes the lock that says it runs
+        std::ofstream(ck::UnfinishedRunNotePath())
+            << "pid " << ::getpid() << "\nstart " << klvdata::process_start(::getpid()) << "\nstation "
+            << kDeadStation << "\ncompany 001\naccount 1000\nchecks 1001 1002\n";
+        c = 'x';
+      }
+    } catch (...) {
+    }
+    (void)!::write(up[1], &c, 1);
+    for (;;) ::pause();
+  }
+  ::close(up[1]);
+  char c = 0;
+  EXPECT_EQ(::read(up[0], &c, 1), 1);
+  ::close(up[0]);
+  open_company(root / "co");
+  klv::rt::fix_clock(kToday, 1);
+  USERID = "ADM";
+  COMPANYID = "001";
+  if (c == 'x') {
+    ScriptDriver running;
+    ck::TellUnfinishedRun();
+    running.verify_done();
+    EXPECT_TRUE(running.messages().empty());
+    EXPECT_TRUE(fs::exists(ck::UnfinishedRunNotePath()));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(c, 'x') << "the other station did not write its note";
+  ScriptDriver ended;
+  ended.answer("&OK", "These numbers may have printed:|Checks 1001 to 1002||");
+  ck::TellUnfinishedRun();
+  ended.verify_done();
+  EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+}
 
 TEST_F(CheckRunKilledStationTest, KilledAsItsChecksPrinted) { KilledThenTheNextRunGoesOn(KillAt::Printing); }
 

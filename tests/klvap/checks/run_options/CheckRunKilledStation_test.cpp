@@ -206,6 +206,15 @@ TEST_F(CheckRunKilledStationTest, ARunOfAProgramRunningAtAnotherStationIsNotCall
     for (;;) ::pause();
   }
   ::close(up[1]);
+  // Ended whatever the test meets.
+  struct Reaped {
+    pid_t pid;
+    ~Reaped() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } other{pid};
   char c = 0;
   EXPECT_EQ(::read(up[0], &c, 1), 1);
   ::close(up[0]);
@@ -223,6 +232,7 @@ TEST_F(CheckRunKilledStationTest, ARunOfAProgramRunningAtAnotherStationIsNotCall
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  other.pid = 0;
   ASSERT_EQ(c, 'x') << "the other station did not write its note";
   ScriptDriver ended;
   ended.answer("&OK", "These numbers may have printed:|Checks 1001 to 1002||");

@@ -16,9 +16,6 @@
 
 namespace klvmisc {
 
-// The result of a claim. When another user is busy, `busy_user` is that user's id and
-// `busy_activity` the clipped activity; `code` is a file error (0 when none) when the
-// claim could not be decided (the company's write lock not had in time).
 // A claim of a process that had ended, cleared by a claim: its user, station and activity.
 struct ClearedClaim {
   std::string user;
@@ -26,6 +23,9 @@ struct ClearedClaim {
   std::string activity;
 };
 
+// The result of a claim. When another user is busy, `busy_user` is that user's id and
+// `busy_activity` the clipped activity; `code` is a file error (0 when none) when the
+// claim could not be decided (the company's write lock not had in time).
 struct PostingClaim {
   bool granted = false;
   std::string busy_user;

@@ -856,15 +856,20 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
   g_signed_in = true;
   USERID = id;
   // This process's row in the list of signed-in stations, idle. Rows that processes of
-  // this station left when they ended without signing out go; the rows of the user's
-  // other stations and processes are theirs and stay as they are.
+  // this station left when they ended without signing out go, and idle rows of ended
+  // processes of other stations; a claim an ended process of another station shows is
+  // cleared by the next claim, which tells its clerk. The rows of live processes stay.
+  const auto goes = [] {
+    return NET.CompanyID == COMPANYID && netuser_process_ended(NET) &&
+           (NET.Station.clipped() == klv::db::station_name() || NET.Activity.clipped().empty());
+  };
   std::vector<klv::db::Position> ended;
   NETUSER.clear();
   if (NETUSER.set() == 0)
     while (NETUSER.next() == 0)
-      if (NET.CompanyID == COMPANYID && netuser_process_ended(NET)) ended.push_back(NETUSER.position());
+      if (goes()) ended.push_back(NETUSER.position());
   for (const klv::db::Position& at : ended)
-    if (NETUSER.get(at) == 0 && netuser_process_ended(NET)) NETUSER.remove();
+    if (NETUSER.get(at) == 0 && goes()) NETUSER.remove();
   const bool have = get_own_netuser_row() == 0;
   NET.Activity = "";
   NET.PostingState = 0;

@@ -1,5 +1,6 @@
 // The signed-in stations' NETUSER rows: this process's own row, and whether the process a
-// row names still runs (its id and its start, read from /proc).
+// row names still runs (on this station its id and its start, read from /proc; on another
+// the process lock it holds while it runs).
 #include "klvdata/netuser_process.hpp"
 
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/rt/text.hpp"
 
@@ -37,6 +40,12 @@ bool process_runs(std::int64_t pid) {
 
 }  // namespace
 
+// Named by the process's station, id and start (a later process with the same id has
+// another start).
+std::string running_lock(std::string_view station, std::int64_t pid, std::string_view start) {
+  return "running " + std::string(station) + " " + std::to_string(pid) + " " + std::string(start);
+}
+
 std::string process_start(std::int64_t pid) {
   if (pid <= 0) return {};
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -54,14 +63,17 @@ std::string process_start(std::int64_t pid) {
   return boot_id() + ":" + field;
 }
 
+bool named_process_ended(std::string_view station, std::int64_t pid, std::string_view start) {
+  if (pid == 0) return false;
+  if (station != klv::db::station_name()) return !klv::db::process_lock_held(running_lock(station, pid, start));
+  if (!process_runs(pid)) return true;
+  if (start.empty()) return false;
+  const std::string now = process_start(pid);
+  return !now.empty() && now != start;
+}
+
 bool netuser_process_ended(const NETUSER_Record& r) {
-  if (r.ProcessID == 0) return false;
-  if (clip(r.Station.view()) != klv::db::station_name()) return false;
-  if (!process_runs(r.ProcessID)) return true;
-  const std::string recorded = clip(r.ProcessStart.view());
-  if (recorded.empty()) return false;
-  const std::string now = process_start(r.ProcessID);
-  return !now.empty() && now != recorded;
+  return named_process_ended(clip(r.Station.view()), r.ProcessID, clip(r.ProcessStart.view()));
 }
 
 bool is_own_netuser_row(const NETUSER_Record& r) {
@@ -70,9 +82,20 @@ bool is_own_netuser_row(const NETUSER_Record& r) {
 }
 
 void mark_netuser_process(NETUSER_Record& r) {
-  r.Station = klv::db::station_name();
+  const std::string station = klv::db::station_name(), start = process_start(::getpid());
+  r.Station = station;
   r.ProcessID = static_cast<klv::rt::Long>(::getpid());
-  r.ProcessStart = process_start(::getpid());
+  r.ProcessStart = start;
+  // Held from the first row on (taken again only on another company): a lock that cannot
+  // be had leaves the row as it is, the other stations then taking this process for ended.
+  const std::string lock = running_lock(station, ::getpid(), start);
+  if (klv::db::holds_process_lock(lock)) return;
+  // The caller's file error stands (the lock's own outcome is nobody's to read).
+  const int code = klv::db::errorcode(), driver_code = klv::db::driver_errorcode();
+  const klv::db::File* file = klv::db::errorfile();
+  std::string driver_message = klv::db::driver_error();
+  (void)klv::db::take_process_lock(lock, "");
+  klv::db::set_error(code, file, driver_code, std::move(driver_message));
 }
 
 int get_own_netuser_row() {
@@ -88,7 +111,10 @@ int get_own_netuser_row() {
   NET.CompanyID = COMPANYID;
   if (NETUSER.set(NETUSER.KeyUserCompany, NETUSER.KeyUserCompany) == 0) {
     while (NETUSER.next() == 0 && NET.UserID == USERID && NET.CompanyID == COMPANYID) {
-      if (NET.ProcessID != 0 && !netuser_process_ended(NET)) continue;
+      // Another station's row is never taken over: a claim it shows is cleared by a
+      // claim, with a word to the clerk.
+      if (NET.ProcessID != 0 && (clip(NET.Station.view()) != klv::db::station_name() || !netuser_process_ended(NET)))
+        continue;
       mark_netuser_process(NET);
       return 0;
     }

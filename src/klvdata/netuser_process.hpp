@@ -6,6 +6,7 @@
 // still runs is told the same way wherever a row is read.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "klvdata/files/NETUSER.hpp"
 
@@ -16,16 +17,26 @@ namespace klvdata {
 // has ended).
 std::string process_start(std::int64_t pid);
 
-// The process a row names has ended: a row of this station whose process id no longer
-// runs, or runs a later process than the one that made the row (its start differs). Rows
-// without a process (older data) and rows of another station are never called ended:
-// they stand until their own station clears them.
+// The process a station, process id and start name has ended. Of this station: its id no
+// longer runs, or runs a later process than the one named (its start differs). Of another
+// station: it no longer holds the process lock every process takes as it names itself in
+// a row (mark_netuser_process), which the system lets go when the process ends, however it
+// ends (killed, or its station losing power). A process without an id (older data) is
+// never called ended.
+bool named_process_ended(std::string_view station, std::int64_t pid, std::string_view start);
+
+// The name of the process lock the process of a station, id and start holds while it runs.
+std::string running_lock(std::string_view station, std::int64_t pid, std::string_view start);
+
+// The process a row names has ended (named_process_ended of its station, id and start):
+// rows without a process (older data) stand until they are cleared by hand.
 bool netuser_process_ended(const NETUSER_Record& r);
 
 // The row is this process's own: USERID, COMPANYID, this station and this process.
 bool is_own_netuser_row(const NETUSER_Record& r);
 
-// Names this station and process (and its start) in the row.
+// Names this station and process (and its start) in the row, and takes the process lock
+// that tells the other stations this process runs (held until it ends).
 void mark_netuser_process(NETUSER_Record& r);
 
 // Reads this process's own row of USERID and COMPANYID into NET and answers 0. Without

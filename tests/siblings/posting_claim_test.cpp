@@ -11,6 +11,7 @@
 #include "klvdata/netuser_process.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/rt/ini.hpp"
 #include "siblings/klvmisc/GETPOSTINGCLEARANCE.hpp"
@@ -52,6 +53,46 @@ NETUSER_Record row_of(const char* user) {
   return NET;
 }
 
+// Processes of another station ("elsewhere", ids 1 and 2) that run: a process here holds
+// the process locks they would hold, until the test ends.
+class RunningElsewhere {
+ public:
+  RunningElsewhere() {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      char c = 'r';
+      for (const long pid : {1L, 2L})
+        if (klv::db::take_process_lock(klvdata::running_lock("elsewhere", pid, ""), "") != 0) c = 'n';
+      (void)!::write(up[1], &c, 1);
+      (void)!::read(down[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    to_ = down[1];
+    char c = 0;
+    EXPECT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, 'r');
+    ::close(up[0]);
+  }
+  RunningElsewhere(const RunningElsewhere&) = delete;
+  RunningElsewhere& operator=(const RunningElsewhere&) = delete;
+  ~RunningElsewhere() {
+    ::close(to_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int to_ = -1;
+};
+
 // The id of a process that has ended.
 pid_t ended_process() {
   const pid_t pid = ::fork();
@@ -86,12 +127,16 @@ TEST_F(PostingClaimTest, WhoBlocksAClaim) {
   };
   const std::string started = klvdata::process_start(::getpid());
   ASSERT_FALSE(started.empty());
+  const RunningElsewhere elsewhere;
   const Case cases[] = {
       {"idle user", "BOB", "001", "", "", 0, "", true},
       {"busy in another company", "BOB", "002", "posting A/P Checks", "", 0, "", true},
       {"busy, set without a process", "BOB", "001", "posting A/P Checks", "", 0, "", false},
       {"busy on another station", "BOB", "001", "posting A/P Checks", "elsewhere", 1, "", false},
       {"the same user busy on another station", "ADM", "001", "posting A/P Checks", "elsewhere", 1, "", false},
+      {"left by an ended process of another station", "BOB", "001", "posting A/P Checks", "elsewhere", 3, "", true},
+      {"the same user's claim left by an ended process of another station", "ADM", "001", "posting A/P Checks",
+       "elsewhere", 3, "", true},
       {"busy in a running process here", "BOB", "001", "posting A/P Checks", here, ::getpid(), started, false},
       {"the same user busy in another process here", "ADM", "001", "posting A/P Checks", here, ::getpid() + 100000,
        "", true},
@@ -151,6 +196,7 @@ TEST_F(PostingClaimTest, WhoBlocksAClaim) {
 }
 
 TEST_F(PostingClaimTest, BusyUserIsNamedAndTheFirstRowDecides) {
+  const RunningElsewhere elsewhere;
   add_row("BOB", "001", "posting A/P Checks  ", "elsewhere", 1);
   add_row("CAT", "001", "voiding A/P Invoices", "elsewhere", 2);
   USR.UserID = "ADM";  // the caller's buffer survives the message
@@ -203,6 +249,7 @@ TEST_F(PostingClaimTest, ClearanceIsTheSameClaim) {
   klvmisc::GETPOSTINGCLEARANCE();
   EXPECT_EQ(PERMISSIONGRANTED, 1);
   EXPECT_EQ(row_of("ADM").PostingState, 9);  // the caller's state kept
+  const RunningElsewhere elsewhere;
   add_row("BOB", "001", "posting A/P Invoices", "elsewhere", 1);
   BoxDriver s;
   s.answer("&OK", "You may post when they are finished.");
@@ -262,6 +309,11 @@ TEST_F(PostingClaimTest, TwoProcessesAndAKilledHolder) {
   claim = klvmisc::ClaimPosting("posting A/P Invoices");
   EXPECT_TRUE(claim.granted) << claim.busy_user;
   EXPECT_EQ(row_of(winner.c_str()).Activity.clipped(), "");
+  // The claim it cleared, for the clerk's word.
+  ASSERT_EQ(claim.cleared.size(), 1u);
+  EXPECT_EQ(claim.cleared[0].user, winner);
+  EXPECT_EQ(claim.cleared[0].station, klv::db::station_name());
+  EXPECT_EQ(claim.cleared[0].activity, "posting A/P Invoices");
   for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
 }
 

@@ -9,6 +9,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/PaySelectModule.hpp"
 #include "klvap/shared/UserRights.hpp"
@@ -155,8 +156,52 @@ int PrintCopies(int copies, bool summary, Wording wording) {
   return printed;
 }
 
+namespace {
+
+// The company's check run lock for an instant check: refused while this program's check
+// window is open (its run has read the next numbers), waited for while another program's
+// is, and let go as the check's run ends.
+class InstantCheckRunLock {
+ public:
+  InstantCheckRunLock() {
+    if (HoldsCheckRunLock()) {
+      klv::ui::message("The check printing window is open.|Finish or close that check run first.", "Check Printing",
+                       MessageIcon::Exclamation);
+      return;
+    }
+    had_ = TakeCheckRunLock(
+        "An instant check takes its number from the account as a check run does, so it waits for the run to end.||"
+        "Wait for it to end, or cancel and print the check later.",
+        "&Cancel");
+  }
+  InstantCheckRunLock(const InstantCheckRunLock&) = delete;
+  InstantCheckRunLock& operator=(const InstantCheckRunLock&) = delete;
+  ~InstantCheckRunLock() {
+    if (had_) ReleaseCheckRunLock();
+  }
+  bool had() const { return had_; }
+
+ private:
+  bool had_ = false;
+};
+
+}  // namespace
+
 klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, const PrintRun& run) {
   using klv::ui::Level;
+  // From the test of the number to the next number remembered, no check run of the
+  // company prints: a number a run posted meanwhile is refused here, and a run opened
+  // after this starts from the number this check leaves.
+  const InstantCheckRunLock lock;
+  if (!lock.had()) return Level::Notify;
+  if (const std::string number = clip(APIB.CheckNo), account = clip(APIB.CheckingAccount);
+      CheckNumberUsed(number, account)) {
+    klv::ui::message("Check number " + number + " has already been used on account " + account +
+                         ", so this check would print it a second time.|Enter the next unused number as the check "
+                         "number and print the check again.",
+                     "Check Number Already Used", MessageIcon::Exclamation);
+    return Level::Notify;
+  }
   const int printed_before = APIB.ChecksPrinted;
   APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
   form.DropSaveSteps();

@@ -1093,7 +1093,7 @@ public:
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
-    info.set("options", with_jit_off(info.get("options")));
+    info.set("options", with_server_keepalives(with_jit_off(info.get("options"))));
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));

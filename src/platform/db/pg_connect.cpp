@@ -269,6 +269,12 @@ std::string with_jit_off(const std::string& options) {
   return options.empty() ? "-c jit=off" : options + " -c jit=off";
 }
 
+std::string with_server_keepalives(const std::string& options) {
+  if (options.find("tcp_keepalives") != std::string::npos) return options;
+  const std::string probes = "-c tcp_keepalives_idle=30 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3";
+  return options.empty() ? probes : options + " " + probes;
+}
+
 }  // namespace internal
 
 }  // namespace klv::db

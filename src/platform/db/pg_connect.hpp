@@ -38,6 +38,10 @@ bool server_not_there(const std::string& message);
 PGconn* connect_with(const ConnInfo& info);
 // The server options given, with just-in-time compilation turned off.
 std::string with_jit_off(const std::string& options);
+// The server options given, with the server probing an idle connection (keepalives after
+// 30 s, every 10 s, 3 unanswered), unless they name it: a station that loses power ends its
+// session, and with it the session's locks, within about a minute.
+std::string with_server_keepalives(const std::string& options);
 // A message of the server library without its trailing line break.
 std::string trim_message(const char* m);
 // The server in words, for the messages.

@@ -34,7 +34,9 @@ struct Held {
   std::string owner;
 };
 
-std::mutex held_mutex;
+// Recursive: a FileLocked error set while a lock is taken asks the lock explainer, which may
+// test process locks in turn.
+std::recursive_mutex held_mutex;
 std::map<std::string, Held, std::less<>> held;
 
 std::string lock_file(const std::string& database) { return database + "-held"; }
@@ -146,6 +148,14 @@ bool take_on_server(Connection& conn, std::int64_t key) {
   return had;
 }
 
+void release_on_server(Connection& conn, std::int64_t key) {
+  Statement& s = conn.prepare("SELECT CASE WHEN pg_advisory_unlock(?1) THEN 1 ELSE 0 END");
+  s.bind_int(1, key);
+  while (s.step()) {
+  }
+  s.reset();
+}
+
 // Whether the session of `conn` holds the advisory lock `key` (a session lock of a bigint
 // key is noted with its high half as classid, its low half as objid and 1 as objsubid).
 bool held_on_server(Connection& conn, std::int64_t key) {
@@ -170,13 +180,17 @@ std::unique_ptr<Connection> take_on_own_connection(std::string_view name, std::s
                                                    ProcessLockHolder* holder) {
   std::unique_ptr<Connection> conn = new_connection(thread_context());
   if (!take_on_server(*conn, server_key(name))) {
-    if (holder) *holder = read_note(*conn, name);
+    // The lock is another's whether or not its note can be read.
+    try {
+      if (holder) *holder = read_note(*conn, name);
+    } catch (const DbError&) {
+    }
     return nullptr;
   }
   // The note is for telling the user only: a note that cannot be written leaves the
-  // lock held all the same.
+  // lock held all the same. An empty owner notes nothing (a lock others only test).
   try {
-    write_note(*conn, name, owner);
+    if (!owner.empty()) write_note(*conn, name, owner);
   } catch (const DbError&) {
   }
   return conn;
@@ -223,7 +237,7 @@ int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, Pro
 }  // namespace
 
 int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const std::string database = Database::path();
   if (const auto it = held.find(name); it != held.end()) {
     if (it->second.database == database) {
@@ -254,13 +268,17 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
       }
       if (!lock_byte_of(h.fd, F_WRLCK, lock_byte(name))) {
         ::close(h.fd);
-        if (holder) *holder = read_note(conn, name);
+        // The lock is another's whether or not its note can be read.
+        try {
+          if (holder) *holder = read_note(conn, name);
+        } catch (const DbError&) {
+        }
         set_error(FileLocked);
         return FileLocked;
       }
       // As on the server, a note that cannot be written leaves the lock held.
       try {
-        write_note(conn, name, owner);
+        if (!owner.empty()) write_note(conn, name, owner);
       } catch (const DbError&) {
       }
     }
@@ -274,7 +292,7 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
 }
 
 void release_process_lock(std::string_view name) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const auto it = held.find(name);
   if (it == held.end()) return;
   Held h = std::move(it->second);
@@ -295,10 +313,42 @@ void release_process_lock(std::string_view name) {
 }
 
 bool holds_process_lock(std::string_view name) {
-  const std::lock_guard<std::mutex> g(held_mutex);
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
   const auto it = held.find(name);
   if (it == held.end() || it->second.database != Database::path()) return false;
   return it->second.fd >= 0 || confirm_on_server(it, nullptr) == 0;
+}
+
+bool process_lock_held(std::string_view name) {
+  const std::lock_guard<std::recursive_mutex> g(held_mutex);
+  const std::string database = Database::path();
+  if (const auto it = held.find(name); it != held.end() && it->second.database == database) return true;
+  try {
+    if (is_server_path(database)) {
+      // Had: nobody held it; given back at once.
+      ThreadContext& c = thread_context();
+      Connection& conn = thread_connection(c);
+      const std::int64_t key = server_key(name);
+      if (!take_on_server(conn, key)) return true;
+      release_on_server(conn, key);
+      return false;
+    }
+    const int fd = open_lock_file(database);
+    if (fd < 0) return true;
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = lock_byte(name);
+    f.l_len = 1;
+    int rc;
+    do {
+      rc = ::fcntl(fd, F_OFD_GETLK, &f);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc != 0 || f.l_type != F_UNLCK;
+  } catch (const DbError&) {
+    return true;
+  }
 }
 
 }  // namespace klv::db

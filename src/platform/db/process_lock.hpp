@@ -23,10 +23,10 @@ struct ProcessLockHolder {
 // Takes the lock `name` for this process without waiting and notes `owner` as its holder:
 // 0 when had (also when this process holds it already); 32 when another process holds it,
 // `holder` then telling which as far as it noted; 2 without a database; another file error
-// when the lock could not be tried. On the server the lock lives with a session of its own:
-// one this process holds is asked for there again, and when that session has ended (the
-// server restarted) taken again unless another process has it by now (32: this process's
-// no longer).
+// when the lock could not be tried. An empty `owner` notes nothing (a lock others only test).
+// On the server the lock lives with a session of its own: one this process holds is asked
+// for there again, and when that session has ended (the server restarted) taken again
+// unless another process has it by now (32: this process's no longer).
 [[nodiscard]] int take_process_lock(std::string_view name, std::string_view owner, ProcessLockHolder* holder = nullptr);
 // Lets the lock go (and its note); nothing when this process does not hold it.
 void release_process_lock(std::string_view name);
@@ -34,5 +34,10 @@ void release_process_lock(std::string_view name);
 // taken again as take_process_lock() does when that session has ended; false when another
 // process has it now or the server cannot be asked.
 bool holds_process_lock(std::string_view name);
+
+// Whether some process, this one or another at any station, holds the lock `name` now;
+// the lock is not taken. True also when it cannot be told (no database, the lock file or
+// the server not to be had): a holder not known to have ended is taken to run.
+bool process_lock_held(std::string_view name);
 
 }  // namespace klv::db

@@ -1,6 +1,6 @@
 // The posting claim: the station's own NETUSER row marked while it posts, the claim refused
 // (with who holds it) while another live station posts, and rows of processes that died
-// taken over.
+// (on any station) cleared with a word to the clerk.
 #include "siblings/klvmisc/posting_claim.hpp"
 
 #include <filesystem>
@@ -82,8 +82,9 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
       out.busy_activity = clip(others[i].Activity.view());
       return out;  // the guard rolls back: nothing written
     }
-    // Left by a process of this station that has ended: cleared.
+    // Left by a process that has ended: cleared, and the clerk told once the claim holds.
     if (NETUSER.get(places[i]) == 0) {
+      out.cleared.push_back({others[i].UserID.clipped(), clip(others[i].Station.view()), clip(others[i].Activity.view())});
       NET.Activity = "";
       NET.PostingState = 0;
       if (int rc = NETUSER.put(); rc != 0) {
@@ -132,9 +133,19 @@ std::string BusyMessage(const PostingClaim& claim, std::string_view second_line)
   return "Right now " + ShortUserName(claim.busy_user) + " is " + claim.busy_activity + ".|" + std::string(second_line);
 }
 
+std::string ClearedMessage(const ClearedClaim& cleared) {
+  std::string text = ShortUserName(cleared.user) + " was " + cleared.activity;
+  if (!cleared.station.empty()) text += " at station " + cleared.station;
+  return text + ", but the program there has ended.|That claim was cleared and this work goes on.";
+}
+
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state) {
   const PostingClaim claim = ClaimPosting(activity, posting_state);
-  if (claim.granted) return true;
+  if (claim.granted) {
+    for (const ClearedClaim& c : claim.cleared)
+      klv::ui::message(ClearedMessage(c), "Activity Cleared", klv::ui::MessageIcon::Information);
+    return true;
+  }
   if (!claim.busy_user.empty())
     klv::ui::message(BusyMessage(claim, second_line), "Please Wait ...", klv::ui::MessageIcon::Information);
   else

@@ -7,13 +7,21 @@
 // company's claim lock, tests every other row of the company (the same user's on another
 // station or in another process too) and sets the own row, all in one transaction, so
 // two stations can never both find the company idle and both post. A claim whose process
-// has ended on this station (its id no longer runs, or now runs a later process) is
-// cleared by the next claim instead of blocking every posting; a claim made on another
-// station stands until that station clears it.
+// has ended, on this station or another (klvdata::netuser_process_ended: the process lock
+// it held while it ran is free), is cleared by the next claim instead of blocking every
+// posting, and the clerk whose claim cleared it is told.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace klvmisc {
+
+// A claim of a process that had ended, cleared by a claim: its user, station and activity.
+struct ClearedClaim {
+  std::string user;
+  std::string station;
+  std::string activity;
+};
 
 // The result of a claim. When another user is busy, `busy_user` is that user's id and
 // `busy_activity` the clipped activity; `code` is a file error (0 when none) when the
@@ -23,6 +31,7 @@ struct PostingClaim {
   std::string busy_user;
   std::string busy_activity;
   int code = 0;
+  std::vector<ClearedClaim> cleared;  // claims of ended processes this claim cleared
 };
 
 // Tests the other NETUSER rows of COMPANYID in file order and, when none shows a live
@@ -37,9 +46,15 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state = -1);
 // the busy user's USERFILE row (the caller's USR buffer is kept).
 std::string BusyMessage(const PostingClaim& claim, std::string_view second_line);
 
+// "<first name> <initial>. was <activity> at station <station>, but the program there has
+// ended.|That claim was cleared and this work goes on." for a cleared claim.
+std::string ClearedMessage(const ClearedClaim& cleared);
+
 // Claims as ClaimPosting(); when another user is busy shows BusyMessage() (caption
 // "Please Wait ...", information icon), when the claim fails shows the error text followed
-// by " Saving NetUser". Answers whether the claim was granted.
+// by " Saving NetUser". A granted claim that cleared claims of ended processes says so
+// (ClearedMessage, caption "Activity Cleared") and goes on. Answers whether the claim was
+// granted.
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state = -1);
 
 // Takes the company's claim lock for the thread's open transaction, as every claim takes it

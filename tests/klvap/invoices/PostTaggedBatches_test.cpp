@@ -15,6 +15,7 @@
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "platform/db/reservation.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -316,6 +317,8 @@ TEST_F(PostTaggedBatchesTest, AClaimOfAPostingKilledOnThisStationNoLongerStopsAn
         ::waitpid(pid, &status, 0);
       })
       .press("?POST")
+      .answer("&OK", "Casey L. was posting A/P Invoices at station " + klv::db::station_name() +
+                         ", but the program there has ended.|That claim was cleared and this work goes on.")
       .press("?CLOSE");
   klvap::BrowseAPBatch();
   script.verify_done();

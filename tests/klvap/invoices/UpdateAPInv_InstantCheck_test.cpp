@@ -3,13 +3,17 @@
 // the check printing per copy; the reprint count; alignment and cancelled runs; the lien
 // waiver request; the refusals; and what a Cancel afterwards leaves.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "instant_check_fixture.hpp"
 #include "invoice_form_fixture.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/ui/window.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -224,6 +228,86 @@ TEST_F(TradeInstantCheck, RefusalsPrintNothing) {
     EXPECT_EQ(APIB.ChecksPrinted, 0);
   }
   EXPECT_TRUE(stand_ins.prints.empty());
+}
+
+// Another program's check run of the company: a process of its own holding the company's
+// check run lock from its start to its end.
+class OtherCheckRun {
+ public:
+  OtherCheckRun() {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      const char c = klv::db::take_process_lock("check run " + clip(COMPANYID), "") == 0 ? 'r' : 'n';
+      (void)!::write(up[1], &c, 1);
+      char end = 0;
+      (void)!::read(down[0], &end, 1);
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    to_ = down[1];
+    char c = 0;
+    EXPECT_EQ(::read(up[0], &c, 1), 1);
+    ::close(up[0]);
+    EXPECT_EQ(c, 'r') << "the other run did not take the lock";
+  }
+  OtherCheckRun(const OtherCheckRun&) = delete;
+  OtherCheckRun& operator=(const OtherCheckRun&) = delete;
+  ~OtherCheckRun() {
+    ::close(to_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int to_ = -1;
+};
+
+// An instant check takes its number as a check run does: beside another program's open
+// check run it is asked to wait or cancel (cancelled, nothing prints), and a number the
+// account has used by now (a run posted it) is refused.
+TEST_F(TradeInstantCheck, WaitsForAnotherCheckRunAndRefusesANumberTheAccountHasUsed) {
+  StandIns stand_ins;
+  const auto id = hand_check_invoice();
+  {
+    const OtherCheckRun run;
+    BoxDriver script;
+    script.press("?PRINTCHECK")
+        .answer("&Yes", "print the check now?")
+        .answer("&1 Copy")
+        .answer("&Cancel", "A check run is in progress at another station")
+        .press("?CANCEL");
+    run_change(id);
+    script.verify_done();
+  }
+  EXPECT_TRUE(stand_ins.prints.empty());
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 0);
+
+  APINVPMT.clear();
+  APIP.VendorID = 7;
+  APIP.Posted = 1;
+  APIP.CheckNo = "1045";
+  APIP.CheckingAccount = "1000";
+  ASSERT_EQ(APINVPMT.add(), 0);
+  BoxDriver script;
+  script.press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&1 Copy")
+      .answer("&OK", "Check number 1045 has already been used on account 1000, so this check would print it a second time.")
+      .press("?CANCEL");
+  run_change(id);
+  script.verify_done();
+  EXPECT_TRUE(stand_ins.prints.empty());
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 0);
+  EXPECT_TRUE(audit_lines().empty());
 }
 
 TEST_F(TradeInstantCheck, NewInvoiceGetsOneLienWaiverWithItsCoPayeeAndCancelKeepsIt) {

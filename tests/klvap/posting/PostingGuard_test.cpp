@@ -12,8 +12,10 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
@@ -92,8 +94,10 @@ TEST_F(PostingGuardTest, HandsOffAndReleasesWhateverTheAnswer) {
 TEST_F(PostingGuardTest, ABusyUserStopsItBeforeAnythingIsWritten) {
   row("BOB");
   NET.Activity = "voiding A/P Invoices";
-  NET.Station = "another station";
-  NET.ProcessID = 1;
+  // BOB's program, running (here: this test's process).
+  NET.Station = klv::db::station_name();
+  NET.ProcessID = static_cast<klv::rt::Long>(::getpid());
+  NET.ProcessStart = klvdata::process_start(::getpid());
   ASSERT_EQ(NETUSER.put(), 0);
   klv::ui::ScriptDriver s;
   s.answer("&OK", "Right now Robert S. is voiding A/P Invoices.|You may post when they are finished.");

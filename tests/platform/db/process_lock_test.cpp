@@ -1,5 +1,6 @@
-// Process locks: another process (a station) holding the lock keeps this one out and is
-// named by its note; once it lets go, or ends however it ends, the lock is had here.
+// Process locks: another process (a station) holding the lock keeps this one out, is named
+// by its note and is told held without the lock being taken; once it lets go, or ends
+// however it ends, the lock is free and had here.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,9 +49,15 @@ TEST_F(DbTest, AProcessLockIsHeldUntilItsHolderLetsGoOrEnds) {
     EXPECT_EQ(holder.owner, "ADM");
     EXPECT_GE(holder.since, before);
     EXPECT_LE(holder.since, std::time(nullptr));
-    // Another name is another lock; the holder's note is no reserved number.
+    // Any process tells it held without taking it.
+    EXPECT_TRUE(db::process_lock_held("check run 001"));
+    EXPECT_FALSE(db::process_lock_held("check run 002"));
+    // Another name is another lock; the holder's note is no reserved number. A lock taken
+    // without an owner notes nothing.
     EXPECT_EQ(db::take_process_lock("check run 002", "BOB"), 0);
+    EXPECT_TRUE(db::process_lock_held("check run 002"));
     db::release_process_lock("check run 002");
+    EXPECT_FALSE(db::process_lock_held("check run 002"));
     EXPECT_TRUE(db::reservations().empty());
     if (killed) {
       ::kill(pid, SIGKILL);
@@ -62,6 +69,12 @@ TEST_F(DbTest, AProcessLockIsHeldUntilItsHolderLetsGoOrEnds) {
     }
     // Had here once the holder let go or ended (the server notices a session gone a
     // moment later).
+    bool held = true;
+    for (int i = 0; i < 100 && held; ++i) {
+      held = db::process_lock_held("check run 001");
+      if (held) ::usleep(50000);
+    }
+    EXPECT_FALSE(held);
     int rc = db::FileLocked;
     for (int i = 0; i < 100 && rc == db::FileLocked; ++i) {
       rc = db::take_process_lock("check run 001", "BOB", &holder);

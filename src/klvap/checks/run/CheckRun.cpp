@@ -24,6 +24,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/checks/run/SwapPaperWindow.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -43,6 +44,7 @@
 #include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
@@ -101,6 +103,7 @@ void WriteUnfinishedRunNote(bool first_printing) {
   std::ofstream out(path, first_printing ? std::ios::trunc : std::ios::app);
   if (first_printing) {
     out << "pid " << ::getpid() << "\n";
+    out << "start " << klvdata::process_start(::getpid()) << "\n";
     out << "station " << klv::db::station_name() << "\n";
     out << "company " << clip(COMPANYID.view()) << "\n";
     out << "account " << Account() << "\n";
@@ -174,26 +177,8 @@ bool ExportSetupAccepted() {
   return klv::ui::message(text + tail, caption, MessageIcon::Question, "&Yes|&No") == 1;
 }
 
-// Whether check number `number` is already on the checking account: a payment that carries
-// it (posted, or a hand check waiting to be posted) or a ledger row of the account.
-bool CheckNumberUsed(const std::string& number) {
-  const std::string account = Account();
-  {
-    const klv::abc::BufferGuard keep(APIP);
-    APINVPMT.clear();
-    APIP.CheckNo = number;
-    APIP.CheckingAccount = account;
-    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
-        clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
-      return true;
-  }
-  const klv::abc::BufferGuard keep(GLT);
-  GLTRANS.clear();
-  GLT.CheckNo = number;
-  GLT.AccountNumber = account;
-  return GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
-         clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account;
-}
+// Whether check number `number` is already on the checking account.
+bool CheckNumberUsed(const std::string& number) { return klvap::CheckNumberUsed(number, Account()); }
 
 // The first number of the checks this run would print that the account has already used
 // (its check history: payments and ledger rows); blank when every one is new.
@@ -814,6 +799,8 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
   // run gone: no check left to print, the hand payments posted, the account's next
   // numbers past what printed. The run's lists stay for the lien waivers.
   klvmisc::CheckRunCommitted([&f] {
+    // Posted: no longer a run that may have printed without being saved.
+    RemoveUnfinishedRunNote();
     HandPaymentQueue.free();
     HandPaymentsListed.clear();
     f.TotalChecks = 0;
@@ -863,48 +850,63 @@ std::string UnfinishedRunNotePath() {
       .string();
 }
 
-void TellUnfinishedRun() {
-  const std::string path = UnfinishedRunNotePath();
+namespace {
+
+// What a run note says: the process that wrote it, the account and the numbers given out.
+struct RunNote {
+  bool found = false;
+  long long pid = 0;
+  std::string start, station, account, numbers;
+};
+
+RunNote ReadRunNote(const std::string& path) {
+  RunNote note;
   std::ifstream in(path);
-  if (!in) return;
-  std::string line, account, numbers;
+  if (!in) return note;
+  note.found = true;
+  std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     std::string key;
     s >> key;
     long long a = 0, b = 0;
-    if (key == "account") std::getline(s >> std::ws, account);
+    if (key == "pid") s >> note.pid;
+    if (key == "start") std::getline(s >> std::ws, note.start);
+    if (key == "station") std::getline(s >> std::ws, note.station);
+    if (key == "account") std::getline(s >> std::ws, note.account);
     if ((key == "checks" || key == "vouchers") && (s >> a >> b))
-      numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
-                 (b > a ? " to " + std::to_string(b) : std::string());
+      note.numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
+                      (b > a ? " to " + std::to_string(b) : std::string());
   }
-  in.close();
-  // A run of a process still going on this station is not finished yet.
-  if (RunOfLiveProcess(path)) return;
-  if (numbers.empty()) numbers = "|None: nothing had been sent to the printer.";
-  klv::ui::message("The last check run for account " + account +
+  return note;
+}
+
+// The note's run goes on in another program, at this station or another.
+bool RunGoesOn(const RunNote& note) {
+  if (note.pid <= 0 || note.pid == ::getpid()) return false;
+  return !klvdata::named_process_ended(note.station, note.pid, note.start);
+}
+
+}  // namespace
+
+void TellUnfinishedRun() {
+  const std::string path = UnfinishedRunNotePath();
+  // The note is read once: what is decided below is decided of what was read.
+  const RunNote note = ReadRunNote(path);
+  if (!note.found || RunGoesOn(note)) return;
+  // A run that posted removed its note as it committed: gone by now, nothing to tell. A
+  // program that has ended removes nothing.
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  const std::string numbers = note.numbers.empty() ? "|None: nothing had been sent to the printer." : note.numbers;
+  klv::ui::message("The last check run for account " + note.account +
                        " ended before it was posted, so nothing of it was saved.|These numbers may have printed:" +
                        numbers + "||Void or destroy any checks printed with them before printing checks again.",
                    "Unfinished Check Run", MessageIcon::Exclamation);
-  std::error_code ec;
   fs::remove(path, ec);
 }
 
-bool RunOfLiveProcess(const std::string& note) {
-  std::ifstream in(note);
-  if (!in) return false;
-  std::string line, station;
-  long long pid = 0;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string key;
-    s >> key;
-    if (key == "pid") s >> pid;
-    if (key == "station") std::getline(s >> std::ws, station);
-  }
-  return pid > 0 && pid != ::getpid() && station == klv::db::station_name() &&
-         ::kill(static_cast<pid_t>(pid), 0) == 0;
-}
+bool RunOfLiveProcess(const std::string& note) { return RunGoesOn(ReadRunNote(note)); }
 
 void FinishLeftRun() {
   if (!FinishUnattachedRun()) return;  // another program's posting is attaching its files

@@ -6,7 +6,7 @@
 // hands the still open transaction to the posting controller (POSTTYPE 6), which commits
 // it. Nothing of the run is saved before that commit: a process that ends before it
 // leaves only the printed paper, and a note of the check numbers that may have printed
-// (TellUnfinishedRun).
+// (TellUnfinishedRun), removed as the posting commits.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,11 +53,12 @@ void UpdateRunTotals(CheckOptionsFields& f);
 
 // The message of a run stopped by the process's end: the next opening of the check window
 // tells the user which check numbers may have printed (and forgets the note). The note
-// lies in the user's run folder.
+// lies in the user's run folder. Said only of a run whose program has ended (at any
+// station) and that did not post: a note gone by the time it is decided is not told.
 void TellUnfinishedRun();
 std::string UnfinishedRunNotePath();
-// Whether a run note (process and station) belongs to another program still running on
-// this station.
+// Whether a run note (process, its start and station) belongs to another program still
+// running, on this station or another (klvdata::named_process_ended).
 bool RunOfLiveProcess(const std::string& note);
 // The check window's opening, after TellUnfinishedRun: the files a posted run left
 // unattached are attached to its journal (FinishUnattachedRun), then whatever a run that

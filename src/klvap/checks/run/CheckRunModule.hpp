@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "klvap/checks/CheckModule.hpp"
-#include "platform/db/process_lock.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -258,24 +258,21 @@ extern Byte StubNoteOnLastLine;
 // (one check window per program). ReleaseRunMarks ends it.
 bool BeginCheckWindow();
 bool CheckWindowIsOpen();
-// The company's check run: one check window of the company at a time, on whichever
-// station. The window takes it as it opens, before anything is listed or marked, and
-// holds it until it closes (ReleaseRunMarks) or its program ends. Held elsewhere, the
-// user is told "A check run is in progress at STATION by USER since TIME." and may wait
-// for it or close: false (and the check window ended) when the user closes. Where the
-// lock cannot be tried at all (a company folder without locks) the window opens as
-// before, its marks kept apart by the other users' check window activity.
+// The company's check run (klvap/shared/CheckRunLock.hpp): one check window of the
+// company at a time, on whichever station, and no instant check while one is open. The
+// window takes it as it opens, before anything is listed or marked, and holds it until it
+// closes (ReleaseRunMarks) or its program ends. Held elsewhere, the user is told "A check
+// run is in progress at STATION by USER since TIME." and may wait for it or close: false
+// (and the check window ended) when the user closes. Where the lock cannot be tried at all
+// (a company folder without locks) the window opens as before, its marks kept apart by
+// the other users' check window activity.
 bool TakeCheckRunLock();
-// Whether this program holds the company's check run.
-bool HoldsCheckRunLock();
 // Before the check window writes (its listing, a run): whether it still holds the
 // company's check run. On the server the lock goes with its session when the server
 // restarts; it is then taken again, unless another station's check run has taken it
 // meanwhile: the clerk is told so ("Check Run Ended") and false, nothing written. A lock
 // that cannot be tried at all counts as held, as when the window opened.
 bool KeepCheckRunLock();
-// The sentence that names another program's check run from its holder's note.
-std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder);
 
 // Fills AvailableQueue from the pending payments and reserves each check's payments with
 // its run mark (11, 12, ...), after releasing the marks left in the file; empties

@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/NETUSER.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/db/process_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
@@ -47,41 +46,6 @@ constexpr Long FirstRunMark = 11;
 bool check_window_open = false;
 // Every run mark this program has given out since its window opened.
 std::set<Long> own_marks;
-
-// How long "&Wait" waits for another station's check run before asking again.
-constexpr double RunWaitSeconds = 10;
-
-// The name of the company's check run lock.
-std::string check_run_lock() { return "check run " + clip(COMPANYID.view()); }
-
-// "<first name> <first letter of the last name>." of a user, its id when unknown.
-std::string user_words(const std::string& id) {
-  if (id.empty()) return "another user";
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = id;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) return id;
-  const std::string first = clip(USR.FirstName.view()), last = clip(USR.LastName.view());
-  if (first.empty() && last.empty()) return id;
-  return first + (last.empty() ? std::string() : " " + last.substr(0, 1) + ".");
-}
-
-// The time a run started: its hour, with its date when it was not today.
-std::string time_words(std::int64_t since) {
-  if (since <= 0) return {};
-  const std::time_t at = static_cast<std::time_t>(since), now = std::time(nullptr);
-  std::tm a{}, n{};
-  ::localtime_r(&at, &a);
-  ::localtime_r(&now, &n);
-  char text[32];
-  std::strftime(text, sizeof text, "%I:%M %p", &a);
-  std::string out = text[0] == '0' ? text + 1 : text;
-  if (a.tm_year != n.tm_year || a.tm_yday != n.tm_yday) {
-    std::strftime(text, sizeof text, "%m/%d/%y ", &a);
-    out = text + out;
-  }
-  return out;
-}
 
 // Another user of the company has a check window open (a claim of a process of this
 // station that no longer runs does not count).
@@ -193,19 +157,9 @@ bool BeginCheckWindow() {
 
 bool CheckWindowIsOpen() { return check_window_open; }
 
-std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
-  std::string text = "A check run is in progress";
-  text += holder.station.empty() ? std::string(" at another station") : " at " + holder.station;
-  text += " by " + user_words(holder.owner);
-  if (const std::string since = time_words(holder.since); !since.empty()) text += " since " + since;
-  return text + ".";
-}
-
-bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock()); }
-
 bool KeepCheckRunLock() {
   klv::db::ProcessLockHolder holder;
-  if (klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), &holder) != klv::db::FileLocked) return true;
+  if (TryCheckRunLock(&holder) != klv::db::FileLocked) return true;
   klv::ui::message("The connection to the database server was lost meanwhile, and another station began a check run: " +
                        CheckRunInProgress(holder) +
                        "|Nothing more was written for this check run. Close the check window, and print checks once "
@@ -215,26 +169,12 @@ bool KeepCheckRunLock() {
 }
 
 bool TakeCheckRunLock() {
-  for (;;) {
-    klv::db::ProcessLockHolder holder;
-    const int rc = klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), &holder);
-    if (rc != klv::db::FileLocked) return true;  // had, or cannot be tried: the window opens
-    const int answer = klv::ui::message(CheckRunInProgress(holder) +
-                                            "|Only one check run of the company can be open at a time.||Wait for it "
-                                            "to end, or close and print checks later.",
-                                        "Check Run in Progress", klv::ui::MessageIcon::Information, "&Wait|&Close", 1);
-    if (answer != 1) {
-      check_window_open = false;
-      return false;
-    }
-    // Waits a while for the other run to end, then asks again.
-    const klv::ui::WaitCursor wait;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(RunWaitSeconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (klv::db::take_process_lock(check_run_lock(), clip(USERID.view())) != klv::db::FileLocked) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  }
+  if (klvap::TakeCheckRunLock("Only one check run of the company can be open at a time.||Wait for it to end, or close "
+                              "and print checks later.",
+                              "&Close"))
+    return true;
+  check_window_open = false;
+  return false;
 }
 
 void BuildCheckRunQueue() {
@@ -386,7 +326,7 @@ void ReleaseRunMarks() {
   own_marks.clear();
   AvailableQueue.free();
   PayQueue.free();
-  klv::db::release_process_lock(check_run_lock());
+  ReleaseCheckRunLock();
   check_window_open = false;
 }
 

@@ -1,0 +1,114 @@
+// The company's check run lock taken, waited for with the clerk and let go, the sentence
+// that names its holder, and the test of a check number against the account's history.
+#include "klvap/shared/CheckRunLock.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+using klv::rt::clip;
+
+namespace {
+
+// How long "&Wait" waits for the holder before asking again.
+constexpr double RunWaitSeconds = 10;
+
+// The name of the company's check run lock.
+std::string check_run_lock() { return "check run " + clip(COMPANYID.view()); }
+
+// "<first name> <first letter of the last name>." of a user, its id when unknown.
+std::string user_words(const std::string& id) {
+  if (id.empty()) return "another user";
+  const klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = id;
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) return id;
+  const std::string first = clip(USR.FirstName.view()), last = clip(USR.LastName.view());
+  if (first.empty() && last.empty()) return id;
+  return first + (last.empty() ? std::string() : " " + last.substr(0, 1) + ".");
+}
+
+// The time a run started: its hour, with its date when it was not today.
+std::string time_words(std::int64_t since) {
+  if (since <= 0) return {};
+  const std::time_t at = static_cast<std::time_t>(since), now = std::time(nullptr);
+  std::tm a{}, n{};
+  ::localtime_r(&at, &a);
+  ::localtime_r(&now, &n);
+  char text[32];
+  std::strftime(text, sizeof text, "%I:%M %p", &a);
+  std::string out = text[0] == '0' ? text + 1 : text;
+  if (a.tm_year != n.tm_year || a.tm_yday != n.tm_yday) {
+    std::strftime(text, sizeof text, "%m/%d/%y ", &a);
+    out = text + out;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
+  std::string text = "A check run is in progress";
+  text += holder.station.empty() ? std::string(" at another station") : " at " + holder.station;
+  text += " by " + user_words(holder.owner);
+  if (const std::string since = time_words(holder.since); !since.empty()) text += " since " + since;
+  return text + ".";
+}
+
+bool TakeCheckRunLock(std::string_view advice, std::string_view give_up) {
+  for (;;) {
+    klv::db::ProcessLockHolder holder;
+    const int rc = TryCheckRunLock(&holder);
+    if (rc != klv::db::FileLocked) return true;  // had, or cannot be tried
+    const int answer = klv::ui::message(CheckRunInProgress(holder) + "|" + std::string(advice), "Check Run in Progress",
+                                        klv::ui::MessageIcon::Information, "&Wait|" + std::string(give_up), 1);
+    if (answer != 1) return false;
+    // Waits a while for the other run to end, then asks again.
+    const klv::ui::WaitCursor wait;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(RunWaitSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (TryCheckRunLock() != klv::db::FileLocked) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+}
+
+int TryCheckRunLock(klv::db::ProcessLockHolder* holder) {
+  return klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), holder);
+}
+
+bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock()); }
+
+void ReleaseCheckRunLock() { klv::db::release_process_lock(check_run_lock()); }
+
+bool CheckNumberUsed(const std::string& number, const std::string& account) {
+  {
+    const klv::abc::BufferGuard keep(APIP);
+    APINVPMT.clear();
+    APIP.CheckNo = number;
+    APIP.CheckingAccount = account;
+    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
+        clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
+      return true;
+  }
+  const klv::abc::BufferGuard keep(GLT);
+  GLTRANS.clear();
+  GLT.CheckNo = number;
+  GLT.AccountNumber = account;
+  return GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
+         clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account;
+}
+
+}  // namespace klvap

@@ -2,23 +2,12 @@
 // for the invoice forms and the invoice import.
 #include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 
-#include <cctype>
-
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::invoices {
 
 using namespace klvdata;
-
-std::string InvoiceNumberKey(std::string_view number) {
-  const std::size_t first = number.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  number = number.substr(first, number.find_last_not_of(' ') - first + 1);
-  std::string key(number);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
 
 // The keys hold the numbers as stored, in their letter case: the vendor's whole range is
 // read and each number compared by its key.

@@ -5,6 +5,7 @@
 // may store a number as typed, capitalised or in upper case). The look-ups read the
 // vendor's own invoices only, by the keys that begin with the vendor: the posted ones by
 // API:KeyVendorInvoiceNo, the unposted ones by APIB:KeyVendorID. Record buffers are kept.
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,8 +19,16 @@
 namespace klvap::invoices {
 
 // An invoice number as duplicates are found: without its blanks at either end, in upper
-// case. Two numbers are the same number when their keys are equal.
-std::string InvoiceNumberKey(std::string_view number);
+// case. Two numbers are the same number when their keys are equal. (Inline: the import's
+// reading, built alone for fuzzing, uses it without the data files.)
+inline std::string InvoiceNumberKey(std::string_view number) {
+  const std::size_t first = number.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  number = number.substr(first, number.find_last_not_of(' ') - first + 1);
+  std::string key(number);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
 
 // The posted invoice of `vendor` with the number (the first in key order), leaving out the
 // invoice `other_than` (0: none left out). None when there is none.

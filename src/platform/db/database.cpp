@@ -126,10 +126,12 @@ Connection& thread_connection(ThreadContext& c) {
   return *c.conn;
 }
 
-std::unique_ptr<Connection> new_connection(ThreadContext& c) {
-  OpenOptions o = c.db->options;
+std::unique_ptr<Connection> new_connection(ThreadContext& c) { return new_connection(c.db); }
+
+std::unique_ptr<Connection> new_connection(const std::shared_ptr<Shared>& db) {
+  OpenOptions o = db->options;
   o.create = false;
-  return c.db->backend->connect(c.db->path, o);
+  return db->backend->connect(db->path, o);
 }
 
 Connection& numbering_connection(ThreadContext& c) {

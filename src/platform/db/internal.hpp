@@ -186,6 +186,8 @@ Connection& thread_connection(ThreadContext& c);
 // A further connection to the open database, of nobody's thread (the process locks'
 // connection on a server).
 std::unique_ptr<Connection> new_connection(ThreadContext& c);
+// The same for the open database `db`, from any thread (the process locks' keeper).
+std::unique_ptr<Connection> new_connection(const std::shared_ptr<Shared>& db);
 // When the thread's connection to the server was lost: notes it (ThreadContext::lost),
 // ends the thread's transaction and drops the connection; answers whether it did.
 bool drop_lost_connection(ThreadContext& c);

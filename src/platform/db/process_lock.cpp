@@ -5,14 +5,19 @@
 #include "platform/db/process_lock.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <thread>
 
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
@@ -30,6 +35,7 @@ namespace {
 struct Held {
   int fd = -1;
   std::unique_ptr<Connection> conn;
+  std::shared_ptr<Shared> db;  // on the server: the open database its connections are made to
   std::string database;
   std::string owner;
 };
@@ -176,9 +182,9 @@ bool held_on_server(Connection& conn, std::int64_t key) {
 // Takes the lock on the server on a connection of its own (one of a thread would lose it
 // whenever the thread's connection is made again): the connection when had, none when
 // another session holds it (`holder` then told from its note).
-std::unique_ptr<Connection> take_on_own_connection(std::string_view name, std::string_view owner,
-                                                   ProcessLockHolder* holder) {
-  std::unique_ptr<Connection> conn = new_connection(thread_context());
+std::unique_ptr<Connection> take_on_own_connection(const std::shared_ptr<Shared>& db, std::string_view name,
+                                                   std::string_view owner, ProcessLockHolder* holder) {
+  std::unique_ptr<Connection> conn = new_connection(db);
   if (!take_on_server(*conn, server_key(name))) {
     // The lock is another's whether or not its note can be read.
     try {
@@ -205,6 +211,14 @@ std::unique_ptr<Connection> take_on_own_connection(std::string_view name, std::s
 int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, ProcessLockHolder* holder) {
   Held& h = it->second;
   const std::int64_t key = server_key(it->first);
+  // The thread's own connection, idle, ended with the same restart most likely: made
+  // again too, so that what the holder writes next does not fail on it first (the lock
+  // itself may have been taken again by the keeper meanwhile).
+  try {
+    ThreadContext& c = thread_context();
+    if (c.conn && !c.tx_active && c.conn->ended_while_idle()) drop_lost_connection(c);
+  } catch (const DbError&) {
+  }
   if (h.conn && !h.conn->ended_while_idle()) {
     try {
       if (held_on_server(*h.conn, key)) return 0;
@@ -217,11 +231,7 @@ int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, Pro
   }
   h.conn.reset();
   try {
-    // The thread's own connection, idle, ended with the same restart most likely: made
-    // again too, so that what the holder writes next does not fail on it first.
-    ThreadContext& c = thread_context();
-    if (c.conn && !c.tx_active && c.conn->ended_while_idle()) drop_lost_connection(c);
-    h.conn = take_on_own_connection(it->first, h.owner, holder);
+    h.conn = take_on_own_connection(h.db, it->first, h.owner, holder);
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());
     return e.code();
@@ -233,6 +243,92 @@ int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, Pro
   }
   return 0;
 }
+
+// The keeper: a thread of the process that looks at its server locks' sessions every
+// quarter of a second and, when one has ended (the server restarted, the session ended by
+// an administrator), takes the lock again at once, while no other process has it; one
+// another process took meanwhile is this process's no longer. Without it a process that
+// waits for its clerk after a restart would hold none of its locks until it next asked
+// for one, and the other stations would take it for ended (its "running" lock) or take
+// its check run. Stopped and joined as the program ends, before the table of locks goes.
+class Keeper {
+ public:
+  Keeper() {
+    // A fork while the keeper looks at the locks would leave the child's table locked for
+    // ever: the forking thread takes both locks first; the child, where no keeper runs,
+    // gets them afresh (its thread is not the owner the parent's lock recorded) and starts
+    // a keeper of its own when it takes a lock on the server.
+    the_ = this;
+    ::pthread_atfork([] { the_->before_fork(); }, [] { the_->after_fork_in_parent(); },
+                     [] { the_->after_fork_in_child(); });
+  }
+  void start() {
+    const std::lock_guard<std::mutex> g(m_);
+    if (thread_) return;
+    stop_ = false;
+    thread_ = std::make_unique<std::thread>([this] { run(); });
+  }
+  ~Keeper() {
+    {
+      const std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    woken_.notify_all();
+    if (thread_) thread_->join();
+  }
+
+ private:
+  void before_fork() {
+    m_.lock();
+    held_mutex.lock();
+  }
+  void after_fork_in_parent() {
+    held_mutex.unlock();
+    m_.unlock();
+  }
+  void after_fork_in_child() {
+    new (&held_mutex) std::recursive_mutex;
+    m_.unlock();
+    // The parent's thread is not the child's: its object is left as it is, never joined.
+    if (thread_) (void)thread_.release();
+  }
+  void run() {
+    std::unique_lock<std::mutex> g(m_);
+    while (!woken_.wait_for(g, std::chrono::milliseconds(250), [this] { return stop_; })) {
+      g.unlock();
+      keep_all();
+      g.lock();
+    }
+  }
+  static void keep_all() {
+    const std::lock_guard<std::recursive_mutex> g(held_mutex);
+    for (auto it = held.begin(); it != held.end();) {
+      Held& h = it->second;
+      bool lost_to_another = false;
+      if (h.db && (!h.conn || h.conn->ended_while_idle())) {
+        try {
+          std::unique_ptr<Connection> again = take_on_own_connection(h.db, it->first, h.owner, nullptr);
+          if (again)
+            h.conn = std::move(again);
+          else
+            lost_to_another = true;
+        } catch (const DbError&) {
+          h.conn.reset();  // the server not back yet: tried again next time
+        }
+      }
+      it = lost_to_another ? held.erase(it) : std::next(it);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable woken_;
+  std::unique_ptr<std::thread> thread_;
+  bool stop_ = false;
+  static inline Keeper* the_ = nullptr;
+};
+
+Keeper keeper;
+
+void start_keeper() { keeper.start(); }
 
 }  // namespace
 
@@ -254,7 +350,8 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
     h.database = database;
     h.owner = std::string(owner);
     if (is_server_path(database)) {
-      h.conn = take_on_own_connection(name, owner, holder);
+      h.db = thread_context().db;
+      h.conn = take_on_own_connection(h.db, name, owner, holder);
       if (!h.conn) {
         set_error(FileLocked);
         return FileLocked;
@@ -282,7 +379,9 @@ int take_process_lock(std::string_view name, std::string_view owner, ProcessLock
       } catch (const DbError&) {
       }
     }
+    const bool on_server = h.conn != nullptr;
     held.emplace(std::string(name), std::move(h));
+    if (on_server) start_keeper();
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());
     return e.code();

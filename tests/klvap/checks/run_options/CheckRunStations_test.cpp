@@ -327,11 +327,12 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
 
 
 // The server restarted under an open check window (every session of the company ended):
-// the window's check run lock went with its session. Pressing Print Checks afterwards, the
-// window takes the lock again and prints; or, when another station's window has taken it
-// meanwhile, ends its run with a word and writes nothing. The other station's listing
-// meanwhile keeps the first window's marks (its program runs), and neither releases the
-// other's. Each station has a host name of its own.
+// the window's check run lock went with its session, and its program takes it again at
+// once (its keeper), so that Print Checks afterwards prints. Only a program that could not
+// (its station asleep through the restart: stopped here) can find another station's window
+// holding it: that station took the sleeping one for ended and listed its checks, and the
+// first window, awake again, ends its run with a word and writes nothing. Each check is
+// paid once either way. Each station has a host name of its own.
 TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsItsRunWithAWord) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "a lock goes with a session on the database server only";
   for (const bool other : {false, true}) {
@@ -359,18 +360,20 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
     });
     Go(a);
     ASSERT_EQ(Next(a), 'l');
+    if (other) ::kill(a.pid, SIGSTOP);
     EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
     // The server ends the sessions a moment after it is asked to (a restart has ended them
     // long before its first station is back).
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Station b;
     if (other) {
-      // B opens its window: no word of another run (A's lock is gone), and nothing to list:
-      // every check is A's. It stays open while A goes on.
+      // B opens its window while A sleeps: no word of another run (A's lock is gone), and
+      // A's checks listed as B's own (A's program is taken for ended). It stays open while
+      // A wakes and goes on.
       b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
         s.expect_window("Check Printing")
             .then([say, wait_go](Window&) {
-              EXPECT_EQ(ck::AvailableQueue.records(), 0) << "A's checks were taken from it";
+              EXPECT_EQ(ck::AvailableQueue.records(), 3);
               say('l');
               wait_go();
             })
@@ -378,9 +381,7 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
       });
       Go(b);
       ASSERT_EQ(Next(b), 'l');
-      open_company(root / "co");
-      EXPECT_EQ(States().marked, 3) << "A's marks were released";
-      close_company();
+      ::kill(a.pid, SIGCONT);
     }
     Go(a);
     EXPECT_EQ(End(a), 0);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -267,52 +268,76 @@ class Keeper {
     if (thread_) return;
     stop_ = false;
     thread_ = std::make_unique<std::thread>([this] { run(); });
+    // Stopped as the program ends, before the objects its work reaches are gone.
+    static const bool registered = [] { return std::atexit([] { the_->stop(); }) == 0; }();
+    (void)registered;
   }
-  ~Keeper() {
+  void stop() {
     {
       const std::lock_guard<std::mutex> g(m_);
       stop_ = true;
     }
     woken_.notify_all();
-    if (thread_) thread_->join();
+    if (thread_ && thread_->joinable()) thread_->join();
   }
+  void pause(bool paused) {
+    const std::lock_guard<std::mutex> g(m_);
+    paused_ = paused;
+  }
+  ~Keeper() { stop(); }
 
  private:
+  // The table's lock before the keeper's own, as start() takes them (under the table's).
   void before_fork() {
-    m_.lock();
     held_mutex.lock();
+    m_.lock();
   }
   void after_fork_in_parent() {
-    held_mutex.unlock();
     m_.unlock();
+    held_mutex.unlock();
   }
   void after_fork_in_child() {
-    new (&held_mutex) std::recursive_mutex;
     m_.unlock();
+    new (&held_mutex) std::recursive_mutex;
     // The parent's thread is not the child's: its object is left as it is, never joined.
     if (thread_) (void)thread_.release();
+    // The parent's locks on the server are its sessions', not the child's; their
+    // connections share the parent's sockets and are left untouched (closing one would
+    // end the parent's session).
+    for (auto it = held.begin(); it != held.end();) {
+      if (!it->second.db) {
+        ++it;
+        continue;
+      }
+      (void)it->second.conn.release();
+      it = held.erase(it);
+    }
   }
   void run() {
     std::unique_lock<std::mutex> g(m_);
     while (!woken_.wait_for(g, std::chrono::milliseconds(250), [this] { return stop_; })) {
+      if (paused_) continue;
       g.unlock();
       keep_all();
       g.lock();
     }
   }
   static void keep_all() {
+    const std::string open = Database::path();
     const std::lock_guard<std::recursive_mutex> g(held_mutex);
     for (auto it = held.begin(); it != held.end();) {
       Held& h = it->second;
       bool lost_to_another = false;
-      if (h.db && (!h.conn || h.conn->ended_while_idle())) {
+      // Only the open company's: a lock of a database closed since is let go when next
+      // asked for.
+      if (h.db && h.database == open && (!h.conn || h.conn->ended_while_idle())) {
         try {
           std::unique_ptr<Connection> again = take_on_own_connection(h.db, it->first, h.owner, nullptr);
           if (again)
             h.conn = std::move(again);
           else
             lost_to_another = true;
-        } catch (const DbError&) {
+        } catch (...) {
           h.conn.reset();  // the server not back yet: tried again next time
         }
       }
@@ -323,6 +348,7 @@ class Keeper {
   std::condition_variable woken_;
   std::unique_ptr<std::thread> thread_;
   bool stop_ = false;
+  bool paused_ = false;
   static inline Keeper* the_ = nullptr;
 };
 
@@ -399,8 +425,12 @@ void release_process_lock(std::string_view name) {
   const bool same_database = h.database == Database::path();
   try {
     if (h.conn) {
-      // Closing the connection lets the server's lock go with its session.
-      if (!h.conn->ended_while_idle()) drop_note(*h.conn, name);
+      // Let go at once (closing the connection ends the session a moment later only, and
+      // a station testing the lock meanwhile would find it held).
+      if (!h.conn->ended_while_idle()) {
+        drop_note(*h.conn, name);
+        release_on_server(*h.conn, server_key(name));
+      }
     } else if (same_database) {
       drop_note(thread_connection(thread_context()), name);
     }
@@ -449,5 +479,7 @@ bool process_lock_held(std::string_view name) {
     return true;
   }
 }
+
+void pause_process_lock_keeping(bool paused) { keeper.pause(paused); }
 
 }  // namespace klv::db

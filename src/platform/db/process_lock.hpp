@@ -40,4 +40,10 @@ bool holds_process_lock(std::string_view name);
 // the server not to be had): a holder not known to have ended is taken to run.
 bool process_lock_held(std::string_view name);
 
+// The process's locks on the server are kept by a thread of the process: a lock whose
+// session ended (the server restarted) is taken again within a quarter of a second while
+// no other process has it. Paused, it waits, as a station asleep through a restart would:
+// the tests play such a station with it.
+void pause_process_lock_keeping(bool paused);
+
 }  // namespace klv::db

@@ -931,9 +931,12 @@ TEST(ServerWaits, AProcessLockLostInARestartIsTakenAgainOrLeftToTheStationThatHa
   EXPECT_EQ(db::take_process_lock("check run 002", "BOB", &holder), 0);
   db::release_process_lock("check run 002");
 
-  // Restarted again, and B takes the lock before this process asks: it is B's.
+  // Restarted again while this process sleeps (its keeping paused), and B takes the lock
+  // before this process asks: it is B's.
+  db::pause_process_lock_keeping(true);
   ASSERT_TRUE(server.restart());
   ASSERT_EQ(b_takes(), 'h');
+  db::pause_process_lock_keeping(false);
   EXPECT_FALSE(db::holds_process_lock(lock));
   EXPECT_EQ(db::take_process_lock(lock, "ADM", &holder), db::FileLocked);
   EXPECT_EQ(holder.station, "station-b");

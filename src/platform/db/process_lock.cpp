@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 
 #include "platform/db/database.hpp"
@@ -251,14 +250,17 @@ int confirm_on_server(std::map<std::string, Held, std::less<>>::iterator it, Pro
 // another process took meanwhile is this process's no longer. Without it a process that
 // waits for its clerk after a restart would hold none of its locks until it next asked
 // for one, and the other stations would take it for ended (its "running" lock) or take
-// its check run. Stopped and joined as the program ends, before the table of locks goes.
+// its check run. Stopped and joined as the program ends, before the objects its work
+// reaches are gone.
+//
+// A fork stops it first (so that the process forks with no thread of ours, and no lock of
+// ours held by it) and starts it again in the parent. The child starts one of its own with
+// its first lock on the server; the parent's locks are its sessions', not the child's: the
+// child forgets them and leaves their connections, which share the parent's sockets,
+// untouched (closing one would end the parent's session).
 class Keeper {
  public:
   Keeper() {
-    // A fork while the keeper looks at the locks would leave the child's table locked for
-    // ever: the forking thread takes both locks first; the child, where no keeper runs,
-    // gets them afresh (its thread is not the owner the parent's lock recorded) and starts
-    // a keeper of its own when it takes a lock on the server.
     the_ = this;
     ::pthread_atfork([] { the_->before_fork(); }, [] { the_->after_fork_in_parent(); },
                      [] { the_->after_fork_in_child(); });
@@ -268,17 +270,21 @@ class Keeper {
     if (thread_) return;
     stop_ = false;
     thread_ = std::make_unique<std::thread>([this] { run(); });
-    // Stopped as the program ends, before the objects its work reaches are gone.
     static const bool registered = [] { return std::atexit([] { the_->stop(); }) == 0; }();
     (void)registered;
   }
-  void stop() {
+  // Stops the thread and waits for it; whether it ran.
+  bool stop() {
+    std::unique_ptr<std::thread> t;
     {
       const std::lock_guard<std::mutex> g(m_);
       stop_ = true;
+      t = std::move(thread_);
     }
     woken_.notify_all();
-    if (thread_ && thread_->joinable()) thread_->join();
+    if (!t) return false;
+    t->join();
+    return true;
   }
   void pause(bool paused) {
     const std::lock_guard<std::mutex> g(m_);
@@ -287,23 +293,12 @@ class Keeper {
   ~Keeper() { stop(); }
 
  private:
-  // The table's lock before the keeper's own, as start() takes them (under the table's).
-  void before_fork() {
-    held_mutex.lock();
-    m_.lock();
-  }
+  void before_fork() { restart_after_fork_ = stop(); }
   void after_fork_in_parent() {
-    m_.unlock();
-    held_mutex.unlock();
+    if (restart_after_fork_) start();
   }
   void after_fork_in_child() {
-    m_.unlock();
-    new (&held_mutex) std::recursive_mutex;
-    // The parent's thread is not the child's: its object is left as it is, never joined.
-    if (thread_) (void)thread_.release();
-    // The parent's locks on the server are its sessions', not the child's; their
-    // connections share the parent's sockets and are left untouched (closing one would
-    // end the parent's session).
+    restart_after_fork_ = false;
     for (auto it = held.begin(); it != held.end();) {
       if (!it->second.db) {
         ++it;
@@ -349,6 +344,7 @@ class Keeper {
   std::unique_ptr<std::thread> thread_;
   bool stop_ = false;
   bool paused_ = false;
+  bool restart_after_fork_ = false;
   static inline Keeper* the_ = nullptr;
 };
 

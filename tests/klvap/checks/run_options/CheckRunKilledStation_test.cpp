@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
@@ -111,10 +114,26 @@ class CheckRunKilledStationTest : public RunOptionsTest {
     return "(no row)";
   }
 
+  // The server ends a killed program's session a moment after it ended, and the lock that
+  // says it runs with it: waited for (a clerk at another station opens a window a moment
+  // later), the killed station's row read for its process.
+  void WaitTillTheKilledStationEnded() {
+    for (int i = 0; i < 200; ++i) {
+      bool ended = true;
+      NETUSER.clear();
+      if (NETUSER.set() == 0)
+        while (NETUSER.next() == 0)
+          if (NET.Station.clipped() == kDeadStation && !klvdata::netuser_process_ended(NET)) ended = false;
+      if (ended) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   void KilledThenTheNextRunGoesOn(KillAt at) {
     RunAndKill(at);
     const bool posted = at == KillAt::Posting;
     open_company(root / "co");
+    WaitTillTheKilledStationEnded();
     klv::rt::fix_clock(kToday, 1);
     USERID = "ADM";
     COMPANYID = "001";
@@ -234,6 +253,16 @@ TEST_F(CheckRunKilledStationTest, ARunOfAProgramRunningAtAnotherStationIsNotCall
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   other.pid = 0;
   ASSERT_EQ(c, 'x') << "the other station did not write its note";
+  // Its session ends a moment after it did, and with it its lock (the note names its
+  // process): waited for.
+  std::string start;
+  {
+    std::ifstream note(ck::UnfinishedRunNotePath());
+    for (std::string line; std::getline(note, line);)
+      if (line.rfind("start ", 0) == 0) start = line.substr(6);
+  }
+  for (int i = 0; i < 200 && !klvdata::named_process_ended(kDeadStation, pid, start); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ScriptDriver ended;
   ended.answer("&OK", "These numbers may have printed:|Checks 1001 to 1002||");
   ck::TellUnfinishedRun();

@@ -156,7 +156,41 @@ void expect_figures_whole_and_clear(const PdfWords& w, const klv::rt::Dec& large
   }
 }
 
-TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayout) {
+// A check layout and the pass that prints it.
+struct Layout {
+  const char* format;
+  ck::PassResult (*print)();
+  const char* name;  // the test's own name for it
+};
+
+const Layout kLayouts[] = {
+    {"Magnetic", ck::PrintAPLaser, "Magnetic"},
+    {"Magnetic-C", ck::PrintAPLaser, "MagneticC"},
+    {"Magnetic-B", ck::PrintAPLaser, "MagneticB"},
+    {"9085", ck::PrintAPLaser, "L9085"},
+    {"9209", ck::PrintAPLaser, "L9209"},
+    {"9039", ck::PrintAPLaser, "L9039"},
+    {"9039L", ck::PrintAPLaser, "L9039L"},
+    {"9099", ck::PrintAPLaser, "L9099"},
+    {"9085(b)", ck::PrintAPLaserBlank, "L9085b"},
+    {"9039(b)", ck::PrintAPLaserBlank, "L9039b"},
+    {"9099(b)", ck::PrintAPLaserBlank, "L9099b"},
+    {"9020", ck::PrintAP9020, "P9020"},
+    {"9021", ck::PrintAP9021, "P9021"},
+    {"9022", ck::PrintAP9022, "P9022"},
+    {"9022W", ck::PrintAP9022W, "P9022W"},
+    {"9024", ck::PrintAP9024, "P9024"},
+    {"9025", ck::PrintAP9025, "P9025"},
+    {"Custom", ck::PrintAPCkCustom, "Custom"},
+    {"Custom", ck::PrintAPCkCustomQV, "CustomQV"},
+    {"FormMaker", ck::PrintAPCheckFM, "FormMaker"},  // the shipped sample form, "Laser Check.klf"
+};
+
+// One layout a test, so that the layouts' printouts spread over the executable's shards.
+class AmountWordsTest : public CheckTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(AmountWordsTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFace) {
+  const Layout& l = GetParam();
   const std::string amount = widest_amount();
   ASSERT_EQ(amount.size(), 16u) << "13 whole digits: " << amount;
   const klv::rt::Dec largest = klv::rt::Dec::parse(amount).value();
@@ -167,20 +201,6 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
     klvap::checks::CheckAmountInWords();
     EXPECT_EQ(klv::rt::clip(klvap::checks::CheckWork.AmountInWords.str()), klvap::DollarAmountInWords(largest, 1));
   }
-  struct Layout {
-    const char* format;
-    ck::PassResult (*print)();
-  };
-  const Layout layouts[] = {
-      {"Magnetic", ck::PrintAPLaser},        {"Magnetic-C", ck::PrintAPLaser},    {"Magnetic-B", ck::PrintAPLaser},
-      {"9085", ck::PrintAPLaser},            {"9209", ck::PrintAPLaser},          {"9039", ck::PrintAPLaser},
-      {"9039L", ck::PrintAPLaser},           {"9099", ck::PrintAPLaser},          {"9085(b)", ck::PrintAPLaserBlank},
-      {"9039(b)", ck::PrintAPLaserBlank},    {"9099(b)", ck::PrintAPLaserBlank},  {"9020", ck::PrintAP9020},
-      {"9021", ck::PrintAP9021},             {"9022", ck::PrintAP9022},           {"9022W", ck::PrintAP9022W},
-      {"9024", ck::PrintAP9024},             {"9025", ck::PrintAP9025},           {"Custom", ck::PrintAPCkCustom},
-      {"Custom", ck::PrintAPCkCustomQV},
-      {"FormMaker", ck::PrintAPCheckFM},  // the shipped sample form, "Laser Check.klf"
-  };
   // The user-designed check form: the sample the company starts with.
   fs::create_directories(root / "co" / "forms");
   fs::copy_file(fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms" / "Laser Check.klf",
@@ -188,88 +208,89 @@ TEST_F(CheckTest, TheLongestAmountInWordsPrintsWholeAndClearOfTheFaceOnEveryLayo
   rpt::FRB::REPORTSEARCHPATH = "forms\\";
   rpt::FRB::REPORTFILENAME = "Laser Check.klf";
   rpt::FRB::REPORTEDITACTION = 0;
-  int kept = 0;
-  for (const Layout& l : layouts)
-    for (const char* type : {"T", "S"}) {
-      SCOPED_TRACE(std::string(l.format) + " stub " + type);
-      ck::APCPrintRunID = ck::NewAPCPrintRunID();
-      // The stub's discount as much as the check (its gross and net are the check's).
-      const auto discount = [](const char* a) {
-        return [a] {
-          klvdata::APCP.Discount1 = a;
-          klvdata::APCP.TotalDiscount = a;
-        };
+  for (const char* type : {"T", "S"}) {
+    SCOPED_TRACE(std::string(l.format) + " stub " + type);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    // The stub's discount as much as the check (its gross and net are the check's).
+    const auto discount = [](const char* a) {
+      return [a] {
+        klvdata::APCP.Discount1 = a;
+        klvdata::APCP.TotalDiscount = a;
       };
-      add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, discount(amount.c_str()));
-      const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
-      ASSERT_EQ(words, klvap::DollarAmountInWords(largest, 1));
-      add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, [] { klvdata::APCP.AmountInWords = ""; });
-      // A check whose words stopped at the top check's "DATE" caption, and a short one.
-      add_check("1002", "67923.68", type, "Acme Concrete Supply", 0, discount("67923.68"));
-      const std::string middling = klv::rt::clip(klvdata::APCP.AmountInWords.str());
-      add_check("1003", "1.00", type, "Acme Concrete Supply", 0, discount("1.00"));
-      const std::string short_words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
-      ck::CheckFormat = l.format;
-      ck::PrintPass = "Checks";
-      (void)rpt::take_text_clips();
-      if (std::string(l.format) == "FormMaker") ui->press(klv::report::preview_equates::EXIT);  // its previewer
-      const auto result = l.print();
-      ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
-      ASSERT_EQ(result.pages, 4);
-      for (const auto& clip : rpt::take_text_clips())
-        if (clip.text == words) ADD_FAILURE() << "the words wider than their box even at the smallest size";
-      const PdfWords w = read_words(run_pdf());
-      ASSERT_EQ(w.pages.size(), 4u);
-      // With KLV_KEEP_PICTURES set, each printout is kept there to look at.
-      if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
-        std::error_code made;
-        fs::create_directories(keep, made);
-        fs::copy_file(run_pdf(), fs::path(keep) / ("words-" + std::to_string(++kept) + "-" + l.format + "-" + type + ".pdf"),
-                      fs::copy_options::overwrite_existing, made);
-      }
-
-      // The shorter words whole too, and at the face's own size: only words that need it
-      // print smaller.
-      const auto middle = printed(w, 3, middling), small = printed(w, 4, short_words);
-      EXPECT_FALSE(middle.empty()) << printed_from(w, 3, "Sixty");
-      ASSERT_FALSE(small.empty()) << printed_from(w, 4, "One");
-      if (!middle.empty()) {
-        EXPECT_NEAR(middle.front()->y1 - middle.front()->y0, small.front()->y1 - small.front()->y0, 0.5);
-      }
-
-      // The longest words whole and in order, one after the other on page 1.
-      const auto found = printed(w, 1, words);
-      if (found.empty()) {
-        ADD_FAILURE() << "the words not whole: " << printed_from(w, 1, "Trillion");
-        continue;
-      }
-      // On one line, inside the printed area (0.194 inch from the paper's edges).
-      const double width = w.pages[0].first;
-      for (const Word* wd : found) {
-        EXPECT_NEAR(wd->y1, found.front()->y1, 1) << wd->text;
-        EXPECT_GE(wd->x0, 194) << wd->text;
-        EXPECT_LE(wd->x1, width - 194) << wd->text;
-      }
-      // Where the words stood (each word's box: its font's ascent to descent), the same
-      // check without them shows nothing: no box, rule, caption or value under their line.
-      double top = found.front()->y0, bottom = found.front()->y1;
-      for (const Word* wd : found) top = std::min(top, wd->y0), bottom = std::max(bottom, wd->y1);
-      const int first_row = static_cast<int>(top * 0.6) - 2;
-      const Bitmap without = rasterise(run_pdf(), 2, root, first_row, static_cast<int>((bottom - top) * 0.6) + 6);
-      ASSERT_GT(without.width, 0);
-      std::string under;
-      for (const Word* wd : found) {
-        int ink = 0;
-        for (int py = static_cast<int>(wd->y0 * 0.6); py <= static_cast<int>(wd->y1 * 0.6); ++py)
-          for (int px = static_cast<int>(wd->x0 * 0.6); px <= static_cast<int>(wd->x1 * 0.6); ++px)
-            ink += without.at(px, py);
-        if (ink > 0) under += "\"" + wd->text + "\" (" + std::to_string(ink) + ") ";
-      }
-      EXPECT_EQ(under, "") << "marks of the face under the words";
-
-      expect_figures_whole_and_clear(w, largest, run_pdf(), root);
+    };
+    add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, discount(amount.c_str()));
+    const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+    ASSERT_EQ(words, klvap::DollarAmountInWords(largest, 1));
+    add_check("1001", amount.c_str(), type, "Acme Concrete Supply", 0, [] { klvdata::APCP.AmountInWords = ""; });
+    // A check whose words stopped at the top check's "DATE" caption, and a short one.
+    add_check("1002", "67923.68", type, "Acme Concrete Supply", 0, discount("67923.68"));
+    const std::string middling = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+    add_check("1003", "1.00", type, "Acme Concrete Supply", 0, discount("1.00"));
+    const std::string short_words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+    ck::CheckFormat = l.format;
+    ck::PrintPass = "Checks";
+    (void)rpt::take_text_clips();
+    if (std::string(l.format) == "FormMaker") ui->press(klv::report::preview_equates::EXIT);  // its previewer
+    const auto result = l.print();
+    ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
+    ASSERT_EQ(result.pages, 4);
+    for (const auto& clip : rpt::take_text_clips())
+      if (clip.text == words) ADD_FAILURE() << "the words wider than their box even at the smallest size";
+    const PdfWords w = read_words(run_pdf());
+    ASSERT_EQ(w.pages.size(), 4u);
+    // With KLV_KEEP_PICTURES set, each printout is kept there to look at.
+    if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
+      std::error_code made;
+      fs::create_directories(keep, made);
+      fs::copy_file(run_pdf(), fs::path(keep) / (std::string("words-") + l.name + "-" + type + ".pdf"),
+                    fs::copy_options::overwrite_existing, made);
     }
+
+    // The shorter words whole too, and at the face's own size: only words that need it
+    // print smaller.
+    const auto middle = printed(w, 3, middling), small = printed(w, 4, short_words);
+    EXPECT_FALSE(middle.empty()) << printed_from(w, 3, "Sixty");
+    ASSERT_FALSE(small.empty()) << printed_from(w, 4, "One");
+    if (!middle.empty()) {
+      EXPECT_NEAR(middle.front()->y1 - middle.front()->y0, small.front()->y1 - small.front()->y0, 0.5);
+    }
+
+    // The longest words whole and in order, one after the other on page 1.
+    const auto found = printed(w, 1, words);
+    if (found.empty()) {
+      ADD_FAILURE() << "the words not whole: " << printed_from(w, 1, "Trillion");
+      continue;
+    }
+    // On one line, inside the printed area (0.194 inch from the paper's edges).
+    const double width = w.pages[0].first;
+    for (const Word* wd : found) {
+      EXPECT_NEAR(wd->y1, found.front()->y1, 1) << wd->text;
+      EXPECT_GE(wd->x0, 194) << wd->text;
+      EXPECT_LE(wd->x1, width - 194) << wd->text;
+    }
+    // Where the words stood (each word's box: its font's ascent to descent), the same
+    // check without them shows nothing: no box, rule, caption or value under their line.
+    double top = found.front()->y0, bottom = found.front()->y1;
+    for (const Word* wd : found) top = std::min(top, wd->y0), bottom = std::max(bottom, wd->y1);
+    const int first_row = static_cast<int>(top * 0.6) - 2;
+    const Bitmap without = rasterise(run_pdf(), 2, root, first_row, static_cast<int>((bottom - top) * 0.6) + 6);
+    ASSERT_GT(without.width, 0);
+    std::string under;
+    for (const Word* wd : found) {
+      int ink = 0;
+      for (int py = static_cast<int>(wd->y0 * 0.6); py <= static_cast<int>(wd->y1 * 0.6); ++py)
+        for (int px = static_cast<int>(wd->x0 * 0.6); px <= static_cast<int>(wd->x1 * 0.6); ++px)
+          ink += without.at(px, py);
+      if (ink > 0) under += "\"" + wd->text + "\" (" + std::to_string(ink) + ") ";
+    }
+    EXPECT_EQ(under, "") << "marks of the face under the words";
+
+    expect_figures_whole_and_clear(w, largest, run_pdf(), root);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, AmountWordsTest, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 // Every layout's words box: kept whole, as wide as the record's words, and apart from every
 // box and rule of its face (the "Magnetic" date and amount boxes included: the top check's

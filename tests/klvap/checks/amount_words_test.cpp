@@ -186,6 +186,8 @@ const Layout kLayouts[] = {
     {"FormMaker", ck::PrintAPCheckFM, "FormMaker"},  // the shipped sample form, "Laser Check.klf"
 };
 
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.format; }
+
 // One layout a test, so that the layouts' printouts spread over the executable's shards.
 class AmountWordsTest : public CheckTest, public ::testing::WithParamInterface<Layout> {};
 

@@ -218,74 +218,86 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
 // foot too; left and right the 0.25 inch of its sides): the lower settings stop the MICR
 // line with its characters' foot on the area's foot. Every sheet kind, every height, both
 // stub kinds; the default height still puts the line in the clear band of its check.
-TEST_F(CheckTest, EveryHeightKeepsTheMicrLineAndTheTextsInThePrintableArea) {
-  struct Kind {
-    const char* format;
-    char position;
-    double micr_y;  // the MICR control's y in the check band
-  };
-  const Kind kinds[] = {{"Magnetic", 'T', 2761}, {"Magnetic-C", 'M', 3347}, {"Magnetic-B", 'B', 3420}};
+struct SheetKind {
+  const char* format;
+  char position;
+  double micr_y;  // the MICR control's y in the check band
+  const char* name;  // the test's own name for it
+};
+
+const SheetKind kSheetKinds[] = {{"Magnetic", 'T', 2761, "Top"}, {"Magnetic-C", 'M', 3347, "Middle"},
+                                 {"Magnetic-B", 'B', 3420, "Bottom"}};
+
+void PrintTo(const SheetKind& k, std::ostream* os) { *os << k.format; }
+
+// A sheet kind a test, so that the three spread over the executable's shards.
+class EveryHeightTest : public CheckTest, public ::testing::WithParamInterface<SheetKind> {};
+
+TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
+  const SheetKind& k = GetParam();
   const double filler = filler_height(), foot = 11000 - kTop;
   rpt::Font micr_font;
   micr_font.face = rpt::MICR_FACE;
   micr_font.size = 12;
-  for (const Kind& k : kinds)
-    for (int setting = 0; setting <= 4; ++setting)
-      for (const char* type : {"T", "S"}) {
-        const std::string height(ck::PrintHeightName(setting));
-        SCOPED_TRACE(std::string(k.format) + " " + height + " " + type);
-        ck::APCPrintRunID = ck::NewAPCPrintRunID();
-        update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
-        add_check("1001", "1234.56", type);
-        const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
-        ck::CheckFormat = k.format;
-        ck::PrintPass = "All";
-        ASSERT_EQ(ck::PrintAPLaser().pages, 1);
-        const fs::path pdf = run_pdf();
-        const PdfWords w = read_words(pdf);
-        for (const Word& word : w.words) {
-          if (word.text == ".") continue;  // the page break's mark, in white
-          EXPECT_GE(word.y0, kTop - 2) << word.text;
-          EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
-          EXPECT_GE(word.x0, kLeft - 2) << word.text;
-          EXPECT_LE(word.x1, 8500 - kLeft + 2) << word.text;
-        }
-        const double stub = std::string(type) == "S" ? kStubS : kStub;
-        double band_top = kTop + ck::PrintHeightFillers(height) * filler;
-        if (k.position == 'M') band_top += stub;
-        if (k.position == 'B') band_top += 2 * stub + kSeparator;
-        // The line is found where it printed: where the height puts it, unless a text of its
-        // face would leave the area, then moved back just that far.
-        const double placed = band_top + k.micr_y + rpt::micr_top(micr_font);
-        const Bitmap strip = rasterise(pdf, 1, root, static_cast<int>((placed - 500) * 0.6), 600);
-        ASSERT_GT(strip.width, 0);
-        MicrRead read;
-        double y = 0;
-        // Where the height puts it, at the area's foot, or moved down with the top face
-        // whose bank block reaches 188 above its band.
-        for (const double at : {placed, foot - rpt::MICR_HEIGHT, placed + std::max(0.0, kTop - (band_top - 188))}) {
-          const MicrRead r = read_micr(strip, 1687, at, static_cast<int>(micr.size()));
-          if (r.text == micr && (read.text.empty() || r.errors < read.errors)) {
-            read = r;
-            y = at;
-          }
-        }
-        ASSERT_EQ(read.text, micr);
-        const double top = y + read.dy / 0.6, bottom = top + rpt::MICR_HEIGHT;
-        EXPECT_GE(top, kTop - 2);
-        EXPECT_LE(bottom, foot + 2) << top;
-        if (placed + rpt::MICR_HEIGHT > foot) {
-          EXPECT_GE(bottom, foot - 4) << top;  // the lowest place that prints whole
-        } else if (k.position != 'T') {
-          EXPECT_NEAR(top, placed, 4);
-        }
-        if (height == "Normal") {
-          const double edge = (k.position == 'T' ? 1 : k.position == 'M' ? 2 : 3) * 11000.0 / 3;
-          EXPECT_GE(edge - bottom, 187.5 - 2) << top;
-          EXPECT_LE(edge - top, 437.5 + 2) << top;
+  for (int setting = 0; setting <= 4; ++setting)
+    for (const char* type : {"T", "S"}) {
+      const std::string height(ck::PrintHeightName(setting));
+      SCOPED_TRACE(std::string(k.format) + " " + height + " " + type);
+      ck::APCPrintRunID = ck::NewAPCPrintRunID();
+      update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
+      add_check("1001", "1234.56", type);
+      const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
+      ck::CheckFormat = k.format;
+      ck::PrintPass = "All";
+      ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+      const fs::path pdf = run_pdf();
+      const PdfWords w = read_words(pdf);
+      for (const Word& word : w.words) {
+        if (word.text == ".") continue;  // the page break's mark, in white
+        EXPECT_GE(word.y0, kTop - 2) << word.text;
+        EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
+        EXPECT_GE(word.x0, kLeft - 2) << word.text;
+        EXPECT_LE(word.x1, 8500 - kLeft + 2) << word.text;
+      }
+      const double stub = std::string(type) == "S" ? kStubS : kStub;
+      double band_top = kTop + ck::PrintHeightFillers(height) * filler;
+      if (k.position == 'M') band_top += stub;
+      if (k.position == 'B') band_top += 2 * stub + kSeparator;
+      // The line is found where it printed: where the height puts it, unless a text of its
+      // face would leave the area, then moved back just that far.
+      const double placed = band_top + k.micr_y + rpt::micr_top(micr_font);
+      const Bitmap strip = rasterise(pdf, 1, root, static_cast<int>((placed - 500) * 0.6), 600);
+      ASSERT_GT(strip.width, 0);
+      MicrRead read;
+      double y = 0;
+      // Where the height puts it, at the area's foot, or moved down with the top face
+      // whose bank block reaches 188 above its band.
+      for (const double at : {placed, foot - rpt::MICR_HEIGHT, placed + std::max(0.0, kTop - (band_top - 188))}) {
+        const MicrRead r = read_micr(strip, 1687, at, static_cast<int>(micr.size()));
+        if (r.text == micr && (read.text.empty() || r.errors < read.errors)) {
+          read = r;
+          y = at;
         }
       }
+      ASSERT_EQ(read.text, micr);
+      const double top = y + read.dy / 0.6, bottom = top + rpt::MICR_HEIGHT;
+      EXPECT_GE(top, kTop - 2);
+      EXPECT_LE(bottom, foot + 2) << top;
+      if (placed + rpt::MICR_HEIGHT > foot) {
+        EXPECT_GE(bottom, foot - 4) << top;  // the lowest place that prints whole
+      } else if (k.position != 'T') {
+        EXPECT_NEAR(top, placed, 4);
+      }
+      if (height == "Normal") {
+        const double edge = (k.position == 'T' ? 1 : k.position == 'M' ? 2 : 3) * 11000.0 / 3;
+        EXPECT_GE(edge - bottom, 187.5 - 2) << top;
+        EXPECT_LE(edge - top, 437.5 + 2) << top;
+      }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySheetKind, EveryHeightTest, ::testing::ValuesIn(kSheetKinds),
+                         [](const ::testing::TestParamInfo<SheetKind>& info) { return std::string(info.param.name); });
 
 // The stub's lines and totals sit in their columns: read with pdftotext, every amount is a
 // whole word (as "-layout" lays the page out) lying between its column's rules, and no

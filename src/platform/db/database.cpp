@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/db/internal.hpp"
 #include "platform/db/statement_time.hpp"
@@ -15,6 +18,180 @@
 namespace klv::db {
 
 namespace internal {
+
+namespace {
+
+std::mutex g_pause_mutex;
+std::condition_variable g_pause_cv;
+bool g_checks_paused = false;
+
+}  // namespace
+
+// The check of the whole database behind the work (Database::start_damage_check): a thread
+// of its own with a read-only connection of its own, which runs the check when asked and
+// otherwise waits; its findings for whoever asks, and the damage told once.
+class DamageCheck {
+public:
+  explicit DamageCheck(Backend& backend, std::string path, OpenOptions options)
+      : backend_(backend), path_(std::move(path)), options_(std::move(options)) {}
+  DamageCheck(const DamageCheck&) = delete;
+  DamageCheck& operator=(const DamageCheck&) = delete;
+  ~DamageCheck() { stop(); }
+
+  void start() {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (started_ || stopping_) return;
+    started_ = true;
+    // The connection is made here (a moment on a file); the engine of a server keeps its
+    // pages itself and has none to give: its database is sound, and no thread is needed.
+    std::unique_ptr<Connection> conn;
+    try {
+      conn = backend_.connect_for_check(path_, options_);
+    } catch (const DbError& e) {
+      record(lk, e.code(), e.driver_code(), e.what(), false);
+      return;
+    }
+    if (!conn) {
+      record(lk, 0, 0, {}, false);
+      return;
+    }
+    conn_ = std::move(conn);
+    wanted_ = true;
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+  }
+
+  void again() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!running_) return;
+    wanted_ = true;
+    cv_.notify_all();
+  }
+
+  // Interrupts the check's read (again until its thread has seen it: an interrupt that
+  // comes between two statements is not kept by the engine) and waits for the thread.
+  void stop() {
+    {
+      std::unique_lock<std::mutex> lk(mutex_);
+      stopping_ = true;
+      cv_.notify_all();
+      {
+        std::lock_guard<std::mutex> p(g_pause_mutex);
+      }
+      g_pause_cv.notify_all();
+      while (running_) {
+        if (reading_) conn_->interrupt();
+        done_.wait_for(lk, std::chrono::milliseconds(20));
+      }
+    }
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> g(mutex_);
+    conn_.reset();
+    tell_ = nullptr;
+  }
+
+  Database::DamageFinding finding(bool wait, int* driver_code) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (wait) done_.wait(lk, [&] { return finished_ || !running_; });
+    if (driver_code) *driver_code = driver_code_;
+    return {finished_, code_, text_};
+  }
+
+  void when_damaged(std::function<void(const std::string&)> tell) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    tell_ = std::move(tell);
+    if (finished_ && damaged_ && !told_ && tell_) tell_now(lk);
+  }
+
+private:
+  void run() {
+    std::int64_t read_at = 0;  // the data version the last whole check read
+    bool read_whole = false;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lk(mutex_);
+        cv_.wait(lk, [&] { return wanted_ || stopping_; });
+        if (stopping_) break;
+        wanted_ = false;
+      }
+      {
+        std::unique_lock<std::mutex> p(g_pause_mutex);
+        g_pause_cv.wait(p, [&] { return !g_checks_paused || stopping_.load(); });
+      }
+      try {
+        // A file that no connection has changed since it was last read whole is not read
+        // again.
+        const std::int64_t version = conn_->data_version();
+        if (read_whole && version == read_at) continue;
+        {
+          std::lock_guard<std::mutex> g(mutex_);
+          if (stopping_) break;
+          reading_ = true;
+        }
+        const std::string found = conn_->damage();
+        std::unique_lock<std::mutex> lk(mutex_);
+        reading_ = false;
+        read_whole = true;
+        read_at = version;
+        if (found.empty()) record(lk, 0, 0, {}, false);
+        else record(lk, DriverError, 11 /* the engine's code of a damaged file */,
+                    "database disk image is malformed: " + found, true);
+      } catch (const DbError& e) {
+        std::unique_lock<std::mutex> lk(mutex_);
+        reading_ = false;
+        if (stopping_) break;  // interrupted: the opening ends, and its finding with it
+        record(lk, e.code(), e.driver_code(), e.what(), e.driver_code() == 11 || e.driver_code() == 26);
+      }
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    reading_ = false;
+    running_ = false;
+    done_.notify_all();
+  }
+
+  // Keeps a finding (the lock held) and tells damage once.
+  void record(std::unique_lock<std::mutex>& lk, int code, int driver_code, std::string text, bool damaged) {
+    finished_ = true;
+    code_ = code;
+    driver_code_ = driver_code;
+    text_ = std::move(text);
+    damaged_ = damaged;
+    done_.notify_all();
+    if (damaged_ && !told_ && tell_) tell_now(lk);
+  }
+
+  // Calls the teller without the lock (it may ask for the finding); stop() waits for the
+  // thread and so for the call.
+  void tell_now(std::unique_lock<std::mutex>& lk) {
+    told_ = true;
+    const std::function<void(const std::string&)> tell = tell_;
+    const std::string text = text_;
+    lk.unlock();
+    tell(text);
+    lk.lock();
+  }
+
+  Backend& backend_;
+  const std::string path_;
+  const OpenOptions options_;
+  std::mutex mutex_;
+  std::condition_variable cv_;     // a check wanted, or stopping
+  std::condition_variable done_;   // a finding recorded, or the thread ended
+  std::thread thread_;
+  std::unique_ptr<Connection> conn_;  // used by the thread; interrupted by stop()
+  bool started_ = false;
+  bool running_ = false;  // the thread runs
+  bool wanted_ = false;
+  bool reading_ = false;  // the check's statement runs
+  std::atomic<bool> stopping_{false};
+  bool finished_ = false;
+  bool damaged_ = false;
+  bool told_ = false;
+  int code_ = 0;
+  int driver_code_ = 0;
+  std::string text_;
+  std::function<void(const std::string&)> tell_;
+};
 
 // Process-wide state of the open company database.
 struct Shared {
@@ -28,6 +205,8 @@ struct Shared {
   // (47 a column missing or of another type, 46 a key index missing or different) and
   // what is wrong.
   std::map<std::string, SchemaProblem> damaged;
+  // Last: stopped before the backend it reads through goes.
+  std::unique_ptr<DamageCheck> damage_check;
 };
 
 namespace {
@@ -35,6 +214,11 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<Shared> g_db;
 std::atomic<std::uint64_t> g_generation{0};
+
+std::shared_ptr<Shared> open_database() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_db;
+}
 
 struct Registry {
   std::mutex mutex;
@@ -584,6 +768,7 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   s->path = path;
   s->options = options;
   s->backend = backend ? std::move(backend) : make_backend_for(path);
+  s->damage_check = std::make_unique<DamageCheck>(*s->backend, path, options);
   try {
     // Validates (and creates) the database before anyone else uses it.
     std::unique_ptr<Connection> probe = s->backend->connect(path, options);
@@ -662,6 +847,9 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
 }
 
 void Database::close() {
+  // The check behind the work is stopped first, outside the lock: its teller may be
+  // running.
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->stop();
   std::lock_guard<std::mutex> g(g_mutex);
   if (!g_db) return;
   // Statistics for the tables this station used, kept short by the analysis limit.
@@ -743,6 +931,38 @@ int Database::quick_check() {
   }
   set_error(0);
   return 0;
+}
+
+void Database::start_damage_check() {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->start();
+}
+
+Database::DamageFinding Database::damage_finding(bool wait) {
+  const std::shared_ptr<Shared> db = open_database();
+  if (!db) return {};
+  int driver_code = 0;
+  DamageFinding f = db->damage_check->finding(wait, &driver_code);
+  if (f.finished) {
+    if (f.code == 0) set_error(0);
+    else set_error(f.code, nullptr, driver_code, f.text);
+  }
+  return f;
+}
+
+void Database::check_damage_again() {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->again();
+}
+
+void Database::when_damaged(std::function<void(const std::string& finding)> tell) {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->when_damaged(std::move(tell));
+}
+
+void pause_damage_checks(bool paused) {
+  {
+    std::lock_guard<std::mutex> g(g_pause_mutex);
+    g_checks_paused = paused;
+  }
+  g_pause_cv.notify_all();
 }
 
 Connection& connection() { return thread_connection(thread_context()); }

@@ -11,6 +11,7 @@
 
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -174,6 +175,9 @@ void Control(bool asked, bool agreed) {
     return;
   }
   POSTTYPE = 99;
+  // What the posting wrote (and whatever other stations wrote since) is checked behind
+  // the work before the next posting; none waits for it after a sound finding.
+  klv::db::Database::check_damage_again();
   if (committed) committed();
   // The check run asked its own questions before; it is told what it posted all the same.
   const std::string done = outline ? outline->done : asked && type == 6 ? posting::CheckRunPosted() : "";

@@ -54,11 +54,17 @@ bool TakeSoundCheck() {
 
 int PrePostCheck() {
   t_found_sound = false;
-  if (klv::db::Database::quick_check() == 0) {
+  // The check that the opening started behind it, kept for the opening: a posting reads
+  // the whole file only when no check has finished yet, and then waits for the one in
+  // flight rather than reading it again. One started for a company that was made, not
+  // opened, is started here.
+  klv::db::Database::start_damage_check();
+  const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
+  const int damaged = found.finished ? found.code : klv::db::Database::quick_check();
+  if (damaged == 0) {
     t_found_sound = true;
     return 0;
   }
-  const int damaged = klv::db::errorcode();
   klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
   return damaged;
 }

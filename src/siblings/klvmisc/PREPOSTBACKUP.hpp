@@ -14,7 +14,8 @@ int PREPOSTBACKUP();
 // engine's quick check (on a company file, SQLite's `quick_check`; a server answers for its
 // own pages), else the user is told the damage and the newest backup to put in its place
 // (caption "Backup Data Files"). Answers 0 when the company is sound, else the file error.
-// PREPOSTBACKUP runs it before copying.
+// The finding is the newest of the checks the opening runs behind the work; until the
+// first has finished this waits for it. PREPOSTBACKUP runs it before copying.
 int PrePostCheck();
 
 // Whether PrePostCheck found the company sound on this thread since this was last asked

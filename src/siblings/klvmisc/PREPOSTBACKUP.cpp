@@ -31,8 +31,7 @@ int generations_to_keep(const std::filesystem::path& folder) {
 // A damaged company file is not posted into (the posting would commit beside the damage)
 // nor copied as a generation (it would push a whole one out): the message names the
 // damage and the newest backup to put in its place.
-std::string damaged_message(const std::filesystem::path& folder) {
-  const std::string damage = klv::db::error();
+std::string damaged_message(const std::filesystem::path& folder, const std::string& damage) {
   const auto kept = klv::db::backup_generations(folder / "backups", "company");
   std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
   if (kept.empty())
@@ -65,9 +64,12 @@ int PrePostCheck() {
     t_found_sound = true;
     return 0;
   }
-  klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
+  klv::ui::message(damaged_message(klvdata::company_folder(), klv::db::error()), "Backup Data Files",
+                   klv::ui::MessageIcon::Exclamation);
   return damaged;
 }
+
+std::string DamagedMessage(const std::string& damage) { return damaged_message(klvdata::company_folder(), damage); }
 
 int PrepareToPost(bool backup_wanted) { return backup_wanted ? PREPOSTBACKUP() : PrePostCheck(); }
 

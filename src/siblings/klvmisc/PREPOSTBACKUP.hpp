@@ -1,5 +1,7 @@
 #pragma once
 // The backup before a posting.
+#include <string>
+
 namespace klvmisc {
 
 // Backs the open company's database up into its "backups" folder as a dated copy taken
@@ -17,6 +19,10 @@ int PREPOSTBACKUP();
 // The finding is the newest of the checks the opening runs behind the work; until the
 // first has finished this waits for it. PREPOSTBACKUP runs it before copying.
 int PrePostCheck();
+
+// What a person is told of a damaged company, `damage` being the engine's words: nothing
+// was posted, and the newest backup to put in the company file's place.
+std::string DamagedMessage(const std::string& damage);
 
 // Whether PrePostCheck found the company sound on this thread since this was last asked
 // (the answer forgets it): the posting controller, which checks every posting a person

@@ -79,12 +79,8 @@ int main(int argc, char** argv) {
   if (const QString warning = klv::host::schema_problems_warning(accounts->schema_problems()); !warning.isEmpty())
     QMessageBox::warning(nullptr, "Accounts Payable", warning);
   // The check of the company file runs behind the windows (seconds on a large company):
-  // its word about damage comes when it has found it, on the GUI thread.
-  accounts->when_damaged([&app](const std::string& words) {
-    QMetaObject::invokeMethod(
-        &app, [text = QString::fromStdString(words)] { QMessageBox::warning(nullptr, "Accounts Payable", text); },
-        Qt::QueuedConnection);
-  });
+  // its word about damage comes when it has found it.
+  klv::host::warn_when_damaged(*accounts, &app);
 
   const QString company_name = QString::fromStdString(accounts->company_name()).trimmed();
   klv::host::SignInDialog sign_in(*accounts, company_name, QString::fromStdString(user));

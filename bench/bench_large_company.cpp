@@ -4,7 +4,7 @@
 // - open_1m: open_company until the first window's data could be shown (the company's
 //   settings row, which the opening reads, and the signing-in user's row), against a raw
 //   open of the file with the same two reads. The company is closed after each run (not
-//   timed), so that each opening is a first one.
+//   timed, its mean printed as "close_ms"), so that each opening is a first one.
 // - post_10_1m: the posting a person starts, the check before it (PrepareToPost without a
 //   backup) and the posting controller, of a batch of 10 invoices of three lines each,
 //   against the rows that posting writes written by raw SQLite (as bench_posting.cpp).
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,13 +144,18 @@ void read_first_window(benchmark::State& state) {
 }
 
 void Open(benchmark::State& state) {
+  double closing_ms = 0;
   for (auto _ : state) {
     klvdata::open_company(company());
     read_first_window(state);
     state.PauseTiming();
+    // The closing comes while whatever the opening left running still runs.
+    const auto start = std::chrono::steady_clock::now();
     klvdata::close_company();
+    closing_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
   }
+  state.counters["close_ms"] = closing_ms / static_cast<double>(state.iterations());
 }
 
 void RawOpen(benchmark::State& state) {

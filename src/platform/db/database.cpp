@@ -149,19 +149,20 @@ private:
     done_.notify_all();
   }
 
-  // Keeps a finding (the lock held) and tells damage once.
+  // Keeps a finding (the lock held) and tells damage once: the finding is given to those
+  // who wait for it once the teller has been told.
   void record(std::unique_lock<std::mutex>& lk, int code, int driver_code, std::string text, bool damaged) {
-    finished_ = true;
     code_ = code;
     driver_code_ = driver_code;
     text_ = std::move(text);
     damaged_ = damaged;
-    done_.notify_all();
     if (damaged_ && !told_ && tell_) tell_now(lk);
+    finished_ = true;
+    done_.notify_all();
   }
 
-  // Calls the teller without the lock (it may ask for the finding); stop() waits for the
-  // thread and so for the call.
+  // Calls the teller without the lock (it must not wait for the finding); stop() waits
+  // for the thread and so for the call.
   void tell_now(std::unique_lock<std::mutex>& lk) {
     told_ = true;
     const std::function<void(const std::string&)> tell = tell_;

@@ -78,8 +78,10 @@ public:
   // connection has committed a change to it since the last check read it. Never waited on.
   static void check_damage_again();
   // `tell` is called once in an opening, with the finding's text, when a check finds
-  // damage: on the check's thread, or at once on the calling thread when one already has.
-  // Replaced by the next call; forgotten by close(), which waits for a call in progress.
+  // damage: on the check's thread, or at once on the calling thread when one already has;
+  // those who wait for the finding get it after the call. Replaced by the next call;
+  // forgotten by close(), which waits for a call in progress. `tell` must not wait for
+  // the finding.
   static void when_damaged(std::function<void(const std::string& finding)> tell);
 };
 

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
+
 #include "platform/db/internal.hpp"
 #include "platform/db/statement_time.hpp"
 
@@ -19,28 +21,48 @@ namespace klv::db {
 
 namespace internal {
 
+class DamageCheck;
+
 namespace {
 
 std::mutex g_pause_mutex;
 std::condition_variable g_pause_cv;
 bool g_checks_paused = false;
 
+// The checks that exist, for a fork (DamageCheck::hold_for_fork).
+std::mutex g_checks_mutex;
+std::set<DamageCheck*> g_checks;
+
 }  // namespace
 
 // The check of the whole database behind the work (Database::start_damage_check): a thread
 // of its own with a read-only connection of its own, which runs the check when asked and
 // otherwise waits; its findings for whoever asks, and the damage told once.
+//
+// A fork stops the thread first (so that the process forks with no thread of ours and no
+// lock of ours held by it) and starts it again in the parent, where a check it interrupted
+// runs again. The child leaves the parent's connection alone and starts a check of its own
+// when one is asked for.
 class DamageCheck {
 public:
   explicit DamageCheck(Backend& backend, std::string path, OpenOptions options)
-      : backend_(backend), path_(std::move(path)), options_(std::move(options)) {}
+      : backend_(backend), path_(std::move(path)), options_(std::move(options)) {
+    static std::once_flag forks;
+    std::call_once(forks, [] { ::pthread_atfork(hold_for_fork, go_on_in_parent, go_on_in_child); });
+    std::lock_guard<std::mutex> g(g_checks_mutex);
+    g_checks.insert(this);
+  }
   DamageCheck(const DamageCheck&) = delete;
   DamageCheck& operator=(const DamageCheck&) = delete;
-  ~DamageCheck() { stop(); }
+  ~DamageCheck() {
+    stop();
+    std::lock_guard<std::mutex> g(g_checks_mutex);
+    g_checks.erase(this);
+  }
 
   void start() {
     std::unique_lock<std::mutex> lk(mutex_);
-    if (started_ || stopping_) return;
+    if (started_ || closing_) return;
     started_ = true;
     // The connection is made here (a moment on a file); the engine of a server keeps its
     // pages itself and has none to give: its database is sound, and no thread is needed.
@@ -57,37 +79,24 @@ public:
     }
     conn_ = std::move(conn);
     wanted_ = true;
-    running_ = true;
-    thread_ = std::thread([this] { run(); });
+    launch();
   }
 
   void again() {
     std::lock_guard<std::mutex> g(mutex_);
-    if (!running_) return;
+    if (!conn_ || closing_) return;
     wanted_ = true;
     cv_.notify_all();
   }
 
-  // Interrupts the check's read (again until its thread has seen it: an interrupt that
-  // comes between two statements is not kept by the engine) and waits for the thread.
+  // Stops the thread for good, and forgets the teller.
   void stop() {
-    {
-      std::unique_lock<std::mutex> lk(mutex_);
-      stopping_ = true;
-      cv_.notify_all();
-      {
-        std::lock_guard<std::mutex> p(g_pause_mutex);
-      }
-      g_pause_cv.notify_all();
-      while (running_) {
-        if (reading_) conn_->interrupt();
-        done_.wait_for(lk, std::chrono::milliseconds(20));
-      }
-    }
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard<std::mutex> g(mutex_);
+    std::unique_lock<std::mutex> lk(mutex_);
+    closing_ = true;
+    halt(lk);
     conn_.reset();
     tell_ = nullptr;
+    done_.notify_all();
   }
 
   Database::DamageFinding finding(bool wait, int* driver_code) {
@@ -104,42 +113,107 @@ public:
   }
 
 private:
+  void launch() {
+    halting_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+  }
+
+  // Ends the thread (the lock held; given up while it is joined): its read is interrupted,
+  // again until the thread has seen it (an interrupt that comes between two statements is
+  // not kept by the engine).
+  void halt(std::unique_lock<std::mutex>& lk) {
+    if (!thread_.joinable()) return;
+    halting_ = true;
+    cv_.notify_all();
+    {
+      std::lock_guard<std::mutex> p(g_pause_mutex);
+    }
+    g_pause_cv.notify_all();
+    while (running_) {
+      if (reading_) conn_->interrupt();
+      done_.wait_for(lk, std::chrono::milliseconds(20));
+    }
+    std::thread t = std::move(thread_);
+    lk.unlock();
+    t.join();
+    lk.lock();
+  }
+
+  // The locks are held across the fork (no other thread holds one in the child).
+  static void hold_for_fork() {
+    g_checks_mutex.lock();
+    for (DamageCheck* c : g_checks) {
+      std::unique_lock<std::mutex> lk(c->mutex_);
+      c->restart_after_fork_ = c->thread_.joinable();
+      c->halt(lk);
+      lk.release();
+    }
+    g_pause_mutex.lock();
+  }
+  static void go_on_in_parent() {
+    g_pause_mutex.unlock();
+    for (DamageCheck* c : g_checks) {
+      if (c->restart_after_fork_ && !c->closing_) c->launch();
+      c->restart_after_fork_ = false;
+      c->mutex_.unlock();
+    }
+    g_checks_mutex.unlock();
+  }
+  static void go_on_in_child() {
+    g_pause_mutex.unlock();
+    for (DamageCheck* c : g_checks) {
+      if (c->restart_after_fork_) {
+        // The parent's connection: neither used nor closed here.
+        (void)c->conn_.release();
+        c->started_ = false;
+      }
+      c->restart_after_fork_ = false;
+      c->mutex_.unlock();
+    }
+    g_checks_mutex.unlock();
+  }
+
   void run() {
-    std::int64_t read_at = 0;  // the data version the last whole check read
-    bool read_whole = false;
     for (;;) {
       {
         std::unique_lock<std::mutex> lk(mutex_);
-        cv_.wait(lk, [&] { return wanted_ || stopping_; });
-        if (stopping_) break;
-        wanted_ = false;
+        cv_.wait(lk, [&] { return wanted_ || halting_; });
+        if (halting_) break;
       }
       {
         std::unique_lock<std::mutex> p(g_pause_mutex);
-        g_pause_cv.wait(p, [&] { return !g_checks_paused || stopping_.load(); });
+        g_pause_cv.wait(p, [&] { return !g_checks_paused || halting_.load(); });
       }
       try {
         // A file that no connection has changed since it was last read whole is not read
         // again.
         const std::int64_t version = conn_->data_version();
-        if (read_whole && version == read_at) continue;
         {
           std::lock_guard<std::mutex> g(mutex_);
-          if (stopping_) break;
+          if (halting_) break;
+          if (read_whole_ && version == read_at_) {
+            wanted_ = false;
+            continue;
+          }
+          wanted_ = false;  // asked again while it reads: it reads again after
           reading_ = true;
         }
         const std::string found = conn_->damage();
         std::unique_lock<std::mutex> lk(mutex_);
         reading_ = false;
-        read_whole = true;
-        read_at = version;
+        read_whole_ = true;
+        read_at_ = version;
         if (found.empty()) record(lk, 0, 0, {}, false);
         else record(lk, DriverError, 11 /* the engine's code of a damaged file */,
                     "database disk image is malformed: " + found, true);
       } catch (const DbError& e) {
         std::unique_lock<std::mutex> lk(mutex_);
         reading_ = false;
-        if (stopping_) break;  // interrupted: the opening ends, and its finding with it
+        if (halting_) {
+          wanted_ = true;  // interrupted: to be read again should the thread start again
+          break;
+        }
         record(lk, e.code(), e.driver_code(), e.what(), e.driver_code() == 11 || e.driver_code() == 26);
       }
     }
@@ -176,15 +250,19 @@ private:
   const std::string path_;
   const OpenOptions options_;
   std::mutex mutex_;
-  std::condition_variable cv_;     // a check wanted, or stopping
-  std::condition_variable done_;   // a finding recorded, or the thread ended
+  std::condition_variable cv_;    // a check wanted, or halting
+  std::condition_variable done_;  // a finding recorded, or the thread ended
   std::thread thread_;
-  std::unique_ptr<Connection> conn_;  // used by the thread; interrupted by stop()
+  std::unique_ptr<Connection> conn_;  // the thread's; interrupted by halt()
   bool started_ = false;
+  bool closing_ = false;
+  bool restart_after_fork_ = false;
   bool running_ = false;  // the thread runs
   bool wanted_ = false;
   bool reading_ = false;  // the check's statement runs
-  std::atomic<bool> stopping_{false};
+  std::atomic<bool> halting_{false};
+  bool read_whole_ = false;    // a check has read the file to its end
+  std::int64_t read_at_ = 0;   // the data version that check read
   bool finished_ = false;
   bool damaged_ = false;
   bool told_ = false;

@@ -3,6 +3,8 @@
 // whether it is held, reading, or waited for on another thread; on a server it finds the
 // database sound at once.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -132,6 +134,46 @@ TEST_F(DamageCheckTest, ClosingStopsTheCheckHeldReadingOrWaitedFor) {
   const db::Database::DamageFinding found = db::Database::damage_finding(true);
   EXPECT_TRUE(found.finished);
   EXPECT_EQ(found.code, 0) << found.text;
+}
+
+// A process forked while the check runs (held, or waiting to be asked again): the fork
+// stops the thread and starts it again in the parent, whose check goes on and answers; the
+// child checks with a thread of its own when asked, and closes and opens the database.
+TEST_F(DamageCheckTest, AForkedChildLeavesTheParentsCheckAndMakesItsOwn) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    ResumeChecks resume;
+    db::pause_damage_checks(held);
+    db::Database::start_damage_check();
+    if (!held) {
+      ASSERT_EQ(db::Database::damage_finding(true).code, 0);
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      db::pause_damage_checks(false);
+      // The check the parent held does not run here: the child starts one when asked.
+      bool ok = held ? !db::Database::damage_finding(true).finished : db::Database::damage_finding(true).code == 0;
+      db::Database::start_damage_check();
+      ok = ok && db::Database::damage_finding(true).finished;
+      db::Database::close();
+      ok = ok && db::Database::open(path) == 0;
+      db::Database::start_damage_check();
+      const db::Database::DamageFinding found = db::Database::damage_finding(true);
+      ok = ok && found.finished && found.code == 0;
+      db::Database::close();
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    db::pause_damage_checks(false);
+    const db::Database::DamageFinding found = db::Database::damage_finding(true);
+    EXPECT_TRUE(found.finished);
+    EXPECT_EQ(found.code, 0) << found.text;
+    db::Database::close();
+    ASSERT_EQ(db::Database::open(path), 0) << db::error();
+  }
 }
 
 // On a server the engine keeps its pages itself: the check finds the database sound at

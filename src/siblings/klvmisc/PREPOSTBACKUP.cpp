@@ -53,13 +53,14 @@ bool TakeSoundCheck() {
 
 int PrePostCheck() {
   t_found_sound = false;
-  // The check that the opening started behind it, kept for the opening: a posting reads
-  // the whole file only when no check has finished yet, and then waits for the one in
-  // flight rather than reading it again. One started for a company that was made, not
-  // opened, is started here.
+  // The check that the opening started behind it, kept for the opening: a posting does
+  // not read the whole file itself, and waits for the check in flight when none has
+  // finished yet. One for a company that was made, not opened, is started here. A check
+  // that failed for another reason than damage (or was stopped) is made here, as before.
   klv::db::Database::start_damage_check();
   const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
-  const int damaged = found.finished ? found.code : klv::db::Database::quick_check();
+  const bool found_here = found.finished && (found.code == 0 || klv::db::error_is_damage());
+  const int damaged = found_here ? found.code : klv::db::Database::quick_check();
   if (damaged == 0) {
     t_found_sound = true;
     return 0;

@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_folder;
-std::string g_damage;  // company_damage()
 USERFILE_Record g_user{};
 void enter_company(const fs::path& folder);
 bool g_signed_in = false;
@@ -542,16 +541,21 @@ void open_company_as(const fs::path& folder_in, bool owner) {
   int rc = klv::db::Database::open((folder / CompanyDatabaseName).string(), options);
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
   enter_company(folder);
-  // A damaged file opens and browses; the person is told at once, not at the next posting.
-  if (klv::db::Database::quick_check() != 0) {
-    const std::string finding = klv::db::error();
-    const auto kept = klv::db::backup_generations(folder / "backups", "company");
-    g_damage = "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
-               (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
-                                           "before going on.")
-                             : "Close the program on every station, keep a copy of the company folder, and put the "
-                               "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + ".");
-  }
+  // A damaged file opens and browses; the person is told as soon as the check behind the
+  // opening finds the damage, not at the next posting. The check reads the whole file
+  // (seconds on a large company): the opening does not wait for it.
+  klv::db::Database::start_damage_check();
+}
+
+// The words for the person about a damaged company file: what the check found and the
+// newest backup to put in its place.
+std::string damage_words(const fs::path& folder, const std::string& finding) {
+  const auto kept = klv::db::backup_generations(folder / "backups", "company");
+  return "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
+         (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
+                                     "before going on.")
+                       : "Close the program on every station, keep a copy of the company folder, and put the "
+                         "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + ".");
 }
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
@@ -600,11 +604,21 @@ void close_company() {
   klv::db::Database::close();
   reset_company_globals();
   g_folder.clear();
-  g_damage.clear();
   klv::rt::set_bare_ini_folder("");  // settings files go to the person's own folder again
 }
 
-std::string company_damage() { return company_is_open() ? g_damage : std::string(); }
+std::string company_damage() {
+  if (!company_is_open()) return {};
+  const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
+  return found.finished && found.code != 0 ? damage_words(g_folder, found.text) : std::string();
+}
+
+void when_company_damaged(std::function<void(const std::string& words)> tell) {
+  if (!company_is_open() || !tell) return;
+  klv::db::Database::when_damaged([folder = g_folder, tell = std::move(tell)](const std::string& finding) {
+    tell(damage_words(folder, finding));
+  });
+}
 
 bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(); }
 

@@ -172,9 +172,15 @@ void upgrade_company(const std::filesystem::path& folder, StationRole* station =
 void close_company();
 
 // Why the open company's file is damaged, and what to do (restore the newest backup), in
-// words for the person: its opening runs the engine's quick check of a company file (a
-// server answers for its own pages). Empty for a sound company, or none open.
+// words for the person. Opening a company file starts the engine's quick check of it
+// behind the opening, which returns at once (a server answers for its own pages); this
+// waits for the check's finding. Empty for a sound company, or none open.
 std::string company_damage();
+
+// `tell` gets the same words when the open company's check finds damage: on the check's
+// thread, or at once on the calling thread when it has already. Told once in an opening;
+// nothing for a sound company. Closing the company waits for a call in progress.
+void when_company_damaged(std::function<void(const std::string& words)> tell);
 
 bool company_is_open();
 // The open company's folder (absolute); empty when none is open.

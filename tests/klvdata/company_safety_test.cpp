@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
+#include "support/company_fixture.hpp"
 
 namespace {
 
@@ -400,6 +404,77 @@ TEST_F(DamagedCompany, ADamagedUsersPageAtSignInSaysTheDataIsDamaged) {
   EXPECT_NE(r.message.find("malformed"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("backups"), std::string::npos) << r.message;
   EXPECT_FALSE(signed_in());
+}
+
+// The check of the whole file runs behind the opening: the opening returns without its
+// finding (here the check is held, as on a large file still being read), and the damage
+// is told once, when the check has found it, with the backup to put back.
+TEST_F(DamagedCompany, TheDamageIsToldWhenTheCheckBehindTheOpeningFindsIt) {
+  klv_test::damage_root_page(db, "LBFMT");
+  struct Resume {
+    ~Resume() { klv::db::pause_damage_checks(false); }
+  } resume;
+  klv::db::pause_damage_checks(true);
+  open_company(root / "demo");
+  EXPECT_FALSE(klv::db::Database::damage_finding(false).finished);
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> told;
+  when_company_damaged([&](const std::string& words) {
+    std::lock_guard<std::mutex> g(m);
+    told.push_back(words);
+    cv.notify_all();
+  });
+  {
+    std::lock_guard<std::mutex> g(m);
+    EXPECT_TRUE(told.empty());
+  }
+  // The vendors browse meanwhile.
+  EXPECT_EQ(read_vendors(), std::make_pair(int(vendors), int(klv::db::RecordNotAvailable)));
+  klv::db::pause_damage_checks(false);
+  {
+    std::unique_lock<std::mutex> lk(m);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::minutes(1), [&] { return !told.empty(); })) << "the check never told";
+  }
+  const std::string words = company_damage();
+  std::lock_guard<std::mutex> g(m);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], words);
+  EXPECT_EQ(words.find("The company's data is damaged (database disk image is malformed"), 0u) << words;
+  EXPECT_NE(words.find("postings are refused until it is repaired"), std::string::npos) << words;
+  // Told once in an opening: a teller given afterwards hears nothing more.
+  when_company_damaged([&](const std::string& more) { told.push_back(more); });
+  EXPECT_EQ(told.size(), 1u);
+}
+
+// Closing the company while its check is held or still reading stops the check: the
+// closing returns, the next opening checks again, and nothing of the closed opening's
+// check is told to it.
+TEST_F(DamagedCompany, ClosingWhileTheCheckRunsStopsIt) {
+  // Enough rows that the check reads for a while (tens of milliseconds).
+  raw_exec(db, "CREATE TABLE bulk (n INTEGER PRIMARY KEY, t TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+               "SELECT x + 1 FROM c WHERE x < 200000) INSERT INTO bulk SELECT x, printf('%0200d', x) FROM c");
+  {
+    struct Resume {
+      ~Resume() { klv::db::pause_damage_checks(false); }
+    } resume;
+    klv::db::pause_damage_checks(true);
+    open_company(root / "demo");
+    close_company();
+  }
+  EXPECT_FALSE(klv::db::Database::damage_finding(true).finished);
+  for (int k = 0; k < 5; ++k) {
+    open_company(root / "demo");
+    if (k % 2 == 1) {
+      EXPECT_EQ(read_vendors().second, klv::db::RecordNotAvailable);
+    }
+    close_company();
+  }
+  open_company(root / "demo");
+  const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
+  EXPECT_TRUE(found.finished);
+  EXPECT_EQ(found.code, 0) << found.text;
+  EXPECT_EQ(company_damage(), "");
 }
 
 }  // namespace

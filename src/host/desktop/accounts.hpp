@@ -32,8 +32,10 @@ class Accounts {
   // The open company's files that do not match their definitions, one line each naming
   // the file, what is wrong and the error code (none for a sound company).
   virtual std::vector<std::string> schema_problems() { return {}; }
-  // Why the open company's file is damaged and what to do (empty: sound).
-  virtual std::string damage() { return {}; }
+  // `tell` gets why the open company's file is damaged and what to do, when the check
+  // behind the opening finds it (on the check's thread; at once when it has already).
+  // Nothing for a sound company.
+  virtual void when_damaged(std::function<void(const std::string& words)> /*tell*/) {}
   virtual std::string company_name() = 0;
   virtual std::string user_id() = 0;
   virtual void close() = 0;

@@ -56,7 +56,9 @@ class CompanyAccounts : public Accounts {
     return out;
   }
 
-  std::string damage() override { return klvdata::company_damage(); }
+  void when_damaged(std::function<void(const std::string& words)> tell) override {
+    klvdata::when_company_damaged(std::move(tell));
+  }
 
   std::string company_name() override { return klvdata::COMPANYNAME.str(); }
   std::string user_id() override { return klvdata::USERID.str(); }

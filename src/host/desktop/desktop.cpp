@@ -156,6 +156,13 @@ QString schema_problems_warning(const std::vector<std::string>& problems) {
   return text;
 }
 
+void warn_when_damaged(Accounts& accounts, QObject* context) {
+  accounts.when_damaged([context](const std::string& words) {
+    QMetaObject::invokeMethod(
+        context, [text = q(words)] { QMessageBox::warning(nullptr, program_name(), text); }, Qt::QueuedConnection);
+  });
+}
+
 QString program_name() { return QObject::tr("Accounts Payable"); }
 QString program_version() { return QStringLiteral(KLV_PROGRAM_VERSION); }
 

@@ -52,6 +52,12 @@ class DemoPasswordDialog : public QDialog {
 // (Accounts::schema_problems); empty when there are none.
 QString schema_problems_warning(const std::vector<std::string>& problems);
 
+// The warning box about a damaged company file, shown when the check behind the opening
+// finds the damage (Accounts::when_damaged): the words come on the check's thread, the box
+// is shown on `context`'s thread (the GUI thread) over whatever window is up then. `context`
+// outlives the company's opening (the application).
+void warn_when_damaged(Accounts& accounts, QObject* context);
+
 // The program's name and version as About shows them.
 QString program_name();
 QString program_version();

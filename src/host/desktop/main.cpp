@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
 
   if (const QString warning = klv::host::schema_problems_warning(accounts->schema_problems()); !warning.isEmpty())
     QMessageBox::warning(nullptr, "Accounts Payable", warning);
-  if (const std::string damage = accounts->damage(); !damage.empty())
-    QMessageBox::warning(nullptr, "Accounts Payable", QString::fromStdString(damage));
+  // The check of the company file runs behind the windows (seconds on a large company):
+  // its word about damage comes when it has found it.
+  klv::host::warn_when_damaged(*accounts, &app);
 
   const QString company_name = QString::fromStdString(accounts->company_name()).trimmed();
   klv::host::SignInDialog sign_in(*accounts, company_name, QString::fromStdString(user));

@@ -193,6 +193,12 @@ public:
   // The first finding of the engine's quick check of the whole database (every page and
   // record), empty when it is whole or the engine keeps its pages itself (a server).
   virtual std::string damage() { return {}; }
+  // Stops the statement this connection runs, from another thread: it fails as
+  // interrupted. Nothing happens when none runs.
+  virtual void interrupt() {}
+  // A number that changes whenever another connection has committed a change to the
+  // database since this one last looked (0 on an engine that keeps no such number).
+  virtual std::int64_t data_version() { return 0; }
   // How long a write waits for another connection's lock before failing with 32.
   virtual void set_busy_timeout(int ms) = 0;
   // Numbering (the next number of an AutoNumber key, above the highest on file and
@@ -255,6 +261,11 @@ public:
   // Whether the file at `path` is marked as a company database. Reads only the file's
   // header; opens no connection.
   virtual bool is_company_file(const std::string& path) = 0;
+  // A connection that only reads, for the check of the whole database (damage()) beside
+  // the work; none where the engine keeps its pages itself (a server).
+  virtual std::unique_ptr<Connection> connect_for_check(const std::string& /*path*/, const OpenOptions& /*options*/) {
+    return nullptr;
+  }
 };
 
 // The embedded engine.

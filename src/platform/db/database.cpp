@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+
+#include <pthread.h>
 
 #include "platform/db/internal.hpp"
 #include "platform/db/statement_time.hpp"
@@ -15,6 +20,257 @@
 namespace klv::db {
 
 namespace internal {
+
+class DamageCheck;
+
+namespace {
+
+std::mutex g_pause_mutex;
+std::condition_variable g_pause_cv;
+bool g_checks_paused = false;
+
+// The checks that exist, for a fork (DamageCheck::hold_for_fork).
+std::mutex g_checks_mutex;
+std::set<DamageCheck*> g_checks;
+
+}  // namespace
+
+// The check of the whole database behind the work (Database::start_damage_check): a thread
+// of its own with a read-only connection of its own, which runs the check when asked and
+// otherwise waits; its findings for whoever asks, and the damage told once.
+//
+// A fork stops the thread first (so that the process forks with no thread of ours and no
+// lock of ours held by it) and starts it again in the parent, where a check it interrupted
+// runs again. The child leaves the parent's connection alone and starts a check of its own
+// when one is asked for.
+class DamageCheck {
+public:
+  explicit DamageCheck(Backend& backend, std::string path, OpenOptions options)
+      : backend_(backend), path_(std::move(path)), options_(std::move(options)) {
+    static std::once_flag forks;
+    std::call_once(forks, [] { ::pthread_atfork(hold_for_fork, go_on_in_parent, go_on_in_child); });
+    std::lock_guard<std::mutex> g(g_checks_mutex);
+    g_checks.insert(this);
+  }
+  DamageCheck(const DamageCheck&) = delete;
+  DamageCheck& operator=(const DamageCheck&) = delete;
+  ~DamageCheck() {
+    stop();
+    std::lock_guard<std::mutex> g(g_checks_mutex);
+    g_checks.erase(this);
+  }
+
+  void start() {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (started_ || closing_) return;
+    started_ = true;
+    // The connection is made here (a moment on a file); the engine of a server keeps its
+    // pages itself and has none to give: its database is sound, and no thread is needed.
+    std::unique_ptr<Connection> conn;
+    try {
+      conn = backend_.connect_for_check(path_, options_);
+    } catch (const DbError& e) {
+      record(lk, e.code(), e.driver_code(), e.what(), false);
+      return;
+    }
+    if (!conn) {
+      record(lk, 0, 0, {}, false);
+      return;
+    }
+    conn_ = std::move(conn);
+    wanted_ = true;
+    launch();
+  }
+
+  void again() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!conn_ || closing_) return;
+    wanted_ = true;
+    cv_.notify_all();
+  }
+
+  // Stops the thread for good, and forgets the teller.
+  void stop() {
+    std::unique_lock<std::mutex> lk(mutex_);
+    closing_ = true;
+    halt(lk);
+    conn_.reset();
+    tell_ = nullptr;
+    done_.notify_all();
+  }
+
+  Database::DamageFinding finding(bool wait, int* driver_code) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (wait) done_.wait(lk, [&] { return finished_ || !running_; });
+    if (driver_code) *driver_code = driver_code_;
+    return {finished_, code_, text_};
+  }
+
+  void when_damaged(std::function<void(const std::string&)> tell) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    tell_ = std::move(tell);
+    if (finished_ && damaged_ && !told_ && tell_) tell_now(lk);
+  }
+
+private:
+  void launch() {
+    halting_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+  }
+
+  // Ends the thread (the lock held; given up while it is joined): its read is interrupted,
+  // again until the thread has seen it (an interrupt that comes between two statements is
+  // not kept by the engine).
+  void halt(std::unique_lock<std::mutex>& lk) {
+    if (!thread_.joinable()) return;
+    halting_ = true;
+    cv_.notify_all();
+    {
+      std::lock_guard<std::mutex> p(g_pause_mutex);
+    }
+    g_pause_cv.notify_all();
+    while (running_) {
+      if (reading_) conn_->interrupt();
+      done_.wait_for(lk, std::chrono::milliseconds(20));
+    }
+    std::thread t = std::move(thread_);
+    lk.unlock();
+    t.join();
+    lk.lock();
+  }
+
+  // The locks are held across the fork (no other thread holds one in the child).
+  static void hold_for_fork() {
+    g_checks_mutex.lock();
+    for (DamageCheck* c : g_checks) {
+      std::unique_lock<std::mutex> lk(c->mutex_);
+      c->restart_after_fork_ = c->thread_.joinable();
+      c->halt(lk);
+      lk.release();
+    }
+    g_pause_mutex.lock();
+  }
+  static void go_on_in_parent() {
+    g_pause_mutex.unlock();
+    for (DamageCheck* c : g_checks) {
+      if (c->restart_after_fork_ && !c->closing_) c->launch();
+      c->restart_after_fork_ = false;
+      c->mutex_.unlock();
+    }
+    g_checks_mutex.unlock();
+  }
+  static void go_on_in_child() {
+    g_pause_mutex.unlock();
+    for (DamageCheck* c : g_checks) {
+      if (c->restart_after_fork_) {
+        // The parent's connection: neither used nor closed here.
+        (void)c->conn_.release();
+        c->started_ = false;
+      }
+      c->restart_after_fork_ = false;
+      c->mutex_.unlock();
+    }
+    g_checks_mutex.unlock();
+  }
+
+  void run() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lk(mutex_);
+        cv_.wait(lk, [&] { return wanted_ || halting_; });
+        if (halting_) break;
+      }
+      {
+        std::unique_lock<std::mutex> p(g_pause_mutex);
+        g_pause_cv.wait(p, [&] { return !g_checks_paused || halting_.load(); });
+      }
+      try {
+        // A file that no connection has changed since it was last read whole is not read
+        // again.
+        const std::int64_t version = conn_->data_version();
+        {
+          std::lock_guard<std::mutex> g(mutex_);
+          if (halting_) break;
+          if (read_whole_ && version == read_at_) {
+            wanted_ = false;
+            continue;
+          }
+          wanted_ = false;  // asked again while it reads: it reads again after
+          reading_ = true;
+        }
+        const std::string found = conn_->damage();
+        std::unique_lock<std::mutex> lk(mutex_);
+        reading_ = false;
+        read_whole_ = true;
+        read_at_ = version;
+        if (found.empty()) record(lk, 0, 0, {}, false);
+        else record(lk, DriverError, 11 /* the engine's code of a damaged file */,
+                    "database disk image is malformed: " + found, true);
+      } catch (const DbError& e) {
+        std::unique_lock<std::mutex> lk(mutex_);
+        reading_ = false;
+        if (halting_) {
+          wanted_ = true;  // interrupted: to be read again should the thread start again
+          break;
+        }
+        record(lk, e.code(), e.driver_code(), e.what(), e.driver_code() == 11 || e.driver_code() == 26);
+      }
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    reading_ = false;
+    running_ = false;
+    done_.notify_all();
+  }
+
+  // Keeps a finding (the lock held) and tells damage once: the finding is given to those
+  // who wait for it once the teller has been told.
+  void record(std::unique_lock<std::mutex>& lk, int code, int driver_code, std::string text, bool damaged) {
+    code_ = code;
+    driver_code_ = driver_code;
+    text_ = std::move(text);
+    damaged_ = damaged;
+    if (damaged_ && !told_ && tell_) tell_now(lk);
+    finished_ = true;
+    done_.notify_all();
+  }
+
+  // Calls the teller without the lock (it must not wait for the finding); stop() waits
+  // for the thread and so for the call.
+  void tell_now(std::unique_lock<std::mutex>& lk) {
+    told_ = true;
+    const std::function<void(const std::string&)> tell = tell_;
+    const std::string text = text_;
+    lk.unlock();
+    tell(text);
+    lk.lock();
+  }
+
+  Backend& backend_;
+  const std::string path_;
+  const OpenOptions options_;
+  std::mutex mutex_;
+  std::condition_variable cv_;    // a check wanted, or halting
+  std::condition_variable done_;  // a finding recorded, or the thread ended
+  std::thread thread_;
+  std::unique_ptr<Connection> conn_;  // the thread's; interrupted by halt()
+  bool started_ = false;
+  bool closing_ = false;
+  bool restart_after_fork_ = false;
+  bool running_ = false;  // the thread runs
+  bool wanted_ = false;
+  bool reading_ = false;  // the check's statement runs
+  std::atomic<bool> halting_{false};
+  bool read_whole_ = false;    // a check has read the file to its end
+  std::int64_t read_at_ = 0;   // the data version that check read
+  bool finished_ = false;
+  bool damaged_ = false;
+  bool told_ = false;
+  int code_ = 0;
+  int driver_code_ = 0;
+  std::string text_;
+  std::function<void(const std::string&)> tell_;
+};
 
 // Process-wide state of the open company database.
 struct Shared {
@@ -28,6 +284,8 @@ struct Shared {
   // (47 a column missing or of another type, 46 a key index missing or different) and
   // what is wrong.
   std::map<std::string, SchemaProblem> damaged;
+  // Last: stopped before the backend it reads through goes.
+  std::unique_ptr<DamageCheck> damage_check;
 };
 
 namespace {
@@ -35,6 +293,11 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<Shared> g_db;
 std::atomic<std::uint64_t> g_generation{0};
+
+std::shared_ptr<Shared> open_database() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_db;
+}
 
 struct Registry {
   std::mutex mutex;
@@ -584,6 +847,7 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   s->path = path;
   s->options = options;
   s->backend = backend ? std::move(backend) : make_backend_for(path);
+  s->damage_check = std::make_unique<DamageCheck>(*s->backend, path, options);
   try {
     // Validates (and creates) the database before anyone else uses it.
     std::unique_ptr<Connection> probe = s->backend->connect(path, options);
@@ -662,6 +926,9 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
 }
 
 void Database::close() {
+  // The check behind the work is stopped first, outside the lock: its teller may be
+  // running.
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->stop();
   std::lock_guard<std::mutex> g(g_mutex);
   if (!g_db) return;
   // Statistics for the tables this station used, kept short by the analysis limit.
@@ -743,6 +1010,38 @@ int Database::quick_check() {
   }
   set_error(0);
   return 0;
+}
+
+void Database::start_damage_check() {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->start();
+}
+
+Database::DamageFinding Database::damage_finding(bool wait) {
+  const std::shared_ptr<Shared> db = open_database();
+  if (!db) return {};
+  int driver_code = 0;
+  DamageFinding f = db->damage_check->finding(wait, &driver_code);
+  if (f.finished) {
+    if (f.code == 0) set_error(0);
+    else set_error(f.code, nullptr, driver_code, f.text);
+  }
+  return f;
+}
+
+void Database::check_damage_again() {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->again();
+}
+
+void Database::when_damaged(std::function<void(const std::string& finding)> tell) {
+  if (const std::shared_ptr<Shared> db = open_database()) db->damage_check->when_damaged(std::move(tell));
+}
+
+void pause_damage_checks(bool paused) {
+  {
+    std::lock_guard<std::mutex> g(g_pause_mutex);
+    g_checks_paused = paused;
+  }
+  g_pause_cv.notify_all();
 }
 
 Connection& connection() { return thread_connection(thread_context()); }

@@ -2,6 +2,7 @@
 // The company database: opened once per process; each thread gets its own connection
 // on first use. Opening creates missing tables and indexes and adds missing columns for
 // every file defined in the process.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,38 @@ public:
   // thread's error then names the first finding, "database disk image is malformed:
   // ..."), or the error of the check itself. A server keeps its own pages: 0 there.
   static int quick_check();
+
+  // The same check behind the work. start_damage_check() starts it on a thread and a
+  // read-only connection of its own and returns at once (on a file in WAL mode its long
+  // read holds up no writer); its findings are kept for this opening. close() stops it
+  // (its read is interrupted) and waits for its thread. A server keeps its own pages: there
+  // the check finds the database sound at once, without a thread or a connection.
+  static void start_damage_check();
+  // What the checks of this opening found: not finished (none has, and `wait` is false;
+  // with `wait` this waits for the first to end), or the answer of quick_check(): 0 sound,
+  // 90 damaged, or the error of the check itself, with its text. A newer check's finding
+  // replaces an older one's. Not finished either when no check was started.
+  struct DamageFinding {
+    bool finished = false;
+    int code = 0;
+    std::string text;  // the first finding, "database disk image is malformed: ..."
+  };
+  static DamageFinding damage_finding(bool wait);
+  // Asks for the check again behind the work: it reads the file again only when a
+  // connection has committed a change to it since the last check read it. Never waited on.
+  static void check_damage_again();
+  // `tell` is called once in an opening, with the finding's text, when a check finds
+  // damage: on the check's thread, or at once on the calling thread when one already has;
+  // those who wait for the finding get it after the call. Replaced by the next call;
+  // forgotten by close(), which waits for a call in progress. `tell` must not wait for
+  // the finding.
+  static void when_damaged(std::function<void(const std::string& finding)> tell);
 };
+
+// Paused, the checks behind the work wait before they read (as a check of a large file is
+// still reading when the work begins); the paused checks go on when this is undone. For
+// tests that need a check in flight.
+void pause_damage_checks(bool paused);
 
 // The calling thread's connection to the company database (opened on first use).
 // Throws DbError (2 when no company database is open).

@@ -83,10 +83,13 @@ std::string error_sentence() {
   // The server's sentences are the data layer's own (pg_backend.cpp, pg_connect.cpp).
   for (const char* lead : {"The database server ", "The connection to the database server ", "This station "})
     if (m.rfind(lead, 0) == 0) return m;
-  // The engine's damage: SQLITE_CORRUPT (11), SQLITE_NOTADB (26).
-  if (last.code == DriverError && (last.driver_code == 11 || last.driver_code == 26))
-    return "The company's data is damaged (" + m + ").";
+  if (error_is_damage()) return "The company's data is damaged (" + m + ").";
   return {};
+}
+
+bool error_is_damage() {
+  // The engine's damage: SQLITE_CORRUPT (11), SQLITE_NOTADB (26).
+  return last.code == DriverError && (last.driver_code == 11 || last.driver_code == 26);
 }
 
 void set_error(int code, const File* file, int driver_code, std::string driver_message) {

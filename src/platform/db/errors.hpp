@@ -51,6 +51,9 @@ std::string driver_error();
 // ("The company's data is damaged (database disk image is malformed)."). Empty for every
 // other error, which error() tells with its code.
 std::string error_sentence();
+// Whether the thread's last error is the engine's word that the company file is damaged
+// (a page it read is malformed, or the file is no database).
+bool error_is_damage();
 
 // Records an error as the thread's last; used by the data layer itself.
 void set_error(int code, const File* file = nullptr, int driver_code = 0, std::string driver_message = {});

@@ -326,6 +326,13 @@ public:
     st.reset();
     return finding == "ok" ? std::string() : finding;
   }
+  void interrupt() override { sqlite3_interrupt(db_); }
+  std::int64_t data_version() override {
+    Statement& st = prepare("PRAGMA data_version");
+    const std::int64_t v = st.step() ? st.column_int(0) : 0;
+    st.reset();
+    return v;
+  }
   void set_busy_timeout(int ms) override {
     busy_ms_ = ms;
     sqlite3_busy_timeout(db_, ms);
@@ -402,6 +409,22 @@ public:
       sqlite3_close_v2(db);
       throw;
     }
+    return std::make_unique<SqliteConnection>(db, options.busy_timeout_ms);
+  }
+
+  std::unique_ptr<Connection> connect_for_check(const std::string& path, const OpenOptions& options) override {
+    // Read-only: it takes no write lock and leaves the engine's journal files as they are.
+    // The file is in WAL mode (its connections set it), so its long read holds up no writer.
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      int ext = db ? sqlite3_extended_errcode(db) : rc;
+      sqlite3_close_v2(db);
+      throw DbError(DriverError, ext, msg);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busy_timeout_ms);
     return std::make_unique<SqliteConnection>(db, options.busy_timeout_ms);
   }
 

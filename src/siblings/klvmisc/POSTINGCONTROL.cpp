@@ -11,6 +11,7 @@
 
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -126,9 +127,17 @@ void Control(bool asked, bool agreed) {
   const bool callers = type == 6 && klv::db::in_transaction();
   const bool preview = type == 6 && DECIMALVARIABLE == 1;
   std::string failure;
+  std::string damage;  // the engine's words when a page the posting read was damaged
   bool cancelled = false;
   try {
     klv::db::Transaction tx;
+    // Noted as the posting fails, before the rollback clears the thread's error.
+    struct NoteDamage {
+      std::string& damage;
+      ~NoteDamage() {
+        if (std::uncaught_exceptions() > 0 && klv::db::error_is_damage()) damage = klv::db::error();
+      }
+    } note_damage{damage};
     const int rc = tx.begin_all(10);
     if (rc != 0 && rc != klv::db::TransactionActive) throw posting::Refused(klv::db::error() + " Starting the posting");
     // Every write of the posting belongs to the caller's transaction, whatever files it
@@ -164,6 +173,13 @@ void Control(bool asked, bool agreed) {
     POSTTYPE = 0;
     return;
   }
+  // Damage the engine met on the pages the posting read: the posting was rolled back whole,
+  // and the person is told as a check before the posting tells it.
+  if (!failure.empty() && !damage.empty()) {
+    klv::ui::message(DamagedMessage(damage), "Posting", MessageIcon::Exclamation);
+    POSTTYPE = 0;
+    return;
+  }
   if (!failure.empty()) {
     klv::ui::message(failure, "Posting", MessageIcon::Exclamation);
     POSTTYPE = 0;
@@ -174,6 +190,9 @@ void Control(bool asked, bool agreed) {
     return;
   }
   POSTTYPE = 99;
+  // What the posting wrote (and whatever other stations wrote since) is checked behind
+  // the work before the next posting; none waits for it after a sound finding.
+  klv::db::Database::check_damage_again();
   if (committed) committed();
   // The check run asked its own questions before; it is told what it posted all the same.
   const std::string done = outline ? outline->done : asked && type == 6 ? posting::CheckRunPosted() : "";

@@ -31,8 +31,7 @@ int generations_to_keep(const std::filesystem::path& folder) {
 // A damaged company file is not posted into (the posting would commit beside the damage)
 // nor copied as a generation (it would push a whole one out): the message names the
 // damage and the newest backup to put in its place.
-std::string damaged_message(const std::filesystem::path& folder) {
-  const std::string damage = klv::db::error();
+std::string damaged_message(const std::filesystem::path& folder, const std::string& damage) {
   const auto kept = klv::db::backup_generations(folder / "backups", "company");
   std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
   if (kept.empty())
@@ -54,14 +53,24 @@ bool TakeSoundCheck() {
 
 int PrePostCheck() {
   t_found_sound = false;
-  if (klv::db::Database::quick_check() == 0) {
+  // The check that the opening started behind it, kept for the opening: a posting does
+  // not read the whole file itself, and waits for the check in flight when none has
+  // finished yet. One for a company that was made, not opened, is started here. A check
+  // that failed for another reason than damage (or was stopped) is made here, as before.
+  klv::db::Database::start_damage_check();
+  const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
+  const bool found_here = found.finished && (found.code == 0 || klv::db::error_is_damage());
+  const int damaged = found_here ? found.code : klv::db::Database::quick_check();
+  if (damaged == 0) {
     t_found_sound = true;
     return 0;
   }
-  const int damaged = klv::db::errorcode();
-  klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
+  klv::ui::message(damaged_message(klvdata::company_folder(), klv::db::error()), "Backup Data Files",
+                   klv::ui::MessageIcon::Exclamation);
   return damaged;
 }
+
+std::string DamagedMessage(const std::string& damage) { return damaged_message(klvdata::company_folder(), damage); }
 
 int PrepareToPost(bool backup_wanted) { return backup_wanted ? PREPOSTBACKUP() : PrePostCheck(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The backup before a posting.
+#include <string>
+
 namespace klvmisc {
 
 // Backs the open company's database up into its "backups" folder as a dated copy taken
@@ -14,8 +16,13 @@ int PREPOSTBACKUP();
 // engine's quick check (on a company file, SQLite's `quick_check`; a server answers for its
 // own pages), else the user is told the damage and the newest backup to put in its place
 // (caption "Backup Data Files"). Answers 0 when the company is sound, else the file error.
-// PREPOSTBACKUP runs it before copying.
+// The finding is the newest of the checks the opening runs behind the work; until the
+// first has finished this waits for it. PREPOSTBACKUP runs it before copying.
 int PrePostCheck();
+
+// What a person is told of a damaged company, `damage` being the engine's words: nothing
+// was posted, and the newest backup to put in the company file's place.
+std::string DamagedMessage(const std::string& damage);
 
 // Whether PrePostCheck found the company sound on this thread since this was last asked
 // (the answer forgets it): the posting controller, which checks every posting a person

@@ -2,10 +2,15 @@
 // agree afterwards, and that every refusal leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -17,6 +22,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/POSTLOG.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
@@ -727,6 +733,117 @@ TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
       EXPECT_EQ(Snapshot(), before);
     }
   }
+}
+
+// ---------------------------------------------------------------- a damaged company file
+
+// The rows of the posting's tables, counted on a connection of the test's own.
+std::map<std::string, std::int64_t> RawCounts(const fs::path& db_file) {
+  std::map<std::string, std::int64_t> counts;
+  sqlite3* h = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db_file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (const char* table : {"APBATCH", "APINVB", "APDETB", "APDETAIL", "GLTRANS", "GLBAL", "JCCOST", "POSTLOG"}) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW) << table << ": " << sqlite3_errmsg(h);
+    counts[table] = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return counts;
+}
+
+struct ResumeDamageChecks {
+  ~ResumeDamageChecks() { klv::db::pause_damage_checks(false); }
+};
+
+// A file damaged before it opens: the opening returns before its check has read the file
+// (held here, as on a large file), and the posting asked for at once waits for that check
+// and is refused before anything is written.
+TEST_F(PostInvoicesTest, AFileDamagedBeforeTheOpeningIsNotPostedIntoRightAfterIt) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  AddBatch(1);
+  AddInvoice(1, {.id = 70, .lines = {{.amount = 4200, .job = "J1", .cost_code = "01-100M"}}});
+  close_company();
+  const fs::path db = root / "co" / CompanyDatabaseName;
+  klv_test::damage_root_page(db, "LBFMT");
+  const auto before = RawCounts(db);
+  ResumeDamageChecks resume;
+  klv::db::pause_damage_checks(true);
+  open_company(root / "co");
+  USERID = "ADM";
+  EXPECT_FALSE(klv::db::Database::damage_finding(false).finished);
+  klv::db::pause_damage_checks(false);
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_NE(s.messages().at(0).text.find("Nothing was posted."), std::string::npos) << s.messages().at(0).text;
+  EXPECT_EQ(RawCounts(db), before);
+}
+
+// Damage that arises after the opening's check found the file sound: the posting does not
+// wait for another check; its commit has the file checked again behind the work, which
+// finds the damage and tells it, and the next posting is refused before it writes.
+TEST_F(PostInvoicesTest, DamageAfterTheOpeningIsFoundBehindAPostingAndRefusesTheNext) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  AddBatch(1);
+  AddBatch(2);
+  AddInvoice(1, {.id = 72, .lines = {{.amount = 4200}}});
+  AddInvoice(2, {.id = 73, .lines = {{.amount = 1500}}});
+  close_company();
+  open_company(root / "co");
+  USERID = "ADM";
+  ASSERT_EQ(klv::db::Database::damage_finding(true).code, 0);
+  std::mutex m;
+  std::condition_variable cv;
+  std::string told;
+  when_company_damaged([&](const std::string& words) {
+    std::lock_guard<std::mutex> g(m);
+    told = words;
+    cv.notify_all();
+  });
+  const fs::path db = root / "co" / CompanyDatabaseName;
+  klv_test::damage_root_page(db, "LBFMT");
+  EXPECT_EQ(Post({1}), 99);
+  {
+    std::unique_lock<std::mutex> lk(m);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::minutes(1), [&] { return !told.empty(); })) << "the check never told";
+    EXPECT_EQ(told.find("The company's data is damaged (database disk image is malformed"), 0u) << told;
+  }
+  const auto before = RawCounts(db);
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 2);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_EQ(RawCounts(db), before);
+}
+
+// Damage the posting itself meets (the engine finds a damaged page among those it reads)
+// after a check found the file sound: the posting is rolled back whole and told as damage.
+TEST_F(PostInvoicesTest, DamageThePostingMeetsUndoesItAndIsToldAsDamage) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  AddBatch(1);
+  AddInvoice(1, {.id = 74, .lines = {{.amount = 4200, .job = "J1", .cost_code = "01-100M"}}});
+  close_company();
+  open_company(root / "co");
+  USERID = "ADM";
+  ASSERT_EQ(klv::db::Database::damage_finding(true).code, 0);
+  const fs::path db = root / "co" / CompanyDatabaseName;
+  // The posted invoices' table, which the posting writes into after the batch's rows.
+  klv_test::damage_root_page(db, "APINV");
+  const auto before = RawCounts(db);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  EXPECT_EQ(Post({1}), 0);
+  s.verify_done();
+  EXPECT_NE(s.messages().at(0).text.find("Nothing was posted."), std::string::npos) << s.messages().at(0).text;
+  EXPECT_EQ(RawCounts(db), before);
 }
 
 }  // namespace

@@ -25,13 +25,15 @@ class DamageCheck;
 
 namespace {
 
-std::mutex g_pause_mutex;
-std::condition_variable g_pause_cv;
+// Never destroyed: a check can end as the program ends, after this file's objects are gone
+// (the last reference to its database kept by another file's).
+std::mutex& g_pause_mutex = *new std::mutex;
+std::condition_variable& g_pause_cv = *new std::condition_variable;
 bool g_checks_paused = false;
 
 // The checks that exist, for a fork (DamageCheck::hold_for_fork).
-std::mutex g_checks_mutex;
-std::set<DamageCheck*> g_checks;
+std::mutex& g_checks_mutex = *new std::mutex;
+std::set<DamageCheck*>& g_checks = *new std::set<DamageCheck*>;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
@@ -305,6 +306,11 @@ class Keeper {
         continue;
       }
       (void)it->second.conn.release();
+      // The database it was made to stays as it is for the child's life: the last reference
+      // to a company closed in the parent would end it here, among the fork's handlers, and
+      // its end waits for locks that another handler gives back only after this one.
+      static auto* const kept = new std::vector<std::shared_ptr<Shared>>();
+      kept->push_back(std::move(it->second.db));
       it = held.erase(it);
     }
   }

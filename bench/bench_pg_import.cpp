@@ -11,7 +11,7 @@
 // Two sizes of each, so that a cost per row that grows with the file shows (each run's
 // items_per_second counts the file's lines).
 // The import is timed from the first line read to the commit; the rows are removed untimed
-// after each run.
+// after each run (and the tables vacuumed, so that each run starts from the same tables).
 //
 // KLV_TEST_PG names the folder of the server's socket (scripts/bench starts a throwaway
 // server for the benchmarks named bench_pg*).
@@ -227,6 +227,14 @@ private:
   std::map<int, std::string> names_;
 };
 
+// Removes the rows a run wrote, and their dead rows with them, so that each run starts
+// from the same tables (the reservations' dead rows too).
+void clear(const char* lines, const char* heads) {
+  exec(std::string("DELETE FROM \"") + lines + "\"");
+  exec(std::string("DELETE FROM \"") + heads + "\"");
+  exec(std::string("VACUUM ANALYZE \"") + lines + "\", \"" + heads + "\", \"_klv_reserved\"");
+}
+
 std::string cents(const std::string& whole) { return std::to_string(std::stoll(whole) * 100); }
 
 void report_per_row(benchmark::State& state, int headers) {
@@ -256,8 +264,7 @@ void ImportInvoices(benchmark::State& state) {
     }
     state.PauseTiming();
     if (count("APDETB") != N * kLinesEach) std::abort();
-    exec("DELETE FROM \"APDETB\"");
-    exec("DELETE FROM \"APINVB\"");
+    clear("APDETB", "APINVB");
     state.ResumeTiming();
   }
   report_per_row(state, N);
@@ -294,8 +301,7 @@ void RawImportInvoices(benchmark::State& state) {
     exec("COMMIT");
     state.PauseTiming();
     if (count("APDETB") != N * kLinesEach) std::abort();
-    exec("DELETE FROM \"APDETB\"");
-    exec("DELETE FROM \"APINVB\"");
+    clear("APDETB", "APINVB");
     state.ResumeTiming();
   }
   report_per_row(state, N);
@@ -326,8 +332,7 @@ void ImportOrders(benchmark::State& state) {
     }
     state.PauseTiming();
     if (count("PODETAIL") != N * kLinesEach) std::abort();
-    exec("DELETE FROM \"PODETAIL\"");
-    exec("DELETE FROM \"POMASTER\"");
+    clear("PODETAIL", "POMASTER");
     state.ResumeTiming();
   }
   report_per_row(state, N);
@@ -362,8 +367,7 @@ void RawImportOrders(benchmark::State& state) {
     exec("COMMIT");
     state.PauseTiming();
     if (count("PODETAIL") != N * kLinesEach) std::abort();
-    exec("DELETE FROM \"PODETAIL\"");
-    exec("DELETE FROM \"POMASTER\"");
+    clear("PODETAIL", "POMASTER");
     state.ResumeTiming();
   }
   report_per_row(state, N);

@@ -1,7 +1,8 @@
 // The invoice import's writing into the batch: new invoices with dates, terms, accounts,
 // discount and prepaid payments completed, one-record rows merged into this run's invoices
 // of the same vendor and number, distribution lines with their tax shares, account text and
-// payment shares, the over-budget totals, all in one transaction over the four batch files.
+// payment shares, the over-budget totals, all in one transaction over the four batch files
+// (the rows sent to a database server in bulk).
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 
@@ -84,6 +86,13 @@ public:
     defaults_ = SYS;
   }
   void Run(InvoiceReading& r);
+  // Sends the rows still held back, each file's failure told as its add's.
+  void Flush() {
+    check(bulk_.flush(APINVB), APINVB, "Adding APINVB");
+    check(bulk_.flush(APINVPMB), APINVPMB, "Adding APINVPMB");
+    check(bulk_.flush(APDETB), APDETB, "Adding APDETB");
+    check(bulk_.flush(APDETPMB), APDETPMB, "Adding APDETPMB");
+  }
   void FinishOverBudget();
   ImportWritten written;
 
@@ -125,6 +134,9 @@ private:
     return *card_account_;
   }
 
+  // The new rows, sent to a database server many in one statement, each numbered as it
+  // is added (a row read again, to merge a row into its invoice, is sent first).
+  klv::db::BulkAdd bulk_{klv::db::BulkAdd::Numbers::Reserved};
   const ImportTarget& t_;
   klv::rt::Date today_;
   std::optional<std::string> card_account_;
@@ -211,7 +223,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
   if (paid != 0) APDB.Payments = paid_amount;
   APDB.AccountDisplay = Display();
   APDB.DetailID = 0;
-  check(APDETB.add(), APDETB, "Adding APDETB");
+  check(bulk_.add(APDETB), APDETB, "Adding APDETB");
   ++written.lines;
   if (clip(APDB.DetailType.view()) == "Job") Charge(APDB.JobID.view(), APDB.CostCode.view(), Dec(APDB.Amount));
   if (paid != 0) {
@@ -220,7 +232,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
     APDPB.APIPID = static_cast<klv::rt::ULong>(pay.id);
     APDPB.CheckNo = pay.check;
     APDPB.AmountPaid = paid_amount;
-    check(APDETPMB.add(), APDETPMB, "Adding APDETPMB");
+    check(bulk_.add(APDETPMB), APDETPMB, "Adding APDETPMB");
   }
 }
 
@@ -324,7 +336,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIB.DiscountExpires = TermsDiscountDate(APIB.InvoiceDate, terms);
   }
   APIB.InvoiceID = 0;
-  check(APINVB.add(), APINVB, "Adding APINVB");
+  check(bulk_.add(APINVB), APINVB, "Adding APINVB");
   ++written.invoices;
   const unsigned long invoice = APIB.InvoiceID;
   if (clip(APIB.Type.view()) == "S") Charge(APIB.JobID.view(), APIB.CostCode.view(), Dec(APIB.ApprovedAmount));
@@ -338,7 +350,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIPB.CheckingAccount = APIB.CheckingAccount;
     APIPB.AmountPaid = Dec(APIB.ApprovedAmount);
     APIPB.APAccount = APIB.APAccount;
-    check(APINVPMB.add(), APINVPMB, "Adding APINVPMB");
+    check(bulk_.add(APINVPMB), APINVPMB, "Adding APINVPMB");
     pay = {APIPB.RecordID, clip(APIB.CheckNo.view())};
   }
   const klv::rt::Date paid = prepaid ? APIB.PaidDate : 0;
@@ -426,6 +438,7 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   Writer w(target, today);
   try {
     w.Run(reading);
+    w.Flush();
   } catch (const WriteFailed& e) {
     tx.rollback();
     result.error = e.what();

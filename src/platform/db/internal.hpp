@@ -262,6 +262,16 @@ Reservation reserve_for_add(ThreadContext& c, File& f, Key& k);
 Reservation reserve_above_own(ThreadContext& c, File& f, Key& k);
 // Drops a reservation on `conn` (within its transaction when one is open); throws DbError.
 void drop_reservation(Connection& conn, const Reservation& r);
+// Drops the reservations of the rows the thread's transaction added (tx_reserved), within
+// it, one statement for each table and scope: called as it commits, so that they go with
+// the commit that shows the rows. Throws DbError.
+void drop_used_reservations(ThreadContext& c);
+// The rows the thread's bulk adds hold back with their numbers reserved ahead (bulk.hpp):
+// sent before the thread's next operation on a file and before its transaction commits
+// (throws DbError with the failure, the rows of every file then dropped), dropped when it
+// is rolled back.
+void send_held_rows();
+void drop_held_rows();
 // The thread's transaction ended: committed, its reservations went with it; else they are
 // dropped on the numbering connection, so that their numbers are free again.
 void end_transaction_reservations(ThreadContext& c, bool committed);

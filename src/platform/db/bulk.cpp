@@ -56,9 +56,6 @@ std::vector<std::string> field_columns(const File& f) {
 // rows held back are sent before the thread's next operation on a file, and dropped when
 // its transaction is rolled back.
 thread_local std::vector<BulkAdd*> t_holding;
-// Rows such a bulk add still held when it went, within the thread's transaction: they
-// belong to the transaction, sent or dropped with the others.
-thread_local std::vector<std::pair<File*, std::unique_ptr<internal::CopyIn>>> t_left;
 
 // Within the thread's transaction on the server, gives the buffer's AutoNumber keys whose
 // number is 0 the numbers add() would give them there (reserved ahead, the reservations
@@ -77,24 +74,32 @@ bool number_ahead(File& f) {
   return true;
 }
 
+// Whether a bulk add left rows with the thread's transaction (ThreadContext::held_left),
+// so that every operation on a file need not look.
+thread_local bool t_rows_left = false;
+
 }  // namespace
 
 void internal::send_held_rows() {
-  if (t_holding.empty() && t_left.empty()) return;
+  if (t_holding.empty() && !t_rows_left) return;
   for (BulkAdd* b : std::vector<BulkAdd*>(t_holding))
     if (const int rc = b->flush(); rc != 0) {
       DbError failed(rc, driver_errorcode(), driver_error());
       drop_held_rows();
       throw failed;
     }
-  while (!t_left.empty()) {
-    auto [f, copy] = std::move(t_left.front());
-    t_left.erase(t_left.begin());
+  if (!t_rows_left) return;
+  ThreadContext& c = thread_context();
+  t_rows_left = false;
+  while (!c.held_left.empty()) {
+    auto [f, copy] = std::move(c.held_left.front());
+    c.held_left.erase(c.held_left.begin());
     try {
       copy->send();
-      ++table_generation(thread_context(), f->table_id());
+      ++table_generation(c, f->table_id());
     } catch (const DbError& e) {
       set_error(e.code(), f, e.driver_code(), e.what());
+      c.held_left.clear();
       drop_held_rows();
       throw;
     }
@@ -103,7 +108,12 @@ void internal::send_held_rows() {
 
 void internal::drop_held_rows() {
   for (BulkAdd* b : t_holding) b->drop();
-  t_left.clear();
+  if (!t_rows_left) return;
+  t_rows_left = false;
+  try {
+    thread_context().held_left.clear();
+  } catch (const DbError&) {
+  }
 }
 
 struct BulkAdd::Pending {
@@ -118,14 +128,16 @@ BulkAdd::~BulkAdd() {
   if (numbers_ != Numbers::Reserved) return;
   std::erase(t_holding, this);
   // Rows held within the thread's transaction stay with it.
-  bool in_transaction = false;
   try {
-    in_transaction = internal::thread_context().tx_active;
+    internal::ThreadContext& c = internal::thread_context();
+    if (!c.tx_active) return;
+    for (auto& [f, p] : pending_)
+      if (p->copy && p->copy->rows() != 0) {
+        c.held_left.emplace_back(f, std::shared_ptr<internal::CopyIn>(std::move(p->copy)));
+        t_rows_left = true;
+      }
   } catch (const DbError&) {
   }
-  if (!in_transaction) return;
-  for (auto& [f, p] : pending_)
-    if (p->copy && p->copy->rows() != 0) t_left.emplace_back(f, std::move(p->copy));
 }
 
 void BulkAdd::drop() {

@@ -62,6 +62,7 @@ void ThreadContext::reset() {
   tx_reserved.clear();
   tx_spare.clear();
   tx_block.clear();
+  held_left.clear();
   db.reset();
   tx_active = false;
   tx_all = false;

@@ -16,6 +16,8 @@ struct pg_conn;  // the server library's connection (PGconn)
 
 namespace klv::db::internal {
 
+class CopyIn;
+
 // Why the server refused a connection (pg_connect.cpp): the file error (5 for a wrong,
 // missing or unknown user or password, 2 for a missing database, 90 for the rest) and
 // a sentence naming the server and what was wrong.
@@ -175,6 +177,9 @@ struct ThreadContext {
   std::vector<Reservation> tx_spare;
   std::vector<std::pair<std::string, int>> tx_block;
   std::uint64_t tx_spare_serial = 0;  // the transaction they were reserved for
+  // Rows a bulk add with reserved numbering still held when it went within the open
+  // transaction (bulk.cpp): sent with the rows held by the others, or dropped.
+  std::vector<std::pair<File*, std::shared_ptr<CopyIn>>> held_left;
 
   ~ThreadContext() { reset(); }
   void reset();

@@ -72,6 +72,16 @@ TEST_F(BulkAddTest, RowsOfATransactionRolledBackAreNeverWritten) {
     tx.rollback();
     EXPECT_EQ(bulk.flush(), 0);  // nothing left to send
   }
+  {
+    // Rows still held when the bulk add goes stay with the transaction, and go with it.
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+    {
+      BulkAdd bulk(BulkAdd::Numbers::Reserved);
+      EXPECT_NE(bulk_vendor(bulk, "Left with the transaction"), 0u);
+    }
+    tx.rollback();
+  }
   EXPECT_EQ(TVENDOR.records(), 0);
   EXPECT_TRUE(klv::db::reservations().empty());
   EXPECT_EQ(add_vendor("After"), 1u);  // the numbers are free again

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "klvap/interchange/ImportLists.hpp"
@@ -135,8 +136,11 @@ private:
   }
 
   // The new rows, sent to a database server many in one statement, each numbered as it
-  // is added (a row read again, to merge a row into its invoice, is sent first).
+  // is added; added one by one when rows merge into invoices of this run, each of which
+  // is read back (the rows held would be sent before each such read).
   klv::db::BulkAdd bulk_{klv::db::BulkAdd::Numbers::Reserved};
+  bool one_by_one_ = false;
+  int Add(klv::db::File& f) { return one_by_one_ ? f.add() : bulk_.add(f); }
   const ImportTarget& t_;
   klv::rt::Date today_;
   std::optional<std::string> card_account_;
@@ -223,7 +227,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
   if (paid != 0) APDB.Payments = paid_amount;
   APDB.AccountDisplay = Display();
   APDB.DetailID = 0;
-  check(bulk_.add(APDETB), APDETB, "Adding APDETB");
+  check(Add(APDETB), APDETB, "Adding APDETB");
   ++written.lines;
   if (clip(APDB.DetailType.view()) == "Job") Charge(APDB.JobID.view(), APDB.CostCode.view(), Dec(APDB.Amount));
   if (paid != 0) {
@@ -232,7 +236,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
     APDPB.APIPID = static_cast<klv::rt::ULong>(pay.id);
     APDPB.CheckNo = pay.check;
     APDPB.AmountPaid = paid_amount;
-    check(bulk_.add(APDETPMB), APDETPMB, "Adding APDETPMB");
+    check(Add(APDETPMB), APDETPMB, "Adding APDETPMB");
   }
 }
 
@@ -336,7 +340,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIB.DiscountExpires = TermsDiscountDate(APIB.InvoiceDate, terms);
   }
   APIB.InvoiceID = 0;
-  check(bulk_.add(APINVB), APINVB, "Adding APINVB");
+  check(Add(APINVB), APINVB, "Adding APINVB");
   ++written.invoices;
   const unsigned long invoice = APIB.InvoiceID;
   if (clip(APIB.Type.view()) == "S") Charge(APIB.JobID.view(), APIB.CostCode.view(), Dec(APIB.ApprovedAmount));
@@ -350,7 +354,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIPB.CheckingAccount = APIB.CheckingAccount;
     APIPB.AmountPaid = Dec(APIB.ApprovedAmount);
     APIPB.APAccount = APIB.APAccount;
-    check(bulk_.add(APINVPMB), APINVPMB, "Adding APINVPMB");
+    check(Add(APINVPMB), APINVPMB, "Adding APINVPMB");
     pay = {APIPB.RecordID, clip(APIB.CheckNo.view())};
   }
   const klv::rt::Date paid = prepaid ? APIB.PaidDate : 0;
@@ -373,6 +377,16 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
 void Writer::Run(InvoiceReading& r) {
   std::map<std::uint32_t, std::vector<ImportDetail*>> lines;
   for (ImportDetail& d : r.Details) lines[d.InvoiceID].push_back(&d);
+  if (t_.FileType == OneFileOneRecord && t_.Grouping == InvoicePerVendor) {
+    std::set<std::tuple<std::uint32_t, std::string, std::string, std::string>> seen;
+    for (const ImportInvoice& iq : r.Invoices)
+      if (!seen.emplace(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
+                        t_.MultipleJobs ? "" : clip(iq.CostCode))
+               .second) {
+        one_by_one_ = true;
+        break;
+      }
+  }
   static const std::vector<ImportDetail*> none;
   for (ImportInvoice& iq : r.Invoices) {
     if (t_.FileType == OneFileOneRecord && t_.Grouping == InvoicePerVendor &&

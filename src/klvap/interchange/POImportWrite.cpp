@@ -228,6 +228,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   // The new orders and lines, sent to a database server many in one statement, each
   // numbered as it is added.
   klv::db::BulkAdd bulk(klv::db::BulkAdd::Numbers::Reserved);
+  std::unordered_set<std::string> agents;
   std::unordered_map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
   std::vector<klv::rt::Long> ids;
   std::unordered_set<klv::rt::Long> committing;  // the new orders with a job or inventory line
@@ -284,7 +285,9 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     const klv::rt::Long poid = POM.POID;
     new_ids[o.POID] = poid;
     ids.push_back(poid);
-    if (std::string e = AddAgent(klv::rt::clip(POM.PreparedBy.view())); !e.empty()) return fail(e);
+    // Each agent's name is looked up once per run (found, or added by the first order).
+    if (agents.insert(klv::rt::clip(POM.PreparedBy.view())).second)
+      if (std::string e = AddAgent(klv::rt::clip(POM.PreparedBy.view())); !e.empty()) return fail(e);
     if (file_type == OneFileOneRecord) {
       PODETAIL.clear();
       POD.POID = poid;

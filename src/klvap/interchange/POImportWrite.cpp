@@ -207,7 +207,19 @@ bool CompanyPOLookups::AccountExists(std::string_view account) {
   return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
+void CompanyPOLookups::ExpectPONumbers(const std::vector<std::string>& numbers) {
+  po_numbers_.clear();  // answers of an earlier check may be out of date
+  std::vector<std::vector<klv::rt::Value>> values;
+  values.reserve(numbers.size());
+  for (const std::string& n : numbers) values.push_back({klv::rt::Value(n)});
+  std::vector<bool> found;
+  const klv::abc::BufferGuard keep(POM1);
+  if (klv::db::keys_on_file(POMASTERALIAS, POMASTERALIAS.KeyPONumber, values, found) != 0) return;  // asked one by one
+  for (std::size_t i = 0; i < numbers.size(); ++i) po_numbers_[numbers[i]] = found[i];
+}
+
 bool CompanyPOLookups::PONumberExists(std::string_view number) {
+  if (const auto it = po_numbers_.find(number); it != po_numbers_.end()) return it->second;
   const klv::abc::BufferGuard keep(POM1);
   POMASTERALIAS.clear();
   POM1.PONumber = number;

@@ -1,12 +1,14 @@
 // The invoice import's writing into the batch: new invoices with dates, terms, accounts,
 // discount and prepaid payments completed, one-record rows merged into this run's invoices
 // of the same vendor and number, distribution lines with their tax shares, account text and
-// payment shares, the over-budget totals, all in one transaction over the four batch files.
+// payment shares, the over-budget totals, all in one transaction over the four batch files
+// (the rows sent to a database server in bulk).
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "klvap/interchange/ImportLists.hpp"
@@ -23,6 +25,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 
@@ -84,6 +87,13 @@ public:
     defaults_ = SYS;
   }
   void Run(InvoiceReading& r);
+  // Sends the rows still held back, each file's failure told as its add's.
+  void Flush() {
+    check(bulk_.flush(APINVB), APINVB, "Adding APINVB");
+    check(bulk_.flush(APINVPMB), APINVPMB, "Adding APINVPMB");
+    check(bulk_.flush(APDETB), APDETB, "Adding APDETB");
+    check(bulk_.flush(APDETPMB), APDETPMB, "Adding APDETPMB");
+  }
   void FinishOverBudget();
   ImportWritten written;
 
@@ -125,6 +135,12 @@ private:
     return *card_account_;
   }
 
+  // The new rows, sent to a database server many in one statement, each numbered as it
+  // is added; added one by one when rows merge into invoices of this run, each of which
+  // is read back (the rows held would be sent before each such read).
+  klv::db::BulkAdd bulk_{klv::db::BulkAdd::Numbers::Reserved};
+  bool one_by_one_ = false;
+  int Add(klv::db::File& f) { return one_by_one_ ? f.add() : bulk_.add(f); }
   const ImportTarget& t_;
   klv::rt::Date today_;
   std::optional<std::string> card_account_;
@@ -211,7 +227,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
   if (paid != 0) APDB.Payments = paid_amount;
   APDB.AccountDisplay = Display();
   APDB.DetailID = 0;
-  check(APDETB.add(), APDETB, "Adding APDETB");
+  check(Add(APDETB), APDETB, "Adding APDETB");
   ++written.lines;
   if (clip(APDB.DetailType.view()) == "Job") Charge(APDB.JobID.view(), APDB.CostCode.view(), Dec(APDB.Amount));
   if (paid != 0) {
@@ -220,7 +236,7 @@ void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& 
     APDPB.APIPID = static_cast<klv::rt::ULong>(pay.id);
     APDPB.CheckNo = pay.check;
     APDPB.AmountPaid = paid_amount;
-    check(APDETPMB.add(), APDETPMB, "Adding APDETPMB");
+    check(Add(APDETPMB), APDETPMB, "Adding APDETPMB");
   }
 }
 
@@ -324,7 +340,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIB.DiscountExpires = TermsDiscountDate(APIB.InvoiceDate, terms);
   }
   APIB.InvoiceID = 0;
-  check(APINVB.add(), APINVB, "Adding APINVB");
+  check(Add(APINVB), APINVB, "Adding APINVB");
   ++written.invoices;
   const unsigned long invoice = APIB.InvoiceID;
   if (clip(APIB.Type.view()) == "S") Charge(APIB.JobID.view(), APIB.CostCode.view(), Dec(APIB.ApprovedAmount));
@@ -338,7 +354,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIPB.CheckingAccount = APIB.CheckingAccount;
     APIPB.AmountPaid = Dec(APIB.ApprovedAmount);
     APIPB.APAccount = APIB.APAccount;
-    check(APINVPMB.add(), APINVPMB, "Adding APINVPMB");
+    check(Add(APINVPMB), APINVPMB, "Adding APINVPMB");
     pay = {APIPB.RecordID, clip(APIB.CheckNo.view())};
   }
   const klv::rt::Date paid = prepaid ? APIB.PaidDate : 0;
@@ -361,6 +377,16 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
 void Writer::Run(InvoiceReading& r) {
   std::map<std::uint32_t, std::vector<ImportDetail*>> lines;
   for (ImportDetail& d : r.Details) lines[d.InvoiceID].push_back(&d);
+  if (t_.FileType == OneFileOneRecord && t_.Grouping == InvoicePerVendor) {
+    std::set<std::tuple<std::uint32_t, std::string, std::string, std::string>> seen;
+    for (const ImportInvoice& iq : r.Invoices)
+      if (!seen.emplace(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
+                        t_.MultipleJobs ? "" : clip(iq.CostCode))
+               .second) {
+        one_by_one_ = true;
+        break;
+      }
+  }
   static const std::vector<ImportDetail*> none;
   for (ImportInvoice& iq : r.Invoices) {
     if (t_.FileType == OneFileOneRecord && t_.Grouping == InvoicePerVendor &&
@@ -426,6 +452,7 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   Writer w(target, today);
   try {
     w.Run(reading);
+    w.Flush();
   } catch (const WriteFailed& e) {
     tx.rollback();
     result.error = e.what();

@@ -182,6 +182,10 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
     for (PODetailRow& d : reading.Details)
       if (!Blank(d.PONumber)) lines_of_number[std::string(Trim(d.PONumber))].push_back(&d);
   // The orders kept are moved up in place (only when one before them goes).
+  std::vector<std::string> asked;
+  for (const POImportRow& o : reading.Orders)
+    if (!Blank(o.PONumber)) asked.emplace_back(Trim(o.PONumber));
+  lookups.ExpectPONumbers(asked);
   std::size_t kept = 0;
   for (std::size_t at = 0; at < reading.Orders.size(); ++at) {
     POImportRow& o = reading.Orders[at];

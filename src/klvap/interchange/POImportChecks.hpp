@@ -37,6 +37,9 @@ public:
   virtual std::optional<std::string> EquipmentAccount(std::string_view equipment, std::string_view category) = 0;
   virtual bool AccountExists(std::string_view account) = 0;
   virtual bool PONumberExists(std::string_view number) = 0;
+  // The numbers PONumberExists() is about to be asked, all at once (an answer may then be
+  // had for many in one look at the company's orders).
+  virtual void ExpectPONumbers(const std::vector<std::string>& /*numbers*/) {}
   // The company's default accounts of job and equipment lines.
   virtual std::string DefaultJobAccount() = 0;
   virtual std::string DefaultEquipmentAccount() = 0;

@@ -21,6 +21,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
@@ -105,9 +106,9 @@ bool Commits(const PODETAIL_Record& line) {
   return type == "JOB" || type == "INVENTORY";
 }
 
-std::string AddLine(klv::rt::Long sequence) {
+std::string AddLine(klv::rt::Long sequence, klv::db::BulkAdd* bulk = nullptr) {
   POD.SequenceNo = sequence;
-  if (PODETAIL.add() != 0) return klv::db::error() + " Inserting PODetail";
+  if ((bulk ? bulk->add(PODETAIL) : PODETAIL.add()) != 0) return klv::db::error() + " Inserting PODetail";
   return {};
 }
 
@@ -206,7 +207,19 @@ bool CompanyPOLookups::AccountExists(std::string_view account) {
   return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
+void CompanyPOLookups::ExpectPONumbers(const std::vector<std::string>& numbers) {
+  po_numbers_.clear();  // answers of an earlier check may be out of date
+  std::vector<std::vector<klv::rt::Value>> values;
+  values.reserve(numbers.size());
+  for (const std::string& n : numbers) values.push_back({klv::rt::Value(n)});
+  std::vector<bool> found;
+  const klv::abc::BufferGuard keep(POM1);
+  if (klv::db::keys_on_file(POMASTERALIAS, POMASTERALIAS.KeyPONumber, values, found) != 0) return;  // asked one by one
+  for (std::size_t i = 0; i < numbers.size(); ++i) po_numbers_[numbers[i]] = found[i];
+}
+
 bool CompanyPOLookups::PONumberExists(std::string_view number) {
+  if (const auto it = po_numbers_.find(number); it != po_numbers_.end()) return it->second;
   const klv::abc::BufferGuard keep(POM1);
   POMASTERALIAS.clear();
   POM1.PONumber = number;
@@ -224,6 +237,10 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     tx.rollback();
     return e;
   };
+  // The new orders and lines, sent to a database server many in one statement, each
+  // numbered as it is added.
+  klv::db::BulkAdd bulk(klv::db::BulkAdd::Numbers::Reserved);
+  std::unordered_set<std::string> agents;
   std::unordered_map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
   std::vector<klv::rt::Long> ids;
   std::unordered_set<klv::rt::Long> committing;  // the new orders with a job or inventory line
@@ -276,18 +293,20 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     } else {
       if (const auto it = first_job.find(o.POID); it != first_job.end()) POM.DefaultJob = it->second;
     }
-    if (POMASTER.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
+    if (bulk.add(POMASTER) != 0) return fail(klv::db::error() + " Inserting POMaster");
     const klv::rt::Long poid = POM.POID;
     new_ids[o.POID] = poid;
     ids.push_back(poid);
-    if (std::string e = AddAgent(klv::rt::clip(POM.PreparedBy.view())); !e.empty()) return fail(e);
+    // Each agent's name is looked up once per run (found, or added by the first order).
+    if (agents.insert(klv::rt::clip(POM.PreparedBy.view())).second)
+      if (std::string e = AddAgent(klv::rt::clip(POM.PreparedBy.view())); !e.empty()) return fail(e);
     if (file_type == OneFileOneRecord) {
       PODETAIL.clear();
       POD.POID = poid;
       LineFromRow(o);
       POD.Taxable = 1;
       POD.ApplyShipping = 1;
-      if (std::string e = AddLine(1); !e.empty()) return fail(e);
+      if (std::string e = AddLine(1, &bulk); !e.empty()) return fail(e);
       if (Commits(POD)) committing.insert(poid);
     }
   }
@@ -305,9 +324,11 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       LineFromDetail(d);
       POD.Taxable = 1;
     }
-    if (std::string e = AddLine(position); !e.empty()) return fail(e);
+    if (std::string e = AddLine(position, &bulk); !e.empty()) return fail(e);
     if (Commits(POD)) committing.insert(POD.POID);
   }
+  if (bulk.flush(POMASTER) != 0) return fail(klv::db::error() + " Inserting POMaster");
+  if (bulk.flush(PODETAIL) != 0) return fail(klv::db::error() + " Inserting PODetail");
   // What the new orders commit, booked as a new order's save books it (only job and
   // inventory lines commit anything, so an order without one has nothing to book).
   for (klv::rt::Long poid : ids) {

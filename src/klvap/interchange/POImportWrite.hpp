@@ -25,6 +25,7 @@ public:
   std::optional<std::string> EquipmentAccount(std::string_view equipment, std::string_view category) override;
   bool AccountExists(std::string_view account) override;
   bool PONumberExists(std::string_view number) override;
+  void ExpectPONumbers(const std::vector<std::string>& numbers) override;
   std::string DefaultJobAccount() override { return job_account_; }
   std::string DefaultEquipmentAccount() override { return equipment_account_; }
   bool AutoNumbering() override { return auto_numbering_; }
@@ -36,6 +37,8 @@ private:
   std::map<std::uint32_t, bool> vendors_;
   std::map<std::string, bool, std::less<>> accounts_;
   std::map<std::pair<std::string, std::string>, std::optional<std::string>> cost_codes_, equipment_;
+  // The order numbers looked for at once (ExpectPONumbers), each with whether it is on file.
+  std::map<std::string, bool, std::less<>> po_numbers_;
 };
 
 // The transaction could not be had: nothing is written.

@@ -1,6 +1,8 @@
 // Rows added in bulk (bulk.hpp): on the server gathered per file and sent with COPY.
 #include "platform/db/bulk.hpp"
 
+#include <algorithm>
+
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
@@ -50,35 +52,131 @@ std::vector<std::string> field_columns(const File& f) {
   return cols;
 }
 
+// The calling thread's bulk adds that number their rows ahead (Numbers::Reserved): their
+// rows held back are sent before the thread's next operation on a file, and dropped when
+// its transaction is rolled back.
+thread_local std::vector<BulkAdd*> t_holding;
+
+// Within the thread's transaction on the server, gives the buffer's AutoNumber keys whose
+// number is 0 the numbers add() would give them there (reserved ahead, the reservations
+// dropped as the transaction commits, or apart should it be rolled back); false when add()
+// would number the row in its statement (outside the thread's transaction, or on the
+// embedded engine). Throws DbError.
+bool number_ahead(File& f) {
+  internal::ThreadContext& c = internal::thread_context();
+  if (!c.tx_active || !internal::reserves_apart(internal::thread_connection(c))) return false;
+  for (Key* k : f.keys()) {
+    if (!k->autonumber()) continue;
+    const Key::Component& last = k->components().back();
+    if (last.field->ref(f.buffer(), last.element).get() != rt::Value(0)) continue;  // numbered by hand, or just now
+    c.tx_reserved.push_back(internal::reserve_for_add(c, f, *k));
+  }
+  return true;
+}
+
+// Whether a bulk add left rows with the thread's transaction (ThreadContext::held_left),
+// so that every operation on a file need not look.
+thread_local bool t_rows_left = false;
+
 }  // namespace
+
+void internal::send_held_rows() {
+  if (t_holding.empty() && !t_rows_left) return;
+  for (BulkAdd* b : std::vector<BulkAdd*>(t_holding))
+    if (const int rc = b->flush(); rc != 0) {
+      DbError failed(rc, driver_errorcode(), driver_error());
+      drop_held_rows();
+      throw failed;
+    }
+  if (!t_rows_left) return;
+  ThreadContext& c = thread_context();
+  t_rows_left = false;
+  while (!c.held_left.empty()) {
+    auto [f, copy] = std::move(c.held_left.front());
+    c.held_left.erase(c.held_left.begin());
+    try {
+      copy->send();
+      ++table_generation(c, f->table_id());
+    } catch (const DbError& e) {
+      set_error(e.code(), f, e.driver_code(), e.what());
+      c.held_left.clear();
+      drop_held_rows();
+      throw;
+    }
+  }
+}
+
+void internal::drop_held_rows() {
+  for (BulkAdd* b : t_holding) b->drop();
+  if (!t_rows_left) return;
+  t_rows_left = false;
+  try {
+    thread_context().held_left.clear();
+  } catch (const DbError&) {
+  }
+}
 
 struct BulkAdd::Pending {
   std::unique_ptr<internal::CopyIn> copy;  // none: the engine has no COPY (rows added one by one)
 };
 
-BulkAdd::BulkAdd() = default;
-BulkAdd::~BulkAdd() = default;
+BulkAdd::BulkAdd(Numbers numbers) : numbers_(numbers) {
+  if (numbers_ == Numbers::Reserved) t_holding.push_back(this);
+}
+
+BulkAdd::~BulkAdd() {
+  if (numbers_ != Numbers::Reserved) return;
+  std::erase(t_holding, this);
+  // Rows held within the thread's transaction stay with it.
+  try {
+    internal::ThreadContext& c = internal::thread_context();
+    if (!c.tx_active) return;
+    for (auto& [f, p] : pending_)
+      if (p->copy && p->copy->rows() != 0) {
+        c.held_left.emplace_back(f, std::shared_ptr<internal::CopyIn>(std::move(p->copy)));
+        t_rows_left = true;
+      }
+  } catch (const DbError&) {
+  }
+}
+
+void BulkAdd::drop() {
+  for (auto& [f, p] : pending_)
+    if (p->copy) p->copy->discard();
+}
 
 int BulkAdd::add(File& f) {
-  auto& slot = pending_[&f];
-  try {
-    if (!slot) {
+  auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& e) { return e.first == &f; });
+  if (it == pending_.end()) {
+    try {
       internal::ThreadContext& c = internal::thread_context();
       internal::ensure_schema(c, f);
-      slot = std::make_unique<Pending>();
+      auto made = std::make_unique<Pending>();
       Connection& conn = internal::thread_connection(c);
-      if (internal::pg_handle(conn)) slot->copy = std::make_unique<internal::CopyIn>(conn, f.table(), field_columns(f));
+      if (internal::pg_handle(conn)) made->copy = std::make_unique<internal::CopyIn>(conn, f.table(), field_columns(f));
+      pending_.emplace_back(&f, std::move(made));
+      it = pending_.end() - 1;
+    } catch (const DbError& e) {
+      set_error(e.code(), &f, e.driver_code(), e.what());
+      return e.code();
     }
-  } catch (const DbError& e) {
-    pending_.erase(&f);
-    set_error(e.code(), &f, e.driver_code(), e.what());
-    return e.code();
   }
-  Pending& p = *slot;
+  Pending& p = *it->second;
   if (!p.copy) return f.add();
   if (numbers_on_add(f)) {
-    if (int rc = send(f, p)) return rc;
-    return f.add();
+    bool ahead = false;
+    if (numbers_ == Numbers::Reserved) {
+      try {
+        ahead = number_ahead(f);
+      } catch (const DbError& e) {
+        set_error(e.code(), &f, e.driver_code(), e.what());
+        return e.code();
+      }
+    }
+    if (!ahead) {
+      if (int rc = send(f, p)) return rc;
+      return f.add();
+    }
   }
   CopyRow row(*p.copy);
   int i = 1;
@@ -106,6 +204,12 @@ int BulkAdd::send(File& f, Pending& p) {
 int BulkAdd::flush() {
   for (auto& [f, p] : pending_)
     if (int rc = send(*f, *p)) return rc;
+  return 0;
+}
+
+int BulkAdd::flush(File& f) {
+  for (auto& [file, p] : pending_)
+    if (file == &f) return send(f, *p);
   return 0;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// Rows added in bulk (a demo company, a load of many rows): on the database server they
-// are gathered per file and sent with COPY, many thousand rows a statement, where an add()
-// is one round trip per row; on the embedded engine each is added as File::add() adds it.
+// Rows added in bulk (a demo company, a load of many rows, an import): on the database
+// server they are gathered per file and sent with COPY, many thousand rows a statement,
+// where an add() is one round trip per row; on the embedded engine each is added as
+// File::add() adds it.
 // BulkCache: a larger page cache for the calling thread's connection to a database file
 // while a long transaction writes many rows.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/db/file.hpp"
 
@@ -15,26 +17,44 @@ namespace klv::db {
 
 class BulkAdd {
 public:
-  BulkAdd();
-  ~BulkAdd();  // rows not sent yet are dropped
+  // What becomes of a row whose AutoNumber key is still 0 on the server:
+  // - AtOnce: added at once by add() (after the rows held back for its file), since its
+  //   number depends on them;
+  // - Reserved: within the thread's transaction, numbered as add() numbers it there (the
+  //   number reserved ahead on the numbering connection, the reservation dropped as the
+  //   transaction commits) and held back like any other row; outside one, as AtOnce.
+  //   Every row held back is then sent before the thread's next operation on any file
+  //   (a read sees them) and before its transaction commits, and dropped when it is
+  //   rolled back: the rows of a transaction are all written or none (those the bulk add
+  //   still holds when it goes within the transaction stay with the transaction).
+  enum class Numbers { AtOnce, Reserved };
+  explicit BulkAdd(Numbers numbers = Numbers::AtOnce);
+  ~BulkAdd();  // rows not sent yet are dropped (but see Numbers::Reserved)
   BulkAdd(const BulkAdd&) = delete;
   BulkAdd& operator=(const BulkAdd&) = delete;
 
   // Adds the file's buffer (of the calling thread) as a new row, with the values add()
-  // would write. On the server the row may be held back until flush() or until enough
-  // rows of the file are gathered; a row whose AutoNumber key is still 0 is added at once
-  // by add() (after the rows held back for its file), since its number depends on them.
-  // Rows held back are not seen by reads until they are sent. 0, or the error (the
-  // thread's file error is set: 40 a duplicate key when the rows are sent, 90 ...).
+  // would write (the numbers given are in the buffer on return). On the server the row
+  // may be held back until flush() or until enough rows of the file are gathered.
+  // Rows held back are not seen by reads until they are sent (with Numbers::Reserved,
+  // before the next operation on a file). 0, or the error (the thread's file error is
+  // set: 40 a duplicate key when the rows are sent, told with the row's key, 90 ...).
   int add(File& f);
   // Sends every row held back, in the thread's transaction when one is open (which should
   // list the files: a rollback undoes them with it). 0 or the error, as add().
   int flush();
+  // Sends the rows held back for `f` alone. 0 or the error, as add().
+  int flush(File& f);
+
+  // Forgets the rows held back without sending them (the thread's transaction was rolled
+  // back).
+  void drop();
 
 private:
   struct Pending;
   int send(File& f, Pending& p);
-  std::unordered_map<File*, std::unique_ptr<Pending>> pending_;
+  Numbers numbers_;
+  std::vector<std::pair<File*, std::unique_ptr<Pending>>> pending_;  // in the order first added
 };
 
 // A larger page cache for the calling thread's connection while the guard lives: a

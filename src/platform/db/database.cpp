@@ -327,6 +327,7 @@ void ThreadContext::reset() {
   tx_reserved.clear();
   tx_spare.clear();
   tx_block.clear();
+  held_left.clear();
   db.reset();
   tx_active = false;
   tx_all = false;
@@ -363,6 +364,7 @@ bool drop_lost_connection(ThreadContext& c) {
   if (!c.conn || !c.conn->lost()) return false;
   // The server ended its transaction with it; the thread's ends here.
   c.lost = c.conn->lost_text();
+  drop_held_rows();
   c.tx_active = false;
   c.tx_all = false;
   c.tx_files.clear();
@@ -419,6 +421,11 @@ Connection& numbering_connection(ThreadContext& c) {
     if (c.numbering_conn->numbering_needs_lock()) {
       c.numbering_conn->exec("SET synchronous_commit = off");
       c.numbering_conn->exec("SET lock_timeout = " + std::to_string(kNumberingWaitMs));
+      // Each statement planned for the tables as they are when it runs: a plan kept from
+      // the statement's first runs, when the reservations and the file were small, read
+      // the whole of them for each block of numbers while a long transaction filled them.
+      // The few statements run here cost little to plan.
+      c.numbering_conn->exec("SET plan_cache_mode = force_custom_plan");
     }
   }
   return *c.numbering_conn;

@@ -35,6 +35,7 @@ inline bool iequal(std::string_view a, std::string_view b) {
 template <class Fn>
 int File::run(Fn&& fn) {
   try {
+    send_held_rows();  // rows a bulk add holds back are seen by what follows
     return finish(fn());
   } catch (const std::exception& e) {
     return fail(e);

@@ -60,22 +60,29 @@ std::string internal::next_number_sql(const Dialect& d, const File& f, const Key
   const auto& comps = k.components();
   const auto& last = comps.back();
   const int lead = static_cast<int>(comps.size()) - 1;
-  std::string sql = "SELECT " + d.greatest + "(COALESCE((SELECT MAX(" + d.quote(last.field->column(last.element)) + ") FROM " +
-                    d.quote(f.table());
-  for (int i = 0; i < lead; ++i) {
-    sql += i == 0 ? " WHERE " : " AND ";
-    sql += key_expr(d, comps[static_cast<std::size_t>(i)]) + std::string(" = ") + qparam(first + i);
-  }
+  // The highest reserved number, and of each file only the numbers above it: a file's
+  // highest number is then read from the top of its index down to the reservations at
+  // most. A connection that does not see a transaction's rows (another station's, or the
+  // numbering connection beside an import that keeps its transaction open) otherwise
+  // stepped over every one of them, their numbers all reserved, for each number: the
+  // time of a numbered add grew with the rows the transaction had added.
+  const std::string reserved = "COALESCE((SELECT MAX(" + d.quote("number") + ") FROM " + d.quote(reservation_table()) +
+                               " WHERE " + d.quote("tbl") + " = " + qparam(first + lead) + " AND " + d.quote("scope") +
+                               " = " + qparam(first + lead + 1) + "), 0)";
+  std::string sql = "SELECT " + d.greatest + "(COALESCE((SELECT MAX(" + d.quote(last.field->column(last.element)) +
+                    ") FROM " + d.quote(f.table()) + " WHERE ";
+  for (int i = 0; i < lead; ++i)
+    sql += key_expr(d, comps[static_cast<std::size_t>(i)]) + std::string(" = ") + qparam(first + i) + " AND ";
+  sql += d.quote(last.field->column(last.element)) + " > " + reserved;
   // Keys numbered together (one component each): above the highest of every one of them.
   const std::vector<Key*> together = numbered_together(k);
   for (std::size_t i = 1; i < together.size(); ++i) {
     const auto& other = together[i]->components().back();
     sql += "), 0), COALESCE((SELECT MAX(" + d.quote(other.field->column(other.element)) + ") FROM " +
-           d.quote(together[i]->file().table());
+           d.quote(together[i]->file().table()) + " WHERE " + d.quote(other.field->column(other.element)) + " > " +
+           reserved;
   }
-  sql += "), 0), COALESCE((SELECT MAX(" + d.quote("number") + ") FROM " + d.quote(reservation_table()) + " WHERE " +
-         d.quote("tbl") + " = " + qparam(first + lead) + " AND " + d.quote("scope") + " = " + qparam(first + lead + 1) +
-         "), 0)) + 1";
+  sql += "), 0), " + reserved + ") + 1";
   return sql;
 }
 
@@ -151,9 +158,14 @@ int File::add() {
       if (zero) numbered.push_back({k, &last});
     }
     for (const Numbered& x : numbered) ensure_numbered_together(c, *x.key);
-    // The numbers reserved apart are dropped by the add's own statement (one round trip
-    // for both): its reservations go with the row, and stay should the row not be added.
-    const std::size_t drops = apart.held.size();
+    // The numbers reserved apart for an add in the thread's transaction are dropped in one
+    // statement as it commits (drop_used_reservations()); for an add in a transaction not
+    // the thread's, by the add's own statement (one round trip for both). Either way its
+    // reservations go with the row, and stay should the row not be added. (Dropped one by
+    // one, each drop looked for its reservation among every one the transaction had
+    // dropped, which its table keeps until the commit: an import of many rows slowed with
+    // each row.)
+    const std::size_t drops = c.tx_active ? 0 : apart.held.size();
     Statement*& slot = drops != 0 ? st.inserts_numbered["drops " + std::to_string(drops) + " " + mask]
                        : numbered.empty() ? st.insert
                                           : st.inserts_numbered[mask];
@@ -216,7 +228,8 @@ int File::add() {
         s.bind_text(p++, reservation_table_of(*this, *x.key));
         s.bind_text(p++, reservation_scope(*this, *x.key));
       }
-      for (const auto& h : apart.held) {
+      for (std::size_t i = 0; i < drops; ++i) {
+        const auto& h = apart.held[i];
         s.bind_text(p++, h.second.table);
         s.bind_text(p++, h.second.scope);
         s.bind_int(p++, h.second.number);
@@ -305,8 +318,8 @@ int File::add() {
       own_tx.open = false;
       conn.commit();
     }
-    // The reservations went with the row (dropped by its statement); they are dropped apart
-    // should the transaction roll back.
+    // The reservations go with the row (dropped by its statement, or as the thread's
+    // transaction commits); they are dropped apart should the transaction roll back.
     for (const auto& h : apart.held) c.tx_reserved.push_back(h.second);
     apart.kept = true;
     FileAccess::keep_loaded(st, *this, buffer());

@@ -16,6 +16,8 @@ struct pg_conn;  // the server library's connection (PGconn)
 
 namespace klv::db::internal {
 
+class CopyIn;
+
 // Why the server refused a connection (pg_connect.cpp): the file error (5 for a wrong,
 // missing or unknown user or password, 2 for a missing database, 90 for the rest) and
 // a sentence naming the server and what was wrong.
@@ -175,6 +177,9 @@ struct ThreadContext {
   std::vector<Reservation> tx_spare;
   std::vector<std::pair<std::string, int>> tx_block;
   std::uint64_t tx_spare_serial = 0;  // the transaction they were reserved for
+  // Rows a bulk add with reserved numbering still held when it went within the open
+  // transaction (bulk.cpp): sent with the rows held by the others, or dropped.
+  std::vector<std::pair<File*, std::shared_ptr<CopyIn>>> held_left;
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -262,6 +267,16 @@ Reservation reserve_for_add(ThreadContext& c, File& f, Key& k);
 Reservation reserve_above_own(ThreadContext& c, File& f, Key& k);
 // Drops a reservation on `conn` (within its transaction when one is open); throws DbError.
 void drop_reservation(Connection& conn, const Reservation& r);
+// Drops the reservations of the rows the thread's transaction added (tx_reserved), within
+// it, one statement for each table and scope: called as it commits, so that they go with
+// the commit that shows the rows. Throws DbError.
+void drop_used_reservations(ThreadContext& c);
+// The rows the thread's bulk adds hold back with their numbers reserved ahead (bulk.hpp):
+// sent before the thread's next operation on a file and before its transaction commits
+// (throws DbError with the failure, the rows of every file then dropped), dropped when it
+// is rolled back.
+void send_held_rows();
+void drop_held_rows();
 // The thread's transaction ended: committed, its reservations went with it; else they are
 // dropped on the numbering connection, so that their numbers are free again.
 void end_transaction_reservations(ThreadContext& c, bool committed);

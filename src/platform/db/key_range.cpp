@@ -5,12 +5,14 @@
 // nothing. The thread's buffer is kept aside and put back around both.
 #include "platform/db/key_range.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
 
@@ -131,6 +133,79 @@ int remove_rows_of(File& file, Key& key, const std::vector<rt::Value>& leading, 
   if (int rc = tx.commit(); rc != 0) return rc;
   if (removed) *removed = count;
   return 0;
+}
+
+int keys_on_file(File& file, Key& key, const std::vector<std::vector<rt::Value>>& values, std::vector<bool>& found) {
+  constexpr std::size_t kEach = 200;
+  found.assign(values.size(), false);
+  if (&key.file() != &file) throw std::logic_error("the key " + key.name() + " is not a key of " + file.label());
+  const auto& comps = key.components();
+  const KeptBuffer keep(file);
+  try {
+    internal::send_held_rows();
+    internal::ThreadContext& c = internal::thread_context();
+    internal::ensure_schema(c, file);
+    Connection& conn = internal::thread_connection(c);
+    const Dialect& d = conn.dialect();
+    const int width = static_cast<int>(comps.size()) + 1;  // the entry's index, then its values
+    for (std::size_t from = 0; from < values.size(); from += kEach) {
+      const std::size_t n = std::min(kEach, values.size() - from);
+      // The entries as a table of their own, each row looked for as get() looks.
+      std::string columns = d.quote("i"), rows, match;
+      for (std::size_t k = 0; k < comps.size(); ++k) {
+        const std::string col = d.quote("k" + std::to_string(k));
+        columns += ", " + col;
+        match += std::string(k ? " AND " : "") + internal::key_expr(d, comps[k]) + " = " + d.quote("_klv_keys") + "." + col;
+      }
+      // The first row says each column's type (a parameter's own type is not known to the
+      // server where the statement is first checked).
+      const auto typed = [&](int p, const std::string& param) {
+        if (p == 0) return "CAST(" + param + " AS " + d.integer_type + ")";
+        const Field& f = *comps[static_cast<std::size_t>(p - 1)].field;
+        using T = rt::Ref::Type;
+        if (f.type == T::Text || f.type == T::CText) return "CAST(" + param + " AS TEXT)";
+        if (f.type == T::Real || f.type == T::SReal) return "CAST(" + param + " AS " + d.real_type + ")";
+        if (f.type == T::Decimal && f.wide) return param;
+        return "CAST(" + param + " AS " + d.integer_type + ")";
+      };
+      for (std::size_t r = 0; r < n; ++r) {
+        rows += r ? ", (" : "(";
+        for (int p = 0; p < width; ++p) {
+          const std::string param = internal::qparam(static_cast<int>(r) * width + p + 1);
+          rows += (p ? ", " : "") + (r == 0 ? typed(p, param) : param);
+        }
+        rows += ")";
+      }
+      Statement& s = conn.prepare("WITH " + d.quote("_klv_keys") + " (" + columns + ") AS (VALUES " + rows + ") SELECT " +
+                                  d.quote("i") + " FROM " + d.quote("_klv_keys") + " WHERE EXISTS (SELECT 1 FROM " +
+                                  d.quote(file.table()) + " WHERE " + match + ")");
+      for (std::size_t r = 0; r < n; ++r) {
+        const std::vector<rt::Value>& entry = values[from + r];
+        if (entry.size() != comps.size())
+          throw std::logic_error("keys_on_file takes a value for each component of " + key.name());
+        file.clear();
+        const int first = static_cast<int>(r) * width + 1;
+        s.bind_int(first, static_cast<std::int64_t>(r));
+        for (std::size_t k = 0; k < comps.size(); ++k) {
+          comps[k].field->ref(file.buffer(), comps[k].element).set(entry[k]);
+          internal::bind_field(s, first + 1 + static_cast<int>(k), *comps[k].field, file.buffer(), comps[k].element);
+        }
+      }
+      try {
+        while (s.step()) found[from + static_cast<std::size_t>(s.column_int(0))] = true;
+      } catch (...) {
+        s.reset();
+        throw;
+      }
+      s.reset();
+    }
+    set_error(0);
+    return 0;
+  } catch (const DbError& e) {
+    set_error(e.code(), &file, e.driver_code(), e.what());
+    found.assign(values.size(), false);
+    return e.code();
+  }
 }
 
 }  // namespace klv::db

@@ -63,4 +63,11 @@ int remove_rows(File& file, Key& key, const V&... leading) {
   return remove_rows_of(file, key, std::vector<rt::Value>{rt::Value(leading)...});
 }
 
+// For each entry of `values` (a value for each of the key's components, stored by each
+// field's own rules as above), whether a row holds them, as get() by the key finds one:
+// texts without their trailing blanks, those of a NoCase key compared as the engine
+// compares them for the key. Many at once: 200 entries a statement (on the server a get()
+// is a round trip each). 0 with `found` holding an answer for each entry, or the error.
+int keys_on_file(File& file, Key& key, const std::vector<std::vector<rt::Value>>& values, std::vector<bool>& found);
+
 }  // namespace klv::db

@@ -374,6 +374,41 @@ void drop_spares(ThreadContext& c) {
 
 }  // namespace
 
+void internal::drop_used_reservations(ThreadContext& c) {
+  if (c.tx_reserved.empty()) return;
+  Connection& conn = thread_connection(c);
+  const Dialect& d = conn.dialect();
+  // The numbers as a table joined to the reservations' (an array's ANY would be searched
+  // through for each reservation of the table).
+  Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " USING unnest(CAST(?3 AS BIGINT[])) AS " +
+                              d.quote("used") + "(" + d.quote("n") + ") WHERE " + d.quote("tbl") + " = ?1 AND " +
+                              d.quote("scope") + " = ?2 AND " + d.quote("number") + " = " + d.quote("used") + "." +
+                              d.quote("n"));
+  std::vector<bool> done(c.tx_reserved.size());
+  for (std::size_t i = 0; i < c.tx_reserved.size(); ++i) {
+    if (done[i]) continue;
+    const Reservation& first = c.tx_reserved[i];
+    std::string numbers = "{";
+    for (std::size_t j = i; j < c.tx_reserved.size(); ++j) {
+      const Reservation& r = c.tx_reserved[j];
+      if (done[j] || r.table != first.table || r.scope != first.scope) continue;
+      numbers += (numbers.size() > 1 ? "," : "") + std::to_string(r.number);
+      done[j] = true;
+    }
+    numbers += "}";
+    s.bind_text(1, first.table);
+    s.bind_text(2, first.scope);
+    s.bind_text(3, numbers);
+    try {
+      s.step();
+    } catch (...) {
+      s.reset();
+      throw;
+    }
+    s.reset();
+  }
+}
+
 void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
   drop_spares(c);
   std::vector<Reservation> held;

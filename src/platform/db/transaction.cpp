@@ -92,8 +92,11 @@ int commit() {
     c.tx_unlisted.clear();
     Connection& conn = thread_connection(c);
     try {
+      send_held_rows();
+      drop_used_reservations(c);
       conn.commit();
     } catch (const DbError&) {
+      drop_held_rows();
       try {
         conn.rollback();
       } catch (...) {
@@ -118,6 +121,7 @@ int rollback() {
     c.tx_active = false;
     c.tx_all = false;
     c.tx_files.clear();
+    drop_held_rows();
     try {
       rollback_keeping_unlisted(c);
     } catch (const DbError&) {

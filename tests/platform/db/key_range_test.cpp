@@ -80,6 +80,42 @@ TEST_F(DbTest, KeyRangeRowsComeInKeyOrderAndStopWhereALeadingValueChanges) {
   EXPECT_THROW(db::rows(TLINE, TVENDOR.KeyVendorName, "x"), std::logic_error);
 }
 
+// Many keys looked for at once answer each as get() by the key does: a NoCase key without
+// regard to case, texts without their trailing blanks and cut to the field's width, a
+// key of two components only with both.
+TEST_F(DbTest, KeysLookedForAtOnceAreFoundAsGetFindsThem) {
+  add_vendor("Acme Supply");
+  add_vendor("Ridge Lumber");
+  add_line(7, 2, "Nails");
+  const std::vector<std::string> names = {"Acme Supply", "ACME SUPPLY", "acme supply  ", "Acme", "Ridge Lumber",
+                                          "Ridge Lumber and a name far longer than the field", "", "Nobody"};
+  std::vector<std::vector<klv::rt::Value>> values;
+  for (const std::string& n : names) values.push_back({klv::rt::Value(n)});
+  // More entries than one statement takes: the answers keep their places.
+  for (int i = 0; i < 450; ++i) values.push_back({klv::rt::Value(i == 449 ? std::string("Ridge lumber") : "V" + std::to_string(i))});
+  TVENDOR.clear();
+  TV.VendorName = "kept";
+  std::vector<bool> found;
+  ASSERT_EQ(db::keys_on_file(TVENDOR, TVENDOR.KeyVendorName, values, found), 0) << db::error();
+  EXPECT_EQ(klv::rt::clip(TV.VendorName.view()), "kept");
+  ASSERT_EQ(found.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    TVENDOR.clear();
+    TV.VendorName = values[i][0].text_ref();
+    EXPECT_EQ(found[i], TVENDOR.get(TVENDOR.KeyVendorName) == 0) << i << " " << values[i][0].text_ref();
+  }
+  EXPECT_TRUE(found[0] && found[1] && found[2] && !found[3] && found[4] && !found[7] && found[457]);
+
+  std::vector<bool> lines;
+  ASSERT_EQ(db::keys_on_file(TLINE, TLINE.KeyLine,
+                             {{klv::rt::Value(7), klv::rt::Value(2)}, {klv::rt::Value(7), klv::rt::Value(1)},
+                              {klv::rt::Value(2), klv::rt::Value(7)}},
+                             lines),
+            0)
+      << db::error();
+  EXPECT_EQ(lines, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(DbTest, KeyRangeRemovalRemovesTheRangeOnlyAndJoinsTheCallersTransaction) {
   for (long n = 1; n <= 3; ++n) add_line(1, n, "one");
   for (long n = 1; n <= 4; ++n) add_line(2, n, "two");

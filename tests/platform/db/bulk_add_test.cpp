@@ -1,0 +1,117 @@
+// Rows added in bulk within a transaction with their numbers reserved ahead: numbered as
+// add() numbers them, seen by the reads that follow, written with the commit only, and a
+// failure told for its row with the whole transaction undone.
+#include <string>
+#include <vector>
+
+#include "platform/db/bulk.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
+#include "test_schema.hpp"
+
+namespace dbtest {
+namespace {
+
+using klv::db::BulkAdd;
+
+class BulkAddTest : public DbTest {};
+
+// Adds a vendor through `bulk`; answers its number (0 when the add failed).
+ULong bulk_vendor(BulkAdd& bulk, const std::string& name, const std::string& sort = "") {
+  TVENDOR.clear();
+  TV.VendorName = name;
+  TV.SortCode = sort;
+  return bulk.add(TVENDOR) == 0 ? static_cast<ULong>(TV.VendorID) : 0;
+}
+
+TEST_F(BulkAddTest, RowsAreNumberedAsAddNumbersThemAndReadsSeeThemBeforeTheCommit) {
+  const ULong first = add_vendor("On file");
+  klv::db::Transaction tx;
+  ASSERT_EQ(tx.begin(10, {&TVENDOR, &TLINE}), 0) << klv::db::error();
+  {
+    BulkAdd bulk(BulkAdd::Numbers::Reserved);
+    std::vector<ULong> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(bulk_vendor(bulk, "Held " + std::to_string(i)));
+    EXPECT_EQ(ids, (std::vector<ULong>{first + 1, first + 2, first + 3, first + 4, first + 5}));
+    // Numbered within their leading values, as add() numbers them.
+    for (int i = 0; i < 3; ++i) {
+      TLINE.clear();
+      TL.InvoiceID = static_cast<Long>(ids[0]);
+      TL.Item = "Item " + std::to_string(i);
+      ASSERT_EQ(bulk.add(TLINE), 0) << TLINE.error();
+      EXPECT_EQ(TL.LineNo, i + 1);
+    }
+    // A read sees the rows held back, and so does the next number.
+    TVENDOR.clear();
+    TV.VendorID = ids[2];
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();
+    EXPECT_EQ(clip(TV.VendorName.view()), "Held 2");
+    EXPECT_EQ(TLINE.records(), 3);
+    EXPECT_EQ(bulk_vendor(bulk, "After the read"), first + 6);
+    TVENDOR.clear();
+    TV.VendorName = "Plain add";
+    EXPECT_EQ(TVENDOR.add(), 0) << TVENDOR.error();
+    EXPECT_EQ(TV.VendorID, first + 7);
+    EXPECT_EQ(bulk_vendor(bulk, "Held at the commit"), first + 8);
+  }
+  ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+  EXPECT_EQ(TVENDOR.records(), 9);
+  TVENDOR.clear();
+  TV.VendorID = first + 8;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();
+  EXPECT_EQ(clip(TV.VendorName.view()), "Held at the commit");
+  EXPECT_TRUE(klv::db::reservations().empty());
+}
+
+TEST_F(BulkAddTest, RowsOfATransactionRolledBackAreNeverWritten) {
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+    BulkAdd bulk(BulkAdd::Numbers::Reserved);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(bulk_vendor(bulk, "Undone " + std::to_string(i)), 0u);
+    tx.rollback();
+    EXPECT_EQ(bulk.flush(), 0);  // nothing left to send
+  }
+  {
+    // Rows still held when the bulk add goes stay with the transaction, and go with it.
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+    {
+      BulkAdd bulk(BulkAdd::Numbers::Reserved);
+      EXPECT_NE(bulk_vendor(bulk, "Left with the transaction"), 0u);
+    }
+    tx.rollback();
+  }
+  EXPECT_EQ(TVENDOR.records(), 0);
+  EXPECT_TRUE(klv::db::reservations().empty());
+  EXPECT_EQ(add_vendor("After"), 1u);  // the numbers are free again
+}
+
+TEST_F(BulkAddTest, AFailureIsToldForItsRowAndTheTransactionIsUndoneWhole) {
+  add_vendor("On file", 0, "TAKEN");
+  klv::db::Transaction tx;
+  ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+  {
+    BulkAdd bulk(BulkAdd::Numbers::Reserved);
+    int rc = 0;
+    for (const char* sort : {"FIRST", "TAKEN", "THIRD"}) {
+      TVENDOR.clear();
+      TV.VendorName = sort;
+      TV.SortCode = sort;
+      if ((rc = bulk.add(TVENDOR)) != 0) break;
+    }
+    // On the server the rows are held back: the failure comes with them.
+    if (rc == 0) rc = bulk.flush(TVENDOR);
+    EXPECT_EQ(rc, klv::db::DuplicateKey);
+    EXPECT_EQ(klv::db::errorfile(), &TVENDOR);
+    if (!server_socket().empty()) {
+      EXPECT_NE(klv::db::driver_error().find("TAKEN"), std::string::npos) << klv::db::driver_error();
+    }
+  }
+  tx.rollback();
+  EXPECT_EQ(TVENDOR.records(), 1);
+  EXPECT_TRUE(klv::db::reservations().empty());
+}
+
+}  // namespace
+}  // namespace dbtest

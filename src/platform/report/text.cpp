@@ -143,6 +143,18 @@ void set_linear_metrics(PangoContext* context) {
 
 namespace {
 
+// The key of a text in a font: the font's fields that change the shapes, then the face's
+// length and the face, then the text. No two different fonts and texts give the same key.
+void shape_key(std::string& key, const std::string& text, const Font& font) {
+  const Long numbers[] = {font.size, std::clamp<Long>(font.weight, 100, 1000), static_cast<Long>(font.face.size())};
+  const char flags[] = {font.italic ? 'i' : '-', font.underline ? 'u' : '-', font.strikeout ? 's' : '-'};
+  key.clear();
+  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key.append(flags, sizeof flags);
+  key += font.face;
+  key += text;
+}
+
 // The calling thread's laid-out texts, most recently used first. Lookups build the key
 // in a reused buffer and find it without allocating; only a new text allocates.
 class TextCache {
@@ -162,7 +174,7 @@ class TextCache {
       scratch_ = shape_text(context(), text, font);
       return scratch_;
     }
-    make_key(text, font);
+    shape_key(key_, text, font);
     if (auto it = index_.find(std::string_view(key_)); it != index_.end()) {
       if (it->second != entries_.begin()) entries_.splice(entries_.begin(), entries_, it->second);
       return it->second->shaped;
@@ -216,19 +228,6 @@ class TextCache {
     return context_;
   }
 
-  // The font's fields that change the shapes, then the face's length and the face, then
-  // the text: no two different fonts and texts give the same key.
-  void make_key(const std::string& text, const Font& font) {
-    const Long numbers[] = {font.size, std::clamp<Long>(font.weight, 100, 1000),
-                            static_cast<Long>(font.face.size())};
-    const char flags[] = {font.italic ? 'i' : '-', font.underline ? 'u' : '-', font.strikeout ? 's' : '-'};
-    key_.clear();
-    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-    key_.append(flags, sizeof flags);
-    key_ += font.face;
-    key_ += text;
-  }
-
   void trim() {
     while (entries_.size() > capacity_) {
       index_.erase(std::string_view(entries_.back().key));
@@ -268,8 +267,21 @@ std::size_t text_cache_size() { return thread_cache().size(); }
 Long TextMeasure::width(const std::string& text, const Font& font) {
   if (is_micr_face(font.face)) return static_cast<Long>(text.size()) * micr_pitch(font);
   if (text.empty()) return 0;
-  const ShapedText& s = cached_text(text, font);
-  return static_cast<Long>((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+  shape_key(key_, text, font);
+  if (auto it = widths_.find(key_); it != widths_.end()) return it->second;
+  Long w = 0;
+  if (auto it = older_widths_.find(key_); it != older_widths_.end()) {
+    w = it->second;  // still in use: kept with the recent ones
+  } else {
+    const ShapedText& s = cached_text(text, font);
+    w = static_cast<Long>((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+  }
+  if (widths_.size() >= WIDTHS_KEPT) {
+    older_widths_ = std::move(widths_);
+    widths_.clear();
+  }
+  widths_.emplace(key_, w);
+  return w;
 }
 
 Long TextMeasure::line_height(const Font& font) {

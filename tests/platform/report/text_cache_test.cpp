@@ -232,18 +232,20 @@ TEST(TextCache, KeepsNoMoreTextsThanItsBoundAndOnlyThoseUsedOften) {
   m.width("Vendor 0", f);
   EXPECT_EQ(text_cache_size(), 0u);  // a text used once or twice is not kept
   for (int i = 0; i < 1000; ++i) {
-    for (int use = 0; use < 3; ++use) m.width("Vendor " + std::to_string(i), f);  // kept from the third
-    m.width("Label", f);
+    // Kept from the third use (a measure keeps the widths it measured: the texts are looked
+    // up themselves).
+    for (int use = 0; use < 3; ++use) cached_text("Vendor " + std::to_string(i), f);
+    cached_text("Label", f);
     ASSERT_LE(text_cache_size(), 64u);
   }
   EXPECT_EQ(text_cache_size(), 64u);
   // Texts forgotten are laid out again with the same result.
-  EXPECT_EQ(m.width("Vendor 0", f), first);
+  EXPECT_EQ(TextMeasure().width("Vendor 0", f), first);
   set_text_cache_capacity(10);
   EXPECT_EQ(text_cache_size(), 10u);
   set_text_cache_capacity(0);
   EXPECT_EQ(text_cache_size(), 0u);
-  EXPECT_EQ(m.width("Vendor 0", f), first);
+  EXPECT_EQ(TextMeasure().width("Vendor 0", f), first);
 }
 
 TEST(TextCache, EachThreadKeepsItsOwnTexts) {
@@ -260,8 +262,8 @@ TEST(TextCache, EachThreadKeepsItsOwnTexts) {
   for (std::size_t k = 0; k < got.size(); ++k)
     threads.emplace_back([&, k] {
       set_text_cache_capacity(50);
-      TextMeasure own;
       for (int pass = 0; pass < 3; ++pass) {
+        TextMeasure own;  // each pass measures afresh (a measure keeps its widths)
         got[k].clear();
         for (const auto& t : texts) got[k].push_back(own.width(t, f));
       }

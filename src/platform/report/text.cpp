@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -92,19 +93,26 @@ PangoFontDescription* font_description(const Font& font) {
 
 namespace {
 
+// The underline and strike-out of the font on the layout (none when it has neither).
+void set_lines(PangoLayout* layout, const Font& font) {
+  if (!font.underline && !font.strikeout) {
+    pango_layout_set_attributes(layout, nullptr);
+    return;
+  }
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 PangoLayout* make_layout_utf8(PangoContext* context, const std::string& utf8, const Font& font) {
   PangoLayout* layout = pango_layout_new(context);
   pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
   PangoFontDescription* d = font_description(font);
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
-  if (font.underline || font.strikeout) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
+  if (font.underline || font.strikeout) set_lines(layout, font);
   return layout;
 }
 
@@ -165,6 +173,7 @@ class TextCache {
   ~TextCache() {
     release(scratch_);
     for (auto& e : entries_) release(e.shaped);
+    if (measuring_) g_object_unref(measuring_);
     if (context_) g_object_unref(context_);
   }
 
@@ -200,6 +209,30 @@ class TextCache {
     index_.emplace(std::string_view(entries_.front().key), entries_.begin());
     trim();
     return entries_.front().shaped;
+  }
+
+  // The logical width of the text in the font, in Pango units: a kept text's, or measured
+  // on one layout the thread keeps for measuring, set to each text and font in turn (the
+  // same context, so the same width as a layout of its own) and not counted as a use of
+  // the text: a text measured once and drawn later is laid out once for each.
+  int width(const std::string& text, const Font& font) {
+    if (capacity_ != 0) {
+      shape_key(key_, text, font);
+      if (auto it = index_.find(std::string_view(key_)); it != index_.end()) return it->second->shaped.logical_width;
+    }
+    if (!measuring_) measuring_ = pango_layout_new(context());
+    if (!measuring_font_ || !(*measuring_font_ == font)) {
+      PangoFontDescription* d = font_description(font);
+      pango_layout_set_font_description(measuring_, d);
+      pango_font_description_free(d);
+      set_lines(measuring_, font);
+      measuring_font_ = font;
+    }
+    const std::string utf8 = klv::rt::cp1252_to_utf8(text);
+    pango_layout_set_text(measuring_, utf8.c_str(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(measuring_, nullptr, &logical);
+    return logical.width;
   }
 
   void set_capacity(std::size_t texts) {
@@ -242,6 +275,8 @@ class TextCache {
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
   std::string key_;
   ShapedText scratch_;                       // the text laid out but not kept
+  PangoLayout* measuring_ = nullptr;         // the layout texts are measured on
+  std::optional<Font> measuring_font_;       // the font it is set to
   struct Seen {
     std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
   };
@@ -273,8 +308,7 @@ Long TextMeasure::width(const std::string& text, const Font& font) {
   if (auto it = older_widths_.find(key_); it != older_widths_.end()) {
     w = it->second;  // still in use: kept with the recent ones
   } else {
-    const ShapedText& s = cached_text(text, font);
-    w = static_cast<Long>((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+    w = static_cast<Long>((thread_cache().width(text, font) + PANGO_SCALE - 1) / PANGO_SCALE);
   }
   if (widths_.size() >= WIDTHS_KEPT) {
     older_widths_ = std::move(widths_);

@@ -178,12 +178,19 @@ TEST(TextCache, WidthsAreTheSameWithAndWithoutItAndFontsNeverShareAnEntry) {
   };
   const std::vector<std::string> texts = {"W", "Total due", "Caf\xe9 \x80 1,234.56", " leading and trailing ",
                                           "iiiiiiiiii", "MMMMMMMMMM"};
+  // Each text laid out on a layout of its own (a measure sets one layout to each text and
+  // font in turn).
   std::vector<Long> expected;
   {
-    CacheCapacity off(0);
-    TextMeasure m;
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    set_linear_metrics(context);
     for (const auto& f : fonts)
-      for (const auto& t : texts) expected.push_back(m.width(t, f));
+      for (const auto& t : texts) {
+        ShapedText s = shape_text(context, t, f);
+        expected.push_back((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+        g_object_unref(s.layout);
+      }
+    g_object_unref(context);
   }
   // Bold, italic and size change widths: a key that missed them would answer with the
   // first font's width.
@@ -191,15 +198,25 @@ TEST(TextCache, WidthsAreTheSameWithAndWithoutItAndFontsNeverShareAnEntry) {
   EXPECT_LT(expected[1], expected[2 * texts.size() + 1]);
   EXPECT_NE(expected[1], expected[3 * texts.size() + 1]);
   EXPECT_NE(expected[1], expected[7 * texts.size() + 1]);
-  for (int round = 0; round < 2; ++round) {
-    TextMeasure m;
-    std::size_t i = 0;
-    for (const auto& f : fonts)
-      for (const auto& t : texts) {
-        EXPECT_EQ(m.width(t, f), expected[i]) << "round " << round << " |" << t << "| " << f.face << ' ' << f.size;
-        ++i;
+  // Without the cache, with it, and measured again; each order of fonts and texts (the font
+  // changes between two texts, or the text between two fonts).
+  for (std::size_t capacity : {std::size_t{0}, TEXT_CACHE_DEFAULT_CAPACITY})
+    for (int round = 0; round < 2; ++round) {
+      CacheCapacity bound(capacity);
+      TextMeasure m;
+      for (int twice = 0; twice < 2; ++twice) {
+        std::size_t i = 0;
+        for (const auto& f : fonts)
+          for (const auto& t : texts) {
+            EXPECT_EQ(m.width(t, f), expected[i]) << "capacity " << capacity << " |" << t << "| " << f.face << ' ' << f.size;
+            ++i;
+          }
       }
-  }
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        for (std::size_t j = 0; j < fonts.size(); ++j)
+          EXPECT_EQ(TextMeasure().width(texts[k], fonts[j]), expected[j * texts.size() + k])
+              << "|" << texts[k] << "| " << fonts[j].face << ' ' << fonts[j].size << (fonts[j].underline ? " underlined" : "");
+    }
 }
 
 TEST(TextCache, WrappingIsTheSameWithAndWithoutIt) {
@@ -265,7 +282,10 @@ TEST(TextCache, EachThreadKeepsItsOwnTexts) {
       for (int pass = 0; pass < 3; ++pass) {
         TextMeasure own;  // each pass measures afresh (a measure keeps its widths)
         got[k].clear();
-        for (const auto& t : texts) got[k].push_back(own.width(t, f));
+        for (const auto& t : texts) {
+          cached_text(t, f);  // a use of the text (measuring is none)
+          got[k].push_back(own.width(t, f));
+        }
       }
       kept[k] = text_cache_size();
     });

@@ -54,9 +54,12 @@ ShapedText shape_text(PangoContext* context, const std::string& text, const Font
 // Laid-out texts are kept for reuse, per thread, in a cache bounded by a number of texts
 // (least recently used go first); a text is kept from its third use on, so that the
 // texts of one record (measured, then drawn once per copy of the page, far apart) do not
-// churn it; a small table counts the uses of texts not kept. Measuring and drawing share it: its layouts are made on
-// a context with linear metrics (set_linear_metrics), which places glyphs the same on
-// every device, so a layout made while paginating draws the page exactly. The key is the
+// churn it; a small table counts the uses of texts not kept. Its layouts are made on a
+// context with linear metrics (set_linear_metrics), which places glyphs the same on every
+// device, so a layout made while paginating draws the page exactly. TextMeasure reads the
+// width of a text kept here and measures any other on one layout of the same context,
+// reused for each (the same width as a layout of its own), without counting a use: what
+// is kept is what is drawn often. The key is the
 // Windows-1252 text and everything of the font that changes the shapes (face, size,
 // weight, italic, underline, strikeout); the colour is not part of it.
 //

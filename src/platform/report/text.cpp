@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -92,19 +93,26 @@ PangoFontDescription* font_description(const Font& font) {
 
 namespace {
 
+// The underline and strike-out of the font on the layout (none when it has neither).
+void set_lines(PangoLayout* layout, const Font& font) {
+  if (!font.underline && !font.strikeout) {
+    pango_layout_set_attributes(layout, nullptr);
+    return;
+  }
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 PangoLayout* make_layout_utf8(PangoContext* context, const std::string& utf8, const Font& font) {
   PangoLayout* layout = pango_layout_new(context);
   pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
   PangoFontDescription* d = font_description(font);
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
-  if (font.underline || font.strikeout) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
+  if (font.underline || font.strikeout) set_lines(layout, font);
   return layout;
 }
 
@@ -143,6 +151,18 @@ void set_linear_metrics(PangoContext* context) {
 
 namespace {
 
+// The key of a text in a font: the font's fields that change the shapes, then the face's
+// length and the face, then the text. No two different fonts and texts give the same key.
+void shape_key(std::string& key, const std::string& text, const Font& font) {
+  const Long numbers[] = {font.size, std::clamp<Long>(font.weight, 100, 1000), static_cast<Long>(font.face.size())};
+  const char flags[] = {font.italic ? 'i' : '-', font.underline ? 'u' : '-', font.strikeout ? 's' : '-'};
+  key.clear();
+  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key.append(flags, sizeof flags);
+  key += font.face;
+  key += text;
+}
+
 // The calling thread's laid-out texts, most recently used first. Lookups build the key
 // in a reused buffer and find it without allocating; only a new text allocates.
 class TextCache {
@@ -153,6 +173,7 @@ class TextCache {
   ~TextCache() {
     release(scratch_);
     for (auto& e : entries_) release(e.shaped);
+    if (measuring_) g_object_unref(measuring_);
     if (context_) g_object_unref(context_);
   }
 
@@ -162,7 +183,7 @@ class TextCache {
       scratch_ = shape_text(context(), text, font);
       return scratch_;
     }
-    make_key(text, font);
+    shape_key(key_, text, font);
     if (auto it = index_.find(std::string_view(key_)); it != index_.end()) {
       if (it->second != entries_.begin()) entries_.splice(entries_.begin(), entries_, it->second);
       return it->second->shaped;
@@ -188,6 +209,30 @@ class TextCache {
     index_.emplace(std::string_view(entries_.front().key), entries_.begin());
     trim();
     return entries_.front().shaped;
+  }
+
+  // The logical width of the text in the font, in Pango units: a kept text's, or measured
+  // on one layout the thread keeps for measuring, set to each text and font in turn (the
+  // same context, so the same width as a layout of its own) and not counted as a use of
+  // the text: a text measured once and drawn later is laid out once for each.
+  int width(const std::string& text, const Font& font) {
+    if (capacity_ != 0) {
+      shape_key(key_, text, font);
+      if (auto it = index_.find(std::string_view(key_)); it != index_.end()) return it->second->shaped.logical_width;
+    }
+    if (!measuring_) measuring_ = pango_layout_new(context());
+    if (!measuring_font_ || !(*measuring_font_ == font)) {
+      PangoFontDescription* d = font_description(font);
+      pango_layout_set_font_description(measuring_, d);
+      pango_font_description_free(d);
+      set_lines(measuring_, font);
+      measuring_font_ = font;
+    }
+    const std::string utf8 = klv::rt::cp1252_to_utf8(text);
+    pango_layout_set_text(measuring_, utf8.c_str(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(measuring_, nullptr, &logical);
+    return logical.width;
   }
 
   void set_capacity(std::size_t texts) {
@@ -216,19 +261,6 @@ class TextCache {
     return context_;
   }
 
-  // The font's fields that change the shapes, then the face's length and the face, then
-  // the text: no two different fonts and texts give the same key.
-  void make_key(const std::string& text, const Font& font) {
-    const Long numbers[] = {font.size, std::clamp<Long>(font.weight, 100, 1000),
-                            static_cast<Long>(font.face.size())};
-    const char flags[] = {font.italic ? 'i' : '-', font.underline ? 'u' : '-', font.strikeout ? 's' : '-'};
-    key_.clear();
-    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-    key_.append(flags, sizeof flags);
-    key_ += font.face;
-    key_ += text;
-  }
-
   void trim() {
     while (entries_.size() > capacity_) {
       index_.erase(std::string_view(entries_.back().key));
@@ -243,6 +275,8 @@ class TextCache {
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
   std::string key_;
   ShapedText scratch_;                       // the text laid out but not kept
+  PangoLayout* measuring_ = nullptr;         // the layout texts are measured on
+  std::optional<Font> measuring_font_;       // the font it is set to
   struct Seen {
     std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
   };
@@ -268,8 +302,20 @@ std::size_t text_cache_size() { return thread_cache().size(); }
 Long TextMeasure::width(const std::string& text, const Font& font) {
   if (is_micr_face(font.face)) return static_cast<Long>(text.size()) * micr_pitch(font);
   if (text.empty()) return 0;
-  const ShapedText& s = cached_text(text, font);
-  return static_cast<Long>((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+  shape_key(key_, text, font);
+  if (auto it = widths_.find(key_); it != widths_.end()) return it->second;
+  Long w = 0;
+  if (auto it = older_widths_.find(key_); it != older_widths_.end()) {
+    w = it->second;  // still in use: kept with the recent ones
+  } else {
+    w = static_cast<Long>((thread_cache().width(text, font) + PANGO_SCALE - 1) / PANGO_SCALE);
+  }
+  if (widths_.size() >= WIDTHS_KEPT) {
+    older_widths_ = std::move(widths_);
+    widths_.clear();
+  }
+  widths_.emplace(key_, w);
+  return w;
 }
 
 Long TextMeasure::line_height(const Font& font) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/report/page.hpp"
@@ -53,9 +54,12 @@ ShapedText shape_text(PangoContext* context, const std::string& text, const Font
 // Laid-out texts are kept for reuse, per thread, in a cache bounded by a number of texts
 // (least recently used go first); a text is kept from its third use on, so that the
 // texts of one record (measured, then drawn once per copy of the page, far apart) do not
-// churn it; a small table counts the uses of texts not kept. Measuring and drawing share it: its layouts are made on
-// a context with linear metrics (set_linear_metrics), which places glyphs the same on
-// every device, so a layout made while paginating draws the page exactly. The key is the
+// churn it; a small table counts the uses of texts not kept. Its layouts are made on a
+// context with linear metrics (set_linear_metrics), which places glyphs the same on every
+// device, so a layout made while paginating draws the page exactly. TextMeasure reads the
+// width of a text kept here and measures any other on one layout of the same context,
+// reused for each (the same width as a layout of its own), without counting a use: what
+// is kept is what is drawn often. The key is the
 // Windows-1252 text and everything of the font that changes the shapes (face, size,
 // weight, italic, underline, strikeout); the colour is not part of it.
 //
@@ -77,7 +81,14 @@ class TextMeasure {
   TextMeasure(const TextMeasure&) = delete;
   TextMeasure& operator=(const TextMeasure&) = delete;
 
+  // The text's width in the font. The widths measured are kept: a report measures the
+  // same figures and names many times over while it fits them to their boxes and to their
+  // columns, and the thread's cache of laid-out texts keeps only the texts used often.
+  // When WIDTHS_KEPT have been measured since the last time, those become the older ones
+  // and the ones older still are forgotten; an older width asked for again is kept as a
+  // recent one (a column's totals and dates outlive a run of invoice numbers).
   Long width(const std::string& text, const Font& font);
+  static constexpr std::size_t WIDTHS_KEPT = 4096;
   Long line_height(const Font& font);
   // Breaks the text into lines no wider than `width`: CR LF (or a lone CR or LF) ends a
   // line, tabs print as blanks, words wrap at blanks and a word wider than the line is
@@ -86,6 +97,8 @@ class TextMeasure {
 
  private:
   std::map<std::tuple<std::string, Long, Long, bool>, Long> heights_;
+  std::unordered_map<std::string, Long> widths_, older_widths_;  // by the key of the text in its font
+  std::string key_;                               // the key looked up, its buffer reused
 };
 
 }  // namespace klv::report

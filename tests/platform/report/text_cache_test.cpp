@@ -178,12 +178,19 @@ TEST(TextCache, WidthsAreTheSameWithAndWithoutItAndFontsNeverShareAnEntry) {
   };
   const std::vector<std::string> texts = {"W", "Total due", "Caf\xe9 \x80 1,234.56", " leading and trailing ",
                                           "iiiiiiiiii", "MMMMMMMMMM"};
+  // Each text laid out on a layout of its own (a measure sets one layout to each text and
+  // font in turn).
   std::vector<Long> expected;
   {
-    CacheCapacity off(0);
-    TextMeasure m;
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    set_linear_metrics(context);
     for (const auto& f : fonts)
-      for (const auto& t : texts) expected.push_back(m.width(t, f));
+      for (const auto& t : texts) {
+        ShapedText s = shape_text(context, t, f);
+        expected.push_back((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
+        g_object_unref(s.layout);
+      }
+    g_object_unref(context);
   }
   // Bold, italic and size change widths: a key that missed them would answer with the
   // first font's width.
@@ -191,15 +198,25 @@ TEST(TextCache, WidthsAreTheSameWithAndWithoutItAndFontsNeverShareAnEntry) {
   EXPECT_LT(expected[1], expected[2 * texts.size() + 1]);
   EXPECT_NE(expected[1], expected[3 * texts.size() + 1]);
   EXPECT_NE(expected[1], expected[7 * texts.size() + 1]);
-  for (int round = 0; round < 2; ++round) {
-    TextMeasure m;
-    std::size_t i = 0;
-    for (const auto& f : fonts)
-      for (const auto& t : texts) {
-        EXPECT_EQ(m.width(t, f), expected[i]) << "round " << round << " |" << t << "| " << f.face << ' ' << f.size;
-        ++i;
+  // Without the cache, with it, and measured again; each order of fonts and texts (the font
+  // changes between two texts, or the text between two fonts).
+  for (std::size_t capacity : {std::size_t{0}, TEXT_CACHE_DEFAULT_CAPACITY})
+    for (int round = 0; round < 2; ++round) {
+      CacheCapacity bound(capacity);
+      TextMeasure m;
+      for (int twice = 0; twice < 2; ++twice) {
+        std::size_t i = 0;
+        for (const auto& f : fonts)
+          for (const auto& t : texts) {
+            EXPECT_EQ(m.width(t, f), expected[i]) << "capacity " << capacity << " |" << t << "| " << f.face << ' ' << f.size;
+            ++i;
+          }
       }
-  }
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        for (std::size_t j = 0; j < fonts.size(); ++j)
+          EXPECT_EQ(TextMeasure().width(texts[k], fonts[j]), expected[j * texts.size() + k])
+              << "|" << texts[k] << "| " << fonts[j].face << ' ' << fonts[j].size << (fonts[j].underline ? " underlined" : "");
+    }
 }
 
 TEST(TextCache, WrappingIsTheSameWithAndWithoutIt) {
@@ -232,18 +249,20 @@ TEST(TextCache, KeepsNoMoreTextsThanItsBoundAndOnlyThoseUsedOften) {
   m.width("Vendor 0", f);
   EXPECT_EQ(text_cache_size(), 0u);  // a text used once or twice is not kept
   for (int i = 0; i < 1000; ++i) {
-    for (int use = 0; use < 3; ++use) m.width("Vendor " + std::to_string(i), f);  // kept from the third
-    m.width("Label", f);
+    // Kept from the third use (a measure keeps the widths it measured: the texts are looked
+    // up themselves).
+    for (int use = 0; use < 3; ++use) cached_text("Vendor " + std::to_string(i), f);
+    cached_text("Label", f);
     ASSERT_LE(text_cache_size(), 64u);
   }
   EXPECT_EQ(text_cache_size(), 64u);
   // Texts forgotten are laid out again with the same result.
-  EXPECT_EQ(m.width("Vendor 0", f), first);
+  EXPECT_EQ(TextMeasure().width("Vendor 0", f), first);
   set_text_cache_capacity(10);
   EXPECT_EQ(text_cache_size(), 10u);
   set_text_cache_capacity(0);
   EXPECT_EQ(text_cache_size(), 0u);
-  EXPECT_EQ(m.width("Vendor 0", f), first);
+  EXPECT_EQ(TextMeasure().width("Vendor 0", f), first);
 }
 
 TEST(TextCache, EachThreadKeepsItsOwnTexts) {
@@ -260,10 +279,13 @@ TEST(TextCache, EachThreadKeepsItsOwnTexts) {
   for (std::size_t k = 0; k < got.size(); ++k)
     threads.emplace_back([&, k] {
       set_text_cache_capacity(50);
-      TextMeasure own;
       for (int pass = 0; pass < 3; ++pass) {
+        TextMeasure own;  // each pass measures afresh (a measure keeps its widths)
         got[k].clear();
-        for (const auto& t : texts) got[k].push_back(own.width(t, f));
+        for (const auto& t : texts) {
+          cached_text(t, f);  // a use of the text (measuring is none)
+          got[k].push_back(own.width(t, f));
+        }
       }
       kept[k] = text_cache_size();
     });

@@ -38,6 +38,7 @@
 #include "platform/db/server_admin.hpp"
 #include "platform/rt/date.hpp"
 #include "bench_company.hpp"
+#include "pg_bench.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -54,48 +55,17 @@ constexpr int kLarge = 20000;
 
 std::string temp_dir() { return klv_bench::temp_dir("klvpgimport"); }
 
-std::string socket_folder() {
-  const char* s = std::getenv("KLV_TEST_PG");
-  if (!s || !*s) {
-    std::fprintf(stderr, "bench_pg_import: KLV_TEST_PG names no server socket folder (run it through scripts/bench)\n");
-    std::exit(1);
-  }
-  return s;
-}
+ServerDatabase server() { return klv_bench::pg_server("bench_pg_import", "klv_bench_import_"); }
 
-ServerDatabase server() {
-  ServerDatabase s;
-  s.host = socket_folder();
-  s.user = "postgres";
-  s.database = "klv_bench_import_" + std::to_string(::getpid());
-  return s;
-}
-
-[[noreturn]] void fail(PGconn* c, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", what.c_str(), PQerrorMessage(c));
-  std::abort();
-}
+using klv_bench::pg_fail;
 
 // The raw connection the same work runs on.
 PGconn* raw() {
-  static PGconn* c = [] {
-    const ServerDatabase s = server();
-    const char* keys[] = {"host", "dbname", "user", nullptr};
-    const char* values[] = {s.host.c_str(), s.database.c_str(), s.user.c_str(), nullptr};
-    PGconn* made = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(made) != CONNECTION_OK) fail(made, "connect");
-    PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);
-    return made;
-  }();
+  static PGconn* c = klv_bench::pg_connect(server());
   return c;
 }
 
-void exec(const std::string& sql) {
-  PGresult* r = PQexec(raw(), sql.c_str());
-  const ExecStatusType st = PQresultStatus(r);
-  PQclear(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(raw(), sql);
-}
+void exec(const std::string& sql) { klv_bench::pg_exec(raw(), sql); }
 
 long count(const char* table) {
   PGresult* r = PQexec(raw(), (std::string("SELECT count(*) FROM \"") + table + "\"").c_str());
@@ -186,7 +156,7 @@ public:
     std::vector<const char*> v;
     for (const std::string& s : values_) v.push_back(s.c_str());
     PGresult* r = PQexecPrepared(raw(), name.c_str(), static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(raw(), head_);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) pg_fail(raw(), head_);
     PQclear(r);
     values_.clear();
     rows_ = 0;
@@ -215,7 +185,7 @@ private:
         sql += (r ? ", " : "") + one;
       }
       PGresult* p = PQprepare(raw(), name.c_str(), sql.c_str(), 0, nullptr);
-      if (PQresultStatus(p) != PGRES_COMMAND_OK) fail(raw(), sql);
+      if (PQresultStatus(p) != PGRES_COMMAND_OK) pg_fail(raw(), sql);
       PQclear(p);
     }
     return name;

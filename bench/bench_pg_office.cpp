@@ -47,6 +47,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "bench_company.hpp"
+#include "pg_bench.hpp"
 #include "ratio.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
@@ -65,48 +66,17 @@ constexpr const char* kBrowseBatch = "7";
 
 std::string temp_dir() { return klv_bench::temp_dir("klvpgoffice"); }
 
-std::string socket_folder() {
-  const char* s = std::getenv("KLV_TEST_PG");
-  if (!s || !*s) {
-    std::fprintf(stderr, "bench_pg_office: KLV_TEST_PG names no server socket folder (run it through scripts/bench)\n");
-    std::exit(1);
-  }
-  return s;
-}
+ServerDatabase server() { return klv_bench::pg_server("bench_pg_office", "klv_bench_office_"); }
 
-ServerDatabase server() {
-  ServerDatabase s;
-  s.host = socket_folder();
-  s.user = "postgres";
-  s.database = "klv_bench_office_" + std::to_string(::getpid());
-  return s;
-}
-
-[[noreturn]] void fail(PGconn* c, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", what.c_str(), PQerrorMessage(c));
-  std::abort();
-}
+using klv_bench::pg_fail;
 
 // The raw connection the same work runs on.
 PGconn* raw() {
-  static PGconn* c = [] {
-    const ServerDatabase s = server();
-    const char* keys[] = {"host", "dbname", "user", nullptr};
-    const char* values[] = {s.host.c_str(), s.database.c_str(), s.user.c_str(), nullptr};
-    PGconn* made = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(made) != CONNECTION_OK) fail(made, "connect");
-    PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);  // as the data layer's
-    return made;
-  }();
+  static PGconn* c = klv_bench::pg_connect(server());
   return c;
 }
 
-void exec(const char* sql) {
-  PGresult* r = PQexec(raw(), sql);
-  const ExecStatusType st = PQresultStatus(r);
-  PQclear(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(raw(), sql);
-}
+void exec(const std::string& sql) { klv_bench::pg_exec(raw(), sql); }
 
 // A statement prepared once on the raw connection, run with text parameters.
 struct Pq {
@@ -116,7 +86,7 @@ struct Pq {
     static int serial = 0;
     name = "s" + std::to_string(++serial);
     PGresult* p = PQprepare(raw(), name.c_str(), sql.c_str(), 0, nullptr);
-    if (PQresultStatus(p) != PGRES_COMMAND_OK) fail(raw(), sql);
+    if (PQresultStatus(p) != PGRES_COMMAND_OK) pg_fail(raw(), sql);
     PQclear(p);
   }
   Pq(const Pq&) = delete;
@@ -129,7 +99,7 @@ struct Pq {
     PQclear(r);
     r = PQexecPrepared(raw(), name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(raw(), name);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) pg_fail(raw(), name);
     return *this;
   }
   int rows() const { return PQntuples(r); }

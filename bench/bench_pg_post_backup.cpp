@@ -32,6 +32,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "bench_company.hpp"
+#include "pg_bench.hpp"
 #include "ratio.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
@@ -47,18 +48,7 @@ constexpr int kVendors = 20;
 
 std::string temp_dir() { return klv_bench::temp_dir("klvpgpostbak"); }
 
-ServerDatabase server() {
-  const char* s = std::getenv("KLV_TEST_PG");
-  if (!s || !*s) {
-    std::fprintf(stderr, "bench_pg_post_backup: KLV_TEST_PG names no server socket folder (run it through scripts/bench)\n");
-    std::exit(1);
-  }
-  ServerDatabase d;
-  d.host = s;
-  d.user = "postgres";
-  d.database = "klv_bench_postbak_" + std::to_string(::getpid());
-  return d;
-}
+ServerDatabase server() { return klv_bench::pg_server("bench_pg_post_backup", "klv_bench_postbak_"); }
 
 using klv_bench::must;
 

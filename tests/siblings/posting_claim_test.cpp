@@ -17,6 +17,7 @@
 #include "siblings/klvmisc/GETPOSTINGCLEARANCE.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
+#include "support/locks_elsewhere.hpp"
 #include "siblings_fixture.hpp"
 
 namespace siblings_test {
@@ -55,42 +56,9 @@ NETUSER_Record row_of(const char* user) {
 
 // Processes of another station ("elsewhere", ids 1 and 2) that run: a process here holds
 // the process locks they would hold, until the test ends.
-class RunningElsewhere {
- public:
-  RunningElsewhere() {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      char c = 'r';
-      for (const long pid : {1L, 2L})
-        if (klv::db::take_process_lock(klvdata::running_lock("elsewhere", pid, ""), "") != 0) c = 'n';
-      (void)!::write(up[1], &c, 1);
-      (void)!::read(down[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    to_ = down[1];
-    char c = 0;
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    EXPECT_EQ(c, 'r');
-    ::close(up[0]);
-  }
-  RunningElsewhere(const RunningElsewhere&) = delete;
-  RunningElsewhere& operator=(const RunningElsewhere&) = delete;
-  ~RunningElsewhere() {
-    ::close(to_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = 0;
-  int to_ = -1;
+struct RunningElsewhere : klv_test::LocksHeldElsewhere {
+  RunningElsewhere()
+      : LocksHeldElsewhere({klvdata::running_lock("elsewhere", 1, ""), klvdata::running_lock("elsewhere", 2, "")}) {}
 };
 
 // The id of a process that has ended.

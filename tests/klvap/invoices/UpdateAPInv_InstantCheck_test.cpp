@@ -15,6 +15,7 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/db/process_lock.hpp"
 #include "platform/ui/window.hpp"
+#include "support/locks_elsewhere.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace invoices_UpdateAPInv_InstantCheck_test {
@@ -232,41 +233,8 @@ TEST_F(TradeInstantCheck, RefusalsPrintNothing) {
 
 // Another program's check run of the company: a process of its own holding the company's
 // check run lock from its start to its end.
-class OtherCheckRun {
- public:
-  OtherCheckRun() {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const char c = klv::db::take_process_lock("check run " + clip(COMPANYID), "") == 0 ? 'r' : 'n';
-      (void)!::write(up[1], &c, 1);
-      char end = 0;
-      (void)!::read(down[0], &end, 1);
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    to_ = down[1];
-    char c = 0;
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    ::close(up[0]);
-    EXPECT_EQ(c, 'r') << "the other run did not take the lock";
-  }
-  OtherCheckRun(const OtherCheckRun&) = delete;
-  OtherCheckRun& operator=(const OtherCheckRun&) = delete;
-  ~OtherCheckRun() {
-    ::close(to_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = 0;
-  int to_ = -1;
+struct OtherCheckRun : klv_test::LocksHeldElsewhere {
+  OtherCheckRun() : LocksHeldElsewhere({"check run " + clip(COMPANYID)}) {}
 };
 
 // An instant check takes its number as a check run does: beside another program's open

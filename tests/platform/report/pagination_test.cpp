@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
@@ -14,6 +16,20 @@
 
 using namespace klv::report;
 using namespace klv::report::testing;
+
+namespace {
+
+// A string control's value that is always `text`.
+auto fixed_text(std::string text) {
+  return [text = std::move(text)](const std::string&) { return text; };
+}
+
+// Fails the test for each text the run clipped (wider than its box even at its smallest).
+void expect_nothing_clipped() {
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
+}  // namespace
 
 TEST(Pagination, BandsThatDoNotFitMoveToANewPageWithFooterAndHeader) {
   Listing l;
@@ -348,7 +364,6 @@ TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
   r.font.face = "Liberation Sans";
   r.font.size = 9;
   Band& b = r.add_band("DETAIL", 900);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
   // A heading row: one heading too wide for its box, its neighbours not.
   b.add(text_control("?Period", 0, 0, 300, 160, "Period"));
   b.add(text_control("?Retainage", 400, 0, 800, 160, "Retainage"));
@@ -357,11 +372,11 @@ TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
   b.add(text_control("?Gross", 3000, 200, 600, 160, "Total Gross Due:"));
   b.add(text_control("?Net", 3000, 400, 600, 160, "Net:"));
   // A figure padded by its picture fits its box: the blanks show nothing.
-  b.add(string_control("?Amount", 5000, 200, 880, 160, "@n-19.2", value("          55,660.00"))).right();
+  b.add(string_control("?Amount", 5000, 200, 880, 160, "@n-19.2", fixed_text("          55,660.00"))).right();
   // A frame with its title on the line and a prompt that would run out of it.
   b.add(box_control("?Frame", 0, 560, 2500, 300));
   b.add(text_control("?Title", 60, 500, DEFAULT_SIZE, DEFAULT_SIZE, "Miscellaneous")).with_fill(0xFFFFFF);
-  b.add(check_control("?Stub", 100, 680, DEFAULT_SIZE, DEFAULT_SIZE, "Print Trade Invoice Detail on Check Stub", value("1")));
+  b.add(check_control("?Stub", 100, 680, DEFAULT_SIZE, DEFAULT_SIZE, "Print Trade Invoice Detail on Check Stub", fixed_text("1")));
   take_text_clips();
   MemoryPages pages;
   r.open(pages);
@@ -391,7 +406,7 @@ TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
   ASSERT_NE(stub, nullptr);
   TextMeasure m;
   EXPECT_LE(stub->x + m.width(stub->text, stub->font), 2500);
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // A prompt whose box reaches over the start of its value ("Retainage:" at 0, 650 wide, and a
@@ -404,11 +419,10 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
   r.font.face = "Liberation Sans";
   r.font.size = 9;
   Band& b = r.add_band("DETAIL", 600);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
   b.add(text_control("?Retainage", 0, 0, 650, 156, "Retainage:"));
-  b.add(string_control("?Amount", 271, 0, 900, 156, "@n-19.2", value("   -1,153,489.48"))).right();
+  b.add(string_control("?Amount", 271, 0, 900, 156, "@n-19.2", fixed_text("   -1,153,489.48"))).right();
   b.add(text_control("?Dated", 2000, 0, 300, 156, "Dated:"));
-  b.add(string_control("?Date", 2281, 0, 500, 156, "@d1", value("06/05/26")));
+  b.add(string_control("?Date", 2281, 0, 500, 156, "@d1", fixed_text("06/05/26")));
   b.add(text_control("?Head", 4000, 200, 900, 156, "Invoice"));
   b.add(text_control("?Below", 4450, 330, 900, 156, "Date")).right();
   take_text_clips();
@@ -427,7 +441,7 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
   EXPECT_LE(end("Retainage:"), amount->x + amount->width - m.width(amount->text, amount->font) - 40);
   EXPECT_LE(end("Dated:"), 2281 - 40);
   EXPECT_EQ(find_text(page, "Invoice")->font, r.font);
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // A figure too wide to leave its prompt room even at the smallest size begins a blank after
@@ -441,11 +455,10 @@ TEST(Controls, APromptEndsABlankBeforeItsValue) {
   r.font.face = "Courier New";
   r.font.size = 10;
   Band& b = r.add_band("DETAIL", 400);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
   b.add(text_control("?ContactPrompt", 52, 0, DEFAULT_SIZE, 167, "Contact:"));
-  b.add(string_control("?Contact", 479, 0, 1500, 167, "@s20", value("David")));
+  b.add(string_control("?Contact", 479, 0, 1500, 167, "@s20", fixed_text("David")));
   b.add(text_control("?CkPrompt", 0, 200, 200, 167, "CK#"));
-  b.add(string_control("?CheckNo", 209, 200, 560, 167, "@s15", value("10019")));
+  b.add(string_control("?CheckNo", 209, 200, 560, 167, "@s15", fixed_text("10019")));
   take_text_clips();
   MemoryPages pages;
   r.open(pages);
@@ -458,7 +471,7 @@ TEST(Controls, APromptEndsABlankBeforeItsValue) {
     ASSERT_TRUE(p && v) << prompt;
     EXPECT_LE(p->x + m.width(p->text, p->font) + 40, v->x) << prompt;
   }
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
@@ -467,10 +480,9 @@ TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
   r.font.face = "Courier New";
   r.font.size = 10;
   Band& b = r.add_band("DETAIL", 400);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
   for (const auto& [y, figure] : {std::pair<Long, const char*>{0, "1,407,153,671.94"}, {200, "292.51"}}) {
     b.add(text_control("?Prompt" + std::to_string(y), 0, y, 600, 167, "Total Gross:"));
-    b.add(string_control("?Figure" + std::to_string(y), 344, y, 1156, 167, "@s20", value(figure))).right();
+    b.add(string_control("?Figure" + std::to_string(y), 344, y, 1156, 167, "@s20", fixed_text(figure))).right();
   }
   take_text_clips();
   MemoryPages pages;
@@ -490,7 +502,7 @@ TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
     EXPECT_LE(prompt->x + m.width(prompt->text, prompt->font) + 40, figure_start) << figure;
     EXPECT_EQ(f->x + f->width, 1500) << figure;
   }
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
@@ -500,15 +512,14 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   r.font.face = "Liberation Sans";
   r.font.size = 9;
   Band& b = r.add_band("DETAIL", 200);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
-  b.add(string_control("?Date", 1000, 0, 470, 167, "@D1", value("06/14/25")));
-  b.add(string_control("?Amount", 2000, 0, 400, 167, "@N12.2", value("$1,308.69"))).right();
+  b.add(string_control("?Date", 1000, 0, 470, 167, "@D1", fixed_text("06/14/25")));
+  b.add(string_control("?Amount", 2000, 0, 400, 167, "@N12.2", fixed_text("$1,308.69"))).right();
   b.add(text_control("?Caption", 3000, 0, 500, 167, "Invoice Amount"));  // a caption
-  b.add(string_control("?Heading", 6000, 0, 450, 167, "@S20", value("Over 90 days"))).kept_whole();
-  b.add(string_control("?Name", 4000, 0, 500, 167, "@S30", value("Riverbend Construction Supply")));
-  b.add(string_control("?Wide", 5000, 0, 100, 167, "@N16.2", value("1,234,567,890.00"))).right();
+  b.add(string_control("?Heading", 6000, 0, 450, 167, "@S20", fixed_text("Over 90 days"))).kept_whole();
+  b.add(string_control("?Name", 4000, 0, 500, 167, "@S30", fixed_text("Riverbend Construction Supply")));
+  b.add(string_control("?Wide", 5000, 0, 100, 167, "@N16.2", fixed_text("1,234,567,890.00"))).right();
   Band& checks = r.add_band("CHECKS", 200);
-  checks.add(check_control("?Tick", 0, 0, 800, 167, "Retention Invoices", value("1")));
+  checks.add(check_control("?Tick", 0, 0, 800, 167, "Retention Invoices", fixed_text("1")));
   take_text_clips();
   MemoryPages pages;
   r.open(pages);
@@ -587,7 +598,7 @@ TEST(Controls, ATextEndsOnlyBeforeTheTextsOfItsOwnLine) {
   EXPECT_LE(terms->width, 1000);
   EXPECT_LE(m.width(terms->text, terms->font), 1000);
   EXPECT_GT(m.width("Discount Terms", r.font), 1000);
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // The amounts of one column of a page print at one size: when one of them has to shrink to
@@ -645,7 +656,7 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
   EXPECT_EQ(find_text(one, "12.00")->font, r.font);
   EXPECT_EQ(find_text(one, "7.00")->font, r.font);
   EXPECT_EQ(find_text(pages.pages[1], "8.00")->font, r.font);
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // A string of one word (a type, a code, a flag) is never cut: it shrinks as a caption does
@@ -662,17 +673,16 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   const std::string near_name = "Temporary Facilities", far_name = "Silverline Fuel & Lube LLC";
   const Long near_room = m.width(near_name, r.font) - 20;  // a sliver short of the whole name
   Band& b = r.add_band("DETAIL", 800);
-  const auto value = [](const std::string& text) { return [text](const std::string&) { return text; }; };
-  b.add(string_control("?Type", 0, 0, 1000, 167, "@s20", value("Subcontractor")));
-  b.add(string_control("?After", 1040, 0, 500, 167, "@s10", value("Period:")));
-  b.add(string_control("?Near", 0, 200, 1000, 167, "@s30", value(near_name)));
-  b.add(string_control("?Amount", near_room + 40, 200, 900, 167, "@s12", value("Next")));
-  b.add(string_control("?Far", 0, 400, 1000, 167, "@s30", value(far_name)));
-  b.add(string_control("?Column", 1040, 400, 500, 167, "@s10", value("22")));
+  b.add(string_control("?Type", 0, 0, 1000, 167, "@s20", fixed_text("Subcontractor")));
+  b.add(string_control("?After", 1040, 0, 500, 167, "@s10", fixed_text("Period:")));
+  b.add(string_control("?Near", 0, 200, 1000, 167, "@s30", fixed_text(near_name)));
+  b.add(string_control("?Amount", near_room + 40, 200, 900, 167, "@s12", fixed_text("Next")));
+  b.add(string_control("?Far", 0, 400, 1000, 167, "@s30", fixed_text(far_name)));
+  b.add(string_control("?Column", 1040, 400, 500, 167, "@s10", fixed_text("22")));
   // A word even the smallest size does not hold is cut rather than run over its neighbour.
   const std::string code = "PO-2026-000417-REVISION-B-ALTERNATE";
-  b.add(string_control("?Code", 0, 600, 300, 167, "@s40", value(code)));
-  b.add(string_control("?Beside", 340, 600, 500, 167, "@s10", value("33")));
+  b.add(string_control("?Code", 0, 600, 300, 167, "@s40", fixed_text(code)));
+  b.add(string_control("?Beside", 340, 600, 500, 167, "@s10", fixed_text("33")));
   take_text_clips();
   take_text_cuts();
   MemoryPages pages;
@@ -704,7 +714,7 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   EXPECT_EQ(far_name.rfind(cuts[0].shown, 0), 0u);
   EXPECT_NE(find_text(pages.pages[0], cuts[0].shown), nullptr);
   EXPECT_TRUE(take_text_cuts().empty());
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // A name kept whole reaches into the free room after its box before it shrinks, as a name
@@ -715,10 +725,9 @@ TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {
   r.font.face = "Courier New";
   r.font.size = 10;
   Band& b = r.add_band("DETAIL", 400);
-  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
-  b.add(string_control("?Free", 0, 0, 1000, 167, "@s30", value("Crestview Drywall Systems"))).kept_whole();
-  b.add(string_control("?Tight", 0, 200, 1000, 167, "@s30", value("Lakeshore Glass & Storefront"))).kept_whole();
-  b.add(string_control("?Next", 1100, 200, 500, 167, "@s5", value("22")));
+  b.add(string_control("?Free", 0, 0, 1000, 167, "@s30", fixed_text("Crestview Drywall Systems"))).kept_whole();
+  b.add(string_control("?Tight", 0, 200, 1000, 167, "@s30", fixed_text("Lakeshore Glass & Storefront"))).kept_whole();
+  b.add(string_control("?Next", 1100, 200, 500, 167, "@s5", fixed_text("22")));
   take_text_clips();
   MemoryPages pages;
   r.open(pages);
@@ -733,7 +742,7 @@ TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {
   ASSERT_NE(tight, nullptr);
   EXPECT_NE(tight->font, r.font);
   EXPECT_LE(m.width(tight->text, tight->font), 1100 - 40);
-  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+  expect_nothing_clipped();
 }
 
 // Bands printed side by side (a listing's names three across): a name of one reaches at most

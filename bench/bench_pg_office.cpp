@@ -47,6 +47,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "bench_company.hpp"
+#include "invoice_posting.hpp"
 #include "pg_bench.hpp"
 #include "ratio.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
@@ -121,40 +122,7 @@ void make_company() {
   NewCompany nc{"Bench Builders"};
   nc.server = server();
   create_company(fs::path(temp_dir()) / "co", nc);
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  if (USERFILE.get(USERFILE.KeyUserID) == 0) {
-    USR.MayPostAP = 1;
-    must(USERFILE.put());
-  } else {
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    USR.MayPostAP = 1;
-    must(USERFILE.add());
-  }
-  for (const char* a : {"1000", "2000", "2010", "5100", "9999"}) {
-    GLMASTER.clear();
-    GLM.Account = a;
-    must(GLMASTER.add());
-  }
-  SYSTEMS.clear();
-  must(SYSTEMS.set());
-  must(SYSTEMS.next());
-  SYS.APAccount = "2000";
-  SYS.SPAccount = "2010";
-  SYS.CheckingAccount = "1000";
-  SYS.MissingAccounts = "9999";
-  must(SYSTEMS.put());
-  for (int m = 1; m <= 12; ++m) {
-    GLFISCAL.clear();
-    GLF.FiscalPeriod = static_cast<klv::rt::Short>(m);
-    GLF.Label = std::to_string(m) + "/26";
-    GLF.Status = "O";
-    GLF.StartDate = klv::rt::date(m, 1, 2026);
-    GLF.EndDate = klv::rt::date(m + 1, 0, 2026);
-    must(GLFISCAL.add());
-  }
+  klv_bench::set_up_invoice_posting();
   for (int v = 1; v <= kVendors; ++v) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(v);
@@ -162,15 +130,6 @@ void make_company() {
     APV.Active = 1;
     must(APVENDOR.add());
   }
-  JCHEADER.clear();
-  JCH.JobID = "J1";
-  must(JCHEADER.add());
-  JCCOST.clear();
-  JCC.JobID = "J1";
-  JCC.EntryMask = "01-100M";
-  JCC.RecordID = "J1 01-100M";
-  must(JCCOST.add());
-
   // The browse's batch, kept apart from the posting's ids.
   exec("BEGIN");
   Pq batch("INSERT INTO \"APBATCH\" (\"BatchID\", \"SortID\", \"UserID\", \"Description\") VALUES ($1, $1, 'ADM', 'Big batch')");

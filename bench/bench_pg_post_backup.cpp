@@ -32,6 +32,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "bench_company.hpp"
+#include "invoice_posting.hpp"
 #include "pg_bench.hpp"
 #include "ratio.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
@@ -59,39 +60,12 @@ fs::path folder(bool on_server) { return fs::path(temp_dir()) / (on_server ? "se
 // The company's accounts, periods, vendors and job, and the administrator who posts with
 // a backup first.
 void fill() {
-  USERID = "ADM";
+  klv_bench::set_up_invoice_posting();
   USERFILE.clear();
   USR.UserID = "ADM";
-  const bool have = USERFILE.get(USERFILE.KeyUserID) == 0;
-  if (!have) {
-    USERFILE.clear();
-    USR.UserID = "ADM";
-  }
-  USR.MayPostAP = 1;
+  must(USERFILE.get(USERFILE.KeyUserID));
   USR.BackupBeforePosting = 1;
-  must(have ? USERFILE.put() : USERFILE.add());
-  for (const char* a : {"1000", "2000", "2010", "5100", "9999"}) {
-    GLMASTER.clear();
-    GLM.Account = a;
-    must(GLMASTER.add());
-  }
-  SYSTEMS.clear();
-  must(SYSTEMS.set());
-  must(SYSTEMS.next());
-  SYS.APAccount = "2000";
-  SYS.SPAccount = "2010";
-  SYS.CheckingAccount = "1000";
-  SYS.MissingAccounts = "9999";
-  must(SYSTEMS.put());
-  for (int m = 1; m <= 12; ++m) {
-    GLFISCAL.clear();
-    GLF.FiscalPeriod = static_cast<klv::rt::Short>(m);
-    GLF.Label = std::to_string(m) + "/26";
-    GLF.Status = "O";
-    GLF.StartDate = klv::rt::date(m, 1, 2026);
-    GLF.EndDate = klv::rt::date(m + 1, 0, 2026);
-    must(GLFISCAL.add());
-  }
+  must(USERFILE.put());
   for (int v = 1; v <= kVendors; ++v) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(v);
@@ -99,14 +73,6 @@ void fill() {
     APV.Active = 1;
     must(APVENDOR.add());
   }
-  JCHEADER.clear();
-  JCH.JobID = "J1";
-  must(JCHEADER.add());
-  JCCOST.clear();
-  JCC.JobID = "J1";
-  JCC.EntryMask = "01-100M";
-  JCC.RecordID = "J1 01-100M";
-  must(JCCOST.add());
 }
 
 // The company on the server or on its file, made on first use and opened (the other one

@@ -24,6 +24,15 @@ auto fixed_text(std::string text) {
   return [text = std::move(text)](const std::string&) { return text; };
 }
 
+// The report run printing its DETAIL band once: its pages.
+MemoryPages print_detail_once(Report& r) {
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  return pages;
+}
+
 // Fails the test for each text the run clipped (wider than its box even at its smallest).
 void expect_nothing_clipped() {
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
@@ -378,10 +387,7 @@ TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
   b.add(text_control("?Title", 60, 500, DEFAULT_SIZE, DEFAULT_SIZE, "Miscellaneous")).with_fill(0xFFFFFF);
   b.add(check_control("?Stub", 100, 680, DEFAULT_SIZE, DEFAULT_SIZE, "Print Trade Invoice Detail on Check Stub", fixed_text("1")));
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   const auto& page = pages.pages[0];
   const TextRun* period = find_text(page, "Period");
   ASSERT_NE(period, nullptr);
@@ -426,10 +432,7 @@ TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
   b.add(text_control("?Head", 4000, 200, 900, 156, "Invoice"));
   b.add(text_control("?Below", 4450, 330, 900, 156, "Date")).right();
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   TextMeasure m;
   const auto& page = pages.pages[0];
   const auto end = [&](const char* text) {
@@ -460,10 +463,7 @@ TEST(Controls, APromptEndsABlankBeforeItsValue) {
   b.add(text_control("?CkPrompt", 0, 200, 200, 167, "CK#"));
   b.add(string_control("?CheckNo", 209, 200, 560, 167, "@s15", fixed_text("10019")));
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   TextMeasure m;
   for (const auto& [prompt, after] : {std::pair<const char*, const char*>{"Contact:", "David"}, {"CK#", "10019"}}) {
     const TextRun* p = find_text(pages.pages[0], prompt);
@@ -485,10 +485,7 @@ TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
     b.add(string_control("?Figure" + std::to_string(y), 344, y, 1156, 167, "@s20", fixed_text(figure))).right();
   }
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   TextMeasure m;
   const auto& page = pages.pages[0];
   for (const char* figure : {"1,407,153,671.94", "292.51"}) {
@@ -583,10 +580,7 @@ TEST(Controls, ATextEndsOnlyBeforeTheTextsOfItsOwnLine) {
   b.add(text_control("?Terms", 2000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Discount Terms"));
   b.add(text_control("?Type", 3000, 400, DEFAULT_SIZE, DEFAULT_SIZE, "Type:"));
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   TextMeasure m;
   ASSERT_GT(m.line_height(r.font), 156);
   const TextRun* title = find_text(pages.pages[0], "Miscellaneous");
@@ -685,10 +679,7 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   b.add(string_control("?Beside", 340, 600, 500, 167, "@s10", fixed_text("33")));
   take_text_clips();
   take_text_cuts();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   ASSERT_GT(m.width("Subcontractor", r.font), 1000);
   const TextRun* type = find_text(pages.pages[0], "Subcontractor");
   ASSERT_NE(type, nullptr);
@@ -729,10 +720,7 @@ TEST(Controls, ANameKeptWholeTakesTheFreeRoomBeforeItShrinks) {
   b.add(string_control("?Tight", 0, 200, 1000, 167, "@s30", fixed_text("Lakeshore Glass & Storefront"))).kept_whole();
   b.add(string_control("?Next", 1100, 200, 500, 167, "@s5", fixed_text("22")));
   take_text_clips();
-  MemoryPages pages;
-  r.open(pages);
-  r.print("DETAIL");
-  r.close();
+  const MemoryPages pages = print_detail_once(r);
   TextMeasure m;
   ASSERT_GT(m.width("Crestview Drywall Systems", r.font), 1000);
   const TextRun* free = find_text(pages.pages[0], "Crestview Drywall Systems");

@@ -68,18 +68,10 @@ TEST_F(FormsTest, ThePaperFormsForm1096AndTheFileAgree) {
   ASSERT_EQ(f1096.size(), 3u);
 
   // The file of the same payees.
-  const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
-  for (const char* k : {"Name", "Address", "City", "State", "Zip", "Contact", "Phone"})
-    klv::rt::putini(klvap::tax1099::SoftwareMakerSection, k, "1", ini);
-  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "State", "ID", ini);
-  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "Zip", "83616", ini);
-  m.TransmitterCode = "AB12C";
-  fs::create_directories(root / "out");
-  const fs::path target = root / "out" / "irstax2025.txt";
-  const auto r = klvap::tax1099::WriteElectronic1099(2025, target, root / "out" / "transmit.txt", false);
+  const ElectronicFile written = write_electronic_2025();
+  const auto& r = written.outcome;
   ASSERT_TRUE(r.written) << r.error;
-  std::ifstream in(target, std::ios::binary);
-  const auto f = reader1099::read_file(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  const auto f = reader1099::read_file(written.text);
 
   // Each payee: what its form prints is what the file carries, field by field.
   struct Row {

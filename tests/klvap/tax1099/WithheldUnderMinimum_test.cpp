@@ -80,21 +80,13 @@ TEST_F(FormsTest, APayeeWithTaxWithheldGetsItsReturnUnderTheMinimum) {
   ASSERT_EQ(f1096.size(), 3u);
 
   // The electronic file of the same payees.
-  const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
-  for (const char* k : {"Name", "Address", "City", "State", "Zip", "Contact", "Phone"})
-    klv::rt::putini(klvap::tax1099::SoftwareMakerSection, k, "1", ini);
-  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "State", "ID", ini);
-  klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "Zip", "83616", ini);
-  m.TransmitterCode = "AB12C";
-  fs::create_directories(root / "out");
-  const fs::path target = root / "out" / "irstax2025.txt";
-  const auto r = klvap::tax1099::WriteElectronic1099(2025, target, root / "out" / "transmit.txt", false);
+  const ElectronicFile written = write_electronic_2025();
+  const auto& r = written.outcome;
   ASSERT_TRUE(r.written) << r.error;
   EXPECT_EQ(r.payees, 4);
   ASSERT_EQ(r.leftOut.size(), 1u);  // the 1099-DIV payee, named
   EXPECT_NE(r.leftOut[0].find("Vendor 40 (Pine Fund)"), std::string::npos) << r.leftOut[0];
-  std::ifstream in(target, std::ios::binary);
-  const auto f = reader1099::read_file(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  const auto f = reader1099::read_file(written.text);
 
   // Each type of return: the payees by name with their amounts (code, cents), the control
   // totals and Form 1096 (count, total reported, withheld) equal to the forms' figures.

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../printer_fixture.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -24,6 +27,7 @@
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/render.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
@@ -157,6 +161,28 @@ class FormsTest : public klv_test::CompanyTest {
 
   // With KLV_KEEP_PAGES set, the pages of each run are kept there as a PDF named after the
   // test ("Suite.Test-1.pdf", ...) to compare a layout's text and positions across changes.
+  // The electronic file of tax year 2025, written under root/out with the software maker's
+  // settings filled in and a transmitter code: the run's outcome and the file's text.
+  struct ElectronicFile {
+    klvap::tax1099::Electronic1099Outcome outcome;
+    std::string text;
+  };
+  ElectronicFile write_electronic_2025() {
+    const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
+    for (const char* k : {"Name", "Address", "City", "State", "Zip", "Contact", "Phone"})
+      klv::rt::putini(klvap::tax1099::SoftwareMakerSection, k, "1", ini);
+    klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "State", "ID", ini);
+    klv::rt::putini(klvap::tax1099::SoftwareMakerSection, "Zip", "83616", ini);
+    klvap::tax1099::Module().TransmitterCode = "AB12C";
+    fs::create_directories(root / "out");
+    const fs::path target = root / "out" / "irstax2025.txt";
+    ElectronicFile f;
+    f.outcome = klvap::tax1099::WriteElectronic1099(2025, target, root / "out" / "transmit.txt", false);
+    std::ifstream in(target, std::ios::binary);
+    f.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return f;
+  }
+
   static void keep_pages(const std::vector<Page>& pages) {
     const char* keep = std::getenv("KLV_KEEP_PAGES");
     if (!keep || pages.empty()) return;

@@ -74,6 +74,7 @@ TEST_F(ImportLists, ErrorListsAnswerByHowTheyClose) {
 }
 
 TEST_F(ImportLists, AnEmptyErrorListStillAnswers) {
+  ErrQue().free();
   ErrQueProceed = 1;
   ScriptDriver s;
   s.then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 0); }).press("?Cancel");

@@ -72,6 +72,7 @@ protected:
     // Whatever the import wrote, the ledger's invariants hold on the company it leaves.
     posting_test::ExpectBooksAgree();
     posting_test::ExpectCommittedIsOpenLines();
+    ErrQue().free();
     OverBudgetQ().free();
     klv_test::CompanyTest::TearDown();
   }

@@ -80,6 +80,7 @@ protected:
     unsetenv("TMPDIR");
     GENERIC = 0;
     TAGQUE.free();
+    ErrQuePO().free();
     klv_test::CompanyTest::TearDown();
   }
 

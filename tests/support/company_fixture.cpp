@@ -287,7 +287,51 @@ void copy_template_company(const fs::path& folder, const klvdata::NewCompany& co
   klvdata::open_company(folder);
 }
 
+namespace {
+
+// The user's settings as the program starts with them, taken before any test runs: each
+// test starts from them, whatever an earlier test in the process (in any order) set.
+struct UserSettings {
+  klvdata::Byte PrintPreview = klvdata::GLO::PrintPreview;
+  klvdata::Byte PreviewZoom = klvdata::GLO::PreviewZoom;
+  klvdata::Long ListBoxGreenBar = klvdata::GLO::ListBoxGreenBar;
+  klvdata::Byte AudibleBeeps = klvdata::GLO::AudibleBeeps;
+  klvdata::Byte RecordCounts = klvdata::GLO::RecordCounts;
+  klvdata::Real Increment = klvdata::GLO::Increment;
+  klvdata::Byte ConfirmCancel = klvdata::GLO::ConfirmCancel;
+  klvdata::Byte LogUserActivity = klvdata::GLO::LogUserActivity;
+  klvdata::Long ImageX = klvdata::GLO::ImageX;
+  klvdata::Long ImageY = klvdata::GLO::ImageY;
+  klvdata::Long ImageWidth = klvdata::GLO::ImageWidth;
+  klvdata::Long ImageHeight = klvdata::GLO::ImageHeight;
+  std::string TempPath = klvdata::GLO::TempPath.clipped();
+  klvdata::Byte EasyAutoEntry = klvdata::GLO::EasyAutoEntry;
+
+  void put_back() const {
+    namespace GLO = klvdata::GLO;
+    GLO::PrintPreview = PrintPreview;
+    GLO::PreviewZoom = PreviewZoom;
+    GLO::ListBoxGreenBar = ListBoxGreenBar;
+    GLO::AudibleBeeps = AudibleBeeps;
+    GLO::RecordCounts = RecordCounts;
+    GLO::Increment = Increment;
+    GLO::ConfirmCancel = ConfirmCancel;
+    GLO::LogUserActivity = LogUserActivity;
+    GLO::ImageX = ImageX;
+    GLO::ImageY = ImageY;
+    GLO::ImageWidth = ImageWidth;
+    GLO::ImageHeight = ImageHeight;
+    GLO::TempPath = TempPath;
+    GLO::EasyAutoEntry = EasyAutoEntry;
+  }
+};
+
+const UserSettings settings_at_start;
+
+}  // namespace
+
 void CompanyTest::SetUp() {
+  settings_at_start.put_back();
   root = make_temp_folder(prefix_);
   copy_template_company(root / "co");
   klvdata::USERID = "ADM";

@@ -4,6 +4,8 @@
 // closed before the program.
 #include "host/desktop/desktop.hpp"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -86,14 +89,60 @@ void SignInDialog::try_sign_in() {
 
 // ---- the demo company's password -----------------------------------------------------------
 
+namespace {
+
+// A folder's path in lines no wider than `width`, broken only after a "/" (a name longer
+// than the width alone is broken where it must): the whole path shows, to its last letter.
+QString path_in_lines(const QString& path, const QFontMetrics& metrics, int width) {
+  QStringList parts;
+  for (qsizetype from = 0; from < path.size();) {
+    const qsizetype slash = path.indexOf('/', from);
+    const qsizetype end = slash < 0 ? path.size() : slash + 1;
+    parts << path.mid(from, end - from);
+    from = end;
+  }
+  QStringList lines;
+  QString line;
+  for (QString part : parts) {
+    if (!line.isEmpty() && metrics.horizontalAdvance(line + part) > width) {
+      lines << line;
+      line.clear();
+    }
+    while (metrics.horizontalAdvance(line + part) > width && part.size() > 1) {
+      qsizetype fits = 1;
+      while (fits < part.size() && metrics.horizontalAdvance(line + part.left(fits + 1)) <= width) ++fits;
+      lines << line + part.left(fits);
+      line.clear();
+      part = part.mid(fits);
+    }
+    line += part;
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join('\n');
+}
+
+}  // namespace
+
 DemoPasswordDialog::DemoPasswordDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Create the Demo Company"));
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(tr("The demo company will be created in %1.\nIts users ADM and CLK sign in with this password:")
-                              .arg(folder),
-                          this);
-  text->setWordWrap(true);
-  layout->addWidget(text);
+  layout->addWidget(new QLabel(tr("The demo company will be created in the folder"), this));
+  // The folder on lines of its own, never wrapped inside a name: lines of up to 80
+  // characters (less on a narrow screen), broken after a "/". (Word wrapping broke it
+  // after its first "/".)
+  auto* path = new QLabel(this);
+  path->setObjectName("folder");
+  path->setTextFormat(Qt::PlainText);
+  path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont bold = path->font();
+  bold.setBold(true);
+  path->setFont(bold);
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const QFontMetrics metrics(bold);
+  const int room = std::min((screen ? screen->availableGeometry().width() : 1280) - 120, 80 * metrics.averageCharWidth());
+  path->setText(path_in_lines(folder, metrics, room));
+  layout->addWidget(path);
+  layout->addWidget(new QLabel(tr("Its users ADM and CLK sign in with this password:"), this));
   auto* form = new QFormLayout();
   first_ = new QLineEdit(this);
   first_->setObjectName("password");

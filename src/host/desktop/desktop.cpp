@@ -5,6 +5,7 @@
 #include "host/desktop/desktop.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QDate>
@@ -29,6 +30,7 @@
 
 #include "klvdata/company.hpp"
 #include "qt/gui.hpp"
+#include "qt/path_lines.hpp"
 
 namespace klv::host {
 
@@ -89,40 +91,6 @@ void SignInDialog::try_sign_in() {
 
 // ---- the demo company's password -----------------------------------------------------------
 
-namespace {
-
-// A folder's path in lines no wider than `width`, broken only after a "/" (a name longer
-// than the width alone is broken where it must): the whole path shows, to its last letter.
-QString path_in_lines(const QString& path, const QFontMetrics& metrics, int width) {
-  QStringList parts;
-  for (qsizetype from = 0; from < path.size();) {
-    const qsizetype slash = path.indexOf('/', from);
-    const qsizetype end = slash < 0 ? path.size() : slash + 1;
-    parts << path.mid(from, end - from);
-    from = end;
-  }
-  QStringList lines;
-  QString line;
-  for (QString part : parts) {
-    if (!line.isEmpty() && metrics.horizontalAdvance(line + part) > width) {
-      lines << line;
-      line.clear();
-    }
-    while (metrics.horizontalAdvance(line + part) > width && part.size() > 1) {
-      qsizetype fits = 1;
-      while (fits < part.size() && metrics.horizontalAdvance(line + part.left(fits + 1)) <= width) ++fits;
-      lines << line + part.left(fits);
-      line.clear();
-      part = part.mid(fits);
-    }
-    line += part;
-  }
-  if (!line.isEmpty()) lines << line;
-  return lines.join('\n');
-}
-
-}  // namespace
-
 DemoPasswordDialog::DemoPasswordDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Create the Demo Company"));
   auto* layout = new QVBoxLayout(this);
@@ -140,7 +108,7 @@ DemoPasswordDialog::DemoPasswordDialog(const QString& folder, QWidget* parent) :
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const QFontMetrics metrics(bold);
   const int room = std::min((screen ? screen->availableGeometry().width() : 1280) - 120, 80 * metrics.averageCharWidth());
-  path->setText(path_in_lines(folder, metrics, room));
+  path->setText(qt::path_in_lines(folder, metrics, room));
   layout->addWidget(path);
   layout->addWidget(new QLabel(tr("Its users ADM and CLK sign in with this password:"), this));
   auto* form = new QFormLayout();
@@ -208,8 +176,21 @@ QString schema_problems_warning(const std::vector<std::string>& problems) {
 void warn_when_damaged(Accounts& accounts, QObject* context) {
   accounts.when_damaged([context](const std::string& words) {
     QMetaObject::invokeMethod(
-        context, [text = q(words)] { QMessageBox::warning(nullptr, program_name(), text); }, Qt::QueuedConnection);
+        context,
+        [text = q(words)] {
+          std::unique_ptr<QMessageBox> box(
+              qt::message_box(QMessageBox::Warning, program_name(), text, QMessageBox::Ok));
+          box->exec();
+        },
+        Qt::QueuedConnection);
   });
+}
+
+QMessageBox* no_company_question(const QString& folder) {
+  auto* box = qt::message_box(QMessageBox::Question, program_name(),
+                              QObject::tr("There is no company in %1.\n\nCreate the demo company there?").arg(folder),
+                              QMessageBox::Yes | QMessageBox::No, nullptr, {folder});
+  return box;
 }
 
 QString program_name() { return QObject::tr("Accounts Payable"); }
@@ -334,7 +315,7 @@ bool MainWindow::run(const std::string& name) {
   gui_.start(p->name, p->run, [this, title = q(p->caption).remove('&')](const std::string& error) {
     if (!error.empty()) {
       // Shown without a nested event loop: other procedures' windows keep working.
-      auto* box = new QMessageBox(QMessageBox::Critical, title, tr("%1 stopped: %2").arg(title, q(error)),
+      auto* box = qt::message_box(QMessageBox::Critical, title, tr("%1 stopped: %2").arg(title, q(error)),
                                   QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();

@@ -148,7 +148,10 @@ void set_message_text(QMessageBox& box, const QString& text, const QStringList& 
   const int width = std::min(screen_width / 2, 80 * metrics.averageCharWidth());
   // Lines that never wrap again: the box grows to the widest of them (half the screen at
   // most, well within the width at which it would clip its text).
-  QString html = text_in_lines(text, paths, metrics, width).toHtmlEscaped();
+  // A line ended the Windows way ("\r\n", as the shell's refusal naming its file) is a line.
+  QString given = text;
+  given.replace("\r\n", "\n").replace('\r', '\n');
+  QString html = text_in_lines(given, paths, metrics, width).toHtmlEscaped();
   html.replace('\n', "<br>");
   box.setTextFormat(Qt::RichText);
   box.setText("<p style=\"white-space:pre\">" + html + "</p>");

@@ -163,8 +163,8 @@ TEST(PathBoxes, TheOpeningFailureAndTheDamageWarningShowTheirPathsWhole) {
   qt::test::pump(50);
 }
 
-// The library's message boxes: a file's path on a line of its own (the 1099 export's) or
-// inside a sentence.
+// The library's message boxes: a file's path on a line of its own (the 1099 export's, the
+// shell's refusal after a Windows line end) or inside a sentence.
 TEST(PathBoxes, TheLibrarysMessagesShowTheirPathsWhole) {
   const std::string file = kFolder.toStdString() + "/exports/1099-NEC-2026-for-the-IRS-portal-part-1-of-3.txt";
   struct Case {
@@ -175,6 +175,7 @@ TEST(PathBoxes, TheLibrarysMessagesShowTheirPathsWhole) {
            file,
        "message_export_file.png"},
       {"The setting could not be written to " + file + ".", "message_setting_file.png"},
+      {"File not found\r\n" + file, "message_shell_refused.png"},
   };
   for (Case& c : cases) {
     ui::MessageBox message;

@@ -21,6 +21,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/encoding.hpp"
 #include "qt/icons.hpp"
+#include "qt/path_lines.hpp"
 
 namespace klv::qt {
 
@@ -41,11 +42,10 @@ QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, 
   auto* m = new QMessageBox(parent);
   modal_over(m, parent);
   m->setWindowTitle(q(box.title));
-  m->setTextFormat(Qt::PlainText);
   QString text;
   const auto lines = box.lines();
   for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + q(lines[i]);
-  m->setText(text);
+  set_message_text(*m, text);
   switch (box.icon) {
     case ui::MessageIcon::Information: case ui::MessageIcon::Asterisk: m->setIcon(QMessageBox::Information); break;
     case ui::MessageIcon::Question: m->setIcon(QMessageBox::Question); break;

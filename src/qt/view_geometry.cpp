@@ -15,11 +15,12 @@ void WindowView::present() {
   const DialogUnits& u = driver_.gui().units();
   const ui::Placement& p = window_.place;
   const QRect desk = desktop();
-  const QSize room = desk.size() - QSize(16, 48);
+  // Not shown yet, the window has no frame: room is kept for a usual one.
+  const QMargins frame = frame_margins();
+  const QSize room = desk.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
   QSize size;
   if (p.width > 0 && p.height > 0) {
     size = QSize(u.x(p.width), u.y(p.height));
-    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
   } else if (absolute_) {
     QRect bounds;
     for (const auto& item : items_)
@@ -30,24 +31,24 @@ void WindowView::present() {
     // (its pages scroll when the desktop is smaller).
     // (Its lists giving up rows to fit, it takes the desktop's height, as they would.)
     const bool lists_fitted = fit_list_rows(room.height());
-    size = sizeHint().expandedTo(QSize(u.x(200), 0)).boundedTo(room);
+    size = sizeHint().expandedTo(QSize(u.x(200), 0));
     if (lists_fitted) size.setHeight(room.height());
     grow_ = true;
   }
-  resize(size);
+  // No window opens larger than the desktop, frame included.
+  resize(size.boundedTo(room));
   size = this->size();  // no smaller than the layout's minimum
   opened_size_ = size;
-  QPoint at;
+  // Its place is its frame's corner. Without one it is centred over its caller (or the
+  // desktop), its frame kept inside the desktop: a window shows whole, title bar and all.
+  // (A place on no screen any more is brought onto one once it shows: keep_on_desktop.)
   if (p.x != 0 || p.y != 0) {
-    at = QPoint(u.x(p.x), u.y(p.y));
+    move(QPoint(u.x(p.x), u.y(p.y)));
   } else {
-    // Centred over its caller (or the desktop), and kept on the desktop.
     const QPoint centre = parent_view_ ? parent_view_->geometry().center() : desk.center();
-    at = centre - QPoint(size.width() / 2, size.height() / 2);
-    at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - size.height())));
+    const QRect inside(centre - QPoint(size.width() / 2, size.height() / 2), size);
+    setGeometry(frame_inside(inside.marginsAdded(frame), desk).marginsRemoved(frame));
   }
-  move(at);
   presented_ = true;
   // Showing gives the focus to the first control that takes it: that is Qt's choice, not
   // the person's, and is not sent to the model (the model's own focus follows below).
@@ -56,7 +57,7 @@ void WindowView::present() {
     showMaximized();
   } else {
     show();
-    if (p.x != 0 || p.y != 0) keep_on_desktop();  // the frame is known once shown
+    keep_on_desktop();
   }
   raise();
   activateWindow();
@@ -67,6 +68,7 @@ void WindowView::present() {
   syncing_ = false;
   // The window system may still move the new window; what the person does comes later.
   QTimer::singleShot(400, this, [this] {
+    if (!isMaximized()) keep_on_desktop();
     const DialogUnits& du = driver_.gui().units();
     sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
     tracking_ = true;
@@ -121,14 +123,15 @@ void WindowView::grow_to_content(bool shrink) {
   if (shrink) want = want.expandedTo(QSize(driver_.gui().units().x(200), 0)).expandedTo(minimumSizeHint());
   else want = want.expandedTo(size());
   if (want == size()) return;
+  // About the same centre, its frame kept inside the desktop: the place is the window's
+  // inside, its frame's title bar stands above it (a window grown up to the desktop's top
+  // had its title bar off the screen).
+  const QMargins frame = frame_margins();
   const QPoint centre = geometry().center();
-  QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
-  at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - want.width())));
-  at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - want.height())));
-  grown_to_ = want;
-  setGeometry(QRect(at, want));
-  // The place above is the window's inside: its frame's title bar stands above it, and a
-  // window grown about its centre up to the desktop's top had its title bar off the screen.
+  QRect outer(centre - QPoint(want.width() / 2, want.height() / 2), want);
+  outer = frame_inside(outer.marginsAdded(frame), desk).marginsRemoved(frame);
+  grown_to_ = outer.size();
+  setGeometry(outer);
   keep_on_desktop();
 }
 
@@ -186,12 +189,39 @@ bool WindowView::fit_list_rows(int height) {
   return fitted();
 }
 
-// A window put back at its place opens inside a screen: one whose title bar no screen shows
-// any more (a screen unplugged, a smaller desktop) comes back onto the primary screen's
-// desktop, and one that runs over a desktop's edge (its title bar above the top) is moved
-// in, as near its place as fits.
+// The room the window's frame takes: at least that of a usual title bar and border (8
+// pixels at the sides and foot, 40 above), more when the window manager drew it larger.
+// The frame is drawn a moment after the window shows, so a place worked out by the frame
+// alone depended on whether it had been drawn yet. (Mend: the batch window, growing to its
+// rows as it first waited, was placed by the frame Qt knew, none before the window manager
+// had framed the window, and on its first opening its title bar could stand above the
+// screen.)
+QMargins WindowView::frame_margins() const {
+  const QMargins usual(8, 40, 8, 8);
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (!isVisible() || outer == inner) return usual;
+  return QMargins(std::max(usual.left(), inner.left() - outer.left()), std::max(usual.top(), inner.top() - outer.top()),
+                  std::max(usual.right(), outer.right() - inner.right()),
+                  std::max(usual.bottom(), outer.bottom() - inner.bottom()));
+}
+
+// `frame` moved inside `desk`, as near as fits, and made smaller when it is larger.
+QRect WindowView::frame_inside(QRect frame, const QRect& desk) const {
+  frame.setSize(frame.size().boundedTo(desk.size()));
+  frame.moveLeft(std::clamp(frame.left(), desk.left(), desk.right() + 1 - frame.width()));
+  frame.moveTop(std::clamp(frame.top(), desk.top(), desk.bottom() + 1 - frame.height()));
+  return frame;
+}
+
+// A window opens inside a screen, frame and title bar included: one whose title bar no
+// screen shows any more (a screen unplugged, a smaller desktop) comes back onto the primary
+// screen's desktop, and one that runs over a desktop's edge (its title bar above the top)
+// is moved in, as near its place as fits, and made smaller when it is larger. Checked as
+// it shows, again once the window manager has framed it, and after it grew.
 void WindowView::keep_on_desktop() {
-  const QRect r = frameGeometry();
+  if (isMaximized()) return;
+  const QMargins frame = frame_margins();
+  const QRect r = geometry().marginsAdded(frame);
   const QRect title(r.topLeft(), QSize(std::min(r.width(), 100), std::min(r.height(), 30)));
   QScreen* s = nullptr;
   for (QScreen* each : QGuiApplication::screens())
@@ -201,10 +231,18 @@ void WindowView::keep_on_desktop() {
     }
   if (!s) s = QGuiApplication::primaryScreen();
   if (!s) return;
-  const QRect a = s->availableGeometry();
-  const int x = std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width()));
-  const int y = std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height()));
-  if (x != r.x() || y != r.y()) move(pos() + QPoint(x - r.x(), y - r.y()));
+  const QRect inside = frame_inside(r, s->availableGeometry());
+  if (inside == r) return;
+  if (inside.size() != r.size()) resize(inside.marginsRemoved(frame).size());
+  move(pos() + (inside.topLeft() - r.topLeft()));
+}
+
+// The window manager frames a window a moment after it shows (its move and size follow):
+// the window is kept on the desktop again once, for a frame drawn larger than the usual.
+void WindowView::frame_drawn() {
+  if (frame_seen_ || !presented_ || !isVisible() || frameGeometry() == geometry()) return;
+  frame_seen_ = true;
+  keep_on_desktop();
 }
 
 void WindowView::geometry_changed() {
@@ -229,6 +267,7 @@ void WindowView::send_geometry() {
 
 void WindowView::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
+  frame_drawn();
   geometry_changed();
 }
 
@@ -236,6 +275,7 @@ void WindowView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!absolute_ && presented_) fit_list_rows(height());
   if (absolute_ && presented_) follow_size();
+  frame_drawn();
   geometry_changed();
 }
 

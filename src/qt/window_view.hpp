@@ -164,7 +164,10 @@ class WindowView : public QWidget {
   bool wants_key(const Item* item, int code) const;
   void geometry_changed();
   void keep_on_desktop();
+  void frame_drawn();
   QRect desktop() const;
+  QMargins frame_margins() const;
+  QRect frame_inside(QRect frame, const QRect& desk) const;
   void grow_to_content(bool shrink = false);
   // Lists whose rows do not all fit into `height` give up rows, the longest first; whether
   // any gave up rows.
@@ -196,6 +199,7 @@ class WindowView : public QWidget {
   QSize opened_size_;  // the size it opened at
   std::vector<QWidget*> footers_;  // the rows under lists' columns
   bool tracking_ = false;       // the person may move and size the window now
+  bool frame_seen_ = false;     // the window system's frame has been seen and kept on the desktop
   bool activated_once_ = false;
   bool grow_ = false;           // sized to its content: grows with rows that arrive later
   QSize grown_to_;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -72,6 +74,39 @@ void type_and_sign_in(QDialog& d, const QString& user, const QString& password) 
   u->setText(user);
   p->setText(password);
   d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+// The demo company's password dialog names the folder it creates the company in, whole:
+// a short path on one line, a long one broken only after a "/" and each line shown to its
+// end, within the screen. (Word wrapping broke the path after its first "/".)
+TEST(DemoPasswordDialog, ShowsTheWholeFolder) {
+  const QString shorter = "/home/clerk/companies/demo";
+  QString longer = "/srv/accounts-payable/shared-companies";
+  for (int i = 0; i < 12; ++i) longer += QString("/construction-division-%1-archive").arg(i);
+  longer += "/" + QString(260, 'x') + "/demo";
+  for (const QString& folder : {shorter, longer}) {
+    SCOPED_TRACE(folder.toStdString());
+    DemoPasswordDialog d(folder);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QLabel* shown = nullptr;
+    for (QLabel* label : d.findChildren<QLabel*>())
+      if (QString(label->text()).remove('\n').contains(folder.left(12))) shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->wordWrap()) << "wrapped wherever the label's width ends";
+    EXPECT_EQ(QString(shown->text()).remove('\n').toStdString(), folder.toStdString());
+    const QStringList lines = shown->text().split('\n');
+    if (folder == shorter) {
+      EXPECT_EQ(lines.size(), 1);
+    }
+    for (int i = 0; i + 1 < lines.size(); ++i)  // broken after a "/", or inside the name too long for a line
+      EXPECT_TRUE(lines[i].endsWith('/') || lines[i] == QString(lines[i].size(), 'x')) << lines[i].toStdString();
+    for (const QString& line : lines)
+      EXPECT_LE(shown->fontMetrics().horizontalAdvance(line), shown->contentsRect().width()) << line.toStdString();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(d.frameGeometry()));
+    EXPECT_TRUE(d.grab().save(qt::test::screenshot_path(folder == shorter ? "desktop_demo_password.png"
+                                                                          : "desktop_demo_password_long.png")));
+  }
 }
 
 TEST(SignInDialog, AWrongPasswordIsRefusedWithAClearMessage) {

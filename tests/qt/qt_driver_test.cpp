@@ -641,11 +641,59 @@ TEST(QtDriver, AWindowKeptAtAPlaceNoScreenShowsComesBackOntoTheDesktop) {
   }
 }
 
+// The window's frame stands on the desktop, and so would the frame a window manager draws
+// around it a moment after it shows, after its place was chosen (a title bar of 30 pixels
+// and borders of 4: the offscreen platform's own frame is 2 pixels all round).
+::testing::AssertionResult framed_on_desktop(const QWidget& w) {
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect drawn = w.geometry().adjusted(-4, -30, 4, 4);
+  if (desk.contains(w.frameGeometry()) && desk.contains(drawn)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "frame " << w.frameGeometry().y() << " to " << w.frameGeometry().bottom()
+                                       << ", with a window manager's " << drawn.y() << " to " << drawn.bottom();
+}
+
+// Every window opens with its whole frame on the desktop, title bar included, from the
+// moment it shows and after it has taken the size of its content: one laid out for itself
+// whose rows want more than the screen's height, one with given positions running past the
+// screen's foot, and one whose own size is larger than the screen; each centred, and each
+// at a place at the screen's very top (the batch window's title bar stood above it).
+TEST(QtDriver, AWindowOpensWithItsWholeFrameOnTheScreen) {
+  enum class Shape { ManyRows, PlacedControls, OwnSize };
+  for (const Shape shape : {Shape::ManyRows, Shape::PlacedControls, Shape::OwnSize}) {
+    for (const bool at_top : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (at_top ? " at the top" : " centred"));
+      auto rows = std::make_shared<ui::RowsSource>();
+      for (int i = 0; i < 400; ++i) rows->rows.push_back({rt::Value(std::to_string(1001 + i))});
+      Procedure p([&] {
+        ui::Window w("Tall");
+        if (at_top) w.place = ui::Placement{30, 0, 0, 0, false};
+        if (shape == Shape::OwnSize) w.place = ui::Placement{at_top ? 30 : 0, 0, 1200, 900, false};
+        if (shape == Shape::PlacedControls) {
+          w.add(ControlKind::List, "?List").list_format("60L(2)|M~Invoice #~@s10@").rows(rows).place(4, 4, 200, 500);
+          w.add(ControlKind::Button, "?Close", "&Close").place(4, 510, 50, 15);
+        } else {
+          w.add(ControlKind::List, "?List").list_format("60L(2)|M~Invoice #~@s10@").rows(rows);
+          w.add(ControlKind::Button, "?Close", "&Close");
+        }
+        while (w.accept())
+          if (w.event() == Event::Accepted && w.field() == "?Close") break;
+      });
+      WindowView* v = view("Tall");
+      ASSERT_NE(v, nullptr);
+      EXPECT_TRUE(framed_on_desktop(*v)) << "as it shows";
+      ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }, 5000));
+      pump(100);
+      EXPECT_TRUE(framed_on_desktop(*v)) << "laid out";
+      v->findChild<QPushButton*>("?Close")->click();
+      ASSERT_TRUE(p.wait_end());
+    }
+  }
+}
+
 // A window laid out for itself grows about its centre as rows arrive after it opened; grown
 // past an edge of the desktop (a window the person moved near it), it is moved in with its
 // frame: its title bar never stands above the top (the batch window's did), its frame's
-// foot never below the bottom. (The offscreen platform itself keeps a frame off the
-// screen's top; the bottom shows the fault there.)
+// foot never below the bottom, whether or not the window manager has drawn its frame yet.
 TEST(QtDriver, AWindowGrownPastTheDesktopsEdgeKeepsItsFrameOnTheScreen) {
   for (const bool near_top : {true, false}) {
     SCOPED_TRACE(near_top ? "near the top" : "near the bottom");
@@ -672,8 +720,7 @@ TEST(QtDriver, AWindowGrownPastTheDesktopsEdgeKeepsItsFrameOnTheScreen) {
     QTest::mouseClick(v->findChild<QPushButton*>("?Fill"), Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return v->height() > opened + 200; }, 5000)) << v->height();
     pump(100);
-    const QRect frame = v->frameGeometry();
-    EXPECT_TRUE(desk.contains(frame)) << frame.y() << " to " << frame.bottom();
+    EXPECT_TRUE(framed_on_desktop(*v));
     QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
     ASSERT_TRUE(p.wait_end());
   }

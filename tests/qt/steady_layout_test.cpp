@@ -125,6 +125,11 @@ TEST(QtSteadyLayout, BatchBrowseOnManyBatchesShowsTheHighlightedBatchsInvoices) 
                                    klvap::BrowseAPBatch();
                                  }};
     (void)open_window_procedure(browse, false, [&](WindowView& view) {
+      // Its title bar on the desktop from the moment it shows (until its first wait it may
+      // be wider than the desktop: its batch group's buttons and columns ask for more).
+      const QRect frame = view.frameGeometry(), desk = QGuiApplication::primaryScreen()->availableGeometry();
+      EXPECT_TRUE(desk.contains(QRect(frame.topLeft(), QSize(100, 30))))
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
       ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }, 5000));
       pump(300);
       auto* batches = qobject_cast<QTableView*>(view.widget("?BROWSEAPBATCH"));

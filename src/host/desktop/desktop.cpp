@@ -4,6 +4,9 @@
 // closed before the program.
 #include "host/desktop/desktop.hpp"
 
+#include <algorithm>
+#include <memory>
+
 #include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
@@ -13,6 +16,7 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +30,7 @@
 
 #include "klvdata/company.hpp"
 #include "qt/gui.hpp"
+#include "qt/path_lines.hpp"
 
 namespace klv::host {
 
@@ -89,11 +94,23 @@ void SignInDialog::try_sign_in() {
 DemoPasswordDialog::DemoPasswordDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Create the Demo Company"));
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(tr("The demo company will be created in %1.\nIts users ADM and CLK sign in with this password:")
-                              .arg(folder),
-                          this);
-  text->setWordWrap(true);
-  layout->addWidget(text);
+  layout->addWidget(new QLabel(tr("The demo company will be created in the folder"), this));
+  // The folder on lines of its own, never wrapped inside a name: lines of up to 80
+  // characters (less on a narrow screen), broken after a "/". (Word wrapping broke it
+  // after its first "/".)
+  auto* path = new QLabel(this);
+  path->setObjectName("folder");
+  path->setTextFormat(Qt::PlainText);
+  path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont bold = path->font();
+  bold.setBold(true);
+  path->setFont(bold);
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const QFontMetrics metrics(bold);
+  const int room = std::min((screen ? screen->availableGeometry().width() : 1280) - 120, 80 * metrics.averageCharWidth());
+  path->setText(qt::path_in_lines(folder, metrics, room));
+  layout->addWidget(path);
+  layout->addWidget(new QLabel(tr("Its users ADM and CLK sign in with this password:"), this));
   auto* form = new QFormLayout();
   first_ = new QLineEdit(this);
   first_->setObjectName("password");
@@ -159,8 +176,21 @@ QString schema_problems_warning(const std::vector<std::string>& problems) {
 void warn_when_damaged(Accounts& accounts, QObject* context) {
   accounts.when_damaged([context](const std::string& words) {
     QMetaObject::invokeMethod(
-        context, [text = q(words)] { QMessageBox::warning(nullptr, program_name(), text); }, Qt::QueuedConnection);
+        context,
+        [text = q(words)] {
+          std::unique_ptr<QMessageBox> box(
+              qt::message_box(QMessageBox::Warning, program_name(), text, QMessageBox::Ok));
+          box->exec();
+        },
+        Qt::QueuedConnection);
   });
+}
+
+QMessageBox* no_company_question(const QString& folder) {
+  auto* box = qt::message_box(QMessageBox::Question, program_name(),
+                              QObject::tr("There is no company in %1.\n\nCreate the demo company there?").arg(folder),
+                              QMessageBox::Yes | QMessageBox::No, nullptr, {folder});
+  return box;
 }
 
 QString program_name() { return QObject::tr("Accounts Payable"); }
@@ -285,7 +315,7 @@ bool MainWindow::run(const std::string& name) {
   gui_.start(p->name, p->run, [this, title = q(p->caption).remove('&')](const std::string& error) {
     if (!error.empty()) {
       // Shown without a nested event loop: other procedures' windows keep working.
-      auto* box = new QMessageBox(QMessageBox::Critical, title, tr("%1 stopped: %2").arg(title, q(error)),
+      auto* box = qt::message_box(QMessageBox::Critical, title, tr("%1 stopped: %2").arg(title, q(error)),
                                   QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();

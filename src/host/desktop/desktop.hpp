@@ -11,6 +11,7 @@
 #include "host/desktop/procedure_registry.hpp"
 
 class QLabel;
+class QMessageBox;
 class QLineEdit;
 class QTreeWidget;
 
@@ -57,6 +58,10 @@ QString schema_problems_warning(const std::vector<std::string>& problems);
 // is shown on `context`'s thread (the GUI thread) over whatever window is up then. `context`
 // outlives the company's opening (the application).
 void warn_when_damaged(Accounts& accounts, QObject* context);
+
+// The question asked when the folder to open holds no company: whether to create the demo
+// company there. The folder shows whole, broken only after a "/". The caller owns the box.
+QMessageBox* no_company_question(const QString& folder);
 
 // The program's name and version as About shows them.
 QString program_name();

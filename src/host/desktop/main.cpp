@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <exception>
+#include <memory>
 
 #include "host/desktop/desktop.hpp"
 #include "qt/gui.hpp"
+#include "qt/path_lines.hpp"
 
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
@@ -58,21 +60,25 @@ int main(int argc, char** argv) {
   gui.icons().add_folder(QDir(QApplication::applicationDirPath()).filePath("pictures"));
 
   if (!accounts->is_company(folder.toStdString())) {
-    const auto answer = QMessageBox::question(
-        nullptr, "Accounts Payable",
-        QString("There is no company in %1.\n\nCreate the demo company there?").arg(folder));
-    if (answer != QMessageBox::Yes) return 0;
+    const std::unique_ptr<QMessageBox> question(klv::host::no_company_question(folder));
+    if (question->exec() != QMessageBox::Yes) return 0;
     klv::host::DemoPasswordDialog ask(folder);
     if (ask.exec() != QDialog::Accepted) return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto made = accounts->create_demo(folder.toStdString(), ask.password().toStdString());
     QApplication::restoreOverrideCursor();
     if (!made.ok) {
-      QMessageBox::critical(nullptr, "Accounts Payable", QString::fromStdString(made.message));
+      const std::unique_ptr<QMessageBox> failed(klv::qt::message_box(
+          QMessageBox::Critical, "Accounts Payable", QString::fromStdString(made.message), QMessageBox::Ok, nullptr,
+          {folder}));
+      failed->exec();
       return 1;
     }
   } else if (const auto opened = accounts->open(folder.toStdString()); !opened.ok) {
-    QMessageBox::critical(nullptr, "Accounts Payable", QString::fromStdString(opened.message));
+    const std::unique_ptr<QMessageBox> failed(klv::qt::message_box(
+        QMessageBox::Critical, "Accounts Payable", QString::fromStdString(opened.message), QMessageBox::Ok, nullptr,
+        {folder}));
+    failed->exec();
     return 1;
   }
 

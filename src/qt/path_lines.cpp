@@ -1,0 +1,167 @@
+// Paths broken only after a "/", messages laid out around the paths they name, and the
+// message boxes that show such a message's lines as they are.
+#include "qt/path_lines.hpp"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <algorithm>
+
+namespace klv::qt {
+
+QString path_in_lines(const QString& path, const QFontMetrics& metrics, int width) {
+  QStringList parts;
+  for (qsizetype from = 0; from < path.size();) {
+    const qsizetype slash = path.indexOf('/', from);
+    const qsizetype end = slash < 0 ? path.size() : slash + 1;
+    parts << path.mid(from, end - from);
+    from = end;
+  }
+  QStringList lines;
+  QString line;
+  for (QString part : parts) {
+    if (!line.isEmpty() && metrics.horizontalAdvance(line + part) > width) {
+      lines << line;
+      line.clear();
+    }
+    while (metrics.horizontalAdvance(line + part) > width && part.size() > 1) {
+      qsizetype fits = 1;
+      while (fits < part.size() && metrics.horizontalAdvance(line + part.left(fits + 1)) <= width) ++fits;
+      lines << line + part.left(fits);
+      line.clear();
+      part = part.mid(fits);
+    }
+    line += part;
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join('\n');
+}
+
+namespace {
+
+// A line of a message cut into words, each with the spaces before it; a word that starts
+// with one of `paths` runs to the space after that path's end.
+struct Word {
+  QString spaces;
+  QString text;
+};
+
+std::vector<Word> words_of(const QString& line, const QStringList& paths) {
+  std::vector<Word> words;
+  qsizetype i = 0;
+  while (i < line.size()) {
+    Word w;
+    while (i < line.size() && line[i] == ' ') w.spaces += line[i++];
+    if (i == line.size()) break;
+    qsizetype end = i;
+    for (const QString& p : paths)
+      if (!p.isEmpty() && QStringView(line).mid(i).startsWith(p)) end = std::max(end, i + p.size());
+    while (end < line.size() && line[end] != ' ') ++end;
+    w.text = line.mid(i, end - i);
+    words.push_back(w);
+    i = end;
+  }
+  // A path not given whole (one from the library's words) runs on over the names with
+  // spaces of its folders: up to its last word holding a "/", ending before a word that
+  // starts another path and after one ending in punctuation.
+  std::vector<Word> joined;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    Word w = words[k];
+    if (w.text.startsWith('/') || w.text.startsWith("~/")) {
+      std::size_t last = k;
+      for (std::size_t j = k + 1; j < words.size(); ++j) {
+        const QString& before = words[j - 1].text;
+        if (before.endsWith(',') || before.endsWith(';') || before.endsWith(':') || before.endsWith('.') ||
+            words[j].spaces != " " || words[j].text.startsWith('/'))
+          break;
+        if (words[j].text.contains('/')) last = j;
+      }
+      for (std::size_t j = k + 1; j <= last; ++j) w.text += words[j].spaces + words[j].text;
+      k = last;
+    }
+    joined.push_back(w);
+  }
+  return joined;
+}
+
+// A word that reads as a folder's or file's path: one starting with "/" or "~/", or one of
+// two "/" or more and a letter (not a date, not "and/or").
+bool looks_like_path(const QString& word) {
+  if (word.startsWith('/') || word.startsWith("~/")) return true;
+  return word.count('/') >= 2 && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+}
+
+bool names_a_path(const QString& text, const QStringList& paths) {
+  for (const QString& p : paths)
+    if (!p.isEmpty() && text.contains(p)) return true;
+  for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+    QString w = word;
+    while (!w.isEmpty() && QString("(\"'").contains(w.front())) w.remove(0, 1);
+    if (looks_like_path(w)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+QString text_in_lines(const QString& text, const QStringList& paths, const QFontMetrics& metrics, int width) {
+  QStringList out;
+  for (const QString& given : text.split('\n')) {
+    const std::vector<Word> words = words_of(given, paths);
+    // The line's indentation stays, on the lines it wraps onto too.
+    const QString indent = words.empty() ? given : words.front().spaces;
+    QString line = indent;
+    bool started = false;
+    for (const Word& w : words) {
+      if (started && metrics.horizontalAdvance(line + w.spaces + w.text) <= width) {
+        line += w.spaces + w.text;
+        continue;
+      }
+      if (started) {
+        out << line;
+        line = indent;
+      }
+      started = true;
+      const int room = std::max(1, width - metrics.horizontalAdvance(indent));
+      const QStringList parts = path_in_lines(w.text, metrics, room).split('\n');
+      for (qsizetype k = 0; k + 1 < parts.size(); ++k) out << indent + parts[k];
+      line = indent + parts.last();
+    }
+    out << line;
+  }
+  return out.join('\n');
+}
+
+void set_message_text(QMessageBox& box, const QString& text, const QStringList& paths) {
+  if (!names_a_path(text, paths)) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    return;
+  }
+  const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  const QFontMetrics metrics(label ? label->font() : box.font());
+  const QWidget* near = box.parentWidget() ? box.parentWidget() : &box;
+  const QScreen* screen = near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+  const int screen_width = screen ? screen->availableGeometry().width() : 1280;
+  const int width = std::min(screen_width / 2, 80 * metrics.averageCharWidth());
+  // Lines that never wrap again: the box grows to the widest of them (half the screen at
+  // most, well within the width at which it would clip its text).
+  // A line ended the Windows way ("\r\n", as the shell's refusal naming its file) is a line.
+  QString given = text;
+  given.replace("\r\n", "\n").replace('\r', '\n');
+  QString html = text_in_lines(given, paths, metrics, width).toHtmlEscaped();
+  html.replace('\n', "<br>");
+  box.setTextFormat(Qt::RichText);
+  box.setText("<p style=\"white-space:pre\">" + html + "</p>");
+}
+
+QMessageBox* message_box(QMessageBox::Icon icon, const QString& title, const QString& text,
+                         QMessageBox::StandardButtons buttons, QWidget* parent, const QStringList& paths) {
+  auto* box = new QMessageBox(icon, title, QString(), buttons, parent);
+  set_message_text(*box, text, paths);
+  return box;
+}
+
+} // namespace klv::qt

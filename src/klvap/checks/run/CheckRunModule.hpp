@@ -129,10 +129,11 @@ extern klv::rt::Queue<PaidRow> PaidQueue;
 
 // One check moved whole between the lists: the run list's row of an available check, the
 // available row of a run-list check (its icon from the kind of payment), and the printed
-// row the reprint window confirms.
+// row the reprint window confirms or a posted run pays.
 PayRow PayRowOf(const AvailableRow& a);
 AvailableRow AvailableRowOf(const PayRow& p);
 PaidRow PaidRowOf(const AvailableRow& a);
+PaidRow PaidRowOf(const PayRow& p);
 
 // Pending hand payments (hand checks, card payments) that the run's posting processes,
 // one line per hand check.

@@ -182,7 +182,8 @@ void progress_payment_line(StubLineRow& line) {
       line.Backcharge = Dec(line.Backcharge) + API.BackCharged + API.WCSurchargeAmount;
     }
     line.Description = s(API.Description).empty() ? std::string("Progress Pmt.") : std::string(API.Description.view());
-    if (IncludeJobInfo != 0) {
+    // An invoice without a job gets no "Job:" (as a trade invoice gets no job part).
+    if (IncludeJobInfo != 0 && !s(API.JobID).empty()) {
       builder_read_job(API.JobID.view());
       line.Description = klv::rt::left(s(line.Description) + "  Job: " + s(JCH.JobName));
     }

@@ -808,9 +808,9 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) {
       PaidQueue.buf = PaidRowOf(PayQueue.at(i));
       PaidQueue.add();
-      TotalCheckAmounts2 -= PayQueue.at(i).PayAmount;
     }
     PayQueue.free();
+    TotalCheckAmounts2 = 0;  // the run list's total (a reprint left only part of the run in it)
     ReadNextNumbers();
     UpdateRunTotals(f);
     if (f.show_posted) f.show_posted();

@@ -127,6 +127,51 @@ TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
   }
 }
 
+// A progress invoice's stub line on the printed check: its job and cost code after the
+// description; without a job no "Job:", and no "Cost Code:" when there is no cost code
+// either (the labels printed with nothing after them).
+TEST_F(Instant, AProgressInvoiceWithoutAJobPrintsNoJobLabel) {
+  using namespace klvdata;
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  APV.VendorName = "Summit Framing";
+  ASSERT_EQ(APVENDOR.add(), 0);
+  const struct {
+    const char* job;
+    const char* code;
+    const char* check;
+    const char* line;  // the stub line's description
+  } cases[] = {
+      {"J7", "02-40", "3101", "Draw  Job: J7 Cost Code: 02-40"},
+      {"", "", "3102", "Draw"},
+      {"", "02-40", "3103", "Draw  Cost Code: 02-40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("job '") + c.job + "' cost code '" + c.code + "'");
+    APINVB.clear();
+    APIB.VendorID = 40;
+    APIB.Type = "S";
+    APIB.InvoiceNo = "PAY-7";
+    APIB.CheckNo = c.check;
+    APIB.PaidDate = klv::rt::date(4, 1, 2026);
+    APIB.Description = "Draw";
+    APIB.JobID = c.job;
+    APIB.CostCode = c.code;
+    APIB.ApprovedAmount = "2000.00";
+    ASSERT_EQ(APINVB.add(), 0);
+    ASSERT_EQ(ck::PrintInvoiceInstantCheck(APIB.InvoiceID, "1010", false, 1), ck::PrintChecksOutcome::Printed);
+    read_row();
+    EXPECT_EQ(clip(APCP.Description1.str()), c.line);
+    const PdfWords w = read_words(fs::path(ck::RunPdfFolder()) / ("Check #" + std::string(c.check) + ".pdf"));
+    const int lines = w.count(1, "Draw");
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(w.count(1, "Job:"), *c.job ? lines : 0);
+    EXPECT_EQ(w.count(1, "J7"), *c.job ? lines : 0);
+    EXPECT_EQ(w.count(1, "Code:"), *c.code ? lines : 0);
+    EXPECT_EQ(w.count(1, "02-40"), *c.code ? lines : 0);
+  }
+}
+
 TEST_F(Instant, LedgerGroupCheckTakesTheLinesWithoutAReference) {
   using namespace klvdata;
   GLTRANSGROUP.clear();

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QCursor>
+#include <utility>
 #include <QDrag>
 #include <QMimeData>
 #include <QEventLoop>
@@ -153,6 +154,7 @@ void QtDriver::closed(ui::Window& window) {
                 inputs_.end());
   for (const auto& c : window.controls()) shown_.erase(c.get());
   next_tick_.erase(&window);
+  held_back_.erase(&window);
 }
 
 SourceSnapshot QtDriver::snapshot(const ui::Control& c) const {
@@ -205,6 +207,7 @@ void QtDriver::take_snapshots(ui::Window& w, ui::Control* c) {
 }
 
 void QtDriver::sync(ui::Window& w, ui::Control* c, bool waiting) {
+  if (!c) held_back_.erase(&w);
   take_snapshots(w, c);
   struct Clear {
     std::map<const ui::Control*, SourceSnapshot>& m;
@@ -223,9 +226,20 @@ void QtDriver::sync(ui::Window& w, ui::Control* c, bool waiting) {
 
 void QtDriver::refresh(ui::Window& window, ui::Control* control) {
   // Busy procedures redisplay often: show at most one state per interval; the rest is
-  // shown when the window next waits.
-  if (Clock::now() - last_sync_ < kRefreshInterval) return;
+  // shown when the window next waits, or before a box or dialog opens over it.
+  if (Clock::now() - last_sync_ < kRefreshInterval) {
+    held_back_.insert(&window);
+    return;
+  }
   sync(window, control);
+}
+
+// A box or dialog waits for the person over windows that may not show their last state:
+// the person reads the box against what stands behind it (a posting's "Posting Complete"
+// over the figures the posting changed).
+void QtDriver::show_held_back() {
+  const std::set<ui::Window*> windows = std::exchange(held_back_, {});
+  for (ui::Window* w : windows) sync(*w, nullptr);
 }
 
 void QtDriver::wait(ui::Window& window) {
@@ -298,6 +312,7 @@ void QtDriver::wait_reply(const bool& done) {
 }
 
 int QtDriver::message(const ui::MessageBox& box) {
+  show_held_back();
   int answer = box.closed_answer;
   bool done = false;
   call([&] {
@@ -313,6 +328,7 @@ int QtDriver::message(const ui::MessageBox& box) {
 }
 
 int QtDriver::popup(ui::Window* window, const ui::PopupMenu& menu) {
+  show_held_back();
   int answer = 0;
   bool done = false;
   call([&] {
@@ -335,6 +351,7 @@ int QtDriver::popup(ui::Window* window, const ui::PopupMenu& menu) {
 }
 
 bool QtDriver::file_dialog(ui::FileDialog& dialog) {
+  show_held_back();
   bool chosen = false, done = false;
   std::string file;
   call([&] {
@@ -352,6 +369,7 @@ bool QtDriver::file_dialog(ui::FileDialog& dialog) {
 }
 
 bool QtDriver::calendar(ui::CalendarDialog& dialog) {
+  show_held_back();
   bool chosen = false, done = false;
   rt::Date date = 0;
   call([&] {
@@ -369,6 +387,7 @@ bool QtDriver::calendar(ui::CalendarDialog& dialog) {
 }
 
 bool QtDriver::printer_dialog(ui::PrinterDialog& dialog) {
+  show_held_back();
   bool chosen = false, done = false;
   std::string printer;
   call([&] {

@@ -149,6 +149,10 @@ class QtDriver final : public ui::Driver, public ui::DragOutDriver {
   std::map<const ui::Control*, Shown> shown_;
   // Procedure thread only: a view asked for rows it does not hold.
   bool rows_wanted_ = false;
+  // Procedure thread only: windows whose last redisplay the interval held back; they are
+  // shown as they stand before a box, menu or dialog opens over them (show_held_back).
+  std::set<ui::Window*> held_back_;
+  void show_held_back();
   // The last left press on a list (drag_detect): guarded by mutex_.
   enum class Press { None, Down, Dragged, Released };
   Press press_ = Press::None;

@@ -1,27 +1,34 @@
 // The check run's and the check voids' windows as a clerk meets them on a demo company with
 // its history (pending payments, printed checks, a posted and a recorded void): each opens
 // with the demo's rows in its lists, lays out without faults and is kept as a screenshot
-// (procedure_history_<name>.png). The test runs with the smoke tests, on both desktops.
+// (procedure_history_<name>.png); and a check run of the demo printed and posted, the check
+// window kept as it stands behind "Posting Complete". The tests run with the smoke tests,
+// on both desktops.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTableView>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 
 #include <string>
 
 #include "demo/demo_history.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvap/printer_fixture.hpp"
 #include "layout_check.hpp"
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
@@ -148,6 +155,94 @@ TEST(ProcedureSmoke, CheckWindowsShowTheDemosRowsAndLayOutWithoutFaults) {
     EXPECT_TRUE(o.shown && o.ended) << s.name << " " << o.error;
     EXPECT_GT(rows, 0) << s.name << ": " << s.list << " shows none of the demo's rows";
   }
+}
+
+// A check run of the demo printed and posted as a clerk does it: behind "Posting Complete"
+// the check window shows the books after the posting (the balance read again, no check
+// left to print, the highest number needed the account's next one) and is kept as a
+// screenshot (procedure_history_CheckOptions_posted.png).
+TEST(ProcedureSmoke, TheCheckWindowBehindPostingCompleteShowsTheBooksAfterIt) {
+  HistoryDesk desk;
+  ASSERT_TRUE(desk.signed_in());
+  QTemporaryDir dir;
+  const std::string folders[3] = {klvdata::APPDATAFOLDER.str(), klvdata::INIPATH.str(), klvdata::CONTROLPATH.str()};
+  klvdata::APPDATAFOLDER = dir.filePath("appdata").toStdString();
+  klvdata::INIPATH = dir.filePath("ini").toStdString();
+  klvdata::CONTROLPATH = dir.filePath("control").toStdString();
+  for (const char* f : {"appdata", "ini", "control"}) QDir(dir.path()).mkpath(f);
+  klv_test::PrintedToFiles print;
+  print.install(dir.path().toStdString());
+  klvdata::USERFILE.clear();
+  klvdata::USR.UserID = "ADM";
+  ASSERT_EQ(klvdata::USERFILE.get(klvdata::USERFILE.KeyUserID), 0);
+  klvdata::USR.ViewBankBalance = 1;
+  klvdata::USR.BackupBeforePosting = 0;
+  klvdata::USR.EmailVouchers = 0;
+  ASSERT_EQ(klvdata::USERFILE.put(), 0);
+  // What the clerk reads in the window: the widget's text.
+  auto shown = [](WindowView& v, const char* equate) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(v.widget(equate))) text = label->text();
+    if (auto* entry = qobject_cast<QLineEdit*>(v.widget(equate))) text = entry->text();
+    return text.trimmed().toStdString();
+  };
+  // The continuation sheets' previewer is another window's test.
+  auto& routines = klvap::checks::PrintingRoutines();
+  const auto continuation = routines.PrintAPCheckContinuation;
+  routines.PrintAPCheckContinuation = [] {};
+  std::string opening_balance, balance, checks, highest, first;
+  bool pressed = false, posted = false;
+  {
+    Procedure proc([] { klvap::CheckOptions(); });
+    const bool ended = pump_until([&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        const QString text = box->text();
+        if (box->windowTitle() == "Posting Complete" && !posted) {
+          posted = true;
+          pump(300);
+          if (WindowView* v = Gui::instance()->find_view("Check Printing")) {
+            v->grab().save(screenshot_path(QString("procedure_history_CheckOptions_posted%1.png").arg(screen_suffix())));
+            balance = shown(*v, "?AccountBalance");
+            checks = shown(*v, "?TotalChecks");
+            highest = shown(*v, "?HighestNumber");
+            first = shown(*v, "?FirstCheck");
+          }
+        }
+        const QString want = text.contains("lien waivers") ? "No" : text.contains("?") ? "Yes" : "OK";
+        for (QAbstractButton* b : box->buttons())
+          if (b->text().remove('&') == want) b->click();
+      }
+      for (const char* paper : {"Switch to Check Stock!", "Electronic Funds Transfer Vouchers", "Switch to Plain Paper!"})
+        if (WindowView* v = Gui::instance()->find_view(paper); v && v->isVisible() && Gui::instance()->caught_up())
+          if (auto* b = qobject_cast<QAbstractButton*>(v->widget("?Continue"))) b->click();
+      if (!pressed && Gui::instance()->caught_up())
+        if (WindowView* v = Gui::instance()->find_view("Check Printing"); v && v->isVisible()) {
+          opening_balance = shown(*v, "?AccountBalance");
+          if (auto* b = qobject_cast<QAbstractButton*>(v->widget("?PrintChecks"))) {
+            pressed = true;
+            b->click();
+          }
+        }
+      return proc.finished.load();
+    }, 60000);
+    EXPECT_TRUE(ended);
+    if (!ended)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) ADD_FAILURE() << "the run stopped at: " << w->windowTitle().toStdString();
+    EXPECT_EQ(proc.error, "");
+  }
+  routines.PrintAPCheckContinuation = continuation;
+  print.restore();
+  klvdata::APPDATAFOLDER = folders[0];
+  klvdata::INIPATH = folders[1];
+  klvdata::CONTROLPATH = folders[2];
+  ASSERT_TRUE(posted);
+  EXPECT_NE(balance, opening_balance) << "the balance read again after the posting";
+  EXPECT_EQ(checks, "0");
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(highest, first);
 }
 
 }  // namespace

@@ -942,6 +942,37 @@ TEST(QtDriver, TimerWindowsTickAndShowTheirProgress) {
   EXPECT_TRUE(log.has("done"));
 }
 
+// A box opened right after a redisplay that the interval held back shows over the window as
+// the procedure left it, not as the last redisplay before it (a posting's "Posting
+// Complete" over the figures the posting changed).
+TEST(QtDriver, ABoxOpensOverTheWindowAsItStands) {
+  Procedure p([&] {
+    ui::Window w("Totals");
+    w.add(ControlKind::String, "?Count", "3 to print");
+    w.add(ControlKind::Button, "?Post", "&Post");
+    while (w.accept()) {
+      if (w.event() != Event::Accepted) continue;
+      w.control("?Count").text = "posting";
+      w.display("?Count");
+      w.control("?Count").text = "0 to print";
+      w.display("?Count");
+      ui::message("Posted.", "Posting Complete", ui::MessageIcon::Information);
+      w.post(Event::CloseWindow);
+    }
+  });
+  WindowView* v = view("Totals");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  v->findChild<QPushButton*>("?Post")->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Posted.";
+  }));
+  EXPECT_EQ(v->findChild<QLabel*>("?Count")->text(), "0 to print");
+  top_level<QMessageBox>()->buttons().front()->click();
+  EXPECT_TRUE(p.wait_end());
+}
+
 // A window shows as soon as it opens, before its procedure has read what it shows; the
 // driver says it has caught up only once the procedure waits with nothing left to do, so a
 // picture taken then shows the window filled.

@@ -82,8 +82,25 @@ rpt::Font own_font(const FontDef& own, const rpt::Font& band_font) {
   return own.face.empty() && !own.size ? band_font : font_of(own, band_font);
 }
 
-// The text cut to the characters that fit in `room` (thousandths of an inch) in the font;
-// trailing blanks never count.
+// The words of the text that end before `end` (text[end] is the first character left
+// out): a word reaching past it is left out with those after it; when that is the first
+// word, the first word alone. Trailing blanks are dropped.
+std::string WholeWordsBefore(std::string text, std::size_t end) {
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return {};
+  if (end < text.size()) {
+    const std::size_t blank = text.rfind(' ', end);
+    text.resize(blank != std::string::npos && blank > from ? blank : std::min(text.size(), text.find(' ', from)));
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The text cut to the words that fit in `room` (thousandths of an inch) in the font: a
+// word that does not fit whole is left out with those after it, so no printed word reads
+// as another ("Cost C" of "Cost Code:", "J1" of "J100"). When not even the first word fits,
+// that word alone, which the report keeps whole as any text of one word (it shrinks).
+// Trailing blanks never count.
 std::string FitToWidth(std::string text, const rpt::Font& font, Long room) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   // No character is wider than about one and a tenth of the font's size: a text that
@@ -100,9 +117,23 @@ std::string FitToWidth(std::string text, const rpt::Font& font, Long room) {
     else
       over = mid;
   }
-  text.resize(fits);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return WholeWordsBefore(std::move(text), fits);
+}
+
+// A text longer than its string picture ("@s25" shows 25 characters) keeps the words that
+// end within the picture's width, so the picture never cuts a word ("Cost C" of "Cost
+// Code:"); a first word longer than the picture is kept alone (its box shrinks it or, with
+// a width of its own, FitToWidth hands it to the report whole). Any other value, and a text
+// the picture holds, is `shown` as the picture formatted it.
+std::string WholeWordsOfPicture(const std::string& value, const std::string& picture, std::string shown) {
+  if (picture.size() < 2 || (picture[1] != 's' && picture[1] != 'S')) return shown;
+  const auto parsed = klv::rt::Picture::parse(picture);
+  if (!parsed.picture || parsed.picture->kind() != klv::rt::Picture::Kind::String) return shown;
+  const std::size_t width = static_cast<std::size_t>(std::max(0, parsed.picture->width()));
+  std::size_t used = value.size();
+  while (used > 0 && value[used - 1] == ' ') --used;
+  if (used <= width) return shown;
+  return WholeWordsBefore(value, width);
 }
 
 // The box of a number or date shown without a width of its own: as wide as its picture's
@@ -197,7 +228,10 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
                                         c.picture, [name, extra, room, shown](const std::string& picture) {
                                           const klv::rt::Ref ref = ResolveCheckName(name, extra);
                                           std::string text =
-                                              picture.empty() ? ref.text() : klv::rt::format_whole(ref.get(), picture);
+                                              picture.empty() ? ref.text()
+                                                              : WholeWordsOfPicture(
+                                                                    ref.text(), picture,
+                                                                    klv::rt::format_whole(ref.get(), picture));
                                           return room > 0 ? FitToWidth(std::move(text), shown, room) : text;
                                         });
           // A box sized from its picture holds every character the picture allows: the

@@ -182,7 +182,7 @@ void progress_payment_line(StubLineRow& line) {
       line.Backcharge = Dec(line.Backcharge) + API.BackCharged + API.WCSurchargeAmount;
     }
     line.Description = s(API.Description).empty() ? std::string("Progress Pmt.") : std::string(API.Description.view());
-    if (IncludeJobInfo != 0) {
+    if (IncludeJobInfo != 0 && StubLineNamesJob(API.JobID.view())) {
       builder_read_job(API.JobID.view());
       line.Description = klv::rt::left(s(line.Description) + "  Job: " + s(JCH.JobName));
     }
@@ -482,6 +482,8 @@ std::string PayeePrintName(std::string_view vendor_name) {
   if (semi == std::string::npos) return clip(name);
   return clip(klv::rt::left(name.substr(semi + 1))) + " " + clip(name.substr(0, semi));
 }
+
+bool StubLineNamesJob(std::string_view job) { return !clip(job).empty(); }
 
 void InsuranceExpiryLines() {
   Expiration1 = "";

@@ -237,6 +237,11 @@ class CheckWindow : public klv::abc::WindowManager {
       ShowHandPayments();
     };
     F.show_posted = [this] {
+      // The posting moved the account's balance; the posting controller's buffers stay.
+      const klv::abc::BufferGuard keep_user(USR);
+      const klv::abc::BufferGuard keep_period(GLF);
+      const klv::abc::BufferGuard keep_balance(GLBL);
+      if (ReadUser() && USR.ViewBankBalance == 1) ReadBalance();
       ShowHandPayments();
       Redisplay();
     };

@@ -796,17 +796,23 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
   DECIMALVARIABLE = 0;
   klvmisc::CheckRunVouchersOnCheckStock(clip(VoucherPaperMark.view()) != "EFT");
   // Once committed, and before the clerk is told what was posted, the window shows the
-  // run gone: no check left to print, the hand payments posted, the account's next
-  // numbers past what printed. The run's lists stay for the lien waivers.
+  // run gone: the hand payments posted, the run's checks paid (they leave the run list for
+  // the paid list, where the lien waivers find them), the account's next numbers past what
+  // printed, and the counts of what is left to print taken again from the lists; the
+  // window then reads the account's balance again.
   klvmisc::CheckRunCommitted([&f] {
     // Posted: no longer a run that may have printed without being saved.
     RemoveUnfinishedRunNote();
     HandPaymentQueue.free();
     HandPaymentsListed.clear();
-    f.TotalChecks = 0;
-    f.TotalEFT = 0;
+    for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) {
+      PaidQueue.buf = PaidRowOf(PayQueue.at(i));
+      PaidQueue.add();
+    }
+    PayQueue.free();
+    TotalCheckAmounts2 = 0;  // the run list's total (a reprint left only part of the run in it)
     ReadNextNumbers();
-    f.HighestNumber = static_cast<Long>(klv::rt::Dec(FirstCheck).to_int64());
+    UpdateRunTotals(f);
     if (f.show_posted) f.show_posted();
   });
   // What the run tells its posting is said right before it and forgotten right after, so

@@ -29,7 +29,7 @@ struct CheckOptionsFields {
   std::function<void(std::string_view)> select;  // selects a control of the window
   std::function<void()> redisplay;               // shows the values again
   std::function<void()> rebuild;                 // the lists built again (available, hand payments)
-  std::function<void()> show_posted;             // the hand payments and totals shown again after posting
+  std::function<void()> show_posted;             // the hand payments, balance and totals shown again after posting
 };
 
 // How a run ended.

@@ -108,4 +108,6 @@ PaidRow PaidRowOf(const AvailableRow& a) {
   return p;
 }
 
+PaidRow PaidRowOf(const PayRow& p) { return PaidRowOf(AvailableRowOf(p)); }
+
 }  // namespace klvap::checks

@@ -129,10 +129,11 @@ extern klv::rt::Queue<PaidRow> PaidQueue;
 
 // One check moved whole between the lists: the run list's row of an available check, the
 // available row of a run-list check (its icon from the kind of payment), and the printed
-// row the reprint window confirms.
+// row the reprint window confirms or a posted run pays.
 PayRow PayRowOf(const AvailableRow& a);
 AvailableRow AvailableRowOf(const PayRow& p);
 PaidRow PaidRowOf(const AvailableRow& a);
+PaidRow PaidRowOf(const PayRow& p);
 
 // Pending hand payments (hand checks, card payments) that the run's posting processes,
 // one line per hand check.
@@ -408,6 +409,10 @@ void StubOverflowToContinuation();  // lines beyond StubLineCapacity to Continua
 void SubcontractSummaryLines();     // the summary amounts of an "S" stub, then the overflow
 // The payee name as printed: "Smith;John" becomes "John Smith".
 std::string PayeePrintName(std::string_view vendor_name);
+// Whether a progress payment's stub line names its invoice's job ("  Job: " and the job):
+// only an invoice with a job does; the line of one without leaves the label out (a "Job:"
+// with nothing after it), as a trade invoice without a job gets no job part.
+bool StubLineNamesJob(std::string_view job);
 // Puts StubLineQueue in order, fills the 17 slots of CheckWork from the lines of
 // `check_no` and totals every line (detail lines add no gross; an "S" stub names its last
 // line's invoice as the summary's).

@@ -280,8 +280,13 @@ void BuildInvoiceInstantCheck(Long invoice_id) {
     q.buf.NetAmount = Dec(APIB.ApprovedAmount) - Dec(APIB.Discount);
   } else {
     if (description.empty()) description = "Progress Pmt.";
-    description = clip(description) + "  Job: " + clip(APIB.JobID.str()) + " Cost Code: " +
-                  klv::rt::Text<14>(APIB.CostCode.str()).str();
+    // Without a job the line names no job, and no cost code when there is none either.
+    const std::string job = clip(APIB.JobID.str());
+    const std::string code = klv::rt::Text<14>(APIB.CostCode.str()).str();
+    if (StubLineNamesJob(job))
+      description = clip(description) + "  Job: " + job + " Cost Code: " + code;
+    else if (!clip(code).empty())
+      description = clip(description) + "  Cost Code: " + code;
     q.buf.Gross = Dec(APIB.ApprovedAmount) + Dec(APIB.BackCharged) + Dec(APIB.WCSurchargeAmount);
     q.buf.NotPaid = 0;
     q.buf.Discount = APIB.Discount;

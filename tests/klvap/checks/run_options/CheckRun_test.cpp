@@ -415,6 +415,59 @@ TEST_F(RunOptionsTest, TheListedHandPaymentsArePostedWithTheRun) {
   }
 }
 
+// Behind "Posting Complete" the window shows the books after the posting: the account's
+// balance read again (the run's checks taken from it), and the counts and the highest
+// check number needed taken from what is left to print, which is nothing in the run
+// list; the highest number is then the account's next one. For all checks and for two
+// selected vendors (the third's check stays listed, not in the run).
+TEST_F(RunOptionsTest, BehindPostingCompleteTheWindowShowsTheBooksAfterThePosting) {
+  struct Case {
+    const char* what;
+    bool select;
+    const char* balance;  // 0.00 before, less the run's checks
+    const char* next;
+    const char* posted;
+  };
+  const Case cases[] = {
+      {"all checks", false, "-1,250.00", "1004", "Posted 3 checks (1001 to 1003) from account 1000,"},
+      {"two selected vendors", true, "-1,000.00", "1003", "Posted 2 checks (1001 to 1002) from account 1000,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    UpdateUser([] { USR.ViewBankBalance = 1; });
+    ScriptDriver s;
+    s.then([&](Window& w) {
+      EXPECT_EQ(trimmed(w.control("?AccountBalance").shown()), "0.00");
+      EXPECT_EQ(trimmed(w.control("?HighestNumber").shown()), "1003");
+    });
+    if (c.select)
+      s.tick("?SelectVendor").double_click("?AvailableList", 1).double_click("?AvailableList", 1).then([](Window& w) {
+        EXPECT_EQ(trimmed(w.control("?TotalChecks").shown()), "2");
+        EXPECT_EQ(trimmed(w.control("?HighestNumber").shown()), "1002");
+      });
+    s.press("?PrintChecks").answer("&Yes", "your account balance is only $0.00.");
+    s.press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
+    s.then([&](Window& w) {
+      EXPECT_EQ(w.title, "Check Printing");
+      EXPECT_EQ(trimmed(w.control("?AccountBalance").shown()), c.balance);
+      EXPECT_EQ(trimmed(w.control("?TotalChecks").shown()), "0");
+      EXPECT_EQ(trimmed(w.control("?TotalEFT").shown()), "0");
+      EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), c.next);
+      EXPECT_EQ(trimmed(w.control("?HighestNumber").shown()), c.next);
+      EXPECT_EQ(w.control("?PayList").row_count(), 0) << "the run's checks are paid";
+      EXPECT_EQ(trimmed(w.control("?TotalCheckAmounts2").shown()), "");
+      EXPECT_EQ(w.control("?AvailableList").row_count(), c.select ? 1 : 0);
+    });
+    s.answer("&OK", c.posted);
+    klvap::CheckOptions();
+    s.verify_done();
+    EXPECT_EQ(States(), (PaymentStates{.pending = c.select ? 1 : 0, .posted = c.select ? 2 : 3}));
+    ExpectBooksAgree();
+  }
+}
+
 // A printer that is not there: every printing sent to it fails as the print system says.
 void NoPrinter() {
   previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<rpt::Printer> {

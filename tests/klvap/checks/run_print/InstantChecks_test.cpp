@@ -1,10 +1,14 @@
 // The instant checks through the dispatch: a subcontract invoice's summary only when the
-// caller asks for it ("2051.1"), and a ledger group's check with the lines that carry no
-// reference.
+// caller asks for it ("2051.1"), a progress invoice's line (no job label without a job, and
+// whole words only where it is too long for a layout's column), and a ledger group's check
+// with the lines that carry no reference.
 #include "klvap/checks/run/InstantChecks.hpp"
 
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "klvap/checks/CheckFormats.hpp"
 #include "klvap/checks/check_fixture.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
@@ -124,6 +128,116 @@ TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
     ck::CreateAPCPrint();
     read_row();
     EXPECT_EQ(clip(APCP.Type.str()), c.type);
+  }
+}
+
+// A progress invoice's stub line on the printed check: its job and cost code after the
+// description; without a job no "Job:", and no "Cost Code:" when there is no cost code
+// either (the labels printed with nothing after them).
+TEST_F(Instant, AProgressInvoiceWithoutAJobPrintsNoJobLabel) {
+  using namespace klvdata;
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  APV.VendorName = "Summit Framing";
+  ASSERT_EQ(APVENDOR.add(), 0);
+  const struct {
+    const char* job;
+    const char* code;
+    const char* check;
+    const char* line;  // the stub line's description
+  } cases[] = {
+      {"J7", "02-40", "3101", "Draw  Job: J7 Cost Code: 02-40"},
+      {"", "", "3102", "Draw"},
+      {"", "02-40", "3103", "Draw  Cost Code: 02-40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("job '") + c.job + "' cost code '" + c.code + "'");
+    APINVB.clear();
+    APIB.VendorID = 40;
+    APIB.Type = "S";
+    APIB.InvoiceNo = "PAY-7";
+    APIB.CheckNo = c.check;
+    APIB.PaidDate = klv::rt::date(4, 1, 2026);
+    APIB.Description = "Draw";
+    APIB.JobID = c.job;
+    APIB.CostCode = c.code;
+    APIB.ApprovedAmount = "2000.00";
+    ASSERT_EQ(APINVB.add(), 0);
+    ASSERT_EQ(ck::PrintInvoiceInstantCheck(APIB.InvoiceID, "1010", false, 1), ck::PrintChecksOutcome::Printed);
+    read_row();
+    EXPECT_EQ(clip(APCP.Description1.str()), c.line);
+    const PdfWords w = read_words(fs::path(ck::RunPdfFolder()) / ("Check #" + std::string(c.check) + ".pdf"));
+    const int lines = w.count(1, "Draw");
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(w.count(1, "Job:"), *c.job ? lines : 0);
+    EXPECT_EQ(w.count(1, "J7"), *c.job ? lines : 0);
+    EXPECT_EQ(w.count(1, "Code:"), *c.code ? lines : 0);
+    EXPECT_EQ(w.count(1, "02-40"), *c.code ? lines : 0);
+  }
+}
+
+// A progress invoice's line too long for its stub's description column ends on a whole
+// word on every layout: no printed word is the beginning of one of its words ("Cost C" of
+// "Cost Code:", "J1" of the job "J100"), and a line that fits prints whole.
+TEST_F(Instant, AProgressLineTooLongForItsColumnEndsOnAWholeWord) {
+  using namespace klvdata;
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  APV.VendorName = "Summit Framing";
+  ASSERT_EQ(APVENDOR.add(), 0);
+  const struct {
+    const char* description;
+    const char* job;
+    const char* code;
+    bool fits;  // the whole line fits every layout's column (25 characters)
+  } lines[] = {
+      {"Progress billing", "J100", "01-100", false},
+      {"Draw 4", "J2046813", "03-31000-22", false},
+      {"Progress billing for May", "J100", "01-100", false},
+      {"Pay", "J7", "1", true},
+  };
+  std::set<std::string> formats;
+  for (const auto& row : ck::CheckFormatTable())
+    if (row.procedure != ck::LayoutProcedure::CheckFM) formats.insert(std::string(row.code));
+  int check = 3200;
+  for (const std::string& format : formats) {
+    update_system([&] { SYS.CheckFormat = format; });
+    for (const auto& l : lines) {
+      const std::string source =
+          std::string(l.description) + "  Job: " + l.job + " Cost Code: " + l.code;
+      SCOPED_TRACE(format + ": " + source);
+      std::set<std::string> words;
+      std::istringstream in(source);
+      for (std::string word; in >> word;) words.insert(word);
+      APINVB.clear();
+      APIB.VendorID = 40;
+      APIB.Type = "S";
+      APIB.InvoiceNo = "PAY-8";
+      APIB.CheckNo = std::to_string(++check);
+      APIB.PaidDate = klv::rt::date(4, 1, 2026);
+      APIB.Description = l.description;
+      APIB.JobID = l.job;
+      APIB.CostCode = l.code;
+      APIB.ApprovedAmount = "2000.00";
+      ASSERT_EQ(APINVB.add(), 0);
+      ASSERT_EQ(ck::PrintInvoiceInstantCheck(APIB.InvoiceID, "1010", false, 1), ck::PrintChecksOutcome::Printed);
+      read_row();
+      EXPECT_EQ(clip(APCP.Description1.str()), source);
+      const PdfWords w =
+          read_words(fs::path(ck::RunPdfFolder()) / ("Check #" + std::to_string(check) + ".pdf"));
+      const std::string first = source.substr(0, source.find(' '));
+      const int printed = w.count(1, first);
+      if (format == "9021") continue;  // no description column
+      EXPECT_GE(printed, 1);
+      for (const auto& word : w.words) {
+        if (word.page != 1 || words.count(word.text)) continue;
+        for (const std::string& whole : words)
+          EXPECT_NE(whole.rfind(word.text, 0), 0u) << "\"" << word.text << "\" printed for \"" << whole << "\"";
+      }
+      if (l.fits) {
+        for (const std::string& whole : words) EXPECT_EQ(w.count(1, whole), printed) << whole;
+      }
+    }
   }
 }
 

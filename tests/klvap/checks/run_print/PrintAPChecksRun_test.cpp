@@ -11,6 +11,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
 
 namespace {
 
@@ -154,6 +155,35 @@ TEST_F(RunPrint, AReprintKeepsTheFilesOfTheChecksThatPrintedProperly) {
   EXPECT_TRUE(fs::exists(folder() / "Check #1001.pdf"));
   EXPECT_FALSE(fs::exists(folder() / "Voucher #EFT5001.pdf"));
   EXPECT_FALSE(fs::exists(folder() / "Voucher #EFT5002.pdf"));
+}
+
+// A progress payment's stub line with the job information asked for: the job's name after
+// "Job:", and no "Job:" at all for an invoice without a job; the description stays.
+TEST_F(RunPrint, AProgressPaymentWithoutAJobPrintsNoJobLabel) {
+  using namespace klvdata;
+  JCHEADER.clear();
+  JCH.JobID = "J7";
+  JCH.JobName = "Harbor Clinic";
+  ASSERT_EQ(JCHEADER.add(), 0);
+  ck::IncludeJobInfo = 1;
+  for (const char* job : {"", "J7"}) {
+    SCOPED_TRACE(std::string("job '") + job + "'");
+    APINV.clear();
+    API.InvoiceID = 1;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.Type = "S";
+    API.Description = "Progress billing";
+    API.JobID = job;
+    ASSERT_EQ(APINV.put(), 0);
+    vouchers_on_blank_paper(*job ? "6001" : "5001");
+    ck::FirstCheck = *job ? 1002 : 1001;
+    ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
+    const PdfWords w = read_words(folder() / (*job ? "Check #1002.pdf" : "Check #1001.pdf"));
+    EXPECT_GE(w.count(1, "billing"), 1);
+    EXPECT_EQ(w.count(1, "Job:"), *job ? w.count(1, "billing") : 0);
+    EXPECT_EQ(w.count(1, "Harbor"), *job ? w.count(1, "billing") : 0);
+  }
+  ck::IncludeJobInfo = 0;
 }
 
 }  // namespace

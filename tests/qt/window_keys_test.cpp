@@ -1,9 +1,10 @@
-// The library's windows under the keyboard alone: the box a window's button brings up takes
-// the keys as it opens (Enter answers it, not the button behind it once more), and F10
+// The library's windows under the keyboard alone: the box a window's button brings up keeps
+// the keys while it is open (Enter answers it, not the button behind it once more), and F10
 // saves a form as its OK button does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,9 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/interchange/Export.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/SoftwareMakerWindow.hpp"
+#include "klvdata/globals.hpp"
 
 namespace klv::qt::test {
 namespace {
@@ -78,6 +82,29 @@ TEST(LibraryWindowKeys, EnterAnswersTheExportsCompletionBoxNotProceedAgain) {
   Gui::instance()->close_down();
   ASSERT_TRUE(p.wait_end());
   klvap::SetShellOpener(before);
+}
+
+// F10 in the "1099 File Software" window saves it as OK does, from wherever the keyboard is.
+TEST(LibraryWindowKeys, F10SavesTheSoftwareMakersWindow) {
+  DemoDesk desk(3, 0);
+  ASSERT_TRUE(desk.signed_in());
+  std::atomic<int> response{0};
+  Procedure p([&] {
+    klvap::tax1099::SoftwareMakerWindow();
+    response = klvdata::GLOBALRESPONSE;
+  });
+  WindowView* v = view("1099 File Software");
+  ASSERT_NE(v, nullptr);
+  auto* own = v->findChild<QCheckBox*>("?InHouse");
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(take_focus(own));
+  QTest::keyClick(own, Qt::Key_Space);
+  ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up() && own->isChecked(); }));
+  EXPECT_TRUE(v->grab().save(screenshot_path("software_maker_window.png")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+  ASSERT_TRUE(p.wait_end(5000)) << "F10 left the window open";
+  EXPECT_EQ(response.load(), 1);
+  EXPECT_TRUE(klvap::tax1099::SoftwareMakerSetting().inHouse);
 }
 
 }  // namespace

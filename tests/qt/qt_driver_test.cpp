@@ -512,10 +512,7 @@ TEST(QtDriver, ABoxShownFromAWindowsButtonTakesTheKeyboard) {
         if (w.field() == "?Proceed") {
           w.update();
           ++proceeded;
-          {
-            ui::WaitCursor wait;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
+          { ui::WaitCursor busy; }  // the file written under the wait cursor
           log.add("answer " + std::to_string(ui::message("Export Process Complete")));
           w.display();
         } else if (w.field() == "?Cancel") {

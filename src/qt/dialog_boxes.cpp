@@ -36,7 +36,18 @@ void modal_over(QWidget* dialog, QWidget* parent) {
   dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
+// Opens the box or dialog and gives it the keyboard.
+void open_over(QDialog* dialog) {
+  dialog->open();
+  take_keyboard(dialog);
+}
+
 } // namespace
+
+void take_keyboard(QWidget* dialog) {
+  dialog->raise();
+  dialog->activateWindow();
+}
 
 QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, std::function<void(int)> answer) {
   auto* m = new QMessageBox(parent);
@@ -76,7 +87,7 @@ QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, 
     const auto it = b ? answers->find(b) : answers->end();
     answer(it != answers->end() ? it->second : closed);
   });
-  m->open();
+  open_over(m);
   return m;
 }
 
@@ -161,7 +172,7 @@ QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::fu
     }
     answer(true, text_of(files.first()));
   });
-  d->open();
+  open_over(d);
   return d;
 }
 
@@ -190,7 +201,7 @@ QWidget* show_calendar(QWidget* parent, const ui::CalendarDialog& dialog, std::f
     }
     answer(true, rt::date(day.month(), day.day(), day.year()));
   });
-  d->open();
+  open_over(d);
   return d;
 }
 
@@ -227,7 +238,7 @@ QWidget* show_printer_dialog(QWidget* parent, const ui::PrinterDialog& dialog,
     }
     answer(true, text_of(list->currentItem()->text()));
   });
-  d->open();
+  open_over(d);
   return d;
 }
 

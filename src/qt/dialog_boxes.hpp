@@ -13,6 +13,11 @@ namespace klv::qt {
 
 class Icons;
 
+// Gives `dialog` (a box or dialog just shown) the keyboard: raised over its parent and
+// made the active window, so that Enter answers its default button and the keys never go
+// to the window behind it.
+void take_keyboard(QWidget* dialog);
+
 // Answers an entry of box.answers, or box.closed_answer when closed without a button.
 QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, std::function<void(int)> answer);
 // Answers the chosen item's number, or 0 when the menu is dismissed.

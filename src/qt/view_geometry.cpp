@@ -4,6 +4,10 @@
 // distance to the window's edges, and the place and size given back to the model.
 #include "qt/window_view_parts.hpp"
 
+#include <QDialog>
+
+#include "qt/dialog_boxes.hpp"
+
 namespace klv::qt {
 
 using namespace view;
@@ -303,6 +307,16 @@ void WindowView::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::WindowStateChange) geometry_changed();
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // A box or dialog open over the window keeps the keyboard: the window system may still
+    // give it to the window (the person's click on it, a program the desktop opened for a
+    // file closing, a desktop that does not activate new windows), and the keys would then
+    // go to the window behind the box (Enter pressing its default button once more).
+    for (QObject* o : children())
+      if (auto* d = qobject_cast<QDialog*>(o); d && d->isVisible() && d->isModal()) {
+        QMetaObject::invokeMethod(
+            d, [d] { take_keyboard(d); }, Qt::QueuedConnection);
+        return;
+      }
     // The first activation is the opening; later ones tell the window it has the focus back.
     if (activated_once_) act([](ui::Window& w) { w.input_window_focus(true); });
     activated_once_ = true;

@@ -213,9 +213,9 @@ Job aging_report(int s, int r) {
           "set REPORTFILTER \"28\"\n"
           "window \"Aged Open Payables Report\"\n"
           "press ?Preview:Button2\n"
-          "press ?Preview:Exit\n"
           "file \"Aged " + tag(s, r) + ".pdf\"\n"
-          "answer \"&No\" \"view the PDF file when it is created\"\n",
+          "answer \"&No\" \"view the PDF file when it is created\"\n"
+          "press ?Preview:Exit\n",
           ""};
 }
 

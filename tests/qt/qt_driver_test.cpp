@@ -487,6 +487,74 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
   EXPECT_EQ(answers, (std::vector<int>{1, ui::Button::No, ui::Button::Cancel, 1}));
 }
 
+// A box shown while the procedure answers the window's default button (the export's
+// "Export Process Complete" after Proceed) keeps the keyboard while it is open, also when
+// the window system hands it to the window behind: Enter answers the box, never the button
+// behind it once more; the box carries the window's title.
+TEST(QtDriver, ABoxShownFromAWindowsButtonTakesTheKeyboard) {
+  rt::Text<40> file;
+  std::atomic<int> proceeded{0};
+  Log log;
+  Procedure p([&] {
+    ui::Window outer("Batches");
+    outer.add(ControlKind::Button, "?Export", "&Export");
+    outer.add(ControlKind::Button, "?Close", "&Close");
+    while (outer.accept()) {
+      if (outer.event() != Event::Accepted) continue;
+      if (outer.field() == "?Close") outer.post(Event::CloseWindow);
+      if (outer.field() != "?Export") continue;
+      ui::Window w("Purchase Order Export");
+      w.add(ControlKind::Entry, "?File").bind(rt::ref(file));
+      w.add(ControlKind::Button, "?Proceed", "&Proceed").make_default();
+      w.add(ControlKind::Button, "?Cancel", "&Cancel");
+      while (w.accept()) {
+        if (w.event() != Event::Accepted) continue;
+        if (w.field() == "?Proceed") {
+          w.update();
+          ++proceeded;
+          { ui::WaitCursor busy; }  // the file written under the wait cursor
+          log.add("answer " + std::to_string(ui::message("Export Process Complete")));
+          w.display();
+        } else if (w.field() == "?Cancel") {
+          w.post(Event::CloseWindow);
+        }
+      }
+    }
+  });
+  WindowView* outer = view("Batches");
+  ASSERT_NE(outer, nullptr);
+  QTest::mouseClick(outer->findChild<QPushButton*>("?Export"), Qt::LeftButton);
+  WindowView* v = view("Purchase Order Export");
+  ASSERT_NE(v, nullptr);
+  auto* entry = v->findChild<QLineEdit*>("?File");
+  ASSERT_TRUE(take_focus(entry));
+  QTest::keyClicks(entry, "orders.txt");
+  QTest::keyClick(entry, Qt::Key_Return);
+  auto* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), "Purchase Order Export");
+  ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == box; }, 3000));
+  // The window system gives the keyboard back to the window behind the box (the person
+  // clicks it, the program the desktop opened for the file closes): the box takes it again.
+  v->activateWindow();
+  pump(300);
+  ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == box; }, 3000))
+      << "the keyboard stayed with "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "nothing");
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->window(), box);
+  QTest::keyClick(keys, Qt::Key_Return);
+  EXPECT_LOG(log, "answer 1");
+  pump(300);
+  EXPECT_EQ(proceeded.load(), 1);
+  EXPECT_EQ(top_level<QMessageBox>(200), nullptr) << "a second box";
+  QTest::mouseClick(v->findChild<QPushButton*>("?Cancel"), Qt::LeftButton);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->find_view("Purchase Order Export") == nullptr; }));
+  QTest::mouseClick(outer->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
 TEST(QtDriver, NestedWindowsAreModalAndTheCallerGoesOnAfterwards) {
   Log log;
   Procedure p([&] {

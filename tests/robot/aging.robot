@@ -6,6 +6,6 @@ set GLO:PrintPreview 1
 set REPORTFILTER "28"
 window "Aged Open Payables Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Aged.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit

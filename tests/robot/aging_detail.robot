@@ -5,6 +5,6 @@ set GLO:PrintPreview 1
 set REPORTFILTER "3"
 window "Payables Detailed Aging Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Detailed Aging.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit

@@ -6,6 +6,6 @@ set GLO:PrintPreview 1
 set REPORTFILTER "25"
 window "Payables Standard Aging Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Standard Aging.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit

@@ -20,9 +20,9 @@ choose ?APL:ReportFormat "Summary"
 press ?SaveAndPrint
 window "Payables Aging Report Summary"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Summary.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Inserting a Posted Invoice Analysis  (New)"
 press ?OK
 window "Posted Invoice Analysis"
@@ -36,9 +36,9 @@ answer "&OK" "These bills have the number of the bill written before them"
 press ?PRINTAGING
 window "Aged Open Payables Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Aged.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Posted Invoice Analysis Report View"
 press ?CLOSE
 window "Posted Invoice Analysis"

@@ -13,9 +13,9 @@ select ?BROWSE:1 "Robot Register"
 press ?Print
 window "Accounts Payable Check Register"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Register.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Accounts Payable Check Register Listing"
 select ?BROWSE:1 "Robot Register"
 press ?Duplicate

@@ -4,6 +4,6 @@ set FRB::REPORTSEARCHPATH "forms"
 set FRB::REPORTFILENAME "Vendor List.klf"
 window "Vendor List"
 press ?Preview:Button2
-press ?Preview:Exit
 window "PDF Options"
 press ?OK
+press ?Preview:Exit

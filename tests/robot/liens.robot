@@ -11,14 +11,14 @@ tick ?UnconditionalFinal
 press ?PrintLiens
 window "Lien Waivers"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Lien Release.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Conditional Progress Waiver"
 press ?Preview:Button1
-press ?Preview:Exit
 window "PDF Options"
 press ?OK
+press ?Preview:Exit
 window "Print Lien Waiver Forms"
 choose ?OuterSheet #2
 select ?BROWSE:2 "Harbor Ridge Shop Expansion"

@@ -13,13 +13,13 @@ press ?Print
 answer "&Tagged"
 window "Purchase Order"
 press ?Preview:Button1
-press ?Preview:Print
 window "PDF Options"
 press ?OK
+press ?Preview:Print
 window "Purchase Order"
 press ?Preview:Button1
-press ?Preview:Print
 window "PDF Options"
 press ?OK
+press ?Preview:Print
 window "Purchase Orders"
 press ?Close

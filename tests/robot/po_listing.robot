@@ -10,9 +10,9 @@ choose ?POL:SelectedCat "Summary"
 press ?SaveAndPrint
 window "Purchase Order Listing"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Listing.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Adding a Purchase Order Listing  (New)"
 press ?OK
 window "Purchase Order Listing"

@@ -6,6 +6,6 @@ set GLO:PrintPreview 1
 set GLO:PreviewZoom 0
 window "Purchase Order"
 press ?Preview:Button2
-press ?Preview:Print
 window "PDF Options"
 press ?OK
+press ?Preview:Print

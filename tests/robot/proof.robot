@@ -20,9 +20,9 @@ select ?List "Robot proof"
 press ?Print
 window "Payables Pre-Post Proof Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Proof.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Invoice Proof Listing"
 press ?Close
 window "Accounts Payable Invoices"

@@ -25,10 +25,10 @@ TEST_F(ReportPdfWords, TheAgingPreviewOffersOnePdfButtonAndAMissingFolderIsSaid)
                          "window \"Aged Open Payables Report\"\n"
                          "show ?Preview:SavePdf\n"
                          "press ?Preview:Button2\n"
-                         "press ?Preview:Exit\n"
                          "file \"" + pdf.string() + "\"\n"
                          "answer \"&No\" \"view the PDF file when it is created\"\n"
-                         "answer \"OK\" \"does not exist\"\n";
+                         "answer \"OK\" \"does not exist\"\n"
+                         "press ?Preview:Exit\n";
   const Outcome o = robot({"--run", "PrintAPAged", file.string()});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   const auto shown = o.out.find("?Preview:SavePdf");

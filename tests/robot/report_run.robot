@@ -14,9 +14,9 @@ press ?PRINTNOTES
 window "Vendor Notes"
 expect text ?Preview:PageText "Page 1 of 1"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Notes.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 # the generator's status window runs on by itself until the form waits again
 window "Changing a Vendor  (1  Robot Supply)"
 press ?Cancel

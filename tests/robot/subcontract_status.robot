@@ -14,9 +14,9 @@ tick ?APL:SelectedRef
 press ?SaveAndPrint
 window "Subcontractor Status Summary"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Subcontract Status.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Inserting a Subcontract Report  (New)"
 press ?OK
 window "Subcontract Report"
@@ -30,9 +30,9 @@ tick ?APL:SelectedRef
 press ?SaveAndPrint
 window "Detailed Subcontractor Status Report"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Subcontract Detail.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Inserting a Subcontract Report  (New)"
 press ?OK
 window "Subcontract Report"

@@ -11,8 +11,8 @@ select ?List "Robot tax"
 press ?Print
 window "Sales Tax Report by State"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Tax.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Sales Tax Report by State"
 press ?Close

@@ -15,9 +15,9 @@ tick ?ExpiredWC
 press ?SaveAndPrint
 window "Vendor Labels"
 press ?Preview:Button2
-press ?Preview:Exit
 file "Robot Labels.pdf"
 answer "&No" "view the PDF file when it is created"
+press ?Preview:Exit
 window "Inserting a Vendor Listing  (New)"
 press ?OK
 window "Vendor Listings"

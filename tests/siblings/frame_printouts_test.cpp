@@ -62,9 +62,9 @@ TEST_F(FramePrintouts, TaggedNotesPreviewAndMakeThePdfChosen) {
   s.expect_window("Vendor Notes")
       .then([](klv::ui::Window& w) { EXPECT_EQ(w.control(peq::PAGE_TEXT).text, "Page 1 of 1"); })
       .press("?Preview:Button2")
-      .press(peq::EXIT)
       .choose_file(out.string())
-      .answer("&No", "Do you wish to view the PDF file when it is created?");
+      .answer("&No", "Do you wish to view the PDF file when it is created?")
+      .press(peq::EXIT);
   klvmisc::LIMITPRINTNOTES();
   s.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 1);

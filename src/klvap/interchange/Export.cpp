@@ -336,9 +336,9 @@ class ExportWindow : public klv::ui::WindowController {
       // The desktop may have no program for text files, and its opener then fails unseen:
       // the clerk is told where the file is either way.
       OpenWithShell(&w, target);
-      klv::ui::message_untitled("Export Process Complete||The text file was written to|" + target);
+      klv::ui::message("Export Process Complete||The text file was written to|" + target);
     } else
-      klv::ui::message_untitled("Export Process Complete");
+      klv::ui::message("Export Process Complete");
   }
 
   Kind kind_;

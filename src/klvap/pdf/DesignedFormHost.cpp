@@ -86,6 +86,10 @@ void DesignedFormReport::PreviewReport() {
     call.bits = preview_bits;
     call.section = preview_section_;
     call.buttons = preview_buttons;
+    // The PDF button makes the PDF as it is pressed, the preview staying open.
+    if (style_ != PdfStyle::RunFile)
+      for (auto& b : call.buttons)
+        if (b.flag == &PdfRequested) b.pressed = [this, &pages] { MakeRequestedPdfNow(pages); };
     if (previewkit::process_printer().open) {
       // A printer the host or a test put in place: the previewer's printer check finds it.
       call.printers = [] {
@@ -110,19 +114,34 @@ void DesignedFormReport::PreviewReport() {
   }
 }
 
-// The PDF a preview button asked for; e-mailing makes one without opening it.
+// The PDF the preview's PDF button asks for, made as it is pressed: its options asked
+// (whether it opens once made), then written. The person sees it come while the preview
+// stays open (it came only once the preview closed, and the press seemed to do nothing).
+void DesignedFormReport::MakeRequestedPdfNow(previewkit::PageQueue& pages) {
+  if (pages.empty()) return;
+  ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
+  pdf_.SetRunApp(ViewPdfAfterCreate);
+  if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+  pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
+  pdf_made_in_preview_ = true;
+}
+
+// The PDF a preview button asked for; e-mailing makes one without opening it. One the PDF
+// button made in the preview is not made again (the e-mail sends it).
 void DesignedFormReport::WriteRequestedPdf(previewkit::PageQueue& pages) {
   if (!PdfRequested && !EMAILME) return;
-  if (EMAILME) {
-    PdfRequested = 1;
-    pdf_.SetRunApp(0);
-  } else {
-    ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
-    pdf_.SetRunApp(ViewPdfAfterCreate);
-    if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+  if (!pdf_made_in_preview_) {
+    if (EMAILME) {
+      PdfRequested = 1;
+      pdf_.SetRunApp(0);
+    } else {
+      ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
+      pdf_.SetRunApp(ViewPdfAfterCreate);
+      if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+    }
+    if (!PdfRequested || pages.empty()) return;
+    pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
   }
-  if (!PdfRequested || pages.empty()) return;
-  pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
   if (EMAILME == 1 && pdf_written && email) {
     email();
   } else if (EMAILME == 1 && pdf_written) {

@@ -89,12 +89,14 @@ class DesignedFormReport : public klv::report::CRuntimeReport {
 
  private:
   void WriteRequestedPdf(previewkit::PageQueue& pages);
+  void MakeRequestedPdfNow(previewkit::PageQueue& pages);
   void WriteRunPdf(previewkit::PageQueue& pages);
 
   std::string pdf_title_, preview_section_;
   PdfStyle style_;
   std::unique_ptr<klv::db::View> view_;
   bool view_ok_ = false;
+  bool pdf_made_in_preview_ = false;  // the preview's PDF button made it as it was pressed
   PdfReportGenerator pdf_;
 };
 

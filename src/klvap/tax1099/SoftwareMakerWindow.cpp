@@ -1,6 +1,7 @@
 // The "1099 File Software" window: the software maker's name, address, contact and phone
 // (or the company's own software) shown from the installation's setting and saved back
-// to it on OK; a maker's detail left blank is named and the window stays open.
+// to it on OK (or F10, as in the other forms); a maker's detail left blank is named and
+// the window stays open.
 #include "klvap/tax1099/SoftwareMakerWindow.hpp"
 
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 using klv::rt::clip;
 using klv::ui::ControlKind;
 using klv::ui::Event;
+namespace Key = klv::ui::Key;
 using klv::ui::Level;
 
 class SoftwareMakerForm : public klv::ui::WindowController {
@@ -59,7 +61,7 @@ class SoftwareMakerForm : public klv::ui::WindowController {
     row("?Zip", "ZIP Code", klv::rt::ref(zip_), "@s10", 60);
     row("?Contact", "Contact Name", klv::rt::ref(contact_), "@s40", 200);
     row("?Phone", "Contact Phone", klv::rt::ref(phone_), "@s15", 90);
-    w.add(ControlKind::Button, "?OK", "&OK").make_default().place(220, 166, 50, 14);
+    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default().place(220, 166, 50, 14);
     w.add(ControlKind::Button, "?Cancel", "&Cancel").place(274, 166, 50, 14);
     w.place.width = 330;
     w.place.height = 186;

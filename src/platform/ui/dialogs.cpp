@@ -36,7 +36,7 @@ std::string lower_plain(std::string_view s) {
 
 bool is_cancel(std::string_view caption) { return lower_plain(caption) == "cancel"; }
 
-int run(MessageBox& box, bool untitled = false) {
+int run(MessageBox& box) {
   if (!installed_driver()) {
     // Nobody can see a box on this thread (a command-line host, a worker thread): its
     // text goes to standard error before the caller is told, so that it is never lost.
@@ -49,7 +49,7 @@ int run(MessageBox& box, bool untitled = false) {
   Driver& d = current_driver();
   // A box without a title takes the title of the window it is shown over: a desktop would
   // otherwise show the program's file name in its place.
-  if (!untitled && box.title.find_first_not_of(' ') == std::string::npos)
+  if (box.title.find_first_not_of(' ') == std::string::npos)
     if (const Window* w = active_window()) box.title = w->title;
   return d.message(box);
 }
@@ -154,14 +154,6 @@ int message(std::string_view text, std::string_view title, MessageIcon icon, int
 
 int message(std::string_view text, std::string_view title, MessageIcon icon) {
   return message(text, title, icon, std::string_view("&OK"), 1);
-}
-
-int message_untitled(std::string_view text) {
-  MessageBox box;
-  box.text = std::string(text);
-  box.buttons = {"&OK"};
-  box.answers = {1};
-  return run(box, true);
 }
 
 int message(std::string_view text, std::string_view title, std::string_view icon_picture, std::string_view buttons,

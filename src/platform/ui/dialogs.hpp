@@ -16,11 +16,8 @@ int message(std::string_view text, std::string_view title, MessageIcon icon,
 // the value of the button pressed. default_button is a value (Button::No); 0: the first.
 int message(std::string_view text, std::string_view title, MessageIcon icon, int buttons,
             int default_button = 0);
-// One OK button.
+// One OK button. A box given no title takes the title of the window it is shown over.
 int message(std::string_view text, std::string_view title = {}, MessageIcon icon = MessageIcon::None);
-// One OK button and no title at all: a box whose text says enough by itself. (A box given
-// no title by message() takes the title of the window it is shown over.)
-int message_untitled(std::string_view text);
 // A box with a picture of the library or a file as its icon ("~bell.ico", "ap.ico").
 int message(std::string_view text, std::string_view title, std::string_view icon_picture,
             std::string_view buttons, int default_button = 1);

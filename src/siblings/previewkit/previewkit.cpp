@@ -129,7 +129,7 @@ int PRINTPREVIEW(const PageQueue& pages, int zoom, const report::Report& rpt, Pa
   o.allow_print = (call.bits & PREVIEW_NO_PRINT) == 0;
   o.printers = call.printers;
   for (const auto& b : call.buttons)
-    if (b.flag && !klv::rt::trim(b.caption).empty()) o.buttons.push_back({b.caption, b.icon, b.flag, {}});
+    if (b.flag && !klv::rt::trim(b.caption).empty()) o.buttons.push_back({b.caption, b.icon, b.flag, b.pressed});
   // A caller that makes its own PDF file ("Generate PDF File": named and filed its way)
   // offers that one; the previewer's "Save as PDF" beside it would be a second PDF button.
   for (const auto& b : o.buttons)

@@ -99,6 +99,8 @@ struct PreviewButton {
   std::string caption;              // a blank caption: no button
   std::string icon;
   klv::rt::Byte* flag = nullptr;    // no flag: no button; set to 1 when pressed
+  // Called when pressed, the preview staying open (the report's PDF made at once).
+  std::function<void()> pressed = {};
 };
 
 struct PreviewCall {

@@ -335,7 +335,7 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
       if (definition.email_button && definition.pdf != PdfStyle::None)
         call.buttons.push_back({definition.email_caption, "eml.ico", &EMAILME});
       if (definition.pdf_button && definition.pdf != PdfStyle::None)
-        call.buttons.push_back({definition.pdf_caption, "pdf.ico", &PdfRequested});
+        call.buttons.push_back({definition.pdf_caption, "pdf.ico", &PdfRequested, [this, &pages] { pdf_now(pages); }});
       if (definition.export_button && (definition.own_export || !definition.export_headings.empty()))
         call.buttons.push_back({definition.export_caption, "export.ico", &EXPORTME});
       PageQueue work;
@@ -371,43 +371,82 @@ void ReportRun::output_print(RunEnd end, bool escaped) {
   (void)end;
 }
 
+// The PDF's file asked for ("PDF File Name and Location") and whether it opens once made;
+// false (and no PDF requested) when the person cancels the dialog.
+bool ReportRun::ask_pdf_file() {
+  // The dialog starts in the company's PDF folder, on the report's name when the report
+  // names no file of its own.
+  const std::string folder = clip(PDFPATH.str());
+  std::string file = clip(PDFFILENAME.str());
+  if (file.empty()) file = (fs::path(folder) / (PdfFileTitle(report.title) + ".pdf")).string();
+  if (!klv::ui::file_dialog("PDF File Name and Location", file, "PDF Files|*.pdf|All Files|*.*", true)) {
+    PdfRequested = 0;
+    return false;
+  }
+  // A name without its folder goes into the company's PDF folder (the current folder when
+  // the company names none).
+  std::error_code ec;
+  const fs::path full =
+      fs::path(file).is_relative() && !folder.empty() ? fs::path(folder) / file : fs::absolute(file, ec);
+  PDFFILENAME = ec ? file : full.string();
+  if (klv::ui::message("Do you wish to view the PDF file when it is created?", "View PDF?",
+                       klv::ui::MessageIcon::Question, "&Yes|&No") == 1)
+    ViewPdfAfterCreate = 1;
+  return true;
+}
+
+void ReportRun::make_pdf_file(const PageQueue& pages) {
+  const std::string file = clip(PDFFILENAME.str());
+  std::error_code ec;
+  fs::remove(file, ec);  // a file left from before is never mailed as this run's
+  pdf_written_ = frame_services().make_pdf(report, pages, file, ViewPdfAfterCreate == 1);
+}
+
+// The preview's PDF button: the PDF is asked for, made and opened (when asked) at once, the
+// preview staying open, rather than only once the preview closes, where the person saw
+// nothing come of the press. Pressed again, it makes the PDF again.
+void ReportRun::pdf_now(const PageQueue& pages) {
+  if (pages.empty()) return;
+  ViewPdfAfterCreate = 0;
+  switch (definition.pdf) {
+    case PdfStyle::Asking:
+    case PdfStyle::Universal:  // previewed, so not the universal report's run
+      if (!ask_pdf_file()) return;
+      break;
+    case PdfStyle::Options:
+      ViewPdfAfterCreate = klvmisc::PDFOPTIONS(clip(PDFFILENAME.str()));
+      break;
+    default:
+      return;  // the PDF comes at the end of the run, as it always does
+  }
+  make_pdf_file(pages);
+  pdf_made_in_preview_ = true;
+}
+
 void ReportRun::pdf_step() {
   if (definition.pdf == PdfStyle::None) return;
   const PageQueue pages = pages_ ? pages_->files() : PageQueue{};
-  ViewPdfAfterCreate = 0;
   bool make = false;
   switch (definition.pdf) {
     case PdfStyle::Asking:
     case PdfStyle::Universal:
       if (output_) response_ = 1;
+      // Made in the preview: neither asked for nor made again (the e-mail sends that file).
+      if (pdf_made_in_preview_) break;
+      ViewPdfAfterCreate = 0;
       if (EMAILME == 1) {
         PdfRequested = 1;
       } else if (universal_) {
         // the PDF goes to PDFFILENAME as the caller set it, without a question
       } else if (PdfRequested == 1) {
-        // The dialog starts in the company's PDF folder, on the report's name when the
-        // report names no file of its own.
-        const std::string folder = clip(PDFPATH.str());
-        std::string file = clip(PDFFILENAME.str());
-        if (file.empty()) file = (fs::path(folder) / (PdfFileTitle(report.title) + ".pdf")).string();
-        if (klv::ui::file_dialog("PDF File Name and Location", file, "PDF Files|*.pdf|All Files|*.*", true)) {
-          // A name without its folder goes into the company's PDF folder (the current
-          // folder when the company names none).
-          std::error_code ec;
-          const fs::path full = fs::path(file).is_relative() && !folder.empty() ? fs::path(folder) / file
-                                                                                : fs::absolute(file, ec);
-          PDFFILENAME = ec ? file : full.string();
-          if (klv::ui::message("Do you wish to view the PDF file when it is created?", "View PDF?",
-                               klv::ui::MessageIcon::Question, "&Yes|&No") == 1)
-            ViewPdfAfterCreate = 1;
-        } else {
-          PdfRequested = 0;
-        }
+        ask_pdf_file();
       }
       make = PdfRequested == 1 && !pages.empty() && output_;
       break;
     case PdfStyle::Options:
       if (output_) response_ = 1;
+      if (pdf_made_in_preview_) break;
+      ViewPdfAfterCreate = 0;
       if (EMAILME == 1)
         PdfRequested = 1;
       else if (PdfRequested == 1 && output_ && !pages.empty())
@@ -415,22 +454,19 @@ void ReportRun::pdf_step() {
       make = PdfRequested == 1 && !pages.empty() && output_;
       break;
     case PdfStyle::Preset:
+      ViewPdfAfterCreate = 0;
       make = PdfRequested == 1 && !pages.empty() && output_ &&
              (response_ == 1 || klv::ui::message("Report Not Printed||Create PDF anyway?", "Create PDF?",
                                                  klv::ui::MessageIcon::Question, "&Yes|&No", 2) == 1);
       break;
     case PdfStyle::Always:
+      ViewPdfAfterCreate = 0;
       make = PdfRequested == 1 && !pages.empty() && output_;
       break;
     case PdfStyle::None:
       break;
   }
-  if (make) {
-    const std::string file = clip(PDFFILENAME.str());
-    std::error_code ec;
-    fs::remove(file, ec);  // a file left from before is never mailed as this run's
-    pdf_written_ = frame_services().make_pdf(report, pages, file, ViewPdfAfterCreate == 1);
-  }
+  if (make) make_pdf_file(pages);
   if (pdf_written_ && EMAILME == 1 && definition.email) {
     definition.email(*this);
   } else if (pdf_written_ && EMAILME == 1) {

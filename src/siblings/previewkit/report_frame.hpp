@@ -241,6 +241,9 @@ class ReportRun {
   void print_pages(const PageQueue& pages);
   void notice();
   void pdf_step();
+  bool ask_pdf_file();
+  void make_pdf_file(const PageQueue& pages);
+  void pdf_now(const PageQueue& pages);
   void finish();
 
   FrameTexts texts_;
@@ -256,6 +259,7 @@ class ReportRun {
   bool failed_ = false;
   bool output_ = false;
   bool pdf_written_ = false;
+  bool pdf_made_in_preview_ = false;  // the preview's PDF button made it as it was pressed
   bool print_failed_ = false;
   bool universal_ = false;
   int response_ = 2;

@@ -130,7 +130,7 @@ class PrintAPAgingFMTest : public klv_test::CompanyTest {
   std::string run_to_pdf() {
     fs::remove(PDFFILENAME.clipped());
     klv::ui::ScriptDriver script;
-    script.press("?Preview:Button1").press(peq::EXIT).press("?OK");
+    script.press("?Preview:Button1").press("?OK").press(peq::EXIT);
     klvap::PrintAPAgingFM();
     script.verify_done();
     return pdf_text(PDFFILENAME.clipped());

@@ -265,16 +265,17 @@ TEST_F(ExportTest, InvoiceWindowMessagesAndPreview) {
       .press("?Cancel");
   klvap::OpenLinked("ExportAPInv", "The invoice export");
   s.verify_done();
-  // The completion has no title; a failure's box without one of its own takes the window's.
+  // The completion and a failure, given no title of their own, take the window's (a desktop
+  // showed the program's name on the completion).
+  int titled = 0;
   for (const auto& box : s.messages()) {
     SCOPED_TRACE(box.text);
-    if (box.text == "Export Process Complete") {
-      EXPECT_EQ(box.title, "");
-    }
-    if (box.text.ends_with("Copying File")) {
+    if (box.text.starts_with("Export Process Complete") || box.text.ends_with("Copying File")) {
       EXPECT_EQ(box.title, "Accounts Payable Invoice Export");
+      ++titled;
     }
   }
+  EXPECT_EQ(titled, 3);
   std::string shown;
   std::getline(std::ifstream(opened), shown);
   EXPECT_EQ(shown, target);

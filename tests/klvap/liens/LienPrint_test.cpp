@@ -261,8 +261,9 @@ class LienPrint : public lientest::LienTest {
   std::vector<std::string> to_pdf(Fn run) {
     fs::remove(pdf);
     BoxDriver s;
-    s.press("?Preview:Button2").press(klv::report::preview_equates::EXIT).choose_file(pdf.string())
-        .answer("&No", "Do you wish to view the PDF file when it is created?");
+    s.press("?Preview:Button2").choose_file(pdf.string())
+        .answer("&No", "Do you wish to view the PDF file when it is created?")
+        .press(klv::report::preview_equates::EXIT);
     run();
     s.verify_done();
     return pdf_pages(pdf);

@@ -93,7 +93,7 @@ TEST_F(LienFormTest, TheSamplePrintsEachOfTheUsersQueuedWaivers) {
   queue(b, "ADM");
   queue(c, "CLK");  // another user's queue
   BoxDriver ui;
-  ui.press("?Preview:Button1").press(peq::EXIT).press("?OK");
+  ui.press("?Preview:Button1").press("?OK").press(peq::EXIT);
   klvap::PrintAPLienReleaseFM();
   ui.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 1);
@@ -116,7 +116,7 @@ TEST_F(LienFormTest, AmountInWordsFollowsTheCurrencySetting) {
     SYS.NonDollarCurrency = static_cast<klv::rt::Byte>(non_dollar);
     ASSERT_EQ(SYSTEMS.put(), 0);
     BoxDriver ui;
-    ui.press("?Preview:Button1").press(peq::EXIT).press("?OK");
+    ui.press("?Preview:Button1").press("?OK").press(peq::EXIT);
     klvap::PrintAPLienReleaseFM();
     ui.verify_done();
     const std::string text = pdf_text(PDFFILENAME.clipped());

@@ -218,7 +218,7 @@ TEST_F(PODesignedForm, TheListingsVendorFooterPrintsItsOwnLastOrder) {
   rpt::FRB::REPORTSEARCHPATH = "forms";
   rpt::FRB::REPORTFILENAME = "Vendor Footers.klf";
   ScriptDriver s;
-  s.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+  s.press("?Preview:Button2").press("?OK").press(peq::EXIT);
   klvap::PrintPOListFM();
   s.verify_done();
   const std::string text = squeezed(pdf_text(PDFFILENAME.clipped()));
@@ -343,7 +343,7 @@ TEST_F(PODesignedForm, TheDesignedListingRunsItsSampleToAPdf) {
   rpt::FRB::REPORTEDITACTION = 0;
   MM::ToAddress = "clerk@elsewhere.example";
   ScriptDriver s;
-  s.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+  s.press("?Preview:Button2").press("?OK").press(peq::EXIT);
   klvap::PrintPOListFM();
   s.verify_done();
   EXPECT_TRUE(MM::ToAddress.blank());

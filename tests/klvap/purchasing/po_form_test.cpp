@@ -363,9 +363,9 @@ TEST_F(POForm, PreviewMakesThePdfWhenAskedEvenUnprinted) {
      EXPECT_EQ(w.control(peq::PAGE_TEXT).text, "Page 1 of 2");
    })
       .press("?Preview:Button2")
-      .press(peq::EXIT)
       .expect_window("PDF Options")
-      .press("?OK");
+      .press("?OK")
+      .press(peq::EXIT);
   klvap::PrintPurchaseOrderServer();
   s.verify_done();
   EXPECT_TRUE(printer->jobs().empty());
@@ -559,7 +559,7 @@ TEST_F(POForm, BatchNumbersAndFlagsAreWrittenOnlyByARunThatPrinted) {
     BoxDriver s;
     if (c.output == PreviewCancelled) s.expect_window("Purchase Order").press(peq::EXIT);
     if (c.output == PreviewPdf)
-      s.expect_window("Purchase Order").press("?Preview:Button2").press(peq::EXIT).expect_window("PDF Options").press("?OK");
+      s.expect_window("Purchase Order").press("?Preview:Button2").expect_window("PDF Options").press("?OK").press(peq::EXIT);
     klvap::PrintPurchaseOrderServer();
     s.verify_done();
     const bool output = c.output != PreviewCancelled;

@@ -87,7 +87,14 @@ TEST(VendorListDictionary, IsTheVendorFileAndTheCompanyNameIn3525Characters) {
 
 TEST_F(PrintVendorListFMTest, RunsTheSampleToAPdfWithEveryVendor) {
   klv::ui::ScriptDriver script;
-  script.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+  // The PDF is made as its button is pressed, the preview staying open.
+  fs::remove(PDFFILENAME.clipped());
+  script.press("?Preview:Button2")
+      .expect_window("PDF Options")
+      .press("?OK")
+      .expect_window("Vendor List")
+      .then([](klv::ui::Window&) { EXPECT_TRUE(fs::exists(PDFFILENAME.clipped())) << "no PDF while the preview is open"; })
+      .press(peq::EXIT);
   klvap::PrintVendorListFM();
   script.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 1);  // the run time completed the run
@@ -161,7 +168,7 @@ TEST_F(PrintVendorListFMTest, TheMenuPrintsAndDesignsTheCompanysOwnLayoutAndName
   rpt::FRB::REPORTFILENAME = "";
   {
     klv::ui::ScriptDriver script;
-    script.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+    script.press("?Preview:Button2").press("?OK").press(peq::EXIT);
     run_menu_entry("PrintVendorListFM");
     script.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 1);

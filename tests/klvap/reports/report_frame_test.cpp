@@ -301,7 +301,13 @@ TEST_F(ReportFrame, PdfStyles) {
   {
     SCOPED_TRACE("asking: the file chosen, the header, pages and limit lines in it");
     BoxDriver s;
-    s.press("?Preview:Button2").press(peq::EXIT).choose_file(chosen.string()).answer("&No", "Do you wish to view the PDF file when it is created?");
+    // Made as the button is pressed, the preview staying open; nothing more once it closes.
+    s.press("?Preview:Button2")
+        .choose_file(chosen.string())
+        .answer("&No", "Do you wish to view the PDF file when it is created?")
+        .expect_window("Vendor Listing")
+        .then([&](Window&) { EXPECT_TRUE(fs::exists(chosen)) << "no PDF while the preview is open"; })
+        .press(peq::EXIT);
     listing_test::Listing listing;
     klvap::RunReport(listing.definition);
     s.verify_done();
@@ -317,7 +323,7 @@ TEST_F(ReportFrame, PdfStyles) {
     SCOPED_TRACE("asking, a name without its folder: written in the company's PDF folder");
     const fs::path in_folder = root / "pdf" / "Named Only.pdf";
     BoxDriver s;
-    s.press("?Preview:Button2").press(peq::EXIT).choose_file("Named Only.pdf").answer("&No");
+    s.press("?Preview:Button2").choose_file("Named Only.pdf").answer("&No").press(peq::EXIT);
     listing_test::Listing listing;
     klvap::RunReport(listing.definition);
     s.verify_done();
@@ -329,7 +335,7 @@ TEST_F(ReportFrame, PdfStyles) {
     SCOPED_TRACE("asking, the dialog cancelled: no PDF, the request cleared");
     fs::remove(chosen);
     BoxDriver s;
-    s.press("?Preview:Button2").press(peq::EXIT).cancel_dialog();
+    s.press("?Preview:Button2").cancel_dialog().press(peq::EXIT);
     listing_test::Listing listing;
     klvap::RunReport(listing.definition);
     s.verify_done();
@@ -351,7 +357,12 @@ TEST_F(ReportFrame, PdfStyles) {
   {
     SCOPED_TRACE("options: PDFOPTIONS names the file and asks whether it opens");
     BoxDriver s;
-    s.press("?Preview:Button2").press(peq::EXIT).expect_window("PDF Options").press("?OK");
+    s.press("?Preview:Button2")
+        .expect_window("PDF Options")
+        .press("?OK")
+        .expect_window("Vendor Listing")
+        .then([&](Window&) { EXPECT_TRUE(fs::exists(preset)) << "no PDF while the preview is open"; })
+        .press(peq::EXIT);
     listing_test::Listing listing;
     listing.definition.pdf = previewkit::PdfStyle::Options;
     klvap::RunReport(listing.definition);
@@ -502,7 +513,7 @@ TEST_F(ReportFrame, PageOfPagesRunsPerOrder) {
   vendors(100, 2001); // three in the second
   const fs::path out = root / "pdf" / "Orders.pdf";
   BoxDriver s;
-  s.press("?Preview:Button2").press(peq::EXIT).choose_file(out.string()).answer("&No");
+  s.press("?Preview:Button2").choose_file(out.string()).answer("&No").press(peq::EXIT);
   listing_test::Listing listing;
   listing.orders = true;
   listing.definition.page_of_pages = true;

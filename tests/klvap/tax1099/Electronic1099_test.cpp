@@ -970,7 +970,8 @@ TEST_F(Electronic1099, SoftwareOfTheCompanysOwnLeavesTheMakersFieldsBlank) {
 }
 
 // The window's Software button takes the maker's details once into KLSetup.ini, refusing
-// a detail left blank by name; checking the company's own software leaves them aside.
+// a detail left blank by name; checking the company's own software leaves them aside. F10
+// saves the details as OK does.
 TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
   set_software_maker(false);
   const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
@@ -1003,7 +1004,7 @@ TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
       .press("?OK")  // the phone left blank: named, the window stays
       .answer("&OK", "Enter the software maker's Phone, or check that the company wrote the software itself.")
       .type("?Phone", "208-555-0199")
-      .press("?OK")
+      .key("?Phone", klv::ui::Key::F10)  // F10 saves as OK does, with what was just typed
       .expect_window("Electronic 1099")
       .press("?Generate")
       .answer("&OK", "Magnetic Media Reporting is now complete.")
@@ -1027,7 +1028,7 @@ TEST_F(Electronic1099, TheSoftwareButtonKeepsTheMakersDetails) {
       .then([](klv::ui::Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?Name").shown()), "Kelvora Software"); })
       .tick("?InHouse")
       .then([](klv::ui::Window& w) { EXPECT_TRUE(w.control("?Phone").disabled); })
-      .press("?OK")
+      .key(klv::ui::Key::F10)
       .press("?Generate")
       .answer("&OK", "Magnetic Media Reporting is now complete.")
       .press("?Cancel");

@@ -1,0 +1,111 @@
+// The library's windows under the keyboard alone: the box a window's button brings up keeps
+// the keys while it is open (Enter answers it, not the button behind it once more), and F10
+// saves a form as its OK button does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "qt_helpers.hpp"
+#include "window_procedures.hpp"
+
+#include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/interchange/Export.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/SoftwareMakerWindow.hpp"
+#include "klvdata/globals.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The visible message boxes.
+int boxes_shown() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+  return n;
+}
+
+// The export of the tagged orders, typed and proceeded with Enter: the completion box
+// keeps the keyboard, so the next Enter answers it; the file is written once and one box
+// shows, with the export window's title.
+TEST(LibraryWindowKeys, EnterAnswersTheExportsCompletionBoxNotProceedAgain) {
+  DemoDesk desk(3, 0);
+  ASSERT_TRUE(desk.signed_in());
+  const std::string opener = desk.file("opener.sh"), opened = desk.file("opened.txt");
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string before = klvap::ShellOpener();
+  klvap::SetShellOpener(opener);
+  const std::string target = desk.file("orders.txt");
+  Procedure p([] { klvap::interchange::ExportPO(); });
+  WindowView* v = view("Purchase Order Export");
+  ASSERT_NE(v, nullptr);
+  auto* entry = v->findChild<QLineEdit*>("?ExportFilename");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(take_focus(entry));
+  QTest::keyClicks(entry, QString::fromStdString(target));
+  QTest::keyClick(entry, Qt::Key_Return);
+  QMessageBox* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().startsWith("Export Process Complete")) << box->text().toStdString();
+  EXPECT_EQ(box->windowTitle(), "Purchase Order Export");
+  EXPECT_TRUE(box->grab().save(screenshot_path("export_complete_box.png")));
+  // The desktop gives the keyboard back to the export window (the program it opened for the
+  // file closes): the box takes it again, and the keys go where the keyboard is.
+  pump(300);
+  v->activateWindow();
+  pump(300);
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->window(), box) << "the keyboard stayed with " << keys->window()->windowTitle().toStdString();
+  QTest::keyClick(keys, Qt::Key_Return);
+  ASSERT_TRUE(pump_until([] { return boxes_shown() == 0; }, 3000)) << "the box is still open";
+  pump(500);
+  EXPECT_EQ(boxes_shown(), 0) << "another box came";
+  std::ifstream in(opened);
+  std::string line;
+  int opens = 0;
+  while (std::getline(in, line)) ++opens;
+  EXPECT_EQ(opens, 1) << "the file was written and opened again";
+  Gui::instance()->close_down();
+  ASSERT_TRUE(p.wait_end());
+  klvap::SetShellOpener(before);
+}
+
+// F10 in the "1099 File Software" window saves it as OK does, from wherever the keyboard is.
+TEST(LibraryWindowKeys, F10SavesTheSoftwareMakersWindow) {
+  DemoDesk desk(3, 0);
+  ASSERT_TRUE(desk.signed_in());
+  std::atomic<int> response{0};
+  Procedure p([&] {
+    klvap::tax1099::SoftwareMakerWindow();
+    response = klvdata::GLOBALRESPONSE;
+  });
+  WindowView* v = view("1099 File Software");
+  ASSERT_NE(v, nullptr);
+  auto* own = v->findChild<QCheckBox*>("?InHouse");
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(take_focus(own));
+  QTest::keyClick(own, Qt::Key_Space);
+  ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up() && own->isChecked(); }));
+  EXPECT_TRUE(v->grab().save(screenshot_path("software_maker_window.png")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+  ASSERT_TRUE(p.wait_end(5000)) << "F10 left the window open";
+  EXPECT_EQ(response.load(), 1);
+  EXPECT_TRUE(klvap::tax1099::SoftwareMakerSetting().inHouse);
+}
+
+}  // namespace
+}  // namespace klv::qt::test

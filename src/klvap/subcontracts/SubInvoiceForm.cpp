@@ -530,11 +530,12 @@ void Form::PrimeFields() {
 }
 
 // The next invoice of a batch that adds one after another, primed in the open window,
-// starts as the window does when it opens for a new invoice: the billing rows of an invoice
-// without a change order (the commitment form has none), the first tab in front and the
-// focus on the first entry (in wizard mode the save has gone back to the wizard's first
-// step, which has the focus).
+// starts as the window does when it opens for a new invoice: its own proof reference, the
+// billing rows of an invoice without a change order (the commitment form has none), the
+// first tab in front and the focus on the first entry (in wizard mode the save has gone
+// back to the wizard's first step, which has the focus).
 void Form::StartAsNew() {
+  form_controls::ShowProofReference(w_);
   if (!BillsCommitment) ShowChangeOrder();
   w_.select("?SHEET1", 1);
   if (EntryWizard) return;

@@ -1,7 +1,7 @@
 // The subcontract commitment invoice form in a batch that adds one invoice after another:
 // after OK (F10) saves an invoice billing a commitment, the next invoice primed in the same
-// window starts as a new window does (no commitment lines, their totals blank, the same
-// controls shown and usable, the focus on the first entry), no line of the last commitment
+// window starts as a new window does (its own proof reference, no commitment lines, their
+// totals blank, the same controls shown and usable, the focus on the first entry), no line of the last commitment
 // can be changed from it (nor from an invoice a refused number left without one), a commitment is taken through the picker without a question about
 // the last one, and the commitments' lines on file are not written. The books and committed
 // costs agree afterwards.
@@ -27,7 +27,7 @@ using klv::ui::Window;
 
 // Every control of the window as the clerk meets it: shown or hidden, usable or not, what
 // it shows and which row or tab is chosen, and where the focus is. The header group's
-// caption names the invoice's own proof reference and is left out.
+// caption names the invoice's own proof reference and is compared on its own.
 std::string window_state(const Window& w) {
   std::string out;
   for (const auto& c : w.controls()) {
@@ -159,6 +159,8 @@ TEST_F(CommitmentRepeatTest, TheNextInvoiceStartsAsANewOneWithNothingOfTheLastCo
         for (const char* figure : {"?THISINVOICEAMOUNT", "?BILLEDTODATE", "?GROSSAMOUNT", "?NETAMOUNT"})
           EXPECT_EQ(clip(klv::rt::left(w.control(figure).shown())), "0.00") << figure;
         EXPECT_EQ(window_state(w), opened);
+        EXPECT_EQ(w.control("?HEADERGROUP").text,
+                  "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")");
       })
       // No line of the last invoice's commitment opens from an invoice without one.
       .press("?CHANGELINE")

@@ -4,7 +4,8 @@
 // totals blank, the same controls shown and usable, the focus on the first entry), no line of the last commitment
 // can be changed from it (nor from an invoice a refused number left without one), a commitment is taken through the picker without a question about
 // the last one, and the commitments' lines on file are not written. The books and committed
-// costs agree afterwards.
+// costs agree afterwards. The plain form's next invoice likewise shows the contract's rows
+// after an invoice billing a change-order line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "../posting/posting_fixture.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -226,6 +229,52 @@ TEST_F(CommitmentRepeatTest, NoLineIsChangedOnAnInvoiceLeftWithoutACommitment) {
   klvap::UpdateAPSubInvoiceCommitment();
   script.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+}
+
+// The plain form in the same batch: an invoice billing a change-order line shows that
+// line's budget in place of the contract's; the next invoice starts with the contract's rows
+// again, on the first tab, with the focus on the job.
+TEST_F(CommitmentRepeatTest, ThePlainFormsNextInvoiceShowsTheContractRowsAfterAChangeOrder) {
+  edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
+  JCCOH_FILE.clear();
+  JCCOH.JobID = "120000";
+  JCCOH.ChangeOrderNo = "CO-7";
+  JCCOH.Description = "Added partitions";
+  ASSERT_EQ(JCCOH_FILE.add(), 0);
+  JCCOD_FILE.clear();
+  JCCOD.COID = JCCOH.COID;
+  JCCOD.JobID = "120000";
+  JCCOD.CostCode = "100100S";
+  JCCOD.BudgetRevisionAmt = Money("2000");
+  ASSERT_EQ(JCCOD_FILE.add(), 0);
+  batch_in_buffer();
+  klv::rt::ULong saved = 0;
+  BoxDriver script;
+  script.type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?APIB:CHANGEORDER", "CO-7")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?CURRENTBUDGET").hidden); })
+      .type("?THISINVOICEAMOUNT", "500")
+      .type("?APIB:INVOICENO", "CO-INV")
+      .choose("?SHEET1", "&Discount")
+      .then([&](Window&) { saved = APIB.InvoiceID; })
+      .key(klv::ui::Key::F10)
+      .then([&](Window& w) {
+        EXPECT_NE(APIB.InvoiceID, saved);
+        EXPECT_EQ(APIB.CODID, 0);
+        for (const char* c : {"?ORIGINALBUDGET", "?ORIGINALCONTRACT", "?CURRENTBUDGET", "?ORIGINALUNITBUDGET"})
+          EXPECT_FALSE(w.control(c).hidden) << c;
+        EXPECT_EQ(w.control("?CHANGEORDERS:PROMPT").text, "Change Orders");
+        EXPECT_EQ(w.control("?SHEET1").selected, 1);
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?APIB:JOBID");
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_sub_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_invoice(saved));
+  EXPECT_EQ(clip(APIB.InvoiceNo), "CO-INV");
+  EXPECT_NE(APIB.CODID, 0);
 }
 
 }  // namespace

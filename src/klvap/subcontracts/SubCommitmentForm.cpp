@@ -71,6 +71,7 @@ class CommitmentForm : public Form {
   void LoadCommitment(bool isNew);
   void UnlinkCommitment();
   void ClearCommitment();
+  void LeaveWithoutCommitment();
   bool Refused();
   bool SwitchConfirmed();
   Level TakeCommitment();
@@ -225,21 +226,25 @@ void CommitmentForm::UnlinkCommitment() {
 }
 
 void CommitmentForm::ClearCommitment() {
-  APIB.PurchaseOrderID = "";
-  APIB.POID = 0;
   RememberedNumber.clear();
   RememberedPOID = 0;
-  w_.display();
+  LeaveWithoutCommitment();
   w_.select("?APIB:PURCHASEORDERID");
+}
+
+// The invoice bills no commitment: no number, no lines listed and nothing billed on them.
+void CommitmentForm::LeaveWithoutCommitment() {
+  APIB.PurchaseOrderID = "";
+  APIB.POID = 0;
+  Lines.clear();
+  Refill();
 }
 
 // The checks on the commitment in POM; true when it was refused (the form already cleared).
 bool CommitmentForm::Refused() {
   if (POM.SubCommitment != 1) {
     klv::ui::message(kWrongType, "Wrong Record Type Selected", MessageIcon::Information);
-    APIB.PurchaseOrderID = "";
-    APIB.POID = 0;
-    w_.display();
+    LeaveWithoutCommitment();
     w_.select("?APIB:PURCHASEORDERID");
     return true;
   }
@@ -333,9 +338,7 @@ Level CommitmentForm::TakePicker() {
   POMASTER.clear();
   POM.POID = static_cast<klv::rt::Long>(DECIMALVARIABLE.to_double());
   if (POMASTER.get(POMASTER.KeyPOID) != 0) {
-    APIB.PurchaseOrderID = "";
-    APIB.POID = 0;
-    w_.display();
+    LeaveWithoutCommitment();
     return Level::Notify;
   }
   APIB.PurchaseOrderID = POM.PONumber;

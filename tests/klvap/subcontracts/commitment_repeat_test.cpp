@@ -1,11 +1,12 @@
 // The subcontract commitment invoice form in a batch that adds one invoice after another:
 // after OK (F10) saves an invoice billing a commitment, the next invoice primed in the same
 // window starts as a new window does (its own proof reference, no commitment lines, their
-// totals blank, the same controls shown and usable, the focus on the first entry), no line of the last commitment
-// can be changed from it (nor from an invoice a refused number left without one), a commitment is taken through the picker without a question about
-// the last one, and the commitments' lines on file are not written. The books and committed
-// costs agree afterwards. The plain form's next invoice likewise shows the contract's rows
-// after an invoice billing a change-order line.
+// totals blank, the same controls shown and usable, the focus on the first entry); no line
+// of the last commitment can be changed from it, a commitment is taken through the picker
+// without a question about the last one, and the commitments' lines on file are not
+// written. An invoice that a refused number leaves without a commitment lists and bills
+// none of its lines. The plain form's next invoice shows the contract's rows again after an
+// invoice billing a change-order line. The books and committed costs agree afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,7 +211,7 @@ TEST_F(CommitmentRepeatTest, TheNextInvoiceStartsAsANewOneWithNothingOfTheLastCo
 
 
 // A standard purchase order's number typed over the commitment leaves the invoice without
-// one: the lines still listed cannot be changed from it.
+// one: none of the commitment's lines stays listed or billed, and none is changed from it.
 TEST_F(CommitmentRepeatTest, NoLineIsChangedOnAnInvoiceLeftWithoutACommitment) {
   POMASTER.clear();
   POM.PONumber = "PO-9";
@@ -220,8 +221,12 @@ TEST_F(CommitmentRepeatTest, NoLineIsChangedOnAnInvoiceLeftWithoutACommitment) {
   script.type("?APIB:PURCHASEORDERID", "SC-1")
       .type("?APIB:PURCHASEORDERID", "PO-9")
       .answer("&OK", "standard Purchase Order")
-      .then([](Window&) { EXPECT_EQ(APIB.POID, 0u); })
-      .select_row("?PODLIST", 1)
+      .then([](Window& w) {
+        EXPECT_EQ(APIB.POID, 0u);
+        EXPECT_EQ(w.control("?PODLIST").source->records(), 0);
+        EXPECT_EQ(w.control("?TOTALCOMMITMENT").shown(), "");
+        EXPECT_EQ(clip(klv::rt::left(w.control("?GROSSAMOUNT").shown())), "0.00");
+      })
       .press("?CHANGELINE")
       .then([](Window& w) { EXPECT_EQ(w.title, "Adding a Subcontract Invoice in Batch (3) Week 5"); })
       .press("?CANCEL");

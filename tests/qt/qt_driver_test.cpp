@@ -524,6 +524,71 @@ TEST(QtDriver, NestedWindowsAreModalAndTheCallerGoesOnAfterwards) {
   EXPECT_LT(at("inner Accepted ?OK"), at("back in outer"));
 }
 
+// A combo and a drop list given other rows while the person's click is still on its way
+// (the button pressed took the focus, and the procedure answers that before the release's
+// click), the click then opening a window over theirs: while that window is open, the combo
+// still shows its text and the drop list its choice, not their first rows.
+TEST(QtDriver, CombosKeepWhatTheyShowWhenTheirRowsChangeUnderANestedWindow) {
+  rt::Text<20> city;
+  rt::Text<1> type;
+  city = "Denver";
+  type = "J";
+  std::atomic<bool> pressed{false}, released{false}, inner_open{false};
+  Procedure p([&] {
+    ui::Window outer("Commitment Invoice");
+    outer.add(ControlKind::Prompt, "?City:Prompt", "City:");
+    auto& combo = outer.add(ControlKind::DropCombo, "?City").bind(rt::ref(city)).choices("Boston|Denver");
+    outer.add(ControlKind::Prompt, "?Type:Prompt", "Type:");
+    auto& drop = outer.add(ControlKind::DropList, "?Type").bind(rt::ref(type)).choices("None|Job|#J|G/L Account|#G");
+    outer.add(ControlKind::Button, "?Change", "&Change");
+    while (outer.accept()) {
+      if (outer.event() == Event::Selected && outer.field() == "?Change" && !pressed) {
+        // The rows are loaded as the focus comes to the button, after the click was sent;
+        // shown at once, as a busy procedure's display is once its interval has passed.
+        pressed = true;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        combo.choices("Allied Roofing|Boston|Denver");
+        drop.choices("Any|#A|None|Job|#J|G/L Account|#G");
+        outer.display();
+      }
+      if (outer.event() != Event::Accepted || outer.field() != "?Change") continue;
+      ui::Window inner("Changing a Detail");
+      inner.add(ControlKind::Button, "?OK", "&OK");
+      inner_open = true;
+      while (inner.accept())
+        if (inner.event() == Event::Accepted) inner.post(Event::CloseWindow);
+      inner_open = false;
+    }
+  });
+  WindowView* outer = view("Commitment Invoice");
+  ASSERT_NE(outer, nullptr);
+  auto* combo = outer->findChild<QComboBox*>("?City");
+  auto* drop = outer->findChild<QComboBox*>("?Type");
+  auto* change = outer->findChild<QPushButton*>("?Change");
+  ASSERT_TRUE(combo && drop && change);
+  ASSERT_TRUE(pump_until([&] { return combo->currentText() == "Denver" && drop->currentText() == "Job"; }));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(outer));
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  QTest::mousePress(change, Qt::LeftButton);
+  ASSERT_TRUE(pump_until([&] { return pressed.load(); }));
+  QTest::mouseRelease(change, Qt::LeftButton);
+  released = true;
+  WindowView* inner = view("Changing a Detail");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(inner_open.load());
+  ASSERT_EQ(combo->count(), 3);
+  ASSERT_EQ(drop->count(), 4);
+  pump(100);
+  EXPECT_EQ(combo->currentText().toStdString(), "Denver");
+  EXPECT_EQ(drop->currentText().toStdString(), "Job");
+  QTest::mouseClick(inner->findChild<QPushButton*>("?OK"), Qt::LeftButton);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->find_view("Changing a Detail") == nullptr; }));
+  EXPECT_TRUE(pump_until([&] { return combo->currentText() == "Denver" && drop->currentText() == "Job"; }));
+  outer->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
 TEST(QtDriver, TwoProceduresRunSideBySide) {
   Log log;
   auto procedure = [&log](std::string title) {

@@ -101,7 +101,7 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
 
   auto* change = qobject_cast<QAbstractButton*>(form->widget("?CHANGELINE"));
   ASSERT_NE(change, nullptr);
-  change->click();
+  QTest::mouseClick(change, Qt::LeftButton);
   WindowView* detail = view("Changing a Commitment Detail");
   ASSERT_NE(detail, nullptr);
   settle();

@@ -589,6 +589,54 @@ TEST(QtDriver, CombosKeepWhatTheyShowWhenTheirRowsChangeUnderANestedWindow) {
   ASSERT_TRUE(p.wait_end());
 }
 
+// Rows given to a combo while the person's typing in it is still on its way leave that
+// typing, and the caret, as they were: the first row does not take its place.
+TEST(QtDriver, AComboGivenRowsKeepsTypingOnItsWay) {
+  rt::Text<20> city;
+  city = "Denver";
+  std::atomic<bool> focused{false}, typed{false}, looked{false};
+  Procedure p([&] {
+    ui::Window w("Cities");
+    w.add(ControlKind::Button, "?Close", "Close");
+    w.add(ControlKind::Prompt, "?City:Prompt", "City:");
+    auto& combo = w.add(ControlKind::DropCombo, "?City").bind(rt::ref(city)).choices("Boston|Denver");
+    while (w.accept()) {
+      if (w.event() == Event::Accepted && w.field() == "?Close") w.post(Event::CloseWindow);
+      if (w.event() != Event::Selected || w.field() != "?City" || focused) continue;
+      focused = true;
+      while (!typed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      combo.choices("Allied Roofing|Boston|Denver");
+      w.display();
+      while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  WindowView* v = view("Cities");
+  ASSERT_NE(v, nullptr);
+  auto* combo = v->findChild<QComboBox*>("?City");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  ASSERT_TRUE(take_focus(combo->lineEdit()));
+  ASSERT_TRUE(pump_until([&] { return focused.load(); }));
+  combo->lineEdit()->setCursorPosition(6);
+  QTest::keyClicks(combo->lineEdit(), "ville");
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Left);
+  typed = true;
+  const bool rebuilt = pump_until([&] { return combo->count() == 3; });
+  const QString shown = combo->lineEdit()->text();
+  const int caret = combo->lineEdit()->cursorPosition();
+  looked = true;
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(shown.toStdString(), "Denverville");
+  EXPECT_EQ(caret, 10);
+  EXPECT_TRUE(pump_until([&] { return Gui::instance()->caught_up(); }));
+  EXPECT_EQ(combo->lineEdit()->text().toStdString(), "Denverville");
+  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(trimmed(city.str()), "Denverville");
+}
+
 TEST(QtDriver, TwoProceduresRunSideBySide) {
   Log log;
   auto procedure = [&log](std::string title) {

@@ -99,7 +99,11 @@ void WindowView::sync_radio(Item& item, bool) {
 }
 
 // The rows are shown in any case; the choice and the typed text only while no input of the
-// person is on its way.
+// person is on its way. Rows rebuilt keep what the widget showed (rebuilding makes Qt show
+// the first row): the text of a combo, typing on its way included, with its caret and
+// selection, and the chosen row of a drop list, found again by its text or else the
+// control's choice. Otherwise a combo whose rows were loaded while a click was on its way
+// would show its first row for as long as the window opened by that click stays open.
 void WindowView::sync_choices(Item& item, bool) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
@@ -107,8 +111,23 @@ void WindowView::sync_choices(Item& item, bool) {
   QComboBox* cb = item.combo;
   if (choices != item.choices) {
     item.choices = choices;
+    QLineEdit* e = item.edit;
+    const QString shown = e ? e->text() : cb->currentText();
+    const bool chosen = cb->currentIndex() >= 0;
+    const int caret = e ? e->cursorPosition() : 0;
+    const int from = e ? e->selectionStart() : -1;
+    const int length = e ? static_cast<int>(e->selectedText().size()) : 0;
     cb->clear();
     for (const auto& t : choices) cb->addItem(q(t));
+    if (e) {
+      if (e->text() != shown) e->setText(shown);
+      if (from < 0) e->setCursorPosition(caret);
+      else if (caret == from) e->setSelection(from + length, -length);  // selected backwards
+      else e->setSelection(from, length);
+    } else {
+      const int again = chosen ? cb->findText(shown, Qt::MatchExactly) : -1;
+      cb->setCurrentIndex(again >= 0 ? again : static_cast<int>(c.selected) - 1);
+    }
   }
   // Row colours of a drop list fed by rows with colours.
   if (rows.columns == 1 && !rows.fg.empty()) {

@@ -592,6 +592,119 @@ TEST(QtDriver, NestedWindowsAreModalAndTheCallerGoesOnAfterwards) {
   EXPECT_LT(at("inner Accepted ?OK"), at("back in outer"));
 }
 
+// A combo and a drop list given other rows while the person's click is still on its way
+// (the button pressed took the focus, and the procedure answers that before the release's
+// click), the click then opening a window over theirs: while that window is open, the combo
+// still shows its text and the drop list its choice, not their first rows.
+TEST(QtDriver, CombosKeepWhatTheyShowWhenTheirRowsChangeUnderANestedWindow) {
+  rt::Text<20> city;
+  rt::Text<1> type;
+  city = "Denver";
+  type = "J";
+  std::atomic<bool> pressed{false}, released{false}, inner_open{false};
+  Procedure p([&] {
+    ui::Window outer("Commitment Invoice");
+    outer.add(ControlKind::Prompt, "?City:Prompt", "City:");
+    auto& combo = outer.add(ControlKind::DropCombo, "?City").bind(rt::ref(city)).choices("Boston|Denver");
+    outer.add(ControlKind::Prompt, "?Type:Prompt", "Type:");
+    auto& drop = outer.add(ControlKind::DropList, "?Type").bind(rt::ref(type)).choices("None|Job|#J|G/L Account|#G");
+    outer.add(ControlKind::Button, "?Change", "&Change");
+    while (outer.accept()) {
+      if (outer.event() == Event::Selected && outer.field() == "?Change" && !pressed) {
+        // The rows are loaded as the focus comes to the button, after the click was sent;
+        // shown at once, as a busy procedure's display is once its interval has passed.
+        pressed = true;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        combo.choices("Allied Roofing|Boston|Denver");
+        drop.choices("Any|#A|None|Job|#J|G/L Account|#G");
+        outer.display();
+      }
+      if (outer.event() != Event::Accepted || outer.field() != "?Change") continue;
+      ui::Window inner("Changing a Detail");
+      inner.add(ControlKind::Button, "?OK", "&OK");
+      inner_open = true;
+      while (inner.accept())
+        if (inner.event() == Event::Accepted) inner.post(Event::CloseWindow);
+      inner_open = false;
+    }
+  });
+  WindowView* outer = view("Commitment Invoice");
+  ASSERT_NE(outer, nullptr);
+  auto* combo = outer->findChild<QComboBox*>("?City");
+  auto* drop = outer->findChild<QComboBox*>("?Type");
+  auto* change = outer->findChild<QPushButton*>("?Change");
+  ASSERT_TRUE(combo && drop && change);
+  ASSERT_TRUE(pump_until([&] { return combo->currentText() == "Denver" && drop->currentText() == "Job"; }));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(outer));
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  QTest::mousePress(change, Qt::LeftButton);
+  ASSERT_TRUE(pump_until([&] { return pressed.load(); }));
+  QTest::mouseRelease(change, Qt::LeftButton);
+  released = true;
+  WindowView* inner = view("Changing a Detail");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(inner_open.load());
+  ASSERT_EQ(combo->count(), 3);
+  ASSERT_EQ(drop->count(), 4);
+  pump(100);
+  EXPECT_EQ(combo->currentText().toStdString(), "Denver");
+  EXPECT_EQ(drop->currentText().toStdString(), "Job");
+  QTest::mouseClick(inner->findChild<QPushButton*>("?OK"), Qt::LeftButton);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->find_view("Changing a Detail") == nullptr; }));
+  EXPECT_TRUE(pump_until([&] { return combo->currentText() == "Denver" && drop->currentText() == "Job"; }));
+  outer->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+// Rows given to a combo while the person's typing in it is still on its way leave that
+// typing, and the caret, as they were: the first row does not take its place.
+TEST(QtDriver, AComboGivenRowsKeepsTypingOnItsWay) {
+  rt::Text<20> city;
+  city = "Denver";
+  std::atomic<bool> focused{false}, typed{false}, looked{false};
+  Procedure p([&] {
+    ui::Window w("Cities");
+    w.add(ControlKind::Button, "?Close", "Close");
+    w.add(ControlKind::Prompt, "?City:Prompt", "City:");
+    auto& combo = w.add(ControlKind::DropCombo, "?City").bind(rt::ref(city)).choices("Boston|Denver");
+    while (w.accept()) {
+      if (w.event() == Event::Accepted && w.field() == "?Close") w.post(Event::CloseWindow);
+      if (w.event() != Event::Selected || w.field() != "?City" || focused) continue;
+      focused = true;
+      while (!typed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      combo.choices("Allied Roofing|Boston|Denver");
+      w.display();
+      while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  WindowView* v = view("Cities");
+  ASSERT_NE(v, nullptr);
+  auto* combo = v->findChild<QComboBox*>("?City");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  ASSERT_TRUE(take_focus(combo->lineEdit()));
+  ASSERT_TRUE(pump_until([&] { return focused.load(); }));
+  combo->lineEdit()->setCursorPosition(6);
+  QTest::keyClicks(combo->lineEdit(), "ville");
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Left);
+  typed = true;
+  const bool rebuilt = pump_until([&] { return combo->count() == 3; });
+  const QString shown = combo->lineEdit()->text();
+  const int caret = combo->lineEdit()->cursorPosition();
+  looked = true;
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(shown.toStdString(), "Denverville");
+  EXPECT_EQ(caret, 10);
+  EXPECT_TRUE(pump_until([&] { return Gui::instance()->caught_up(); }));
+  EXPECT_EQ(combo->lineEdit()->text().toStdString(), "Denverville");
+  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(trimmed(city.str()), "Denverville");
+}
+
 TEST(QtDriver, TwoProceduresRunSideBySide) {
   Log log;
   auto procedure = [&log](std::string title) {

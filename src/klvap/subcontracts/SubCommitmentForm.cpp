@@ -61,6 +61,7 @@ class CommitmentForm : public Form {
 
   void BuildWindow() override;
   Level Init() override;
+  void PrimeFields() override;
   Level TakeAccepted() override;
   Level TakeOK() override;
   Level TakeFieldEvent() override;
@@ -70,6 +71,7 @@ class CommitmentForm : public Form {
   void LoadCommitment(bool isNew);
   void UnlinkCommitment();
   void ClearCommitment();
+  void LeaveWithoutCommitment();
   bool Refused();
   bool SwitchConfirmed();
   Level TakeCommitment();
@@ -145,6 +147,20 @@ Level CommitmentForm::Init() {
   return Level::Benign;
 }
 
+// A new invoice bills no commitment until one is taken. A batch that adds one invoice after
+// another primes the next in the same window: nothing of the last one's commitment stays
+// (its lines, their totals, the highlighted line, the commitment remembered for a switch).
+void CommitmentForm::PrimeFields() {
+  Form::PrimeFields();
+  Lines.clear();
+  RememberedPOID = 0;
+  RememberedNumber.clear();
+  if (window && w_.is_open()) {
+    w_.control("?PODLIST").selected = 0;
+    Refill();
+  }
+}
+
 // The list's rows and totals, and the invoice's figures from what it bills on the lines.
 void CommitmentForm::Refill() {
   Rows->rows.clear();
@@ -210,21 +226,25 @@ void CommitmentForm::UnlinkCommitment() {
 }
 
 void CommitmentForm::ClearCommitment() {
-  APIB.PurchaseOrderID = "";
-  APIB.POID = 0;
   RememberedNumber.clear();
   RememberedPOID = 0;
-  w_.display();
+  LeaveWithoutCommitment();
   w_.select("?APIB:PURCHASEORDERID");
+}
+
+// The invoice bills no commitment: no number, no lines listed and nothing billed on them.
+void CommitmentForm::LeaveWithoutCommitment() {
+  APIB.PurchaseOrderID = "";
+  APIB.POID = 0;
+  Lines.clear();
+  Refill();
 }
 
 // The checks on the commitment in POM; true when it was refused (the form already cleared).
 bool CommitmentForm::Refused() {
   if (POM.SubCommitment != 1) {
     klv::ui::message(kWrongType, "Wrong Record Type Selected", MessageIcon::Information);
-    APIB.PurchaseOrderID = "";
-    APIB.POID = 0;
-    w_.display();
+    LeaveWithoutCommitment();
     w_.select("?APIB:PURCHASEORDERID");
     return true;
   }
@@ -318,9 +338,7 @@ Level CommitmentForm::TakePicker() {
   POMASTER.clear();
   POM.POID = static_cast<klv::rt::Long>(DECIMALVARIABLE.to_double());
   if (POMASTER.get(POMASTER.KeyPOID) != 0) {
-    APIB.PurchaseOrderID = "";
-    APIB.POID = 0;
-    w_.display();
+    LeaveWithoutCommitment();
     return Level::Notify;
   }
   APIB.PurchaseOrderID = POM.PONumber;
@@ -329,9 +347,10 @@ Level CommitmentForm::TakePicker() {
 }
 
 // The selected line in the line form; what it answers becomes this invoice's amount on it.
+// Only a line of the invoice's own commitment: an invoice without one has no line to change.
 Level CommitmentForm::ChangeLine() {
   const long row = w_.control("?PODLIST").selected;
-  if (row < 1 || row > static_cast<long>(Lines.size())) return Level::Notify;
+  if (APIB.POID == 0 || row < 1 || row > static_cast<long>(Lines.size())) return Level::Notify;
   auto& line = Lines[static_cast<std::size_t>(row - 1)];
   const klv::abc::BufferGuard keep(POD);
   PODETAIL.clear();
@@ -340,6 +359,7 @@ Level CommitmentForm::ChangeLine() {
     klv::ui::message(klv::db::error() + " Reading PODetail");
     return Level::Notify;
   }
+  if (static_cast<klv::rt::ULong>(POD.POID) != APIB.POID) return Level::Notify;
   POD.TotalThisInvoice = line.ThisInvoice;
   GLOBALREQUEST = Request == ViewRecord ? ViewRecord : ChangeRecord;
   klvap::UpdatePODetailAPInvoice();

@@ -526,6 +526,27 @@ void Form::PrimeFields() {
   OpenedID = APIB.InvoiceID;
   Notes.SetInvoice(APIB.InvoiceID);
   if (!clip(APIB.JobID).empty()) LookupJobName();
+  if (window && w_.is_open()) StartAsNew();
+}
+
+// The next invoice of a batch that adds one after another, primed in the open window,
+// starts as the window does when it opens for a new invoice: its own proof reference, the
+// billing rows of an invoice without a change order (the commitment form has none), the
+// first tab in front and the focus on the first entry (in wizard mode the save has gone
+// back to the wizard's first step, which takes the focus again once the tab is chosen).
+void Form::StartAsNew() {
+  form_controls::ShowProofReference(w_);
+  if (!BillsCommitment) ShowChangeOrder();
+  w_.select("?SHEET1", 1);
+  if (EntryWizard) {
+    ShowWizardStep();
+    return;
+  }
+  for (const auto& c : w_.controls())
+    if (c->focusable()) {
+      w_.select(c->equate());
+      break;
+    }
 }
 
 klv::ui::Level Form::Kill() {

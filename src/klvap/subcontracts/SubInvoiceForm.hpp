@@ -97,6 +97,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   void ApplyPayTypeDefaults();
   void LookupPaymentAccountName();
   void ShowChangeOrder();
+  // A batch's next new invoice primed in the open window starts as a new window does.
+  void StartAsNew();
   void ShowBackchargeFields();
   void ShowDiscountTotals();
   void TabEmphasis();

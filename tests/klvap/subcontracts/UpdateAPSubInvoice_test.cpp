@@ -489,9 +489,12 @@ TEST_F(UpdateAPSubInvoiceTest, WizardStepsAndARefusalShowTheStepOfItsField) {
       .press("?NEXT")
       .press("?OK")
       .then([](Window& w) {
-        // Saved; the batch inserts again, so the next invoice starts on step 1.
+        // Saved; the batch inserts again, so the next invoice starts on step 1, its first
+        // entry taking what is typed.
         EXPECT_FALSE(w.control("?VENDORGROUP").disabled);
         EXPECT_TRUE(w.control("?SHEET1").disabled);
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?APIB:JOBID");
       })
       .press("?CANCEL");
   APB.Reinsert = 1;

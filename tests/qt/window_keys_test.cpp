@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <atomic>
 #include <filesystem>
@@ -59,7 +60,9 @@ TEST(LibraryWindowKeys, EnterAnswersTheExportsCompletionBoxNotProceedAgain) {
   QTest::keyClick(entry, Qt::Key_Return);
   QMessageBox* box = top_level<QMessageBox>();
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(box->text().startsWith("Export Process Complete")) << box->text().toStdString();
+  // A box naming a file shows its lines as rich text that keeps the path whole.
+  const QString words = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
+  EXPECT_TRUE(words.startsWith("Export Process Complete")) << words.toStdString();
   EXPECT_EQ(box->windowTitle(), "Purchase Order Export");
   EXPECT_TRUE(box->grab().save(screenshot_path("export_complete_box.png")));
   // The desktop gives the keyboard back to the export window (the program it opened for the

@@ -562,20 +562,7 @@ TEST_F(UpdateAPSubInvoiceTest, F2OnTheJobOpensTheJobPickerAndTheChoiceIsTakenAsT
 }
 
 TEST_F(UpdateAPSubInvoiceTest, AChangeOrderLineBillsAgainstItsOwnBudget) {
-  edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
-  JCCOH_FILE.clear();
-  JCCOH.JobID = "120000";
-  JCCOH.ChangeOrderNo = "CO-7";
-  JCCOH.Description = "Added partitions";
-  ASSERT_EQ(JCCOH_FILE.add(), 0);
-  JCCOD_FILE.clear();
-  JCCOD.COID = JCCOH.COID;
-  JCCOD.JobID = "120000";
-  JCCOD.CostCode = "100100S";
-  JCCOD.BudgetRevisionAmt = Money("2000");
-  JCCOD.CostToDate = Money("500");
-  ASSERT_EQ(JCCOD_FILE.add(), 0);
-  const auto codid = JCCOD.CODID;
+  const auto codid = add_change_order_line("500");
   add_sub_invoice("CO-A", "300", codid);  // another invoice of the same line counts
   add_sub_invoice("PLAIN", "900");        // the original contract's does not
   batch_in_buffer();

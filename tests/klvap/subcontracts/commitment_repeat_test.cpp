@@ -15,8 +15,6 @@
 #include "../posting/posting_fixture.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvdata/files/APDETB.hpp"
-#include "klvdata/files/JCCOD.hpp"
-#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -240,18 +238,7 @@ TEST_F(CommitmentRepeatTest, NoLineIsChangedOnAnInvoiceLeftWithoutACommitment) {
 // line's budget in place of the contract's; the next invoice starts with the contract's rows
 // again, on the first tab, with the focus on the job.
 TEST_F(CommitmentRepeatTest, ThePlainFormsNextInvoiceShowsTheContractRowsAfterAChangeOrder) {
-  edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
-  JCCOH_FILE.clear();
-  JCCOH.JobID = "120000";
-  JCCOH.ChangeOrderNo = "CO-7";
-  JCCOH.Description = "Added partitions";
-  ASSERT_EQ(JCCOH_FILE.add(), 0);
-  JCCOD_FILE.clear();
-  JCCOD.COID = JCCOH.COID;
-  JCCOD.JobID = "120000";
-  JCCOD.CostCode = "100100S";
-  JCCOD.BudgetRevisionAmt = Money("2000");
-  ASSERT_EQ(JCCOD_FILE.add(), 0);
+  add_change_order_line();
   batch_in_buffer();
   klv::rt::ULong saved = 0;
   BoxDriver script;

@@ -11,6 +11,8 @@
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/NOTES.hpp"
 
@@ -86,6 +88,25 @@ class SubInvoiceTest : public InvoiceFormTest {
       s.UseChangeOrders = 0;
     });
     add_account("2010", "Subcontracts Payable", "L");
+  }
+  // Change orders on, and change order "CO-7" of job 120000 with a line on cost code
+  // 100100S revising its budget by 2,000 (`cost_to_date` billed on it already); answers
+  // the line's id.
+  klv::rt::ULong add_change_order_line(const char* cost_to_date = "0") {
+    edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
+    JCCOH_FILE.clear();
+    JCCOH.JobID = "120000";
+    JCCOH.ChangeOrderNo = "CO-7";
+    JCCOH.Description = "Added partitions";
+    EXPECT_EQ(JCCOH_FILE.add(), 0);
+    JCCOD_FILE.clear();
+    JCCOD.COID = JCCOH.COID;
+    JCCOD.JobID = "120000";
+    JCCOD.CostCode = "100100S";
+    JCCOD.BudgetRevisionAmt = Money("2000");
+    JCCOD.CostToDate = Money(cost_to_date);
+    EXPECT_EQ(JCCOD_FILE.add(), 0);
+    return JCCOD.CODID;
   }
 };
 

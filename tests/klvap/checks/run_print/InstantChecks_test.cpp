@@ -36,6 +36,14 @@ class Instant : public CheckTest {
     ck::CheckPdfQueue.free();
     ck::PaidQueue.free();
   }
+  // Vendor 40, the subcontractor the progress invoices are paid to.
+  static void add_subcontractor() {
+    using namespace klvdata;
+    APVENDOR.clear();
+    APV.VendorID = 40;
+    APV.VendorName = "Summit Framing";
+    ASSERT_EQ(APVENDOR.add(), 0);
+  }
   // The single row the printing left.
   static void read_row() {
     using namespace klvdata;
@@ -49,10 +57,7 @@ class Instant : public CheckTest {
 
 TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
   using namespace klvdata;
-  APVENDOR.clear();
-  APV.VendorID = 40;
-  APV.VendorName = "Summit Framing";
-  ASSERT_EQ(APVENDOR.add(), 0);
+  add_subcontractor();
   JCHEADER.clear();
   JCH.JobID = "J100";
   JCH.JobName = "Library Annex";
@@ -136,10 +141,7 @@ TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
 // either (the labels printed with nothing after them).
 TEST_F(Instant, AProgressInvoiceWithoutAJobPrintsNoJobLabel) {
   using namespace klvdata;
-  APVENDOR.clear();
-  APV.VendorID = 40;
-  APV.VendorName = "Summit Framing";
-  ASSERT_EQ(APVENDOR.add(), 0);
+  add_subcontractor();
   const struct {
     const char* job;
     const char* code;
@@ -181,10 +183,7 @@ TEST_F(Instant, AProgressInvoiceWithoutAJobPrintsNoJobLabel) {
 // "Cost Code:", "J1" of the job "J100"), and a line that fits prints whole.
 TEST_F(Instant, AProgressLineTooLongForItsColumnEndsOnAWholeWord) {
   using namespace klvdata;
-  APVENDOR.clear();
-  APV.VendorID = 40;
-  APV.VendorName = "Summit Framing";
-  ASSERT_EQ(APVENDOR.add(), 0);
+  add_subcontractor();
   const struct {
     const char* description;
     const char* job;

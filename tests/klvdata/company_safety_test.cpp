@@ -26,6 +26,7 @@
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
+#include "platform/db/raw_sqlite.hpp"
 
 namespace {
 
@@ -71,14 +72,7 @@ unsigned mode_of(const fs::path& p) {
   return st.st_mode & 0777;
 }
 
-void raw_exec(const fs::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
-  sqlite3_free(err);
-  sqlite3_close(h);
-}
+using klv_test::raw_exec;
 
 std::int64_t raw_int(const fs::path& db, const std::string& sql) {
   sqlite3* h = nullptr;

@@ -21,10 +21,8 @@
 namespace klv::host {
 namespace {
 
-TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
-  EXPECT_TRUE(schema_problems_warning({}).isEmpty());
-
-  QTemporaryDir dir;
+// A demo company of two vendors and two invoices in `dir`, made and closed; answers its folder.
+std::string small_demo(const QTemporaryDir& dir) {
   const std::string folder = dir.filePath("demo").toStdString();
   klvdata::demo::DemoOptions options;
   options.vendors = 2;
@@ -34,6 +32,14 @@ TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
   options.password_iterations = 1000;
   klvdata::demo::create_demo_company(folder, options);
   klvdata::close_company();
+  return folder;
+}
+
+TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
+  EXPECT_TRUE(schema_problems_warning({}).isEmpty());
+
+  QTemporaryDir dir;
+  const std::string folder = small_demo(dir);
 
   auto accounts = company_accounts({});
   ASSERT_TRUE(accounts->open(folder).ok);
@@ -57,15 +63,7 @@ TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
 // sign-in dialog or the main window), once.
 TEST(DesktopDamageWarning, ComesWhenTheCheckFindsTheDamage) {
   QTemporaryDir dir;
-  const std::string folder = dir.filePath("demo").toStdString();
-  klvdata::demo::DemoOptions options;
-  options.vendors = 2;
-  options.invoices = 2;
-  options.admin_password = "correct horse";
-  options.clerk_password = "battery staple";
-  options.password_iterations = 1000;
-  klvdata::demo::create_demo_company(folder, options);
-  klvdata::close_company();
+  const std::string folder = small_demo(dir);
   klv_test::damage_root_page(std::filesystem::path(folder) / klvdata::CompanyDatabaseName, "LBFMT");
 
   struct Resume {

@@ -17,6 +17,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -289,49 +290,22 @@ void copy_template_company(const fs::path& folder, const klvdata::NewCompany& co
 
 namespace {
 
+// The user's settings, as the program's variables.
+auto user_settings() {
+  namespace GLO = klvdata::GLO;
+  return std::tie(GLO::PrintPreview, GLO::PreviewZoom, GLO::ListBoxGreenBar, GLO::AudibleBeeps, GLO::RecordCounts,
+                  GLO::Increment, GLO::ConfirmCancel, GLO::LogUserActivity, GLO::ImageX, GLO::ImageY,
+                  GLO::ImageWidth, GLO::ImageHeight, GLO::TempPath, GLO::EasyAutoEntry);
+}
+
 // The user's settings as the program starts with them, taken before any test runs: each
 // test starts from them, whatever an earlier test in the process (in any order) set.
-struct UserSettings {
-  klvdata::Byte PrintPreview = klvdata::GLO::PrintPreview;
-  klvdata::Byte PreviewZoom = klvdata::GLO::PreviewZoom;
-  klvdata::Long ListBoxGreenBar = klvdata::GLO::ListBoxGreenBar;
-  klvdata::Byte AudibleBeeps = klvdata::GLO::AudibleBeeps;
-  klvdata::Byte RecordCounts = klvdata::GLO::RecordCounts;
-  klvdata::Real Increment = klvdata::GLO::Increment;
-  klvdata::Byte ConfirmCancel = klvdata::GLO::ConfirmCancel;
-  klvdata::Byte LogUserActivity = klvdata::GLO::LogUserActivity;
-  klvdata::Long ImageX = klvdata::GLO::ImageX;
-  klvdata::Long ImageY = klvdata::GLO::ImageY;
-  klvdata::Long ImageWidth = klvdata::GLO::ImageWidth;
-  klvdata::Long ImageHeight = klvdata::GLO::ImageHeight;
-  std::string TempPath = klvdata::GLO::TempPath.clipped();
-  klvdata::Byte EasyAutoEntry = klvdata::GLO::EasyAutoEntry;
-
-  void put_back() const {
-    namespace GLO = klvdata::GLO;
-    GLO::PrintPreview = PrintPreview;
-    GLO::PreviewZoom = PreviewZoom;
-    GLO::ListBoxGreenBar = ListBoxGreenBar;
-    GLO::AudibleBeeps = AudibleBeeps;
-    GLO::RecordCounts = RecordCounts;
-    GLO::Increment = Increment;
-    GLO::ConfirmCancel = ConfirmCancel;
-    GLO::LogUserActivity = LogUserActivity;
-    GLO::ImageX = ImageX;
-    GLO::ImageY = ImageY;
-    GLO::ImageWidth = ImageWidth;
-    GLO::ImageHeight = ImageHeight;
-    GLO::TempPath = TempPath;
-    GLO::EasyAutoEntry = EasyAutoEntry;
-  }
-};
-
-const UserSettings settings_at_start;
+const auto settings_at_start = std::apply([](const auto&... v) { return std::make_tuple(v...); }, user_settings());
 
 }  // namespace
 
 void CompanyTest::SetUp() {
-  settings_at_start.put_back();
+  user_settings() = settings_at_start;
   root = make_temp_folder(prefix_);
   copy_template_company(root / "co");
   klvdata::USERID = "ADM";

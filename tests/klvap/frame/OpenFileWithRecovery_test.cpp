@@ -23,6 +23,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/db/raw_sqlite.hpp"
 
 extern char** environ;
 
@@ -49,15 +50,7 @@ struct FRTEST_File : klv::db::FileOf<FRTEST_Record> {
 };
 FRTEST_File FRTEST{"FRTEST", "FRT", []() -> FRTEST_Record& { return FRT; }, FRTEST_fields};
 
-void raw_exec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << sql;
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+using klv_test::raw_exec;
 
 std::string raw_text(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/server_admin.hpp"
 #include "test_schema.hpp"
+#include "raw_sqlite.hpp"
 
 namespace dbtest {
 namespace {
@@ -25,14 +26,7 @@ struct ResumeChecks {
   ~ResumeChecks() { db::pause_damage_checks(false); }
 };
 
-void raw_exec(const std::string& path, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
-  sqlite3_free(err);
-  sqlite3_close(h);
-}
+using klv_test::raw_exec;
 
 // A table of `rows` rows beside the file's own, so that the check reads for a while.
 void add_bulk(const std::string& path, int rows) {

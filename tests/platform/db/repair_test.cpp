@@ -10,20 +10,14 @@
 #include "platform/db/open_files.hpp"
 #include "platform/rt/text.hpp"
 #include "test_schema.hpp"
+#include "raw_sqlite.hpp"
 
 namespace dbtest {
 namespace {
 
 namespace db = klv::db;
 
-void raw_exec(const std::string& path, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
-  sqlite3_free(err);
-  sqlite3_close(h);
-}
+using klv_test::raw_exec;
 
 std::string raw_text(const std::string& path, const std::string& sql) {
   sqlite3* h = nullptr;

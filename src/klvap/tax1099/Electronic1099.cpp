@@ -92,6 +92,8 @@ struct Record {
 
 struct Payee {
   APVENDOR_Record vendor;
+  NameLines names;      // the first and second name lines, in upper case
+  std::string street;   // the street and suite on one line, in upper case
   std::string account;  // the payer's account number for the payee
   std::array<long long, 18> amounts{};  // cents of the eighteen payment amount fields
   bool directSales = false;
@@ -226,6 +228,43 @@ bool PayeePlaceOf(const APVENDOR_Record& v, const std::string& who, PayeePlace& 
   return false;
 }
 
+std::string NameLinesRefusal(const std::string& who, const std::string& name) {
+  return who + " has the name \"" + name + "\", which does not go in whole words on the two name lines of 40 "
+               "characters the tax authority's files give the name that goes with the TIN. Shorten the vendor's name "
+               "(Accounts Payable Vendors, Change) to words of at most 40 characters and 80 in all, as the payee's "
+               "tax records give it.";
+}
+
+std::string StreetRefusal(const std::string& who, const StreetLines& street) {
+  return who + " has the street and suite \"" + street.line + "\" (its two address lines" +
+         (street.shortened ? ", shortened as the post office does" : "") + "), " +
+         std::to_string(street.line.size()) + " characters; the file holds 40 for the street and suite of a "
+         "mailing address. Shorten the vendor's Address and Address 2 (Accounts Payable Vendors, Change) so that "
+         "together they take at most 40 characters, or untag the vendor in the 1099 Printing Options window to "
+         "leave it out.";
+}
+
+std::string NotesText(const std::vector<std::string>& notes) {
+  if (notes.empty()) return "";
+  std::string text = "||Written otherwise than the vendor holds it:";
+  const std::size_t named = std::min<std::size_t>(notes.size(), 20);
+  for (std::size_t i = 0; i < named; ++i) text += "|" + notes[i];
+  if (notes.size() > named) text += "|and " + std::to_string(notes.size() - named) + " more.";
+  return text;
+}
+
+std::string RecipientCityLine(const APVENDOR_Record& v, std::string_view gap) {
+  const std::string city = clip(v.City.str()), state = clip(v.State.str()), zip = clip(v.Zip.str());
+  std::string line = city;
+  if (!state.empty()) line += (line.empty() ? "" : ", ") + state;
+  if (!zip.empty()) line += (line.empty() ? "" : std::string(gap)) + zip;
+  PayeePlace place;
+  std::string refusal;
+  if (PayeePlaceOf(v, "", place, refusal) && place.kind != PayeePlace::Kind::UnitedStates)
+    line += (line.empty() ? "" : " ") + place.country;
+  return line;
+}
+
 std::string PayerTin(std::string_view federalId) { return Digits(federalId).substr(0, 9); }
 
 std::string PayeeTinRefusal(const std::string& who, std::string_view federalId) {
@@ -335,7 +374,17 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   Payer p;
   p.tin = PayerTin(SYS.FedTaxID.str());
   p.name = upper(clip(COMPANYNAME.str()));
-  p.address = upper(clip(SYS.Address1.str()) + " " + clip(SYS.Address2.str()));
+  // The street and suite share the 40 positions of the mailing address: shortened as the
+  // post office does when they do not fit, the run refused when even that is too long.
+  StreetLines payerStreet;
+  if (!StreetOnOneLine(AsciiText(clip(SYS.Address1.str())), AsciiText(clip(SYS.Address2.str())), 40, payerStreet)) {
+    out.error = "The company's address \"" + payerStreet.line + "\" (its two address lines, shortened as the post "
+                "office does) takes " + std::to_string(payerStreet.line.size()) + " characters; the file holds 40 "
+                "for the street and suite. Shorten the company's address lines in its settings so that together "
+                "they take at most 40 characters.";
+    return out;
+  }
+  p.address = upper(payerStreet.line);
   p.city = upper(clip(SYS.City.str()));
   p.state = upper(clip(SYS.State.str()));
   p.zip = zip9(SYS.Zip.str());
@@ -353,9 +402,9 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 == 0) continue;
     const int type = APV.Print1099;
-    // The payees that get a return (the minimum reached, or tax withheld), with something
-    // to report.
-    if (!GetsReturn1099(APV, APH, minimum) || (APH.Amount == 0 && WithheldOnReturn(APV, APH) == Dec(0))) continue;
+    // The payees that get a return (something to report, and the minimum reached or tax
+    // withheld).
+    if (!GetsReturn1099(APV, APH, minimum)) continue;
     const std::string who = PayeeWho();
     if (type == 4) {  // the file carries no 1099-DIV returns: named in the outcome
       out.leftOut.push_back(who + ": a 1099-DIV payee; this file carries 1099-MISC, 1099-INT and 1099-NEC "
@@ -363,7 +412,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       continue;
     }
     if (type < 1 || type > 3) continue;
-    Payee payee{APV, {}, {}, false, false, {}, upper(clip(APH.Box7String.str()))};
+    Payee payee{APV, {}, {}, {}, {}, false, false, {}, upper(clip(APH.Box7String.str()))};
     const std::array<Dec, 15> box = StoredBoxes();
     std::array<long long, 15> amount{};
     if (APV.Print1099Box == 99) {
@@ -418,6 +467,23 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
         return out;
       }
     }
+    // The name that goes with the TIN on the first name line, what does not fit and else
+    // the business name on the second, whole words; the street and suite on one line.
+    if (const std::string name = upper(NameLine(APV.VendorName.str()));
+        !PayeeNameLines(name, APV.DBA != 0 ? upper(NameLine(APV.DBAName.str())) : "", 40, payee.names)) {
+      out.error = NameLinesRefusal(who, name);
+      return out;
+    }
+    if (payee.names.dbaLeftOut)
+      out.notes.push_back(who + ": its name takes both name lines, so its DBA name \"" + clip(APV.DBAName.str()) +
+                          "\" is not in the file.");
+    StreetLines street;
+    if (!StreetOnOneLine(AsciiText(clip(clean(APV.Address.str()))), AsciiText(clip(clean(APV.Address2.str()))), 40,
+                         street)) {
+      out.error = StreetRefusal(who, street);
+      return out;
+    }
+    payee.street = upper(street.line);
     byType[type].push_back(std::move(payee));
   }
   for (const auto& [type, list] : byType) payees += static_cast<long>(list.size());
@@ -489,14 +555,9 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
         b.num(55 + 12 * f, 12, e.amounts[f]);
         totals[f] += e.amounts[f];
       }
-      // The name that goes with the TIN on the first line, the business name (or what
-      // did not fit) on the second, each ending on a whole word.
-      std::string more;
-      const std::string first = WholeWords(upper(NameLine(v.VendorName.str())), 40, &more);
-      const std::string dba = v.DBA != 0 ? upper(NameLine(v.DBAName.str())) : "";
-      b.put(288, 40, first);
-      b.put(328, 40, WholeWords(dba.empty() ? more : dba, 40));
-      b.put(368, 40, upper(clip(clean(v.Address.str()))) + " " + upper(clip(clean(v.Address2.str()))));
+      b.put(288, 40, e.names.first);
+      b.put(328, 40, e.names.second);
+      b.put(368, 40, e.street);
       if (e.foreign) {
         b.put(287, 1, "1");
         b.put(448, 51, e.foreignPlace);
@@ -647,6 +708,7 @@ void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
     for (std::size_t i = 0; i < named; ++i) text += "|" + r.leftOut[i];
     if (r.leftOut.size() > named) text += "|and " + std::to_string(r.leftOut.size() - named) + " more.";
   }
+  text += NotesText(r.notes);
   klv::ui::message(text, "Magnetic Media Reporting", "ap.ico", "&OK");
   OpenWithShell(nullptr, target.string());
 }

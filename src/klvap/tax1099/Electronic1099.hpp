@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "klvap/tax1099/FileText.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "platform/db/text_file.hpp"
 #include "platform/rt/decimal.hpp"
@@ -63,6 +64,9 @@ struct Electronic1099Outcome {
   // The tagged payees with amounts for the year that the file does not carry, each
   // "Vendor 12 (Name): why".
   std::vector<std::string> leftOut;
+  // What the file carries otherwise than the vendor holds it, each "Vendor 12 (Name): what"
+  // (a DBA name without room on the name lines).
+  std::vector<std::string> notes;
 };
 
 // Writes the file for tax year `year` to `target` (created private, 0600): the records go to
@@ -110,6 +114,22 @@ struct PayeePlace {
 // country abroad.
 bool PayeePlaceOf(const klvdata::APVENDOR_Record& v, const std::string& who, PayeePlace& place,
                   std::string& refusal);
+
+// Why a payee's name does not go on the files' two name lines (naming `who` and what to
+// change), and why its street and suite do not go on the 40 positions of the fixed-width
+// file's mailing address even shortened (StreetOnOneLine).
+std::string NameLinesRefusal(const std::string& who, const std::string& name);
+std::string StreetRefusal(const std::string& who, const StreetLines& street);
+
+// The notes of a run for its completion message ("||Written otherwise than the vendor
+// holds it:" and at most twenty of them), or empty.
+std::string NotesText(const std::vector<std::string>& notes);
+
+// The recipient's city line on the paper forms and in the previews: the city, ", ", the
+// state or province, `gap` and the ZIP or postal code (a blank part and its separator
+// left out), and for an address in Canada or abroad (PayeePlaceOf) the country's
+// name, as the file names it: "Toronto, ON M5R 2A5 CANADA".
+std::string RecipientCityLine(const klvdata::APVENDOR_Record& v, std::string_view gap = " ");
 
 // The payer's TIN as both files write it: the first nine digits of the company's id.
 std::string PayerTin(std::string_view federalId);

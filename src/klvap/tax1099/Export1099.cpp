@@ -122,9 +122,6 @@ std::string amount(const Dec& d) {
 // Pena, "Nº" No), without commas and periods, clipped.
 std::string portal_text(const std::string& text) { return clip(WithoutCommasAndPeriods(AsciiText(clip(text)))); }
 
-// A name for the portal's name columns: a row's text of at most 40 characters.
-std::string name_text(const std::string& name) { return clip(portal_text(name).substr(0, 40)); }
-
 // The country columns' codes: the United States and Canada.
 const char* country_code(PayeePlace::Kind kind) { return kind == PayeePlace::Kind::Canada ? "CA" : "US"; }
 
@@ -241,26 +238,49 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     std::vector<std::string> row = payer;
     const bool ssn = SocialSecurityForm(id);
     // The name that goes with the TIN: a person's first and last name in their columns, a
-    // business's name on line 1; a DBA name on line 2 of either.
-    const std::string dba = APV.DBA != 0 ? name_text(APV.DBAName.str()) : "";
+    // business's name on lines 1 and 2 as the fixed-width file's name lines (what does not
+    // fit on line 1 on line 2, whole words); a DBA name on line 2 when the name leaves it
+    // free.
+    const std::string dba = APV.DBA != 0 ? portal_text(APV.DBAName.str()) : "";
     std::string first, last;
-    if (ssn && !PersonName(clip(APV.VendorName.str()), first, last)) {
-      out.error = who + " has a social security number, but its name is not written as a person's, Last;First "
-                        "(the name that goes with the number).";
+    NameLines names;
+    if (ssn) {
+      if (!PersonName(clip(APV.VendorName.str()), first, last)) {
+        out.error = who + " has a social security number, but its name is not written as a person's, Last;First "
+                          "(the name that goes with the number).";
+        return out;
+      }
+      first = portal_text(first);
+      last = portal_text(last);
+      if (first.size() > 40 || last.size() > 40) {
+        out.error = who + " has a first or last name longer than the 40 characters of its column. Shorten the "
+                          "vendor's name (Accounts Payable Vendors, Change) as the payee's tax records give it.";
+        return out;
+      }
+      names.second = dba;
+    } else if (const std::string name = portal_text(APV.VendorName.str()); !PayeeNameLines(name, dba, 40, names)) {
+      out.error = NameLinesRefusal(who, name);
       return out;
     }
+    if (names.dbaLeftOut)
+      out.notes.push_back(who + ": its name takes both name lines, so its DBA name \"" + clip(APV.DBAName.str()) +
+                          "\" is not in the file.");
+    // The street and suite as the fixed-width file has them: shortened as the post office
+    // does when together they pass its 40 positions.
+    StreetLines street;
+    StreetOnOneLine(portal_text(APV.Address.str()), portal_text(APV.Address2.str()), 40, street);
     const std::vector<std::string> recipient = {ssn ? "SSN" : "EIN",
                                                 Digits(id),
                                                 ssn ? "I" : "B",
-                                                ssn ? "" : name_text(APV.VendorName.str()),
-                                                dba,
-                                                name_text(first),
+                                                names.first,
+                                                names.second,
+                                                first,
                                                 "",
-                                                name_text(last),
+                                                last,
                                                 "",
                                                 country_code(place.kind),
-                                                portal_text(APV.Address.str()),
-                                                portal_text(APV.Address2.str()),
+                                                street.first,
+                                                street.second,
                                                 portal_text(APV.City.str()),
                                                 place.state,
                                                 postal_code(APV.Zip.str(), place.kind),
@@ -351,7 +371,7 @@ void Export1099() {
   }
   if (r.files.size() == 1) {
     klv::ui::message("A text file has been created for uploading 1099-" + type + " information to the|IRS website. The "
-                     "filename is:|     " + r.files[0].string(),
+                     "filename is:|     " + r.files[0].string() + NotesText(r.notes),
                      "Text File Created");
   } else {
     std::string text = "Text files for uploading 1099-" + type +
@@ -360,6 +380,7 @@ void Export1099() {
                        std::to_string(r.payees) + " vendors, the system has created the following " +
                        std::to_string(r.files.size()) + " text files|for uploading:";
     for (const auto& f : r.files) text += "|     " + f.string();
+    text += NotesText(r.notes);
     klv::ui::message(text, "Text Files Created");
   }
   OpenWithShell(nullptr, r.files.front().string());

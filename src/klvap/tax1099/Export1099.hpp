@@ -21,6 +21,8 @@ struct PortalOutcome {
   std::string error;                         // why nothing was written
   long payees = 0;
   std::vector<std::filesystem::path> files;  // in the order written
+  // What the files carry otherwise than the vendor holds it, each "Vendor 12 (Name): what".
+  std::vector<std::string> notes;
 };
 
 // Writes the portal files of the type for the tagged vendors (TAGQUE) and tax year `year`
@@ -37,8 +39,12 @@ struct PortalOutcome {
 // "Form Account Number" the fixed-width file's account number (PayerAccountNumbers). Each
 // amount goes under the column whose title names its box's meaning. A payee with a social
 // security number goes out as a person (name type
-// "I", first and last name), any other as a business (name type "B", its name on line 1);
-// a DBA name goes on line 2. A payee whose boxes were divided by hand exports its stored
+// "I", first and last name), any other as a business (name type "B", its name on lines 1
+// and 2 as the fixed-width file's name lines, PayeeNameLines); a DBA name goes on line 2
+// when the name leaves it free (else it is left out and named in `notes`). The street and
+// suite lines are shortened as the post office does when together they pass the 40
+// positions the fixed-width file gives them (StreetOnOneLine), so both files carry the
+// same words. A payee whose boxes were divided by hand exports its stored
 // boxes. A 1099-NEC vendor's box becomes 1 in the rows; it is stored on the vendor (when
 // `mayChangeVendors`) only once the files are written.
 PortalOutcome WritePortalFiles(int year, const std::string& type, const std::filesystem::path& folder,

@@ -1,9 +1,13 @@
-// The Windows-1252 letters in ASCII, the postal states of the United States and name lines
-// cut after whole words, for the tax authority's fixed-width file.
+// The Windows-1252 letters in ASCII, the postal states of the United States, name lines
+// cut after whole words and the street and suite shortened as the post office does, for
+// the tax authority's files.
 #include "klvap/tax1099/FileText.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <utility>
+#include <vector>
 
 namespace klvap::tax1099 {
 
@@ -33,6 +37,53 @@ constexpr std::array<std::string_view, 62> kPostalStates = {
     "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM",
     "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA",
     "WV", "WI", "WY", "AS", "FM", "GU", "MH", "MP", "PW", "PR", "VI", "AA", "AE", "AP"};
+
+// The post office's usual abbreviations of street suffixes, secondary units and
+// directions (word, abbreviation).
+constexpr std::pair<std::string_view, std::string_view> kPostal[] = {
+    {"ALLEY", "Aly"},       {"AVENUE", "Ave"},      {"BOULEVARD", "Blvd"},  {"BYPASS", "Byp"},
+    {"CAUSEWAY", "Cswy"},   {"CENTER", "Ctr"},      {"CENTRE", "Ctr"},      {"CIRCLE", "Cir"},
+    {"COURT", "Ct"},        {"COVE", "Cv"},         {"CRESCENT", "Cres"},   {"CROSSING", "Xing"},
+    {"DRIVE", "Dr"},        {"EXPRESSWAY", "Expy"}, {"EXTENSION", "Ext"},   {"FREEWAY", "Fwy"},
+    {"GARDENS", "Gdns"},    {"HEIGHTS", "Hts"},     {"HIGHWAY", "Hwy"},     {"JUNCTION", "Jct"},
+    {"LANE", "Ln"},         {"MANOR", "Mnr"},       {"MEADOWS", "Mdws"},    {"MOUNTAIN", "Mtn"},
+    {"PARKWAY", "Pkwy"},    {"PLACE", "Pl"},        {"PLAZA", "Plz"},       {"POINT", "Pt"},
+    {"RIDGE", "Rdg"},       {"ROAD", "Rd"},         {"ROUTE", "Rte"},       {"SQUARE", "Sq"},
+    {"STATION", "Sta"},     {"STREET", "St"},       {"TERRACE", "Ter"},     {"TRAIL", "Trl"},
+    {"TURNPIKE", "Tpke"},   {"VILLAGE", "Vlg"},
+    {"APARTMENT", "Apt"},   {"BASEMENT", "Bsmt"},   {"BUILDING", "Bldg"},   {"DEPARTMENT", "Dept"},
+    {"FLOOR", "Fl"},        {"FRONT", "Frnt"},      {"HANGAR", "Hngr"},     {"LOBBY", "Lbby"},
+    {"LOWER", "Lowr"},      {"OFFICE", "Ofc"},      {"PENTHOUSE", "Ph"},    {"ROOM", "Rm"},
+    {"SPACE", "Spc"},       {"SUITE", "Ste"},       {"TRAILER", "Trlr"},    {"UPPER", "Uppr"},
+    {"NORTH", "N"},         {"SOUTH", "S"},         {"EAST", "E"},          {"WEST", "W"},
+    {"NORTHEAST", "NE"},    {"NORTHWEST", "NW"},    {"SOUTHEAST", "SE"},    {"SOUTHWEST", "SW"}};
+
+std::string upper_ascii(std::string_view w) {
+  std::string u(w);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) break;
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// The text with single blanks and no blanks at either end.
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
 
 }  // namespace
 
@@ -78,6 +129,66 @@ std::string WholeWords(std::string_view text, std::size_t width, std::string* re
   }
   if (rest) *rest = left;
   return line;
+}
+
+bool PayeeNameLines(std::string_view name, std::string_view dba, std::size_t width, NameLines& out) {
+  out = {};
+  std::string rest, more;
+  out.first = WholeWords(name, width, &rest);
+  const std::string business = joined(words_of(dba));
+  if (rest.empty()) {
+    if (business.size() <= width)
+      out.second = business;
+    else
+      out.dbaLeftOut = true;
+    return joined(words_of(name)) == out.first;  // false: one word longer than the line
+  }
+  out.second = WholeWords(rest, width, &more);
+  out.dbaLeftOut = !business.empty();
+  return more.empty() && joined(words_of(name)) == out.first + " " + out.second;
+}
+
+std::string PostalAbbreviations(std::string_view text) {
+  const std::vector<std::string> words = words_of(text);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    // A word's own period or comma stays after its abbreviation ("Suite," Ste,), a
+    // period of the word itself goes ("Bldg." stays as typed).
+    std::string word = words[i], tail;
+    while (!word.empty() && (word.back() == ',' || word.back() == '.')) {
+      tail.insert(tail.begin(), word.back());
+      word.pop_back();
+    }
+    const std::string u = upper_ascii(word);
+    if (u == "POST" && i + 2 < words.size() && upper_ascii(words[i + 1]) == "OFFICE" &&
+        upper_ascii(words[i + 2]).rfind("BOX", 0) == 0) {
+      out.emplace_back("PO");
+      ++i;  // "Office" goes; "Box" follows as it stands
+      continue;
+    }
+    std::string shortened = words[i];
+    for (const auto& [full, abbreviation] : kPostal)
+      if (u == full) {
+        shortened = std::string(abbreviation) + (tail.find(',') != std::string::npos ? "," : "");
+        break;
+      }
+    out.push_back(shortened);
+  }
+  return joined(out);
+}
+
+bool StreetOnOneLine(std::string_view street, std::string_view suite, std::size_t width, StreetLines& out) {
+  out = {};
+  out.first = joined(words_of(street));
+  out.second = joined(words_of(suite));
+  auto line = [&out] { return out.first + (out.first.empty() || out.second.empty() ? "" : " ") + out.second; };
+  out.line = line();
+  if (out.line.size() <= width) return true;
+  out.first = PostalAbbreviations(out.first);
+  out.second = PostalAbbreviations(out.second);
+  out.shortened = true;
+  out.line = line();
+  return out.line.size() <= width;
 }
 
 }  // namespace klvap::tax1099

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -42,7 +43,7 @@ BandLayout IntDetail() {
       {"APH:Box5", 5073, 2583, N, N, "@n19.2b", R},
       {"APV:Address", 1125, 2698},
       {"APV:Address2", 1125, 2865},
-      {"RecipientThree", 1125, 3198},
+      {"RecipientThree", 1125, 3198, N, N, "@s80"},
       {"APH:Box6", 3698, 3229, N, N, "@n19.2b", R},
       {"APH:Box7String", 5552, 3229, 1219, N, "@s20"},
       {"APH:Box8", 3698, 3885, N, N, "@n19.2b", R},
@@ -162,7 +163,7 @@ BandLayout IntSelfMailer() {
       {"APV:Address", 917, 3104},
       {"APH:Box6", 4250, 3312, 1187, N, amount, R},
       {"APH:Box7String", 5646, 3312, 1167, N, "@s20"},
-      {"RecipientThree", 917, 3625},
+      {"RecipientThree", 917, 3625, N, N, "@s80"},
       {"APH:Box8", 4250, 3812, 1187, N, amount, R},
       {"APH:Box9", 5656, 3812, 1156, N, amount, R},
       {"APH:Box10", 4250, 4312, 1187, 198, amount, R},
@@ -280,7 +281,7 @@ const FormLayout& IntForm() {
       SampleNames(l);
     };
     s.recipient = [](FormLocals& l, bool, bool sample) {
-      if (!sample) l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());
+      if (!sample) l.RecipientThree = RecipientCityLine(APV);
     };
     // The reported amounts: the fourteen amount boxes but box 4 (withholding, summed apart).
     s.amount = [] {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -255,7 +256,7 @@ void MiscRecipient(FormLocals& l, bool blank, bool sample) {
     }
   }
   if (!sample)
-    l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());
+    l.RecipientThree = RecipientCityLine(APV);
 }
 
 // What the forms of the 1099-MISC family share; the caller sets the layout's bands.

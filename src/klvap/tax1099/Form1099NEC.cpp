@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -66,7 +67,7 @@ BandLayout NecDetail() {
       {"VendorDBA", 865, 1667},
       {"RecipientTwo", 865, 2000, Natural, Natural, "@s80"},
       {"APH:Box4", 5302, 2187, 1021, Natural, "@n19.2b", Align::Right},
-      {"RecipientThree", 865, 2333},
+      {"RecipientThree", 865, 2333, Natural, Natural, "@s80"},
       {"APH:Box16a", 3844, 2531, 1021, 198, "@n19.2b", Align::Right},
       {"APH:Box17a", 5135, 2531, 1021, Natural, "@s20"},
       {"APH:Box18a", 6656, 2531, 1021, 198, "@n19.2b", Align::Right},
@@ -169,10 +170,9 @@ const FormLayout& NecForm() {
     s.recipient = [](FormLocals& l, bool blank, bool sample) {
       if (sample) return;
       const std::string a1 = clip(APV.Address.str()), a2 = clip(APV.Address2.str());
-      const std::string city = clip(APV.City.str()), state = clip(APV.State.str()), zip = clip(APV.Zip.str());
       if (!blank) {
         l.RecipientTwo = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + "  " + a2);
-        l.RecipientThree = city + ", " + state + " " + zip;
+        l.RecipientThree = RecipientCityLine(APV);
         return;
       }
       if (!clip(l.VendorDBA.str()).empty()) {
@@ -182,7 +182,7 @@ const FormLayout& NecForm() {
         l.RecipientOne = APV.Address.str();
         l.RecipientTwo = APV.Address2.str();
       }
-      l.RecipientThree = city.empty() ? state + " " + zip : city + "," + state + " " + zip;
+      l.RecipientThree = RecipientCityLine(APV);
     };
     s.amount = [] { return klv::rt::Dec(APH.Box1); };
     s.withheld = [] { return klv::rt::Dec(APH.Box4); };

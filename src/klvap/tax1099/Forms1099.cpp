@@ -285,7 +285,7 @@ std::vector<FieldAt> MiscStockNames(Long recipientIdWidth) {
       {"VendorDBA", 865, 2385},
       {"APV:Address", 865, 2698},
       {"APV:Address2", 865, 2865},
-      {"RecipientThree", 865, 3198},
+      {"RecipientThree", 865, 3198, N, N, "@s80"},
   };
 }
 
@@ -325,7 +325,7 @@ std::vector<CopyField> DrawnFormNames(bool phone) {
   line("APV:VendorName", 2500);
   line("RecipientOne", 2615);
   f.push_back({"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"});  // 80 on Copy 2
-  line("RecipientThree", 2844);
+  f.push_back({"RecipientThree", 2844, 615, 4677, "@s80"});  // the country after a foreign postal code
   return f;
 }
 

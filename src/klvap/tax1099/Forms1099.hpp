@@ -97,7 +97,7 @@ struct FormLocals {
   klv::rt::Text<50> PayerOne, PayerTwo, PayerThree;
   klv::rt::Text<50> RecipientOne;
   klv::rt::Text<80> RecipientTwo;
-  klv::rt::Text<50> RecipientThree;
+  klv::rt::Text<80> RecipientThree;  // the city line, with a foreign address's country
   klv::rt::Text<2> TwoDigitTaxYear;
   klv::rt::Text<50> VendorDBA;
   klv::rt::Text<1> Box7;

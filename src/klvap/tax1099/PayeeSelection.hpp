@@ -5,7 +5,8 @@
 // reaches the company's 1099 minimum (no minimum: every payee), or, whatever the amount,
 // when federal income tax was withheld from it: the tax authority asks for a return for
 // every person from whom any federal income tax was withheld under the backup withholding
-// rules, regardless of the amount of the payment.
+// rules, regardless of the amount of the payment. A return with nothing to report (a
+// history row of 0.00 and no withholding) reaches none of them.
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "platform/rt/decimal.hpp"
@@ -20,9 +21,15 @@ namespace klvap::tax1099 {
 // to another box and box 4 is not reported).
 klv::rt::Dec WithheldOnReturn(const klvdata::APVENDOR_Record& v, const klvdata::APHIST_Record& h);
 
-// Whether the payee gets its return: its year's amount `h.Amount` at or above `minimum`
-// (the minimum itself gets one; a zero minimum takes every payee), or federal income tax
-// withheld (WithheldOnReturn not zero) whatever the amount.
+// Whether the payee's return has anything to report: a year's amount, federal income tax
+// withheld, or (boxes divided by hand, code 99) an amount in one of its boxes.
+bool ReportsSomething1099(const klvdata::APVENDOR_Record& v, const klvdata::APHIST_Record& h);
+
+// Whether the payee gets its return: something to report (ReportsSomething1099; a return
+// of nothing but zeros goes nowhere, whatever the minimum), and its year's amount
+// `h.Amount` at or above `minimum` (the minimum itself gets one; a zero minimum takes every
+// payee with something to report) or federal income tax withheld (WithheldOnReturn not
+// zero) whatever the amount.
 bool GetsReturn1099(const klvdata::APVENDOR_Record& v, const klvdata::APHIST_Record& h, const klv::rt::Dec& minimum);
 
 }  // namespace klvap::tax1099

@@ -10,6 +10,7 @@
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/FederalId.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
 #include "klvap/shared/UserRights.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -172,7 +173,7 @@ class Preview : public UpdateForm {
   klv::rt::Byte CustomAllocation = 0;
   klv::rt::Byte BoxCode = 0;  // the vendor's box code until OK
   klv::rt::Text<40> Payer[6]{};
-  klv::rt::Text<50> Recipient[5]{};
+  klv::rt::Text<80> Recipient[5]{};
   klv::rt::Text<15> RecipientId{}, PayerId{};
 
   Level Init() override {
@@ -270,7 +271,7 @@ class Preview : public UpdateForm {
     for (int i = 0; i < 5; ++i)
       w.add(ControlKind::String, "?Recipient" + std::to_string(i + 1), "", &recipient)
           .bind(klv::rt::ref(Recipient[i]))
-          .pict("@s50")
+          .pict("@s80")
           .place(10, y + 10 + i * 11, 220, 10);
     y += 74;
     w.add(ControlKind::Prompt, "?Account:Prompt", "Account number (see instructions)").place(8, y, 120, 10);
@@ -388,7 +389,7 @@ std::array<std::string, 5> RecipientLines(const APHIST_Record&, const APVENDOR_R
   if (v.DBA == 1 && !clip(v.DBAName.str()).empty()) lines[1] = "dba " + clip(v.DBAName.str());
   lines[2] = clip(v.Address.str());
   lines[3] = clip(v.Address2.str());
-  lines[4] = city_line(v.City.str(), v.State.str(), v.Zip.str());
+  lines[4] = RecipientCityLine(v, "  ");  // the country of an address abroad after it
   return lines;
 }
 

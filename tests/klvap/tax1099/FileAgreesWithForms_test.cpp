@@ -1,14 +1,19 @@
 // The paper forms, Form 1096 and the electronic file of one year for a table of payees and
 // boxes: each amount a form prints is in the file under its amount code, and each form
 // type's count, total reported and federal income tax withheld on its Form 1096 are the
-// file's payee count and control totals (the file read back by the test's own reader).
+// file's payee count and control totals (the file read back by the test's own reader);
+// and at the minimums 0 and 600 the forms, Form 1096, the file and the portal's files
+// carry the same payees, none of them a payee with nothing to report.
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "electronic_file_reader.hpp"
 #include "forms_fixture.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/Export1099.hpp"
 #include "platform/rt/ini.hpp"
+#include "portal_file_reader.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace tax1099_FileAgreesWithForms_test {
@@ -130,6 +135,88 @@ TEST_F(FormsTest, ThePaperFormsForm1096AndTheFileAgree) {
     EXPECT_EQ(one(page, printed_amount(withheld)).x, 500 + 4937);
   }
   EXPECT_EQ(klv::rt::Dec(m.NecWithheld), dec("363.45"));
+}
+
+
+TEST_F(FormsTest, AtMinimumsZeroAnd600EveryOutputCarriesTheSamePayees) {
+  // 1099-NEC: nothing paid; a cent under 600; 600; nothing paid but 40.00 withheld.
+  // 1099-MISC (box 1): nothing paid; 2,400.00.
+  payee({10, "Alder Electric", "0.00"});
+  payee({11, "Birch Paving", "599.99", 3, "12-3456789"});
+  payee({12, "Cedar Roofing", "600.00", 3, "23-4567890"});
+  payee({13, "Dogwood Tile", "0.00", 3, "34-5678901"}, [](APHIST_Record& h) { h.Box4 = 40; });
+  payee({20, "Elm Rentals", "0.00", 1, "45-6789012"});
+  allocation(20, 1);
+  payee({21, "Fir Rentals", "2400.00", 1, "56-7890123"});
+  allocation(21, 1);
+  const char* names[] = {"Alder Electric", "Birch Paving", "Cedar Roofing", "Dogwood Tile", "Elm Rentals",
+                         "Fir Rentals"};
+  struct Run {
+    const char* minimum;
+    std::set<std::string> nec, misc;  // the payees that get a return
+  };
+  const Run runs[] = {
+      {"600.00", {"Cedar Roofing", "Dogwood Tile"}, {"Fir Rentals"}},
+      {"0.00", {"Birch Paving", "Cedar Roofing", "Dogwood Tile"}, {"Fir Rentals"}},
+  };
+  auto& m = Module();
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::string("minimum ") + run.minimum);
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.MinimumAmount1099 = std::string_view(run.minimum);
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    auto vendors = [](std::size_t n) { return "for " + std::to_string(n) + (n == 1 ? " vendor." : " vendors."); };
+    const auto nec = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, vendors(run.nec.size()));
+    const auto misc = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, vendors(run.misc.size()));
+    m.Form1096Types = "NM";
+    const auto f1096 = pages_of("Form 1096", [] { klvap::tax1099::Print1096(); });
+    ASSERT_EQ(f1096.size(), 2u);
+    const ElectronicFile written = write_electronic_2025();
+    ASSERT_TRUE(written.outcome.written) << written.outcome.error;
+    const auto file = reader1099::read_file(written.text);
+    fs::create_directories(root / "portal");
+    std::vector<std::string> faults;
+    std::map<std::string, std::vector<portal_reader::Payee>> portal;
+    for (const char* type : {"NEC", "MISC"}) {
+      const auto r = klvap::tax1099::WritePortalFiles(2025, type, root / "portal", std::string(type) + ".csv", true, false);
+      ASSERT_TRUE(r.written) << r.error;
+      portal[type] = portal_reader::check_file(root / "portal" / (std::string(type) + ".csv"), type, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+
+    struct Output {
+      const char* type;
+      const std::vector<Page>& pages;
+      const char* ret;
+      std::size_t page1096;
+      klv::rt::ULong count;
+      const std::set<std::string>& want;
+    };
+    const Output outputs[] = {{"NEC", nec, "NE", 0, m.NecCount, run.nec}, {"MISC", misc, "A", 1, m.MiscCount, run.misc}};
+    for (const Output& o : outputs) {
+      SCOPED_TRACE(o.type);
+      // Form 1096: the count of the forms printed.
+      EXPECT_EQ(static_cast<std::size_t>(o.count), o.want.size());
+      EXPECT_EQ(one(f1096[o.page1096], std::to_string(o.want.size())).y, 250 + 2990);
+      const auto& records = file.payees.count(o.ret) ? file.payees.at(o.ret) : std::vector<reader1099::Parsed>{};
+      EXPECT_EQ(records.size(), o.want.size());
+      EXPECT_EQ(portal[o.type].size(), o.want.size());
+      for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const bool want = o.want.count(name) != 0;
+        bool onPaper = false, inFile = false, inPortal = false;
+        for (const auto& p : o.pages) onPaper = onPaper || !find_text(p, name).empty();
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const auto& b : records) inFile = inFile || reader1099::clip(b.at("name")) == upper;
+        for (const auto& y : portal[o.type]) inPortal = inPortal || y.line1 == name;
+        EXPECT_EQ(onPaper, want) << "paper";
+        EXPECT_EQ(inFile, want) << "fixed-width file";
+        EXPECT_EQ(inPortal, want) << "portal";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(FormsTest, NecBlankPaperDrawsBothCopiesWithTheRecipientLines) {
   // joined by one blank.
   EXPECT_EQ(ys_of(pages[0], "dba Alder Sparks"), (std::vector<klv::rt::Long>{2615, 2615}));
   EXPECT_EQ(ys_of(pages[0], "12 Oak Rd Unit 3"), (std::vector<klv::rt::Long>{2729, 2729}));
-  EXPECT_EQ(ys_of(pages[0], "Salem,OR 97301"), (std::vector<klv::rt::Long>{2844, 2844}));
+  EXPECT_EQ(ys_of(pages[0], "Salem, OR 97301"), (std::vector<klv::rt::Long>{2844, 2844}));
   // Without a DBA: the street lines on lines of their own; a blank city: state and ZIP.
   EXPECT_EQ(ys_of(pages[0], "12 Oak Rd"), (std::vector<klv::rt::Long>{5500 + 2615, 5500 + 2615}));
   EXPECT_EQ(ys_of(pages[0], "Unit 3"), (std::vector<klv::rt::Long>{5500 + 2729, 5500 + 2729}));

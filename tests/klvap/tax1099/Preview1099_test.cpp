@@ -83,6 +83,16 @@ TEST(RecipientLines, LastFirstNamesDbaAndTheCityLine) {
   v.DBAName = "";  // no DBA name: no dba line
   l = klvap::tax1099::RecipientLines({}, v);
   EXPECT_EQ(l[1], "");
+  // An address in Canada or abroad ends with its country.
+  v.City = "Toronto";
+  v.State = "ON";
+  v.Zip = "M5R 2A5";
+  EXPECT_EQ(klvap::tax1099::RecipientLines({}, v)[4], "Toronto, ON  M5R 2A5 CANADA");
+  v.City = "Hamilton";
+  v.State = "";
+  v.Zip = "HM 12";
+  v.Country = "Bermuda";
+  EXPECT_EQ(klvap::tax1099::RecipientLines({}, v)[4], "Hamilton  HM 12 BERMUDA");
 }
 
 class Preview : public DeskTest {

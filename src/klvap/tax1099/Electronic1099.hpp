@@ -77,13 +77,17 @@ struct Electronic1099Outcome {
 // has no amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a
 // federal id not of nine digits, a foreign address too long for the record or an address
 // in neither the United States nor Canada nor a country stored on the vendor
-// (PayeePlaceOf; the error names the vendor). A payee in Canada or abroad is written in
+// (PayeePlaceOf), a name that does not go on the two name lines in whole words
+// (PayeeNameLines) or a street and suite that do not go on the mailing address's 40
+// positions even shortened with the post office's abbreviations (StreetOnOneLine; the
+// company's own address likewise); the error names the vendor and what to change. A payee in Canada or abroad is written in
 // the foreign-address form (indicator 1, city, province, postal code and country in free
 // format). A 1099-NEC payee carries the year's amount in box 1 and its stored federal
 // income tax withheld in box 4, as its form does; a 1099-INT payee box 7's country in
 // 547-586. The type of TIN is 2 for an id of the form 999-99-9999, else 1; the first name
-// line holds the vendor's name (the one that goes with the TIN), the second its DBA name
-// or the rest of a long name, each ending on a whole word. The payer's account numbers
+// line holds the vendor's name (the one that goes with the TIN), the second the rest of a
+// long name or else its DBA name, each ending on a whole word (a DBA name without room is
+// named in the outcome's notes). The payer's account numbers
 // are PayerAccountNumbers', as in the portal's files. Every letter is in upper case but
 // the contact's e-mail address. A 1099-NEC
 // vendor's box becomes 1 in the file; it is stored on the vendor, when

@@ -186,10 +186,13 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
   const Dec minimum(SYS.MinimumAmount1099);
 
-  // The payer's columns 1-20, the same on every row.
+  // The payer's columns 1-20, the same on every row; its street and suite in the words of
+  // the fixed-width file's payer record.
+  StreetLines payerStreet;
+  StreetOnOneLine(portal_text(SYS.Address1.str()), portal_text(SYS.Address2.str()), 40, payerStreet);
   const std::vector<std::string> payer = {"1099-" + type, std::to_string(year), "EIN", PayerTin(SYS.FedTaxID.str()),
                                           "B", portal_text(COMPANYNAME.str()), "", "", "", "", "", "US",
-                                          portal_text(SYS.Address1.str()), portal_text(SYS.Address2.str()),
+                                          payerStreet.first, payerStreet.second,
                                           portal_text(SYS.City.str()), portal_text(SYS.State.str()),
                                           Digits(SYS.Zip.str()), "D", Digits(SYS.Phone.str()), ""};
 

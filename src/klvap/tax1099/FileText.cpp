@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 62> kPostalStates = {
 
 // The post office's usual abbreviations of street suffixes, secondary units and
 // directions (word, abbreviation).
-constexpr std::pair<std::string_view, std::string_view> kPostal[] = {
+constexpr std::pair<std::string_view, std::string_view> kPostalAbbreviations[] = {
     {"ALLEY", "Aly"},       {"AVENUE", "Ave"},      {"BOULEVARD", "Blvd"},  {"BYPASS", "Byp"},
     {"CAUSEWAY", "Cswy"},   {"CENTER", "Ctr"},      {"CENTRE", "Ctr"},      {"CIRCLE", "Cir"},
     {"COURT", "Ct"},        {"COVE", "Cv"},         {"CRESCENT", "Cres"},   {"CROSSING", "Xing"},
@@ -58,13 +58,13 @@ constexpr std::pair<std::string_view, std::string_view> kPostal[] = {
     {"NORTH", "N"},         {"SOUTH", "S"},         {"EAST", "E"},          {"WEST", "W"},
     {"NORTHEAST", "NE"},    {"NORTHWEST", "NW"},    {"SOUTHEAST", "SE"},    {"SOUTHWEST", "SW"}};
 
-std::string upper_ascii(std::string_view w) {
+std::string postal_upper(std::string_view w) {
   std::string u(w);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
+std::vector<std::string> postal_words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -79,7 +79,7 @@ std::vector<std::string> words_of(std::string_view text) {
 }
 
 // The text with single blanks and no blanks at either end.
-std::string joined(const std::vector<std::string>& words) {
+std::string postal_joined(const std::vector<std::string>& words) {
   std::string out;
   for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
   return out;
@@ -135,21 +135,21 @@ bool PayeeNameLines(std::string_view name, std::string_view dba, std::size_t wid
   out = {};
   std::string rest, more;
   out.first = WholeWords(name, width, &rest);
-  const std::string business = joined(words_of(dba));
+  const std::string business = postal_joined(postal_words(dba));
   if (rest.empty()) {
     if (business.size() <= width)
       out.second = business;
     else
       out.dbaLeftOut = true;
-    return joined(words_of(name)) == out.first;  // false: one word longer than the line
+    return postal_joined(postal_words(name)) == out.first;  // false: one word longer than the line
   }
   out.second = WholeWords(rest, width, &more);
   out.dbaLeftOut = !business.empty();
-  return more.empty() && joined(words_of(name)) == out.first + " " + out.second;
+  return more.empty() && postal_joined(postal_words(name)) == out.first + " " + out.second;
 }
 
 std::string PostalAbbreviations(std::string_view text) {
-  const std::vector<std::string> words = words_of(text);
+  const std::vector<std::string> words = postal_words(text);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < words.size(); ++i) {
     // A word's own period or comma stays after its abbreviation ("Suite," Ste,), a
@@ -159,28 +159,28 @@ std::string PostalAbbreviations(std::string_view text) {
       tail.insert(tail.begin(), word.back());
       word.pop_back();
     }
-    const std::string u = upper_ascii(word);
-    if (u == "POST" && i + 2 < words.size() && upper_ascii(words[i + 1]) == "OFFICE" &&
-        upper_ascii(words[i + 2]).rfind("BOX", 0) == 0) {
+    const std::string u = postal_upper(word);
+    if (u == "POST" && i + 2 < words.size() && postal_upper(words[i + 1]) == "OFFICE" &&
+        postal_upper(words[i + 2]).rfind("BOX", 0) == 0) {
       out.emplace_back("PO");
       ++i;  // "Office" goes; "Box" follows as it stands
       continue;
     }
     std::string shortened = words[i];
-    for (const auto& [full, abbreviation] : kPostal)
+    for (const auto& [full, abbreviation] : kPostalAbbreviations)
       if (u == full) {
         shortened = std::string(abbreviation) + (tail.find(',') != std::string::npos ? "," : "");
         break;
       }
     out.push_back(shortened);
   }
-  return joined(out);
+  return postal_joined(out);
 }
 
 bool StreetOnOneLine(std::string_view street, std::string_view suite, std::size_t width, StreetLines& out) {
   out = {};
-  out.first = joined(words_of(street));
-  out.second = joined(words_of(suite));
+  out.first = postal_joined(postal_words(street));
+  out.second = postal_joined(postal_words(suite));
   auto line = [&out] { return out.first + (out.first.empty() || out.second.empty() ? "" : " ") + out.second; };
   out.line = line();
   if (out.line.size() <= width) return true;

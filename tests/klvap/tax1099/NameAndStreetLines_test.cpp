@@ -163,6 +163,11 @@ TEST_F(FormsTest, AStreetOrNameThatDoesNotFitEvenShortenedRefusesTheRun) {
   const auto f = reader1099::read_file(shortened.text);
   ASSERT_EQ(f.records.at(1).at("type"), "A");
   EXPECT_EQ(reader1099::clip(f.records.at(1).at("address")), "2200 SW INDUSTRIAL PKWY BLDG 4");
+  const auto portal = klvap::tax1099::WritePortalFiles(2025, "NEC", root / "portal", "payer.csv", false, false);
+  ASSERT_TRUE(portal.written) << portal.error;
+  std::ifstream csv(root / "portal" / "payer.csv");
+  const std::string row((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+  EXPECT_NE(row.find(",US,2200 SW Industrial Pkwy,Bldg 4,Boise,ID,"), std::string::npos) << row;
   SYS.Address2 = "Suite 1200 Building C Loading Dock";
   ASSERT_EQ(SYSTEMS.put(), 0);
   const ElectronicFile refused = write_electronic_2025();

@@ -3,8 +3,9 @@
 // per form type with payees a payer record (A), its payee records (B) and an end-of-payer
 // record (C), and an end-of-transmission record (F); records of 748 characters ended by
 // CR LF, in printable ASCII. The payees are the tagged vendors (TAGQUE) of 1099-MISC,
-// 1099-INT and 1099-NEC with a history row of the year written that gets a return (at or
-// above the 1099 minimum, or with federal income tax withheld: GetsReturn1099); tagged
+// 1099-INT and 1099-NEC with a history row of the year written that gets a return
+// (something to report, and at or above the 1099 minimum or with federal income tax
+// withheld: GetsReturn1099); tagged
 // 1099-DIV payees are named as left out.
 #include <array>
 #include <filesystem>
@@ -69,32 +70,31 @@ struct Electronic1099Outcome {
   std::vector<std::string> notes;
 };
 
-// Writes the file for tax year `year` to `target` (created private, 0600): the records go to
-// a private work file beside `work` first, which is copied to the target, read back and
-// compared, then removed. Refuses before writing anything when the software maker's
-// setting or the transmitter control code is missing, when no vendor is tagged or none of
-// the tagged has amounts for the year, or when a payee has an amount in a box its form
-// has no amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a
-// federal id not of nine digits, a foreign address too long for the record or an address
-// in neither the United States nor Canada nor a country stored on the vendor
-// (PayeePlaceOf), a name that does not go on the two name lines in whole words
-// (PayeeNameLines) or a street and suite that do not go on the mailing address's 40
-// positions even shortened with the post office's abbreviations (StreetOnOneLine; the
-// company's own address likewise); the error names the vendor and what to change. A payee in Canada or abroad is written in
-// the foreign-address form (indicator 1, city, province, postal code and country in free
+// Writes the file for tax year `year` to `target` (created private, 0600): the records go
+// to a private work file beside `work` first, which is copied to the target, read back and
+// compared, then removed. Refuses before writing anything when the software maker's setting
+// or the transmitter control code is missing, when no vendor is tagged or none of the
+// tagged has amounts for the year, or when a payee has an amount in a box its form has no
+// amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a federal
+// id not of nine digits, a foreign address too long for the record or an address in neither
+// the United States nor Canada nor a country stored on the vendor (PayeePlaceOf), a name
+// that does not go on the two name lines in whole words (PayeeNameLines) or a street and
+// suite that do not go on the mailing address's 40 positions even shortened with the post
+// office's abbreviations (StreetOnOneLine; the company's own address likewise); the error
+// names the vendor and what to change. A payee in Canada or abroad is written in the
+// foreign-address form (indicator 1, city, province, postal code and country in free
 // format). A 1099-NEC payee carries the year's amount in box 1 and its stored federal
 // income tax withheld in box 4, as its form does; a 1099-INT payee box 7's country in
 // 547-586. The type of TIN is 2 for an id of the form 999-99-9999, else 1; the first name
 // line holds the vendor's name (the one that goes with the TIN), the second the rest of a
 // long name or else its DBA name, each ending on a whole word (a DBA name without room is
-// named in the outcome's notes). The payer's account numbers
-// are PayerAccountNumbers', as in the portal's files. Every letter is in upper case but
-// the contact's e-mail address. A 1099-NEC
-// vendor's box becomes 1 in the file; it is stored on the vendor, when
+// named in the outcome's notes). The payer's account numbers are PayerAccountNumbers', as
+// in the portal's files. Every letter is in upper case but the contact's e-mail address. A
+// 1099-NEC vendor's box becomes 1 in the file; it is stored on the vendor, when
 // `mayChangeVendors`, only by a run that completes (a refused or failed run changes
 // nothing). `portalVariant`: the export's software choice, the same 750-character records
-// without commas or periods in the payer's address, city, ZIP and phone, nor in the
-// payees' addresses, cities and ZIPs. Payee names are cleaned by NameLine() in both.
+// without commas or periods in the payer's address, city, ZIP and phone, nor in the payees'
+// addresses, cities and ZIPs. Payee names are cleaned by NameLine() in both.
 Electronic1099Outcome WriteElectronic1099(int year, const std::filesystem::path& target,
                                           const std::filesystem::path& work, bool mayChangeVendors,
                                           bool portalVariant = false);

@@ -152,8 +152,8 @@ std::string PostalAbbreviations(std::string_view text) {
   const std::vector<std::string> words = postal_words(text);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    // A word's own period or comma stays after its abbreviation ("Suite," Ste,), a
-    // period of the word itself goes ("Bldg." stays as typed).
+    // A comma after a word stays after its abbreviation ("Suite," Ste,), a period goes
+    // ("Suite." Ste); a word the table does not name stays as typed ("Bldg.").
     std::string word = words[i], tail;
     while (!word.empty() && (word.back() == ',' || word.back() == '.')) {
       tail.insert(tail.begin(), word.back());

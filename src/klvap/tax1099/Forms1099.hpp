@@ -2,11 +2,11 @@
 // The 1099 form reports: one body shared by every form, driven by a table per form (its
 // bands, the fields at their official positions, the drawn blank-paper form's rules and
 // captions, the box allocation and the load messages). The body selects the tagged vendors
-// of the form's type with a history row of the tax year that gets a form (at or above the
-// minimum, or with federal income tax withheld: GetsReturn1099), sorts them, tells what
-// paper to load, and prints one form per vendor on pre-printed stock (the data only,
-// moved down by SPACE bands by the print height) or on blank paper (the form drawn with
-// its data, then the recipient's instructions). It adds each form to the run's count and
+// of the form's type with a history row of the tax year that gets a form (something to
+// report, and at or above the minimum or with federal income tax withheld:
+// GetsReturn1099), sorts them, tells what paper to load, and prints one form per vendor on
+// pre-printed stock (the data only, moved down by SPACE bands by the print height) or on
+// blank paper (the form drawn with its data, then the recipient's instructions). It adds each form to the run's count and
 // totals that Form 1096 prints afterwards.
 //
 // Values are named as the layouts name them ("SYS:CompanyName", "APH:Box1", "PayerOne",

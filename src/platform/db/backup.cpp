@@ -536,7 +536,7 @@ void prune_inside(Connection& c, std::string_view stem, int keep) {
 std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem, int keep) {
   const Dialect& d = c.dialect();
   const bool via = via_functions(c);
-  std::vector<std::string> taken = list_inside(c, stem);
+  std::vector<std::string> taken = via ? std::vector<std::string>() : list_inside(c, stem);
   auto when = std::chrono::system_clock::now();
   for (int tries = 0;; ++tries) {
     std::string name;

@@ -326,6 +326,20 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
     changes.push_back("DROP TABLE " + table);
     if (table.starts_with("\"_klv_backup_")) changes.push_back("DELETE FROM " + table);
   }
+  // Every other function of the company's it may run (the copies' triggers) is the
+  // server's to call, not the role's.
+  const std::string functions = value_as(
+      "postgres", database,
+      "SELECT string_agg(format('SELECT %s()', CAST(p.oid AS regproc)), chr(10)) FROM pg_proc p JOIN pg_namespace n ON "
+      "n.oid = p.pronamespace WHERE n.nspname = current_schema() AND p.proname <> '_klv_backup_take' AND "
+      "has_function_privilege($1, p.oid, 'EXECUTE')",
+      {station});
+  EXPECT_NE(functions, "");
+  for (std::size_t at = 0; at < functions.size();) {
+    const std::size_t end = std::min(functions.find('\n', at), functions.size());
+    changes.push_back(functions.substr(at, end - at));
+    at = end + 1;
+  }
   const std::vector<std::string> refusals = errors_as(station, database, changes);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_NE(refusals[i], "") << changes[i];

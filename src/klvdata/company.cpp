@@ -877,6 +877,9 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
     return NET.CompanyID == COMPANYID && netuser_process_ended(NET) &&
            (NET.Station.clipped() == klv::db::station_name() || NET.Activity.clipped().empty());
   };
+  // The numbers those processes held are given back first, while their rows still name
+  // them (a station replaced, or not run again, would hold them for ever).
+  drop_orphaned_reservations();
   std::vector<klv::db::Position> ended;
   NETUSER.clear();
   if (NETUSER.set() == 0)

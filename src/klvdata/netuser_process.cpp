@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
@@ -74,6 +76,37 @@ bool named_process_ended(std::string_view station, std::int64_t pid, std::string
 
 bool netuser_process_ended(const NETUSER_Record& r) {
   return named_process_ended(clip(r.Station.view()), r.ProcessID, clip(r.ProcessStart.view()));
+}
+
+std::vector<klv::db::ReservationRow> ended_reservations() {
+  std::vector<klv::db::ReservationRow> out = klv::db::orphaned_reservations();
+  const std::string here = klv::db::station_name();
+  std::vector<klv::db::ReservationRow> elsewhere;
+  for (klv::db::ReservationRow& r : klv::db::reservations())
+    if (r.station != here && r.pid != 0) elsewhere.push_back(std::move(r));
+  if (elsewhere.empty()) return out;
+  // Each process of another station that a row names, with its start, read once.
+  using Process = std::pair<std::string, std::int64_t>;
+  std::map<Process, std::string> named;
+  {
+    const NETUSER_Record keep = NET;
+    NETUSER.clear();
+    if (NETUSER.set() == 0)
+      while (NETUSER.next() == 0)
+        if (NET.ProcessID != 0 && clip(NET.Station.view()) != here)
+          named.emplace(Process{std::string(clip(NET.Station.view())), NET.ProcessID}, std::string(clip(NET.ProcessStart.view())));
+    NET = keep;
+  }
+  std::map<Process, bool> ended;
+  for (klv::db::ReservationRow& r : elsewhere) {
+    const Process p{r.station, r.pid};
+    const auto row = named.find(p);
+    if (row == named.end()) continue;
+    auto known = ended.find(p);
+    if (known == ended.end()) known = ended.emplace(p, named_process_ended(p.first, p.second, row->second)).first;
+    if (known->second) out.push_back(std::move(r));
+  }
+  return out;
 }
 
 bool is_own_netuser_row(const NETUSER_Record& r) {

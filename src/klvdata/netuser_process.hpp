@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "klvdata/files/NETUSER.hpp"
+#include "platform/db/reservation.hpp"
 
 namespace klvdata {
 
@@ -34,6 +37,13 @@ bool netuser_process_ended(const NETUSER_Record& r);
 
 // The row is this process's own: USERID, COMPANYID, this station and this process.
 bool is_own_netuser_row(const NETUSER_Record& r);
+
+// The number reservations (invoice ids, check print numbers, ...) whose process has ended:
+// of this station, a process whose id no longer runs; of another station, a process that a
+// NETUSER row names (its station and id) and that named_process_ended() calls ended, as the
+// row's own claims are cleared. A reservation of another station's process that no row
+// names is held: nothing tells whether that process runs.
+std::vector<klv::db::ReservationRow> ended_reservations();
 
 // Names this station and process (and its start) in the row, and takes the process lock
 // that tells the other stations this process runs (held until it ends).

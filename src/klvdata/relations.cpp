@@ -30,6 +30,7 @@
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/history_rows.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/reservation.hpp"
 
@@ -113,7 +114,7 @@ void declare_relations() {
 
 std::size_t drop_orphaned_reservations() {
   std::size_t dropped = 0;
-  for (const klv::db::ReservationRow& row : klv::db::orphaned_reservations()) {
+  for (const klv::db::ReservationRow& row : ended_reservations()) {
     const klv::db::Reservation& r = row.reservation;
     klv::db::File* file = nullptr;
     for (klv::db::File* f : klv::db::all_files())

@@ -5,7 +5,8 @@
 //
 // prepare_company_data() runs when a company is opened: it declares the relations (once
 // per process) and drops the number reservations of adds that died with their process
-// on this station, with the rows that hung on them, and sums duplicate 1099 history rows
+// (on this station, or on another whose NETUSER row names a process that has ended:
+// ended_reservations()), with the rows that hung on them, and sums duplicate 1099 history rows
 // of a vendor and year into one (history_rows.hpp).
 #include <cstddef>
 

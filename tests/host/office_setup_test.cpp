@@ -77,6 +77,29 @@ std::string run_as(const std::string& user, const std::string& database, const s
   return why;
 }
 
+// Statements run one after the other as `user` in `database` on one connection, each in a
+// transaction of its own: the server's error text of each, empty for one that ran.
+std::vector<std::string> errors_as(const std::string& user, const std::string& database,
+                                   const std::vector<std::string>& statements) {
+  const std::string server = klv_test::test_server();
+  const char* keys[] = {"host", "dbname", "user", nullptr};
+  const char* values[] = {server.c_str(), database.c_str(), user.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  std::vector<std::string> out;
+  for (const std::string& sql : statements) {
+    if (PQstatus(c) != CONNECTION_OK) {
+      out.push_back(std::string("no connection: ") + PQerrorMessage(c));
+      continue;
+    }
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ran = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    out.push_back(ran ? std::string() : std::string(PQresultErrorMessage(r)));
+    PQclear(r);
+  }
+  PQfinish(c);
+  return out;
+}
+
 // The first value `sql` answers as `user` in `database` (empty when none).
 std::string value_as(const std::string& user, const std::string& database, const std::string& sql,
                      const std::vector<std::string>& params) {
@@ -262,7 +285,7 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
   // What the stations' password cannot do, whatever program sends it: the server refuses.
   struct Refused {
     const char* what;
-    const char* sql;
+    std::string sql;
   };
   for (const Refused& r : {Refused{"the users' rights", "UPDATE \"USERFILE\" SET \"MayPostAP\" = 1"},
                            Refused{"a user added", "INSERT INTO \"USERFILE\" (\"UserID\") VALUES ('XX')"},
@@ -271,13 +294,78 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
                            Refused{"a table dropped", "DROP TABLE \"APINV\""},
                            Refused{"a table made", "CREATE TABLE \"Mine\" (\"x\" BIGINT)"},
                            Refused{"a schema made", "CREATE SCHEMA \"_klv_backup_mine\""},
-                           Refused{"the backup function's table outside the company",
-                                   "SELECT \"_klv_backup_table\"('_klv_backup_x', 'pg_authid')"}}) {
+                           Refused{"a table of the session made", "CREATE TEMP TABLE \"Mine\" (\"x\" BIGINT)"},
+                           Refused{"a backup dropped", "DROP SCHEMA \"_klv_backup_" + backup + "\" CASCADE"},
+                           Refused{"a backup's table dropped", "DROP TABLE \"_klv_backup_" + backup + "\".\"APVENDOR\""},
+                           Refused{"a backup's rows changed", "DELETE FROM \"_klv_backup_" + backup + "\".\"APINVB\""},
+                           Refused{"a backup's table made", "CREATE TABLE \"_klv_backup_" + backup + "\".\"Mine\" (\"x\" BIGINT)"},
+                           Refused{"an earlier version's drop", "SELECT \"_klv_backup_drop\"('_klv_backup_" + backup + "')"},
+                           Refused{"a table outside the company copied",
+                                   "SELECT \"_klv_backup_take\"('company', '{pg_authid}', 5)"},
+                           Refused{"a table named twice", "SELECT \"_klv_backup_take\"('company', '{APVENDOR,APVENDOR}', 5)"},
+                           Refused{"no table", "SELECT \"_klv_backup_take\"('company', '{}', 5)"},
+                           Refused{"a name of the caller's", "SELECT \"_klv_backup_take\"('x\" CASCADE', '{APVENDOR}', 5)"},
+                           Refused{"a name that is not a backup's", "SELECT \"_klv_backup_take\"('', '{APVENDOR}', 5)"}}) {
     SCOPED_TRACE(r.what);
     const std::string why = run_as(station, database, r.sql);
     EXPECT_NE(why, "") << r.sql;
     EXPECT_EQ(why.find("no connection"), std::string::npos) << why;
   }
+  // No table it may reach is its to change or drop, the backups' ones not to write.
+  const std::string tables_sql =
+      "SELECT string_agg(DISTINCT format('%I.%I', table_schema, table_name), chr(10)) FROM "
+      "information_schema.role_table_grants WHERE grantee = $1";
+  const std::string reached = value_as("postgres", database, tables_sql, {station});
+  std::vector<std::string> changes;
+  std::size_t tables_reached = 0;
+  for (std::size_t at = 0; at < reached.size(); ++tables_reached) {
+    const std::size_t end = std::min(reached.find('\n', at), reached.size());
+    const std::string table = reached.substr(at, end - at);
+    at = end + 1;
+    changes.push_back("ALTER TABLE " + table + " ADD COLUMN \"Extra\" BIGINT");
+    changes.push_back("DROP TABLE " + table);
+    if (table.starts_with("\"_klv_backup_")) changes.push_back("DELETE FROM " + table);
+  }
+  // Every other function of the company's it may run (the copies' triggers) is the
+  // server's to call, not the role's.
+  const std::string functions = value_as(
+      "postgres", database,
+      "SELECT string_agg(format('SELECT %s()', CAST(p.oid AS regproc)), chr(10)) FROM pg_proc p JOIN pg_namespace n ON "
+      "n.oid = p.pronamespace WHERE n.nspname = current_schema() AND p.proname <> '_klv_backup_take' AND "
+      "has_function_privilege($1, p.oid, 'EXECUTE')",
+      {station});
+  EXPECT_NE(functions, "");
+  for (std::size_t at = 0; at < functions.size();) {
+    const std::size_t end = std::min(functions.find('\n', at), functions.size());
+    changes.push_back(functions.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::vector<std::string> refusals = errors_as(station, database, changes);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_NE(refusals[i], "") << changes[i];
+    EXPECT_EQ(refusals[i].find("no connection"), std::string::npos) << refusals[i];
+  }
+  EXPECT_GT(tables_reached, 50u) << reached;
+  // Of the owner's functions that run with the owner's rights, only the backup's is the role's.
+  EXPECT_EQ(value_as("postgres", database,
+                     "SELECT string_agg(proname, ',') FROM pg_proc WHERE prosecdef AND "
+                     "has_function_privilege($1, oid, 'EXECUTE')",
+                     {station}),
+            "_klv_backup_take");
+  // Through it, a copy of one table named by the caller leaves the whole company's backup
+  // in place, whatever count it asks to keep; it names the copy itself, after none there.
+  const std::string one = value_as(station, database, "SELECT \"_klv_backup_take\"('company', '{APVENDOR}', 1)", {});
+  EXPECT_TRUE(one.starts_with("company-")) << one;
+  const klv_test::HostRun still = klv_test::run_host(
+      {"--company", folder.string(), "--user", "ADM", "--password-env", "KLV_OFFICE_PASSWORD", "--backups"});
+  EXPECT_NE(still.output.find(backup), std::string::npos) << still.output;
+  EXPECT_NE(still.output.find(one), std::string::npos) << still.output;
+  // The keeping rule still drops: a whole backup keeping one pushes out both.
+  open_company(folder);
+  std::filesystem::path newest;
+  EXPECT_EQ(klv::db::backup_generation(folder / "backups", "company", 1, &newest), 0) << klv::db::error();
+  EXPECT_EQ(klv::db::server_backups("company"), std::vector<std::string>{newest.string()});
+  close_company();
   // ... while it reads and writes rows.
   EXPECT_EQ(run_as(station, database, "UPDATE \"APVENDOR\" SET \"VendorName\" = \"VendorName\""), "");
   EXPECT_EQ(run_as(station, database, "SELECT count(*) FROM \"USERFILE\""), "");
@@ -362,6 +450,47 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
   EXPECT_EQ(opened.code, 0) << opened.output;
   EXPECT_EQ(opened.output.find("Warning"), std::string::npos) << opened.output;
   EXPECT_EQ(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "");
+}
+
+// A company made by the version whose backup functions took a schema's name of the
+// caller's choosing: a station is told the owner's command, and the owner's --upgrade
+// replaces them, the stations' role then running the new one only.
+TEST_F(OfficeSetUp, AnUpgradeReplacesTheFormerBackupFunctions) {
+  const fs::path folder = root / "former";
+  const std::string database = "klv_former_" + std::to_string(::getpid());
+  const std::string station = database + "_station";
+  databases.push_back(database);
+  roles.insert(roles.begin(), station);
+  const klv_test::HostRun made =
+      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
+                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  ASSERT_EQ(made.code, 0) << made.output;
+  ASSERT_EQ(run_as(owner, database, "DROP FUNCTION \"_klv_backup_take\"(TEXT, TEXT[], INTEGER)"), "");
+  ASSERT_EQ(run_as(owner, database,
+                   "CREATE FUNCTION \"_klv_backup_drop\"(p_name TEXT) RETURNS BIGINT LANGUAGE plpgsql SECURITY DEFINER "
+                   "SET search_path = pg_catalog, pg_temp AS $$ BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', "
+                   "p_name); RETURN 1; END $$"),
+            "");
+  ASSERT_EQ(run_as(owner, database, "SELECT format('GRANT EXECUTE ON FUNCTION \"_klv_backup_drop\"(TEXT) TO %I', $1::text)",
+                   {station}),
+            "");
+  const std::string former_drop = "SELECT \"_klv_backup_drop\"('_klv_backup_none')";
+  ASSERT_EQ(run_as(station, database, former_drop), "");
+
+  const klv_test::HostRun refused = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(refused.code, 1) << refused.output;
+  EXPECT_NE(refused.output.find("klvap --company " + folder.string() + " --upgrade"), std::string::npos) << refused.output;
+
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  EXPECT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_NE(run_as(station, database, former_drop), "");
+  EXPECT_EQ(value_as("postgres", database, "SELECT string_agg(proname, ',') FROM pg_proc WHERE left(proname, 12) = $1",
+                     {"_klv_backup_"}),
+            "_klv_backup_take");
+  const klv_test::HostRun opened = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(opened.code, 0) << opened.output;
+  EXPECT_TRUE(value_as(station, database, "SELECT \"_klv_backup_take\"('company', '{APVENDOR}', 5)", {})
+                  .starts_with("company-"));
 }
 
 // A company moved to the server gets its stations' role (here one the server's

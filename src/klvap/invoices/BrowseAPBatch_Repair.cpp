@@ -15,6 +15,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
@@ -41,12 +42,12 @@ std::string Plural(int n, const char* one, const char* many) {
 
 // The invoice ids that a process still running holds in the number reservations: an
 // invoice being entered on some station (its lines may be saved before its header). A
-// reservation of a process of this station that has ended holds nothing; one made on
-// another station is taken to be held.
+// reservation of a process that has ended holds nothing (klvdata::ended_reservations(): of
+// another station, one its NETUSER row names as ended); any other is taken to be held.
 std::unordered_set<ULong> HeldInvoiceIds() {
   auto key = [](const klv::db::ReservationRow& r) { return r.reservation.table + '\x1f' + r.reservation.scope; };
   std::unordered_set<std::string> ended;
-  for (const auto& r : klv::db::orphaned_reservations()) ended.insert(key(r) + '\x1f' + std::to_string(r.reservation.number));
+  for (const auto& r : klvdata::ended_reservations()) ended.insert(key(r) + '\x1f' + std::to_string(r.reservation.number));
   std::unordered_set<ULong> held;
   for (const auto& r : klv::db::reservations()) {
     if (r.reservation.table != APINVB.table() && r.reservation.table != APINV.table()) continue;

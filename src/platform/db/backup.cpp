@@ -485,33 +485,30 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
   return out;
 }
 
-// The functions a generation is made and dropped through. They run with the rights of
-// their owner, the owner of the company's tables, so that a station's role, which may make
-// no schema or table, still backs up before it posts; each makes or drops only a schema of
-// a backup's name, and copies only a table of the company's own schema (never one of the
-// server's catalogue, which an owner that is the server's administrator could read).
-constexpr const char* kBackupFunctions[] = {"_klv_backup_schema", "_klv_backup_table", "_klv_backup_drop"};
+// The function a generation is made through on a server. It runs with the rights of its
+// owner, the owner of the company's tables, so that a station's role, which may make no
+// schema or table, still backs up before it posts; and it takes nothing of the caller's
+// choosing beyond what it checks: the stem (letters, digits and '_'), the tables (each one
+// of the company's own schema) and how many of the stem's generations are kept. It names
+// the generation itself, from the server's clock, never after one that is there (nothing is
+// overwritten), and drops only the stem's older generations beyond those kept whose every
+// table the new one holds too (a copy of one table never pushes out a whole company's).
+// Nothing else drops a generation but the owner.
+constexpr const char* kBackupFunction = "_klv_backup_take";
+// The version of the function's text, as its comment: a company whose function says
+// another is brought up to date by its owner (a station is told to have it done).
+constexpr const char* kBackupFunctionVersion = "klv backup 2";
+// The functions of earlier versions, which took a schema's or a table's name of the
+// caller's choosing (and dropped any backup): dropped as the company is brought up to date.
+constexpr const char* kFormerBackupFunctions[] = {"\"_klv_backup_schema\"(TEXT)", "\"_klv_backup_table\"(TEXT, TEXT)",
+                                                  "\"_klv_backup_drop\"(TEXT)"};
 
 bool via_functions(Connection& c) { return internal::backup_functions_present(c); }
 
-void make_schema(Connection& c, bool via, const std::string& name) {
-  if (!via) {
-    c.exec("CREATE SCHEMA " + c.dialect().quote(backup_schema(name)));
-    return;
-  }
-  Statement& s = c.prepare("SELECT \"_klv_backup_schema\"(CAST(?1 AS TEXT))");
-  s.bind_text(1, backup_schema(name));
-  run_once(s);
-}
+void make_schema(Connection& c, const std::string& name) { c.exec("CREATE SCHEMA " + c.dialect().quote(backup_schema(name))); }
 
-void drop_schema(Connection& c, bool via, const std::string& name) {
-  if (!via) {
-    c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(name)) + " CASCADE");
-    return;
-  }
-  Statement& s = c.prepare("SELECT \"_klv_backup_drop\"(CAST(?1 AS TEXT))");
-  s.bind_text(1, backup_schema(name));
-  run_once(s);
+void drop_schema(Connection& c, const std::string& name) {
+  c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(name)) + " CASCADE");
 }
 
 // The oldest generations of `stem` beyond `keep` dropped, in the transaction open on `c`
@@ -519,12 +516,12 @@ void drop_schema(Connection& c, bool via, const std::string& name) {
 // schemas). A failed drop is undone alone and the transaction goes on (the server runs each
 // statement of a transaction in a savepoint of its own): one that cannot be dropped now
 // (another station dropping it at the same time) is left for the next generation.
-void prune_inside(Connection& c, bool via, std::string_view stem, int keep) {
+void prune_inside(Connection& c, std::string_view stem, int keep) {
   const auto all = list_inside(c, stem);
   const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + k < all.size(); ++i) {
     try {
-      drop_schema(c, via, all[i]);  // the function undoes a failed drop alone and answers 0
+      drop_schema(c, all[i]);
     } catch (const DbError&) {
     }
   }
@@ -534,11 +531,12 @@ void prune_inside(Connection& c, bool via, std::string_view stem, int keep) {
 // snapshot of `c`, which has no transaction open, with the oldest of `stem` beyond `keep`
 // dropped in the same transaction; answers its name. The schema's name is taken
 // exclusively: when another station made it first (the same millisecond), the next
-// millisecond's is tried. Throws DbError, or SchemaRefused.
+// millisecond's is tried (by the server's function, when the generation is made through
+// it). Throws DbError, or SchemaRefused.
 std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem, int keep) {
   const Dialect& d = c.dialect();
   const bool via = via_functions(c);
-  std::vector<std::string> taken = list_inside(c, stem);
+  std::vector<std::string> taken = via ? std::vector<std::string>() : list_inside(c, stem);
   auto when = std::chrono::system_clock::now();
   for (int tries = 0;; ++tries) {
     std::string name;
@@ -549,15 +547,17 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
     const std::string schema = d.quote(backup_schema(name));
     c.exec(d.backup_begin);
     try {
-      try {
-        make_schema(c, via, name);
-      } catch (const DbError& e) {
-        if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
-        const bool name_taken = e.driver_code() == sqlstate("23505") || e.driver_code() == sqlstate("42P06");
-        if (!name_taken || tries >= 1000) throw;
-        c.rollback();
-        taken.push_back(name);
-        continue;
+      if (!via) {
+        try {
+          make_schema(c, name);
+        } catch (const DbError& e) {
+          if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
+          const bool name_taken = e.driver_code() == sqlstate("23505") || e.driver_code() == sqlstate("42P06");
+          if (!name_taken || tries >= 1000) throw;
+          c.rollback();
+          taken.push_back(name);
+          continue;
+        }
       }
       const std::string here = d.quote(first_text(c.prepare(d.current_schema))) + ".";
       if (tables.empty()) {
@@ -577,22 +577,32 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
         for (const std::string& t : tables)
           copies.push_back("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
         c.exec_all(copies);
+        prune_inside(c, stem, keep);
       } else {
-        // Through the owner's function (a station's role makes no table itself), every
-        // table in one statement: the names go as one bound text, a line each.
+        // Through the owner's function (a station's role makes no schema or table itself),
+        // the whole generation in one statement: the tables' names go as one bound text, a
+        // line each.
         std::string names;
         for (const std::string& t : tables) {
           if (!names.empty()) names += '\n';
           names += t;
         }
-        Statement& copy = c.prepare(
-            "SELECT sum(\"_klv_backup_table\"(CAST(?1 AS TEXT), t)) FROM "
-            "unnest(string_to_array(CAST(?2 AS TEXT), chr(10))) WITH ORDINALITY AS n(t, i)");
-        copy.bind_text(1, backup_schema(name));
-        copy.bind_text(2, names);
-        run_once(copy);
+        Statement& take = c.prepare("SELECT \"" + std::string(kBackupFunction) +
+                                    "\"(CAST(?1 AS TEXT), string_to_array(CAST(?2 AS TEXT), chr(10)), CAST(?3 AS INTEGER))");
+        take.bind_text(1, std::string(stem));
+        take.bind_text(2, names);
+        take.bind_int(3, std::max(keep, 1));
+        try {
+          name = first_text(take);
+        } catch (const DbError& e) {
+          try {
+            take.reset();
+          } catch (...) {
+          }
+          if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
+          throw;
+        }
       }
-      prune_inside(c, via, stem, keep);
       c.commit();
       return name;
     } catch (...) {
@@ -666,38 +676,69 @@ std::vector<std::string> table_names(const std::vector<File*>& files) {
 
 bool internal::backup_functions_present(Connection& c) {
   if (c.dialect().backup_begin.empty()) return true;
+  // The function of this version, and none of those before it.
   Statement& s = c.prepare(
-      "SELECT count(*) FROM pg_proc WHERE prosecdef AND proname IN (?1, ?2, ?3) AND pronamespace = "
-      "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
-  for (int i = 0; i < 3; ++i) s.bind_text(i + 1, kBackupFunctions[i]);
-  const bool there = s.step() && s.column_int(0) == 3;
+      "SELECT count(*) FILTER (WHERE proname = ?1 AND prosecdef AND obj_description(oid, 'pg_proc') = ?2), "
+      "count(*) FILTER (WHERE proname IN ('_klv_backup_schema', '_klv_backup_table', '_klv_backup_drop')) FROM pg_proc "
+      "WHERE pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+  s.bind_text(1, kBackupFunction);
+  s.bind_text(2, kBackupFunctionVersion);
+  const bool there = s.step() && s.column_int(0) == 1 && s.column_int(1) == 0;
   s.reset();
   return there;
 }
 
 void internal::make_backup_functions(Connection& c) {
   if (c.dialect().backup_begin.empty()) return;
-  // The company's schema as a literal of the functions' text, quoted by the server.
+  for (const char* former : kFormerBackupFunctions) c.exec(std::string("DROP FUNCTION IF EXISTS ") + former);
+  // The company's schema as a literal of the function's text, quoted by the server. The
+  // generation's name is the server's time in the zone of the session that makes the
+  // function (the owner's), whatever zone the caller's session is set to.
   const std::string company = first_text(c.prepare("SELECT quote_literal(current_schema())"));
-  const std::string head = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $klv$ ";
-  const std::string named =
-      "IF left(p_name, 12) <> '" + std::string(kBackupSchema) + "' THEN RAISE EXCEPTION 'not the name of a backup: %', "
-      "p_name USING ERRCODE = '22023'; END IF; ";
-  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_schema\"(p_name TEXT) RETURNS BIGINT" + head + "BEGIN " + named +
-         "EXECUTE format('CREATE SCHEMA %I', p_name); RETURN 1; END $klv$");
-  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_table\"(p_name TEXT, p_table TEXT) RETURNS BIGINT" + head +
-         "DECLARE company CONSTANT TEXT := " + company + "; BEGIN " + named +
-         "IF NOT EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = "
-         "company AND t.relname = p_table AND t.relkind IN ('r', 'p')) THEN RAISE EXCEPTION 'no table %', p_table USING "
-         "ERRCODE = '42P01'; END IF; EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', p_name, p_table, "
-         "company, p_table); RETURN 1; END $klv$");
-  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_drop\"(p_name TEXT) RETURNS BIGINT" + head + "BEGIN IF left(p_name, 12) <> '" +
-         std::string(kBackupSchema) + "' THEN RETURN 0; END IF; EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', "
-         "p_name); RETURN 1; EXCEPTION WHEN OTHERS THEN RETURN 0; END $klv$");
-  // Run by the stations' role, to which the owner grants them (klv::db::set_up_station_role).
-  for (const char* f : kBackupFunctions)
-    c.exec("REVOKE ALL ON FUNCTION " + c.dialect().quote(f) + (std::string(f) == "_klv_backup_table" ? "(TEXT, TEXT)" : "(TEXT)") +
-           " FROM PUBLIC");
+  const std::string fn = c.dialect().quote(kBackupFunction);
+  c.exec("CREATE OR REPLACE FUNCTION " + fn +
+         "(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) RETURNS TEXT LANGUAGE plpgsql SECURITY DEFINER "
+         "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $klv$ "
+         "DECLARE company CONSTANT TEXT := " + company + "; stamp_at TIMESTAMPTZ := clock_timestamp(); "
+         "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; "
+         "BEGIN "
+         "IF p_stem IS NULL OR p_stem !~ '^[A-Za-z][A-Za-z0-9_]{0,30}$' THEN "
+         "RAISE EXCEPTION 'not the name of a backup: %', p_stem USING ERRCODE = '22023'; END IF; "
+         "IF p_tables IS NULL OR cardinality(p_tables) = 0 OR "
+         "(SELECT count(DISTINCT x) FROM unnest(p_tables) AS x) <> cardinality(p_tables) THEN "
+         "RAISE EXCEPTION 'a backup holds each of its tables once' USING ERRCODE = '22023'; END IF; "
+         "FOREACH t IN ARRAY p_tables LOOP "
+         "IF t IS NULL OR NOT EXISTS (SELECT 1 FROM pg_class r JOIN pg_namespace n ON n.oid = r.relnamespace "
+         "WHERE n.nspname = company AND r.relname = t AND r.relkind IN ('r', 'p')) THEN "
+         "RAISE EXCEPTION 'no table %', t USING ERRCODE = '42P01'; END IF; END LOOP; "
+         // Named from the clock, the next millisecond's when the name is taken (also by
+         // another station's generation being made at the same moment).
+         "LOOP made := '_klv_backup_' || p_stem || '-' || to_char(stamp_at, 'YYYYMMDD-HH24MISS-MS'); "
+         "IF NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = made) THEN "
+         "BEGIN EXECUTE format('CREATE SCHEMA %I', made); EXIT; "
+         "EXCEPTION WHEN unique_violation OR duplicate_schema THEN NULL; END; END IF; "
+         "stamp_at := stamp_at + interval '1 millisecond'; END LOOP; "
+         "FOREACH t IN ARRAY p_tables LOOP "
+         "EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', made, t, company, t); END LOOP; "
+         // The keeping rule: the newest p_keep of the stem stay; an older one goes when the
+         // new one holds each of its tables. A drop that fails is undone alone (another
+         // station dropping it at the same time): left for the next generation.
+         "FOR gen IN SELECT n.oid, n.nspname FROM pg_namespace n WHERE n.nspname ~ "
+         "('^_klv_backup_' || p_stem || '-[0-9]{8}-[0-9]{6}-[0-9]{3}$') ORDER BY n.nspname DESC LOOP "
+         "newer := newer + 1; "
+         "CONTINUE WHEN newer <= GREATEST(p_keep, 1) OR gen.nspname >= made; "
+         "CONTINUE WHEN EXISTS (SELECT 1 FROM pg_class r WHERE r.relnamespace = gen.oid AND r.relkind IN ('r', 'p') "
+         "AND r.relname <> ALL (p_tables)); "
+         "BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', gen.nspname); "
+         "EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; "
+         "RETURN substr(made, 13); END $klv$");
+  const std::string signature = fn + "(TEXT, TEXT[], INTEGER)";
+  Statement& version = c.prepare("SELECT format('COMMENT ON FUNCTION %s IS %L', CAST(?1 AS regprocedure), ?2::text)");
+  version.bind_text(1, signature);
+  version.bind_text(2, kBackupFunctionVersion);
+  c.exec(first_text(version));
+  // Run by the stations' role, to which the owner grants it alone (klv::db::set_up_station_role).
+  c.exec("REVOKE ALL ON FUNCTION " + signature + " FROM PUBLIC");
 }
 
 int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {

@@ -286,7 +286,23 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
                  {t, role});
       run_made("SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), $1::text)",
                {role});
-      run_made("SELECT format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO %I', current_schema(), $1::text)", {role});
+      // Of the functions, the one a station backs up through only (an earlier version's
+      // grant on every function of the schema taken back).
+      run_made("SELECT format('REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA %I FROM %I', current_schema(), $1::text)",
+               {role});
+      for (const std::string& f :
+           s.run("SELECT CAST(p.oid AS regprocedure) FROM pg_proc p WHERE p.proname = '_klv_backup_take' AND p.prosecdef "
+                 "AND p.pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())"))
+        run_made("SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', CAST($1 AS regprocedure), $2::text)", {f, role});
+      // A table of its own for the session's life (the server lets every role make them
+      // unless told otherwise) is a table made too: not for the stations, where the owner
+      // may say so (a database it owns).
+      if (!s.run("SELECT 1 FROM pg_database WHERE datname = current_database() AND pg_get_userbyid(datdba) = "
+                 "current_user")
+               .empty()) {
+        run_made("SELECT format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database())", {});
+        run_made("SELECT format('REVOKE TEMPORARY ON DATABASE %I FROM %I', current_database(), $1::text)", {role});
+      }
       // The backups kept inside the database: read (a restore reads them), never written.
       for (const std::string& schema :
            s.run("SELECT nspname FROM pg_namespace WHERE left(nspname, 12) = '_klv_backup_' AND "

@@ -34,9 +34,11 @@ int copy_server_database(const std::string& from, const std::string& to);
 // clear; set in `made`); an existing role keeps its password. Then given exactly what a
 // station's work needs: to read, add, change and remove the rows of every table of the
 // company's schema (those of `read_only` only to read), the sequences behind them, the
-// layer's backup functions, and to read the backups kept inside the database (those there
-// and, as default rights of the owner, those made later). It never owns a table: it may
-// not alter, drop or make one. 0; else the file error (5: the owner may not make roles or
+// layer's backup function (no other function of the schema's: an earlier grant on them all
+// is taken back), and to read the backups kept inside the database (those there and, as
+// default rights of the owner, those made later). It never owns a table: it may not alter,
+// drop or make one (nor a temporary one, where the owner owns the database: that right is
+// taken from every role but the owner). 0; else the file error (5: the owner may not make roles or
 // grant; 40: the role is the owner itself). `owner` answers the owner's name as the server
 // knows it.
 int set_up_station_role(const std::string& path, const std::string& role, const std::string& password,

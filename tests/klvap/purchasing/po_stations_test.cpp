@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/shared/StockMoves.hpp"
 #include "klvdata/company.hpp"
 #include "support/stations_fixture.hpp"
 #include "po_actions_fixture.hpp"
@@ -105,6 +106,32 @@ TEST_F(StationsSavingTest, TwoStationsSavingOrdersOnOneBudgetLineBothBookTheirCh
   EXPECT_EQ(committed("J100", "0100M"), 200.00 + 10.0 * saved);
   EXPECT_EQ(read_item("BOLT").QtyOnOrder.to_double(), 20.0 + saved);
   posting_test::ExpectCommittedIsOpenLines();
+}
+
+// Two stations receiving the same item at the same moment, again and again, each receipt
+// in a transaction of its own as the packing slip's line form saves it: every receipt is
+// saved (none refused as a record changed by the other station), and the item's stock
+// holds them all.
+TEST_F(StationsSavingTest, TwoStationsReceivingOneItemBothSaveTheirReceipts) {
+  constexpr int kStations = 2, kReceipts = 40;
+  item("BOLT", "EA", "0");
+  const std::filesystem::path folder = root / "co";
+  std::string said;
+  for (const std::string& text : klv_test::RunStations(folder, kStations, "TST", [](int, std::ostream& out) {
+         for (int i = 0; i < kReceipts; ++i) {
+           const std::string e = klvap::purchasing::InTransaction(30, [] {
+             return klvap::stock::MoveItemStock("BOLT", klv::rt::Dec(1), klv::rt::Dec());
+           });
+           out << (e.empty() ? "S" : "R " + e) << '\n';
+         }
+       }, true))
+    said += text;
+  klvdata::open_company(folder);
+  USERID = "TST";
+  EXPECT_EQ(said.find('R'), std::string::npos) << said;
+  const auto bolt = read_item("BOLT");
+  EXPECT_EQ(bolt.QtyOnHand.to_double(), kStations * kReceipts);
+  EXPECT_EQ(bolt.QtyReceivedToDate.to_double(), kStations * kReceipts);
 }
 
 }  // namespace

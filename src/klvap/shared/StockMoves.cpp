@@ -89,11 +89,14 @@ std::string MoveItemStock(const std::string& item, const Dec& units, const Dec& 
 std::string MoveBinStock(const std::string& item, const std::string& location, const std::string& bin,
                          const Dec& units, const Dec& fresh) {
   const klv::abc::BufferGuard keep(INI);
-  INITEM.clear();
-  INI.ItemID = item;
-  INI.LocationID = location;
-  INI.BinID = bin;
-  if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+  auto read = [&] {
+    INITEM.clear();
+    INI.ItemID = item;
+    INI.LocationID = location;
+    INI.BinID = bin;
+    return INITEM.get(INITEM.KeyItemLocBin);
+  };
+  auto move = [&]() -> std::string {
     if (units.is_zero()) return {};
     if (klv::db::put_afresh(INITEM, [&] {
           INI.QtyOnHand = Dec(INI.QtyOnHand) + units;
@@ -101,7 +104,8 @@ std::string MoveBinStock(const std::string& item, const std::string& location, c
         }) != 0)
       return failed(" Saving INItem");
     return {};
-  }
+  };
+  if (read() == 0) return move();
   if (fresh.is_zero()) return {};
   INITEM.clear();
   INI.ItemID = item;
@@ -109,8 +113,10 @@ std::string MoveBinStock(const std::string& item, const std::string& location, c
   INI.BinID = bin;
   INI.QtyOnHand = fresh;
   INI.QtyAvailable = fresh;
-  if (INITEM.add() != 0) return failed(" Inserting INItem");
-  return {};
+  if (INITEM.add() == 0) return {};
+  // Another station made the row since it was looked for: the move goes onto that row.
+  if (klv::db::errorcode() != klv::db::DuplicateKey || read() != 0) return failed(" Inserting INItem");
+  return move();
 }
 
 }  // namespace klvap::stock

@@ -4,7 +4,11 @@
 // its commitment and stock on order booked, the next number moved only for its own number.
 #include "klvap/purchasing/DuplicatePO.hpp"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <map>
 #include <sstream>
 
@@ -196,7 +200,9 @@ TEST_F(DuplicateTest, TwoStationsDuplicatingAtOnceGiveEachCopyItsOwnNumber) {
   constexpr int kStations = 2, kCopies = 6;
   company(1, 24050);
   const std::filesystem::path folder = root / "co";
-  const auto said = klv_test::RunStations(folder, kStations, "TST", [](int, std::ostream& out) {
+  const std::filesystem::path meet = root / "meet";
+  std::filesystem::create_directories(meet);
+  const auto said = klv_test::RunStations(folder, kStations, "TST", [meet](int station, std::ostream& out) {
     for (int i = 0; i < kCopies; ++i) {
       POMASTER.clear();
       POM.POID = 1;
@@ -205,6 +211,11 @@ TEST_F(DuplicateTest, TwoStationsDuplicatingAtOnceGiveEachCopyItsOwnNumber) {
         continue;
       }
       if (std::string e = pm::ProposeDuplicate(); !e.empty()) out << "R " << e << '\n';
+      // Both windows open with their proposals before either copy is written.
+      std::ofstream(meet / (std::to_string(i) + "-" + std::to_string(station)));
+      for (int s = 0; s < kStations; ++s)
+        while (!std::filesystem::exists(meet / (std::to_string(i) + "-" + std::to_string(s))))
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const std::string e = pm::WriteDuplicate();
       out << (e.empty() ? "S " + clip(POM.PONumber) : "R " + e) << '\n';
     }

@@ -465,6 +465,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          klvap::purchasing::MOD::ShowDeadlineDate = 1;
          klvap::purchasing::MOD::DuplicateConfirmed = 0;
          klvap::DuplicatePO();
+         (void)klvap::purchasing::GiveBackDuplicateNumber();  // no copy is written
        }},
       {"ConfirmBlankPO", 0,
        [] {

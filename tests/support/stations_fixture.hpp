@@ -17,14 +17,18 @@
 
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
+#include "support/own_station.hpp"
 
 namespace klv_test {
 
 // Runs `work(station, out)` in `stations` processes on the company in `folder` (closed
 // meanwhile), each signed in as `user`, all starting at once; what each wrote to `out` is
 // read back as one text per station. A station that fails is reported with its reason.
+// With `own_hosts` each process is first given a host name of its own ("STATION-<n>"),
+// as the office's machines have, where the system allows it.
 template <class Work>
-std::vector<std::string> RunStations(const std::filesystem::path& folder, int stations, const char* user, Work work) {
+std::vector<std::string> RunStations(const std::filesystem::path& folder, int stations, const char* user, Work work,
+                                     bool own_hosts = false) {
   const std::filesystem::path root = folder.parent_path();
   klvdata::close_company();
   int go[2];
@@ -36,6 +40,7 @@ std::vector<std::string> RunStations(const std::filesystem::path& folder, int st
     if (pid == 0) {
       ::close(go[1]);
       int code = 0;
+      if (own_hosts) (void)BecomeStation("STATION-" + std::to_string(s));
       try {
         klvdata::open_company(folder);
         klvdata::USERID = user;

@@ -288,10 +288,12 @@ class InvoiceImportWindow : public BrowseWindow {
     }
     w.control("?Import").disabled = true;
     w.control("?Preview").disabled = false;
-    if (!written.error.empty())
-      klv::ui::message(written.error);
-    else if (OverBudgetQ().records() > 0)
-      APViewOverBudgetQ();
+    if (!written.error.empty()) {
+      klv::ui::message(written.error, "Unable to Import", MessageIcon::Exclamation);
+    } else {
+      if (!written.refused.empty()) klv::ui::message(RefusedAtImport(written), "Invoices Not Imported", MessageIcon::Exclamation);
+      if (OverBudgetQ().records() > 0) APViewOverBudgetQ();
+    }
     w.post(Event::CloseWindow);
   }
 };
@@ -359,6 +361,18 @@ klv::rt::Value PreviewValue(std::string_view code, const ImportInvoice& iq) {
     case 'G': return V(iq.GLAccount);
     default: return {};
   }
+}
+
+std::string RefusedAtImport(const ImportWritten& written) {
+  constexpr std::size_t kShown = 10;
+  const std::size_t n = written.refused.size();
+  std::string text = std::to_string(n) + (n == 1 ? " invoice was" : " invoices were") +
+                     " not imported: another station entered or imported the number meanwhile.";
+  for (std::size_t k = 0; k < n && k < kShown; ++k) text += "|" + written.refused[k].Text;
+  if (n > kShown) text += "|... and " + std::to_string(n - kShown) + " more.";
+  text += "|" + std::to_string(written.invoices) + (written.invoices == 1 ? " invoice was" : " invoices were") +
+          " imported.";
+  return text;
 }
 
 std::string RefuseImportBatch() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klvap/interchange/InvoiceImportRead.hpp"
+#include "klvap/interchange/InvoiceImportWrite.hpp"
 #include "platform/rt/value.hpp"
 
 namespace klvap::interchange {
@@ -36,6 +37,11 @@ klv::rt::Value PreviewValue(std::string_view code, const ImportInvoice& invoice)
 // secured, or one another signed-in user is working in), or empty when the import may go
 // on. The buffer is kept.
 std::string RefuseImportBatch();
+
+// What the clerk reads when the import left invoices out because their numbers were taken
+// at another station since the preview: how many, the first ten refusals, how many were
+// imported.
+std::string RefusedAtImport(const ImportWritten& written);
 
 // The window.
 void ImportAPInv();

@@ -326,11 +326,16 @@ struct ImportWindow : BrowseWindow {
 
   void Import() {
     std::string e;
+    std::vector<std::string> refused;
     {
       klv::ui::WaitCursor wait;
-      e = ImportPreviewed(preview, line_import, previewed_file_type, line_import ? GLOBALREPORTLIMIT : klv::rt::Long{0});
+      e = ImportPreviewed(preview, line_import, previewed_file_type, line_import ? GLOBALREPORTLIMIT : klv::rt::Long{0},
+                          &refused);
     }
-    if (!e.empty()) klv::ui::message(e);
+    if (!e.empty())
+      klv::ui::message(e);
+    else if (!refused.empty())
+      klv::ui::message(RefusedOrdersText(refused), "Purchase Orders Not Imported", MessageIcon::Exclamation);
     win.control("?Import").disabled = true;
     win.control("?PreviewButton").disabled = false;
     win.post(Event::CloseWindow);

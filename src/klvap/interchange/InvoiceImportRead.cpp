@@ -294,15 +294,12 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
     return std::string(n);
   }();
   iq.InvoiceNo = number;
-  if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo)) {
-    const std::string product(ClipView(lookups_.ProductName()));
-    return "Invoice No: " + std::string(number) +
-           (product.empty() ? " is already posted." : " already exists in " + product + ".");
-  }
+  if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo))
+    return NumberTakenText(number, std::nullopt, lookups_.ProductName());
   // An invoice waiting in a batch (a file imported a second time) is as much a duplicate.
   if (!number.empty())
     if (const auto batch = lookups_.UnpostedInvoiceBatch(iq.VendorID, iq.InvoiceNo))
-      return "Invoice No: " + std::string(number) + " is already in batch " + std::string(ClipView(*batch)) + ".";
+      return NumberTakenText(number, batch, "");
   // The file's own duplicate: a number an invoice kept earlier in the file has for the vendor.
   if (!number.empty() && lookups_.UniqueInvoiceNumbers() &&
       file_numbers_.contains({iq.VendorID, invoices::InvoiceNumberKey(number)}))
@@ -468,6 +465,13 @@ void Reader::Finish() {
 }
 
 }  // namespace
+
+std::string NumberTakenText(std::string_view number, const std::optional<std::string>& batch,
+                            std::string_view product) {
+  if (batch) return "Invoice No: " + std::string(number) + " is already in batch " + std::string(ClipView(*batch)) + ".";
+  const std::string name(ClipView(product));
+  return "Invoice No: " + std::string(number) + (name.empty() ? " is already posted." : " already exists in " + name + ".");
+}
 
 FieldCursor::FieldCursor(std::string_view line, char format) : line_(ClipView(line)), format_(format) {}
 

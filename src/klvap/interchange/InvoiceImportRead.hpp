@@ -119,6 +119,12 @@ inline constexpr std::size_t ErrorTextWidth = 50;
 InvoiceReading ReadInvoiceFiles(const InvoiceSourceLayout& layout, LineSource& header_file, LineSource* detail_file,
                                 InvoiceLookups& lookups, klv::rt::Date today);
 
+// The refusal of an invoice whose number its vendor has already: in the batch `batch`, or
+// posted when there is none ("already exists in <product>", or "is already posted" when
+// `product` is blank).
+std::string NumberTakenText(std::string_view number, const std::optional<std::string>& batch,
+                            std::string_view product);
+
 // The field cursor over one line: each call cuts the next field by the format and returns
 // its value; Rest() is the text past the last field cut.
 class FieldCursor {

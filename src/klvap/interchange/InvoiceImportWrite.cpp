@@ -13,6 +13,8 @@
 
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/InvoiceImportRules.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
+#include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -24,10 +26,12 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::interchange {
 
@@ -36,6 +40,11 @@ using klv::rt::Dec;
 using klv::rt::clip;
 
 namespace {
+
+std::string BatchGoneText(long batch) {
+  return "Batch " + std::to_string(batch) +
+         " is no longer on file: it was posted or deleted at another station.  Nothing was imported.";
+}
 
 struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -79,6 +88,32 @@ struct Charge {
   Dec budget, to_date, this_batch;
 };
 
+// Takes out of the reading the invoices (with their lines) whose number their vendor has
+// now, posted or in a batch, and answers their refusals, each number's once.
+std::vector<ImportError> RefuseTakenNumbers(InvoiceReading& r) {
+  std::map<std::uint32_t, invoices::VendorInvoiceNumbers> numbers;
+  for (const ImportInvoice& iq : r.Invoices)
+    if (!numbers.contains(iq.VendorID)) numbers.emplace(iq.VendorID, invoices::InvoiceNumbersOf(iq.VendorID));
+  std::vector<ImportError> refused;
+  std::set<std::pair<std::uint32_t, std::string>> told;
+  std::set<std::uint32_t> dropped;  // the file's invoice ids
+  const std::string product = clip(GNAME.view());
+  std::erase_if(r.Invoices, [&](const ImportInvoice& iq) {
+    const std::string key = invoices::InvoiceNumberKey(iq.InvoiceNo);
+    if (key.empty()) return false;
+    const invoices::VendorInvoiceNumbers& n = numbers.at(iq.VendorID);
+    std::optional<std::string> batch;
+    if (const auto it = n.batched.find(key); it != n.batched.end()) batch = it->second;
+    else if (!n.posted.contains(key)) return false;
+    dropped.insert(iq.InvoiceID);
+    if (told.emplace(iq.VendorID, key).second)
+      refused.push_back({iq.Line, NumberTakenText(clip(iq.InvoiceNo), batch, product)});
+    return true;
+  });
+  if (!dropped.empty()) std::erase_if(r.Details, [&](const ImportDetail& d) { return dropped.contains(d.InvoiceID); });
+  return refused;
+}
+
 class Writer {
 public:
   Writer(const ImportTarget& t, klv::rt::Date today) : t_(t), today_(today) {
@@ -87,6 +122,7 @@ public:
     defaults_ = SYS;
   }
   void Run(InvoiceReading& r);
+  bool UniqueNumbers() const { return defaults_.CheckDuplicateInvoiceNo == 1; }
   // Sends the rows still held back, each file's failure told as its add's.
   void Flush() {
     check(bulk_.flush(APINVB), APINVB, "Adding APINVB");
@@ -443,13 +479,28 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   const klv::abc::BufferGuard k9(EQH);
   const klv::abc::BufferGuard k10(EQD);
   const klv::abc::BufferGuard k11(SYS);
+  const klv::abc::BufferGuard k12(APB);
   ImportWritten result;
   klv::db::Transaction tx;
   if (tx.begin(seconds, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0) {
     result.error = std::string(InvoiceNoExclusiveAccess);
     return result;
   }
+  // What the preview checked is checked again under the locks another station's import or
+  // posting takes too: the batch is still on file, and no invoice of the file has a number
+  // its vendor was given since.
+  if (klvmisc::HoldInvoiceNumbersLock() != 0 || klvmisc::HoldInvoiceBatchLock(target.BatchID) != 0) {
+    result.error = std::string(InvoiceNoExclusiveAccess);
+    return result;
+  }
+  APBATCH.clear();
+  APB.BatchID = static_cast<klv::rt::UShort>(target.BatchID);
+  if (APBATCH.get(APBATCH.KeyBatchID) != 0) {
+    result.error = BatchGoneText(target.BatchID);
+    return result;
+  }
   Writer w(target, today);
+  if (w.UniqueNumbers()) result.refused = RefuseTakenNumbers(reading);
   try {
     w.Run(reading);
     w.Flush();

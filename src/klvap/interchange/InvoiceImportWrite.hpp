@@ -5,6 +5,7 @@
 // codes the batch pushes over budget gathered in OverBudgetQ. Everything is written in one
 // transaction over the batch's files: either all of it or, on any failure, nothing.
 #include <string>
+#include <vector>
 
 #include "klvap/interchange/InvoiceImportRead.hpp"
 #include "platform/rt/types.hpp"
@@ -27,11 +28,18 @@ struct ImportWritten {
   std::string error;  // empty when everything was written and committed
   long invoices = 0;  // invoices added
   long lines = 0;     // lines added
+  // The invoices left out because their vendor has their number since the reading (another
+  // station imported or entered it meanwhile): each number's refusal, as the reading words it.
+  std::vector<ImportError> refused;
 };
 
 // Writes the reading into the batch (the reading's lists are consumed) and fills
 // OverBudgetQ, sorted by job and cost code, with the codes pushed over budget. Waits up to
-// `seconds` for the files.
+// `seconds` for the files. Inside its transaction, under the locks another station's import
+// or posting of the batch takes too, it checks again what the reading checked against the
+// files: the batch must still be on file (else nothing is written and `error` tells), and
+// where the company keeps invoice numbers unique, an invoice whose number its vendor has by
+// now is left out and listed in `refused`.
 ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& target, klv::rt::Date today,
                                  double seconds = 5);
 

@@ -80,9 +80,20 @@ POReading PreviewPurchaseOrders(bool line_import, klv::rt::Long poid) {
   return r;
 }
 
-std::string ImportPreviewed(const POReading& preview, bool line_import, int file_type, klv::rt::Long poid) {
+std::string ImportPreviewed(const POReading& preview, bool line_import, int file_type, klv::rt::Long poid,
+                            std::vector<std::string>* refused) {
   if (line_import) return WriteImportedLines(preview, poid, 5);
-  return WriteImportedOrders(preview, file_type, 5);
+  return WriteImportedOrders(preview, file_type, 5, nullptr, refused);
+}
+
+std::string RefusedOrdersText(const std::vector<std::string>& refused) {
+  constexpr std::size_t kShown = 10;
+  const std::size_t n = refused.size();
+  std::string text = std::to_string(n) + (n == 1 ? " purchase order was" : " purchase orders were") +
+                     " not imported: another station entered or imported the number meanwhile.";
+  for (std::size_t k = 0; k < n && k < kShown; ++k) text += "|" + refused[k];
+  if (n > kShown) text += "|... and " + std::to_string(n - kShown) + " more.";
+  return text;
 }
 
 }  // namespace klvap::interchange

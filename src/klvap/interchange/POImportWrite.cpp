@@ -27,6 +27,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::interchange {
 
@@ -227,7 +228,7 @@ bool CompanyPOLookups::PONumberExists(std::string_view number) {
 }
 
 std::string WriteImportedOrders(const POReading& reading, int file_type, double seconds,
-                                std::vector<klv::rt::Long>* written) {
+                                std::vector<klv::rt::Long>* written, std::vector<std::string>* refused) {
   const klv::abc::BufferGuard keep_pom(POM);
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
@@ -237,6 +238,28 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     tx.rollback();
     return e;
   };
+  // The numbers the preview found free are looked for again under the lock another
+  // station's import takes too: an order whose number is on file by now is left out, with
+  // its lines, and told as the preview tells it.
+  if (klvmisc::HoldOrderNumbersLock() != 0) return fail(std::string(PONoExclusiveAccess));
+  std::unordered_set<std::uint32_t> taken;  // the file's order ids left out
+  {
+    std::vector<const POImportRow*> numbered;
+    std::vector<std::string> numbers;
+    for (const POImportRow& o : reading.Orders) {
+      const std::size_t first = o.PONumber.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      numbered.push_back(&o);
+      numbers.push_back(klv::rt::clip(std::string_view(o.PONumber).substr(first)));
+    }
+    CompanyPOLookups now;
+    now.ExpectPONumbers(numbers);
+    for (std::size_t k = 0; k < numbered.size(); ++k) {
+      if (!now.PONumberExists(numbers[k])) continue;
+      taken.insert(numbered[k]->POID);
+      if (refused != nullptr) refused->push_back(POErrorText("Purchase Order Alredy Exists: " + numbers[k]));
+    }
+  }
   // The new orders and lines, sent to a database server many in one statement, each
   // numbered as it is added.
   klv::db::BulkAdd bulk(klv::db::BulkAdd::Numbers::Reserved);
@@ -250,6 +273,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     for (const PODetailRow& d : reading.Details)
       if (!AllBlanks(d.JobID)) first_job.emplace(d.POID, d.JobID);
   for (const POImportRow& o : reading.Orders) {
+    if (taken.contains(o.POID)) continue;
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(o.VendorID);
     POM.SortVendorID = POM.VendorID;

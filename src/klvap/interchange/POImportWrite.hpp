@@ -48,9 +48,12 @@ inline constexpr std::string_view PONoExclusiveAccess =
 // Writes the kept orders of `reading` (read by a source of `file_type`) as new purchase
 // orders with their lines, in one transaction waiting `seconds` for the files. Answers ""
 // when all was written (`written` gets the new orders' ids), else what failed, and then
-// nothing of it stands.
+// nothing of it stands. An order whose number is on file by the time of the write (another
+// station imported or entered it since the preview) is left out with its lines, its
+// refusal added to `refused`.
 std::string WriteImportedOrders(const POReading& reading, int file_type, double seconds,
-                                std::vector<klv::rt::Long>* written = nullptr);
+                                std::vector<klv::rt::Long>* written = nullptr,
+                                std::vector<std::string>* refused = nullptr);
 
 // Writes the kept lines of a line-import reading into the purchase order `poid`, numbered on
 // from its last line, and recomputes the order's totals and books the new lines' committed

@@ -7,10 +7,12 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/totals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::invoices {
 
@@ -57,6 +59,18 @@ bool ReadBatch(unsigned batch) {
   APBATCH.clear();
   APB.BatchID = static_cast<klv::rt::UShort>(batch);
   return APBATCH.get(APBATCH.KeyBatchID) == 0;
+}
+
+std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_done) {
+  const std::string text = klv::rt::clip(batch_no);
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  const unsigned batch = static_cast<unsigned>(std::stoul(text));
+  // A write that goes on without its transaction (not had in time) reads the batch all the same.
+  if (const int rc = klvmisc::HoldInvoiceBatchLock(static_cast<long>(batch)); rc != 0 && rc != klv::db::NoTransaction)
+    return klv::db::error() + " Locking APBatch";
+  klv::abc::BufferGuard keep(APB);
+  if (ReadBatch(batch)) return {};
+  return "Batch " + text + " is no longer on file: it was posted or deleted at another station.|" + std::string(not_done);
 }
 
 void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total) {

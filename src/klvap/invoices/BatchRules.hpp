@@ -3,6 +3,7 @@
 // batches (TAGQUE), the batch's owner, security and in-use claim, the batch number as the
 // invoices carry it, and the file-error message of a batch write.
 #include <string>
+#include <string_view>
 
 #include "klvdata/globals.hpp"
 #include "platform/rt/decimal.hpp"
@@ -30,6 +31,14 @@ bool SignedIn(const std::string& user);
 void SaveBatch();
 // Re-reads the batch of `batch` into APB; false when it is gone.
 bool ReadBatch(unsigned batch);
+
+// For a write into the batch numbered `batch_no` (APIB:BATCHNO's text), inside the write's
+// open transaction: takes the batch's lock (the one its posting and an import into it
+// take, siblings/klvmisc/write_locks.hpp) and reads the batch again. "" when it is on file
+// (or the text is no batch number); else "Batch N is no longer on file: it was posted or
+// deleted at another station." followed by `not_done`, or the lock's failure. The APB
+// buffer is kept.
+std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_done);
 
 // The number of invoices of the batch and the sum of their amounts (APIB:APPROVEDAMOUNT),
 // read through the batch key; the APIB buffer is kept.

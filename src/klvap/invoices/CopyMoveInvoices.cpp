@@ -305,6 +305,13 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
     klv::db::Transaction tx;
     (void)tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES});
     klv::abc::BufferGuard keep(APIB);
+    // The target as it is now, under the lock its posting takes.
+    if (const std::string gone = BatchStillOnFile(BatchNoText(target), "Nothing was copied or moved."); !gone.empty()) {
+      tx.rollback();
+      klv::ui::message(gone, "Batch Not On File", MessageIcon::Exclamation);
+      finish();
+      return;
+    }
     const InvoiceExtras known(TransferMode != "Move");
     if (TransferMode == "Move") {
       for (ULong id : SelectedInvoiceList) {

@@ -31,10 +31,12 @@ std::optional<APINVB_Record> UnpostedInvoiceNumbered(klv::rt::ULong vendor, std:
 
 VendorInvoiceNumbers InvoiceNumbersOf(klv::rt::ULong vendor) {
   VendorInvoiceNumbers n;
-  for (const auto& a : klv::db::rows(APINV, APINV.KeyVendorInvoiceNo, static_cast<klv::rt::Long>(vendor)))
-    n.posted.insert(InvoiceNumberKey(a.InvoiceNo.view()));
+  // The batches first: an invoice another station posts between the two reads leaves its
+  // batch and reaches the posted invoices in one commit, so it is found in one or the other.
   for (const auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, vendor))
     n.batched.emplace(InvoiceNumberKey(b.InvoiceNo.view()), klv::rt::clip(b.BatchNo.view()));
+  for (const auto& a : klv::db::rows(APINV, APINV.KeyVendorInvoiceNo, static_cast<klv::rt::Long>(vendor)))
+    n.posted.insert(InvoiceNumberKey(a.InvoiceNo.view()));
   return n;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
@@ -120,6 +121,10 @@ klv::ui::Level Form::TakeOK() {
   const bool changed = RecordChanged();
   // 10, 12, 13 and 14 go with the invoice record, in one transaction.
   AddSaveStep([this, changed]() -> std::string {
+    // The batch as it is now, under the lock its posting takes: an invoice is never saved
+    // into a batch another station posted or deleted since the form opened.
+    if (std::string e = invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved."); !e.empty())
+      return e;
     if (invoices::ReconcilePO) {
       if (std::string e = ConvertPOLines(); !e.empty()) return e;
     } else {

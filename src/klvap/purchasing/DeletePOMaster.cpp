@@ -68,7 +68,10 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     klv::db::Transaction tx;
     const int rc = tx.begin_all(kWaitSeconds);
     if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
-    e = ReverseOrder();
+    // Read again inside the transaction: an invoice reconciled to the order at another
+    // station since the browse looked keeps the order.
+    if (ReconciledByUnpostedInvoice(order.POID)) e = std::string(kOrderBeingReconciled);
+    if (e.empty()) e = ReverseOrder();
     if (e.empty() && GLO::LogUserActivity == 2) e = AddActivityLine("Deleted Purchase Order");
     if (e.empty()) {
       POM = order;
@@ -108,7 +111,10 @@ bool fetch(klv::rt::Long poid) {
 
 // A refusal of the delete that the user has seen already needs no second message.
 void report(const std::string& e) {
-  if (!e.empty() && e != " Deleting POMaster") klv::ui::message(e);
+  if (e == pm::kOrderBeingReconciled)
+    klv::ui::message(e, "Purchase Order Being Reconciled", MessageIcon::Exclamation);
+  else if (!e.empty() && e != " Deleting POMaster")
+    klv::ui::message(e);
 }
 
 void Highlighted() {
@@ -118,10 +124,8 @@ void Highlighted() {
     return;
   if (pm::ReconciledByUnpostedInvoice(POM.POID)) {
     if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-    klv::ui::message(
-        "This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase Order cannot be "
-        "deleted until the A/P Invoice is either posted or deleted.",
-        "Purchase Order Being Reconciled", MessageIcon::Exclamation);
+    klv::ui::message(std::string(pm::kOrderBeingReconciled), "Purchase Order Being Reconciled",
+                     MessageIcon::Exclamation);
     return;
   }
   // The browse's standard delete: the order form's delete, without a question of its own.

@@ -8,6 +8,7 @@
 // one transaction; the attachments' stored files are removed after it commits.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/rt/types.hpp"
 
@@ -23,11 +24,16 @@ bool ReconciledByUnpostedInvoice(klv::rt::Long poid);
 // transaction; "" or the failed operation after the data layer's error.
 std::string ReverseOrder();
 
+inline constexpr std::string_view kOrderBeingReconciled =
+    "This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase Order cannot be "
+    "deleted until the A/P Invoice is either posted or deleted.";
+
 // Deletes the order in POM: the reversal, the log line (when the company logs user
 // activity) and `remove` (which deletes the order row with what goes with it, true when
 // done) in one transaction, then the stored files of its attachments. "" when done, else
 // what failed (nothing is then changed). A `remove` that answers false has reported why
-// itself; the answer is then " Deleting POMaster".
+// itself; the answer is then " Deleting POMaster". An order an unposted invoice reconciles
+// by the time of the transaction is kept: kOrderBeingReconciled.
 std::string DeleteOrder(const std::function<bool()>& remove);
 
 }  // namespace purchasing

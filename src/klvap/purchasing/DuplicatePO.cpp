@@ -198,6 +198,10 @@ bool read_duplicate_company() {
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
 }
 
+// The number ProposeDuplicate() took from the company's sequence for the copy (0: none),
+// until the copy is written or the number given back.
+klv::rt::ULong taken_for_copy = 0;
+
 // A date of the source moved by the days since its issue; none stays none.
 klv::rt::Long moved(klv::rt::Long date, klv::rt::Long shift) { return date == 0 ? 0 : date + shift; }
 
@@ -219,13 +223,22 @@ void open_stock_quantity(PODETAIL_Record& line) {
 
 }  // namespace
 
-void ProposeDuplicate() {
+std::string ProposeDuplicate() {
   const klv::abc::BufferGuard keep(SYS);
+  std::string error;
+  taken_for_copy = 0;
   if (!read_duplicate_company()) SYSTEMS.clear();
-  if (SYS.AutoPONumber != 0)
-    MOD::PONumber = std::to_string(FirstFreePONumber(SYS.NextPONumber));
-  else
+  if (SYS.AutoPONumber != 0) {
+    // Taken as the order form takes its number when it opens: the next number moves past
+    // it at once, so that a copy made at another station meanwhile gets a number of its own.
+    const auto source_number = POM.PONumber;
+    taken_for_copy = TakeNextPONumber(error);
+    POM.PONumber = source_number;
+    if (!read_duplicate_company()) SYSTEMS.clear();
+    MOD::PONumber = std::to_string(taken_for_copy != 0 ? taken_for_copy : FirstFreePONumber(SYS.NextPONumber));
+  } else {
     MOD::PONumber = ("Copy of " + clip(POM.PONumber)).substr(0, 15);
+  }
   const klv::rt::Long today = klv::rt::today();
   const klv::rt::Long shift = POM.IssueDate == 0 ? 0 : today - POM.IssueDate;
   MOD::IssueDate = today;
@@ -235,6 +248,13 @@ void ProposeDuplicate() {
   MOD::ShowAcceptDate = SYS.ShowAcceptDate.to_double() == 1 ? 1 : 0;
   MOD::ShowDeliveryDate = SYS.ShowDeliveryDate.to_double() == 1 ? 1 : 0;
   MOD::ShowDeadlineDate = SYS.ShowDeadlineDate.to_double() == 1 ? 1 : 0;
+  return error;
+}
+
+std::string GiveBackDuplicateNumber() {
+  const klv::rt::ULong n = taken_for_copy;
+  taken_for_copy = 0;
+  return n == 0 ? std::string() : GiveBackPONumber(std::to_string(n));
 }
 
 std::string WriteDuplicate() {
@@ -249,7 +269,10 @@ std::string WriteDuplicate() {
     POM = source;
     return e;
   };
-  // The number: one of the company's sequence moves the next number past it.
+  // A number typed over the one taken for the copy gives that one back (when no other has
+  // been taken since); a typed number of the company's sequence moves the next number past it.
+  if (taken_for_copy != 0 && NumericPONumber(MOD::PONumber.str()) != static_cast<std::int64_t>(taken_for_copy))
+    if (std::string e = GiveBackPONumber(std::to_string(taken_for_copy)); !e.empty()) return fail(e);
   if (read_duplicate_company() && SYS.AutoPONumber != 0) {
     const std::int64_t n = NumericPONumber(MOD::PONumber.str());
     if (n >= 0 && static_cast<klv::rt::ULong>(n) >= SYS.NextPONumber &&
@@ -292,6 +315,7 @@ std::string WriteDuplicate() {
     POM = source;
     return klv::db::error() + " Committing Files";
   }
+  taken_for_copy = 0;
   POMASTER.clear();
   POM.POID = copy;
   if (POMASTER.get(POMASTER.KeyPOID) != 0) POM = source;
@@ -307,13 +331,17 @@ void DuplicateHighlightedPO() {
   POMASTER.clear();
   POM.POID = poid;
   if (POMASTER.get(POMASTER.KeyPOID) != 0) return;
-  pm::ProposeDuplicate();
+  if (std::string e = pm::ProposeDuplicate(); !e.empty()) klv::ui::message(e);
   DuplicatePO();
-  if (pm::MOD::DuplicateConfirmed != 1) return;
+  if (pm::MOD::DuplicateConfirmed != 1) {
+    if (std::string e = pm::GiveBackDuplicateNumber(); !e.empty()) klv::ui::message(e);
+    return;
+  }
   klv::ui::WaitCursor wait;
   if (std::string e = pm::WriteDuplicate(); !e.empty()) {
     pm::MOD::DuplicateConfirmed = 0;
     klv::ui::message(e);
+    (void)pm::GiveBackDuplicateNumber();
   }
 }
 

@@ -7,8 +7,9 @@
 // The copy is an open, uninvoiced order with the source's header and lines: a new number,
 // today's issue date, the other dates moved on by the days since the source was issued,
 // nothing received, invoiced or reconciled. It books its commitment on the job budgets and
-// its stock on order as a new order's save does, all in one transaction with the copy; a
-// number taken from the company's sequence moves the next number past it.
+// its stock on order as a new order's save does, all in one transaction with the copy. A
+// number of the company's sequence is taken when the window opens, as the order form takes
+// its number, and given back when no copy is made.
 #include <string>
 
 #include "platform/rt/types.hpp"
@@ -22,13 +23,20 @@ void DuplicatePO();
 
 namespace purchasing {
 
-// The proposal for the source in POM: MOD::PONumber (with automatic numbering the first
-// number from SYS:NextPONumber that no order has, else "Copy of " and the source's
-// number, cut to 15), today and the moved dates, the three show flags.
-void ProposeDuplicate();
+// The proposal for the source in POM: MOD::PONumber (with automatic numbering the next
+// number of the company's sequence, taken now as the order form takes its number: the
+// first from SYS:NextPONumber that no order has, the next number moved past it; else "Copy
+// of " and the source's number, cut to 15), today and the moved dates, the three show
+// flags. "" or what failed in taking the number.
+std::string ProposeDuplicate();
+
+// Gives back the number ProposeDuplicate() took when no copy is written (the next number
+// moves back to it when no other number was taken since). "" or what failed.
+std::string GiveBackDuplicateNumber();
 
 // Writes the copy of the order in POM with the MOD:: number and dates; the copy is left in
-// POM. "" when done, else what failed (nothing is then written and POM keeps the source).
+// POM. A number typed over the one taken gives that one back. "" when done, else what
+// failed (nothing is then written and POM keeps the source).
 std::string WriteDuplicate();
 
 }  // namespace purchasing

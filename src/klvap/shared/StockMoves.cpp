@@ -11,6 +11,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
@@ -74,27 +75,37 @@ std::string MoveItemStock(const std::string& item, const Dec& units, const Dec& 
   INMASTER.clear();
   INM.ItemID = item;
   if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  INM.QtyOnHand = Dec(INM.QtyOnHand) + units;
-  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - off_order;
-  INM.QtyReceivedToDate = Dec(INM.QtyReceivedToDate) + units;
-  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  // The move is added to the stock as stored when it is written: another station's receipt
+  // of the same item in between is kept, not refused as a changed record.
+  if (klv::db::put_afresh(INMASTER, [&] {
+        INM.QtyOnHand = Dec(INM.QtyOnHand) + units;
+        INM.QtyOnOrder = Dec(INM.QtyOnOrder) - off_order;
+        INM.QtyReceivedToDate = Dec(INM.QtyReceivedToDate) + units;
+      }) != 0)
+    return failed(" Saving INMaster");
   return {};
 }
 
 std::string MoveBinStock(const std::string& item, const std::string& location, const std::string& bin,
                          const Dec& units, const Dec& fresh) {
   const klv::abc::BufferGuard keep(INI);
-  INITEM.clear();
-  INI.ItemID = item;
-  INI.LocationID = location;
-  INI.BinID = bin;
-  if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+  auto read = [&] {
+    INITEM.clear();
+    INI.ItemID = item;
+    INI.LocationID = location;
+    INI.BinID = bin;
+    return INITEM.get(INITEM.KeyItemLocBin);
+  };
+  auto move = [&]() -> std::string {
     if (units.is_zero()) return {};
-    INI.QtyOnHand = Dec(INI.QtyOnHand) + units;
-    INI.QtyAvailable = Dec(INI.QtyAvailable) + units;
-    if (INITEM.put() != 0) return failed(" Saving INItem");
+    if (klv::db::put_afresh(INITEM, [&] {
+          INI.QtyOnHand = Dec(INI.QtyOnHand) + units;
+          INI.QtyAvailable = Dec(INI.QtyAvailable) + units;
+        }) != 0)
+      return failed(" Saving INItem");
     return {};
-  }
+  };
+  if (read() == 0) return move();
   if (fresh.is_zero()) return {};
   INITEM.clear();
   INI.ItemID = item;
@@ -102,8 +113,10 @@ std::string MoveBinStock(const std::string& item, const std::string& location, c
   INI.BinID = bin;
   INI.QtyOnHand = fresh;
   INI.QtyAvailable = fresh;
-  if (INITEM.add() != 0) return failed(" Inserting INItem");
-  return {};
+  if (INITEM.add() == 0) return {};
+  // Another station made the row since it was looked for: the move goes onto that row.
+  if (klv::db::errorcode() != klv::db::DuplicateKey || read() != 0) return failed(" Inserting INItem");
+  return move();
 }
 
 }  // namespace klvap::stock

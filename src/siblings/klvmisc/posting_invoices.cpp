@@ -41,6 +41,7 @@
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvmisc::posting {
 
@@ -1102,6 +1103,13 @@ std::string PostInvoiceBatches(Journal& journal) {
   int invoices = 0;
   std::string names;
   for (const long batch : batches) {
+    // An import into the batch at another station writes under the same lock: the batch is
+    // read once that import is committed, with all it wrote, or the posting is refused.
+    if (const int rc = HoldInvoiceBatchLock(batch); rc != 0)
+      throw Refused(rc == klv::db::FileLocked
+                        ? "Invoices are being imported into batch " + std::to_string(batch) +
+                              " at another station.  Nothing was posted.|Please try again when the import is finished."
+                        : klv::db::error() + " Locking APBatch");
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(batch);
     if (APBATCH.get(APBATCH.KeyBatchID) != 0) throw Refused("Batch " + std::to_string(batch) + " is not on file. Nothing was posted.");

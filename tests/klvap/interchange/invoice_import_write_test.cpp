@@ -20,6 +20,7 @@
 #include "klvap/interchange/ImportSources.hpp"
 #include "klvap/interchange/InvoiceImportFiles.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -67,6 +68,13 @@ protected:
     GLM.Account = "5000";
     GLM.Description = "Materials";
     ASSERT_EQ(GLMASTER.add(), 0);
+    // The batch the imports write into.
+    APBATCH.clear();
+    APB.BatchID = 7;
+    APB.Description = "Imports";
+    APB.UserID = "ADM";
+    APB.SortID = 7;
+    ASSERT_EQ(APBATCH.add(), 0);
   }
   void TearDown() override {
     // Whatever the import wrote, the ledger's invariants hold on the company it leaves.

@@ -408,6 +408,35 @@ TEST_F(UpdateAPInvTest, TheSaveStopsInItsOrder) {
   EXPECT_EQ(APDETPMB.records(), 2);
 }
 
+// The batch posted or deleted at another station while the invoice was entered: the save
+// reads the batch again and refuses, and no invoice is left in a batch that is gone.
+TEST_F(UpdateAPInvTest, AnInvoiceIsNotSavedIntoABatchGoneMeanwhile) {
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "GONE-1")
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        add_line(id, {"40.00"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+        // Another station's posting removes the batch.
+        const APBATCH_Record shown = APB;
+        APBATCH.clear();
+        APB.BatchID = 3;
+        ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+        ASSERT_EQ(APBATCH.remove(), 0);
+        APB = shown;
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK")
+      .answer("&OK", "Batch 3 is no longer on file: it was posted or deleted at another station.|The invoice was not "
+                     "saved.")
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  EXPECT_FALSE(read_invoice(id));
+}
+
 // The due date the terms give lies in the next century of the two-digit years the entry
 // shows (12/31/45 + 30 days is 1/30/46, which the entry would read as 1946): the save
 // keeps the date the terms gave.

@@ -204,6 +204,17 @@ TEST_F(DeleteTest, ACommitmentTakesOffItsContractLessInvoicedAndABatchInvoiceRef
   t.verify_done();
   EXPECT_EQ(rows_of(3), 5u);
   EXPECT_EQ(budgets(), before);
+  // The invoice reconciled at another station after the browse looked: the delete's own
+  // transaction finds it and keeps the order.
+  POMASTER.clear();
+  POM.POID = 3;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  bool removed = false;
+  EXPECT_EQ(klvap::purchasing::DeleteOrder([&removed] { return removed = true; }),
+            klvap::purchasing::kOrderBeingReconciled);
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(rows_of(3), 5u);
+  EXPECT_EQ(budgets(), before);
 }
 
 }  // namespace

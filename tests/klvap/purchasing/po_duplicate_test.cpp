@@ -4,12 +4,19 @@
 // its commitment and stock on order booked, the next number moved only for its own number.
 #include "klvap/purchasing/DuplicatePO.hpp"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
+#include <map>
+#include <sstream>
 
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "platform/db/key_range.hpp"
 #include "po_actions_fixture.hpp"
+#include "support/stations_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_po_duplicate_test {
@@ -183,6 +190,59 @@ TEST_F(DuplicateTest, AReturnLineHoldsNothingOnOrderInTheCopyOrItsDelete) {
   TAGQUE.free();
   EXPECT_EQ(find("Copy of P-77"), 0);
   EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 10);
+}
+
+// Two stations duplicating P-77 at the same moment, each as the browse does (the proposal
+// when the window opens, the copy after Proceed), again and again: every copy has a number
+// of its own, the next number moves past them all, and a copy cancelled at the window
+// gives its number back.
+TEST_F(DuplicateTest, TwoStationsDuplicatingAtOnceGiveEachCopyItsOwnNumber) {
+  constexpr int kStations = 2, kCopies = 6;
+  company(1, 24050);
+  const std::filesystem::path folder = root / "co";
+  const std::filesystem::path meet = root / "meet";
+  std::filesystem::create_directories(meet);
+  const auto said = klv_test::RunStations(folder, kStations, "TST", [meet](int station, std::ostream& out) {
+    for (int i = 0; i < kCopies; ++i) {
+      POMASTER.clear();
+      POM.POID = 1;
+      if (POMASTER.get(POMASTER.KeyPOID) != 0) {
+        out << "R source\n";
+        continue;
+      }
+      if (std::string e = pm::ProposeDuplicate(); !e.empty()) out << "R " << e << '\n';
+      // Both windows open with their proposals before either copy is written.
+      std::ofstream(meet / (std::to_string(i) + "-" + std::to_string(station)));
+      for (int s = 0; s < kStations; ++s)
+        while (!std::filesystem::exists(meet / (std::to_string(i) + "-" + std::to_string(s))))
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::string e = pm::WriteDuplicate();
+      out << (e.empty() ? "S " + clip(POM.PONumber) : "R " + e) << '\n';
+    }
+  }, true);
+  klvdata::open_company(folder);
+  USERID = "TST";
+  std::map<std::string, int> numbers;
+  for (const std::string& text : said) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_EQ(line.substr(0, 2), "S ") << line;
+      ++numbers[line.substr(2)];
+    }
+  }
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kStations * kCopies));
+  // Counted on file too: each number on one order.
+  std::map<std::string, int> on_file;
+  POMASTER.clear();
+  ASSERT_EQ(POMASTER.set(), 0);
+  while (POMASTER.next() == 0) ++on_file[clip(POM.PONumber)];
+  for (const auto& [number, times] : numbers) {
+    EXPECT_EQ(on_file[number], 1) << number;
+  }
+  EXPECT_EQ(next_number(), 24050u + kStations * kCopies);
+  // A copy cancelled at the window gives the number back.
+  duplicate([](ScriptDriver& s) { s.press("?Cancel"); });
+  EXPECT_EQ(next_number(), 24050u + kStations * kCopies);
 }
 
 TEST_F(DuplicateTest, AUserWhoMayNotChangeNumbersCannotTypeOne) {

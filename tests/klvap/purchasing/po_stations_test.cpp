@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/purchasing/Receiving.hpp"
 #include "klvdata/company.hpp"
 #include "support/stations_fixture.hpp"
 #include "po_actions_fixture.hpp"
@@ -105,6 +106,44 @@ TEST_F(StationsSavingTest, TwoStationsSavingOrdersOnOneBudgetLineBothBookTheirCh
   EXPECT_EQ(committed("J100", "0100M"), 200.00 + 10.0 * saved);
   EXPECT_EQ(read_item("BOLT").QtyOnOrder.to_double(), 20.0 + saved);
   posting_test::ExpectCommittedIsOpenLines();
+}
+
+// Two stations receiving the same item at the same moment, again and again, each a unit of
+// its own order's line in a transaction of its own as the packing slip's line form saves it
+// (the stock moves, the receipt row, the line): every receipt is saved, none refused as a
+// record changed by the other station, and the item's stock holds them all.
+TEST_F(StationsSavingTest, TwoStationsReceivingOneItemBothSaveTheirReceipts) {
+  constexpr int kStations = 2, kReceipts = 30;
+  item("BOLT", "EA", "200");
+  for (int s = 0; s < kStations; ++s) {
+    po(10 + s, ("P-" + std::to_string(10 + s)).c_str());
+    add_po();
+    inventory_line(200 + s, 10 + s, 1, "BOLT", "EA", "100", "0", "100");
+  }
+  const std::filesystem::path folder = root / "co";
+  std::string said;
+  for (const std::string& text : klv_test::RunStations(folder, kStations, "TST", [](int s, std::ostream& out) {
+         for (int i = 0; i < kReceipts; ++i) {
+           const std::string e = klvap::purchasing::InTransaction(30, [s]() -> std::string {
+             PODETAIL.clear();
+             POD.DetailID = 200 + s;
+             if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) return "line not read";
+             POD.QtyThisPackSlip = klv::rt::Dec(POD.QtyThisPackSlip) + klv::rt::Dec(1);
+             if (std::string e = klvap::purchasing::receiving::ReceiveLine(POD, klv::rt::Dec(1), false, ""); !e.empty())
+               return e;
+             return PODETAIL.put() == 0 ? std::string() : klv::db::error() + " Saving PODetail";
+           });
+           out << (e.empty() ? "S" : "R " + e) << '\n';
+         }
+       }, true))
+    said += text;
+  klvdata::open_company(folder);
+  USERID = "TST";
+  EXPECT_EQ(said.find('R'), std::string::npos) << said;
+  const auto bolt = read_item("BOLT");
+  EXPECT_EQ(bolt.QtyOnHand.to_double(), kStations * kReceipts);
+  EXPECT_EQ(bolt.QtyReceivedToDate.to_double(), kStations * kReceipts);
+  EXPECT_EQ(bolt.QtyOnOrder.to_double(), 200 - kStations * kReceipts);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The company's named locks for writes that rest on what they read: a number free, a
+// batch still there. Each is taken inside the writer's open transaction, before it reads
+// what it relies on, and held to its commit or rollback, so that two stations' writes on
+// the same thing run one after the other and the second reads what the first wrote. On
+// the server an advisory lock of the transaction; a company file's transaction already
+// holds the file's write lock (klv::db::hold_transaction_lock). Each answers 0, or that
+// function's code (32 when the lock was not had within the transaction's time-out).
+//
+// Order: a writer that takes several takes the numbers' lock before a batch's, and the
+// batches' locks in ascending batch order.
+namespace klvmisc {
+
+// The invoice numbers of the company's vendors: taken by a writer that adds invoices
+// after checking that their numbers are free.
+int HoldInvoiceNumbersLock();
+
+// One invoice batch: taken by a writer that adds invoices to the batch after checking
+// that it is on file, and by the posting or removal of the batch before it reads the
+// batch's invoices.
+int HoldInvoiceBatchLock(long batch);
+
+// The purchase order numbers: taken by a writer that adds orders under numbers it checked
+// are free.
+int HoldOrderNumbersLock();
+
+}  // namespace klvmisc

@@ -1,0 +1,350 @@
+// Two stations (processes with host names of their own) importing on one company: the same
+// invoice file or purchase order file at the same moment, or one held at its preview while
+// the other imports; an invoice import and the posting of its batch at the same moment, or
+// the posting while the import is held at its preview. Afterwards the rows are counted
+// against the file (each number once, no invoice in a batch that is not on file) and the
+// ledger's invariants hold. On the database server too (klvap_import_writes).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "batch_books.hpp"
+#include "klvap/interchange/ImportLists.hpp"
+#include "klvap/interchange/ImportSources.hpp"
+#include "klvap/interchange/InvoiceImportFiles.hpp"
+#include "klvap/interchange/InvoiceImportWrite.hpp"
+#include "klvap/interchange/POImportWrite.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "support/own_station.hpp"
+
+namespace interchange_import_stations_test {
+namespace {
+
+using namespace posting_test;
+using namespace klvap::interchange;
+
+// How the two stations meet: at the write at once, or the first held at its preview until
+// the second has done all its work.
+enum class Meeting { Together, FirstHeldAtItsPreview };
+
+// A station: its process, the pipe it says it is ready on (after its preview) and the pipe
+// it waits on for the word to go.
+struct Station {
+  pid_t pid = 0;
+  int ready = -1, go = -1;
+};
+
+class ImportStationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvimportstationsXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    company = COMPANYID.clipped();
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), "systems");
+    must(SYSTEMS.next(), "systems");
+    SYS.CheckDuplicateInvoiceNo = 1;
+    must(SYSTEMS.put(), "systems");
+  }
+  void TearDown() override {
+    ExpectBooksAgree();
+    ExpectNothingOutsideABatch();
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Starts a station named `name` that opens the company, runs `preview`, says it is ready,
+  // waits for the word and runs `write`; what `write` answers is its file `name`.
+  template <class Preview, class Write>
+  Station Start(const std::string& name, Preview preview, Write write) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      int status = 1;
+      (void)klv_test::BecomeStation(name);  // else a process of its own all the same
+      try {
+        open_company(root / "co");
+        klv::rt::fix_clock(kToday, 1);
+        USERID = "ADM";
+        COMPANYID = company;
+        auto previewed = preview();
+        (void)!::write(up[1], "r", 1);
+        char c = 0;
+        (void)!::read(down[0], &c, 1);
+        std::ofstream(root / name) << write(previewed);
+        close_company();
+        status = 0;
+      } catch (const std::exception& e) {
+        std::ofstream(root / (name + ".error")) << e.what();
+      }
+      ::_exit(status);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    return {pid, up[0], down[1]};
+  }
+  static void WaitReady(const Station& s) {
+    char c = 0;
+    EXPECT_EQ(::read(s.ready, &c, 1), 1);
+  }
+  static void Go(Station& s) {
+    ::close(s.go);
+    s.go = -1;
+  }
+  static void End(Station& s) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station did not finish";
+    ::close(s.ready);
+  }
+  // Both stations previewed, then brought to their writes as `meeting` says; the company is
+  // open again afterwards. Answers what each wrote of itself.
+  template <class PreviewA, class WriteA, class PreviewB, class WriteB>
+  std::pair<std::string, std::string> Meet(Meeting meeting, PreviewA pa, WriteA wa, PreviewB pb, WriteB wb) {
+    close_company();
+    Station a = Start("STATION-A", pa, wa);
+    if (meeting == Meeting::FirstHeldAtItsPreview) {
+      WaitReady(a);  // A reads its preview; B does all its work meanwhile
+      Station b = Start("STATION-B", pb, wb);
+      WaitReady(b);
+      Go(b);
+      End(b);
+      Go(a);
+      End(a);
+    } else {
+      Station b = Start("STATION-B", pb, wb);
+      WaitReady(a);
+      WaitReady(b);
+      Go(a);
+      Go(b);
+      End(a);
+      End(b);
+    }
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+    std::pair<std::string, std::string> said{Said("STATION-A"), Said("STATION-B")};
+    return said;
+  }
+  std::string Said(const std::string& name) const {
+    std::ifstream error(root / (name + ".error"));
+    std::string why;
+    if (std::getline(error, why)) ADD_FAILURE() << name << ": " << why;
+    std::ifstream in(root / name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(root / name);
+    return text;
+  }
+
+  // A one-file invoice source of `count` invoices of vendor 100 numbered <prefix>1 ...,
+  // each of one line of 10.00 on account 5100, as the source of JCLIMITS.
+  void InvoiceFile(const std::string& prefix, int count) {
+    const fs::path file = root / (prefix + "invoices.csv");
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (int i = 1; i <= count; ++i)
+        out << "H,100,\"" << prefix << i << "\",11/20/2026, 0/ 0/0000,T,\"imported\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",10\r\n"
+            << "D,1,10,10,\"\",\"\",\"\",\"\",\"5100\",\"line\r\n";
+    }
+    ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");
+    JCL.NameFrom = file.string();
+    ASSERT_EQ(JCLIMITS.put(), 0);
+  }
+
+  // The purchase order import's preview of `count` orders of vendor 100 numbered <prefix>1
+  // ..., each of one line of 5.00 on account 5100 (the built-in source's layout, its checks
+  // against the company), and its write: "<orders refused> <error>".
+  auto OrderPreview(const std::string& prefix, int count) {
+    const fs::path file = root / (prefix + "orders.csv");
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (int i = 1; i <= count; ++i)
+        out << "H,100,\"Kim\",,\"" << prefix << i << "\",,,,,0,0,0,0\r\n"
+            << "D,0,\"\",\"\",\"Line\",1,5,\"EA\",5,\"G\",\"5100\"\r\n";
+    }
+    return [file] {
+      POSourceLayout l;
+      l.Map = FieldMap::Load(Family::PurchaseOrder, BuiltInMap(Family::PurchaseOrder));
+      POFileLines lines(file);
+      CompanyPOLookups lookups;
+      POImportCheck check(lookups);
+      POReading r = ReadPurchaseOrderFiles(l, lines, nullptr, check, kToday);
+      CheckImportedOrders(r, lookups, check.LinkedByNumber());
+      return r;
+    };
+  }
+  static auto OrderWrite() {
+    return [](POReading& r) {
+      std::vector<std::string> refused;
+      const std::string e = WriteImportedOrders(r, OneFileHeaderDetail, 20, nullptr, &refused);
+      return std::to_string(r.Orders.size() - refused.size()) + " " + std::to_string(refused.size()) + " " + e;
+    };
+  }
+  static std::map<std::string, int> OrderNumbers(const std::string& prefix) {
+    std::map<std::string, int> seen;
+    POMASTER.clear();
+    EXPECT_EQ(POMASTER.set(), 0);
+    while (POMASTER.next() == 0)
+      if (POM.PONumber.clipped().rfind(prefix, 0) == 0) ++seen[POM.PONumber.clipped()];
+    return seen;
+  }
+  // The invoice import's preview of the source in JCLIMITS and its write into `batch`, as
+  // the import window runs them: "<invoices written> <invoices refused> <error>".
+  static auto InvoicePreview() {
+    return [source = JCL] {
+      JCL = source;
+      return ReadInvoiceSource();
+    };
+  }
+  static auto InvoiceWrite(long batch) {
+    return [batch](InvoiceReading& r) {
+      ImportTarget t;
+      t.BatchID = batch;
+      t.FileType = OneFileHeaderDetail;
+      const ImportWritten w = WriteImportedBatch(r, t, kToday, 20);
+      return std::to_string(w.invoices) + " " + std::to_string(w.refused.size()) + " " + w.error;
+    };
+  }
+
+  // Each vendor's invoice numbers, posted and unposted, with how often each stands.
+  static std::map<std::string, int> InvoiceNumbers(const std::string& prefix) {
+    std::map<std::string, int> seen;
+    APINVB.clear();
+    EXPECT_EQ(APINVB.set(), 0);
+    while (APINVB.next() == 0)
+      if (APIB.InvoiceNo.clipped().rfind(prefix, 0) == 0) ++seen[APIB.InvoiceNo.clipped()];
+    APINV.clear();
+    EXPECT_EQ(APINV.set(), 0);
+    while (APINV.next() == 0)
+      if (API.InvoiceNo.clipped().rfind(prefix, 0) == 0) ++seen[API.InvoiceNo.clipped()];
+    return seen;
+  }
+  // Every unposted invoice is in a batch on file.
+  static void ExpectNothingOutsideABatch() {
+    std::set<std::string> batches;
+    APBATCH.clear();
+    ASSERT_EQ(APBATCH.set(), 0);
+    while (APBATCH.next() == 0) batches.insert(std::to_string(APB.BatchID));
+    APINVB.clear();
+    ASSERT_EQ(APINVB.set(), 0);
+    while (APINVB.next() == 0)
+      EXPECT_TRUE(batches.contains(APIB.BatchNo.clipped()))
+          << "invoice " << APIB.InvoiceNo.clipped() << " is in batch " << APIB.BatchNo.clipped() << ", not on file";
+  }
+
+  fs::path root;
+  std::string company;
+};
+
+
+// One invoice file imported at two stations into two batches: each invoice is imported
+// once, by whichever write comes first; the other refuses it as already in that batch, as
+// it would after the first import's end.
+TEST_F(ImportStationsTest, TwoStationsImportingOneInvoiceFileWriteEachInvoiceOnce) {
+  constexpr int kInvoices = 300;
+  AddBatch(7);
+  AddBatch(8);
+  for (const Meeting meeting : {Meeting::Together, Meeting::FirstHeldAtItsPreview}) {
+    const std::string prefix = meeting == Meeting::Together ? "T-" : "H-";
+    SCOPED_TRACE(prefix);
+    InvoiceFile(prefix, kInvoices);
+    const auto [a, b] = Meet(meeting, InvoicePreview(), InvoiceWrite(7), InvoicePreview(), InvoiceWrite(8));
+    const std::map<std::string, int> numbers = InvoiceNumbers(prefix);
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kInvoices));
+    for (const auto& [number, times] : numbers) {
+      EXPECT_EQ(times, 1) << number;
+    }
+    // One station wrote them all and the other refused them all, its error empty.
+    const std::set<std::string> said{a, b};
+    EXPECT_EQ(said, (std::set<std::string>{std::to_string(kInvoices) + " 0 ", "0 " + std::to_string(kInvoices) + " "}));
+    if (meeting == Meeting::FirstHeldAtItsPreview) {
+      EXPECT_EQ(a, "0 " + std::to_string(kInvoices) + " ");  // B came first
+    }
+    interchange_test::ExpectBatchAgrees();
+  }
+}
+
+// An import into a batch and the posting of that batch at another station: the posting
+// takes the batch with every invoice the import wrote, or the import finds its batch gone
+// and writes nothing. No invoice is left in a batch that is not on file.
+TEST_F(ImportStationsTest, AnImportAndThePostingOfItsBatchLeaveNoInvoiceOutsideABatch) {
+  constexpr int kInvoices = 300;
+  int round = 0;
+  for (const Meeting meeting : {Meeting::Together, Meeting::Together, Meeting::FirstHeldAtItsPreview}) {
+    const std::string prefix = "P" + std::to_string(++round) + "-";
+    SCOPED_TRACE(prefix);
+    AddBatch(7);
+    Invoice old;
+    old.id = static_cast<klv::rt::ULong>(90000 + round);
+    old.number = prefix + "OLD";
+    old.lines = {Line{.amount = 2500}};
+    AddInvoice(7, old);
+    InvoiceFile(prefix, kInvoices);
+    const auto post = [] {
+      return [](int) {
+        const long posted = Post({7});
+        return std::to_string(posted);
+      };
+    };
+    const auto [a, b] = Meet(meeting, InvoicePreview(), InvoiceWrite(7), [] { return 0; }, post());
+    EXPECT_EQ(b, "99");  // posted
+    const std::map<std::string, int> numbers = InvoiceNumbers(prefix);
+    for (const auto& [number, times] : numbers) {
+      EXPECT_EQ(times, 1) << number;
+    }
+    EXPECT_EQ(numbers.count(prefix + "OLD"), 1u);
+    if (a.rfind("0 0 Batch 7 is no longer on file", 0) == 0) {
+      EXPECT_EQ(numbers.size(), 1u);  // the import wrote nothing
+    } else {
+      // The import came first: the posting took its invoices with the batch.
+      EXPECT_EQ(a, std::to_string(kInvoices) + " 0 ");
+      EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kInvoices + 1));
+      EXPECT_NE(meeting, Meeting::FirstHeldAtItsPreview);
+    }
+    ExpectNothingOutsideABatch();
+    APINVB.clear();
+    ASSERT_EQ(APINVB.set(), 0);
+    long unposted = 0;  // the posting took the batch whole, or the import wrote nothing
+    while (APINVB.next() == 0) ++unposted;
+    EXPECT_EQ(unposted, 0);
+  }
+}
+
+// One purchase order file imported at two stations: each order once.
+TEST_F(ImportStationsTest, TwoStationsImportingOneOrderFileWriteEachOrderOnce) {
+  constexpr int kOrders = 200;
+  for (const Meeting meeting : {Meeting::Together, Meeting::FirstHeldAtItsPreview}) {
+    const std::string prefix = meeting == Meeting::Together ? "T-" : "H-";
+    SCOPED_TRACE(prefix);
+    const auto [a, b] =
+        Meet(meeting, OrderPreview(prefix, kOrders), OrderWrite(), OrderPreview(prefix, kOrders), OrderWrite());
+    const std::map<std::string, int> numbers = OrderNumbers(prefix);
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kOrders));
+    for (const auto& [number, times] : numbers) {
+      EXPECT_EQ(times, 1) << number;
+    }
+    const std::set<std::string> said{a, b};
+    EXPECT_EQ(said, (std::set<std::string>{std::to_string(kOrders) + " 0 ", "0 " + std::to_string(kOrders) + " "}));
+    if (meeting == Meeting::FirstHeldAtItsPreview) {
+      EXPECT_EQ(a, "0 " + std::to_string(kOrders) + " ");  // B came first
+    }
+  }
+}
+
+}  // namespace
+}  // namespace interchange_import_stations_test

@@ -144,7 +144,7 @@ void BM_RawCairoPdf(benchmark::State& state) {
 
 // ---- the report frame against the bare engine
 
-constexpr int kListingVendors = 10000;
+const int kListingVendors = klv::bench::sized(10000);
 bool listing_made = false;
 
 const std::string& listing_dir() {

@@ -91,6 +91,35 @@ TEST_F(PostingGuardTest, HandsOffAndReleasesWhateverTheAnswer) {
   }
 }
 
+// A posting asked for while the opening's check of the company file still runs (a large
+// company's first seconds): it waits with a word past 2 seconds, without the office's
+// posting claim, and posts when the check has found the file sound.
+TEST_F(PostingGuardTest, APostingDuringTheOpeningsCheckWaitsUnclaimedAndSaysSo) {
+  struct ResumeChecks {
+    ~ResumeChecks() { klv::db::pause_damage_checks(false); }
+  } resume;
+  close_company();
+  klv::db::pause_damage_checks(true);
+  open_company(root / "co");
+  USERID = "ADM";
+  klv::ui::ScriptDriver s;
+  s.expect_window("Checking the Company").then([&](klv::ui::Window& w) {
+    EXPECT_EQ(w.control("?Checking").text, "The company's file is being checked before the posting.");
+    EXPECT_EQ(row("ADM").Activity.clipped(), "");
+    EXPECT_FALSE(klv::db::Database::damage_finding(false).finished);
+    klv::db::pause_damage_checks(false);
+  });
+  bool claimed = false;
+  const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false, [&] {
+    claimed = row("ADM").Activity.clipped() == "posting A/P Invoices";
+    POSTTYPE = 99;
+  });
+  s.verify_done();
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(claimed);
+  EXPECT_EQ(klv::db::Database::damage_finding(false).code, 0);
+}
+
 TEST_F(PostingGuardTest, ABusyUserStopsItBeforeAnythingIsWritten) {
   row("BOB");
   NET.Activity = "voiding A/P Invoices";

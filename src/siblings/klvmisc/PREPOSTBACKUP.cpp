@@ -13,6 +13,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/driver.hpp"
 #include "platform/ui/window.hpp"
 
 namespace klvmisc {
@@ -56,6 +57,9 @@ bool TakeSoundCheck() {
 void AwaitOpeningCheck() {
   using klv::db::Database;
   if (Database::damage_finding_within(std::chrono::milliseconds(0))) return;
+  // Without a window driver (a posting of the command line or a program's own) there is
+  // nobody to tell: the check's finding is waited for as it is.
+  if (!klv::ui::installed_driver()) return;
   klv::ui::WaitCursor busy;
   if (Database::damage_finding_within(std::chrono::seconds(2))) return;
   klv::ui::Window w("Checking the Company");

@@ -23,7 +23,7 @@ int PrePostCheck();
 // Waits for the check the opening runs behind the work, when it has not finished (a large
 // company's first seconds): the wait cursor, and past 2 seconds a window saying that the
 // company's file is being checked, which closes itself when the check ends. Returns at once
-// otherwise. The postings call it before they claim the posting, so that no station holds
+// otherwise, and without a window driver on the thread (then PrePostCheck waits silently). The postings call it before they claim the posting, so that no station holds
 // the office's posting while it waits.
 void AwaitOpeningCheck();
 

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/company.hpp"
@@ -17,6 +19,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/rt/ini.hpp"
+#include "platform/ui/driver.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "support/company_fixture.hpp"
@@ -117,6 +120,27 @@ TEST_F(PostingGuardTest, APostingDuringTheOpeningsCheckWaitsUnclaimedAndSaysSo) 
   s.verify_done();
   EXPECT_TRUE(posted);
   EXPECT_TRUE(claimed);
+  EXPECT_EQ(klv::db::Database::damage_finding(false).code, 0);
+}
+
+// The same without a window driver (a program's own posting): nobody to tell, and the
+// posting waits for the check's finding as it is.
+TEST_F(PostingGuardTest, WithoutAWindowDriverThePostingWaitsForTheCheckSilently) {
+  struct ResumeChecks {
+    ~ResumeChecks() { klv::db::pause_damage_checks(false); }
+  } resume;
+  close_company();
+  klv::db::pause_damage_checks(true);
+  open_company(root / "co");
+  USERID = "ADM";
+  ASSERT_EQ(klv::ui::installed_driver(), nullptr);
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    klv::db::pause_damage_checks(false);
+  });
+  const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false, [] { POSTTYPE = 99; });
+  later.join();
+  EXPECT_TRUE(posted);
   EXPECT_EQ(klv::db::Database::damage_finding(false).code, 0);
 }
 

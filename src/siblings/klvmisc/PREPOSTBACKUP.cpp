@@ -64,12 +64,12 @@ void AwaitOpeningCheck() {
   if (Database::damage_finding_within(std::chrono::seconds(2))) return;
   klv::ui::Window w("Checking the Company");
   w.timer = 10;
-  w.place.width = 200;
+  w.place.width = 224;
   w.place.height = 40;
   w.add(klv::ui::ControlKind::String, "?Checking", "The company's file is being checked before the posting.")
-      .place(8, 8, 184, 10);
+      .place(8, 8, 208, 10);
   w.add(klv::ui::ControlKind::String, "?GoesOn", "The posting goes on by itself when the check has ended.")
-      .place(8, 22, 184, 10);
+      .place(8, 22, 208, 10);
   bool ended = false;
   while (w.accept()) {
     if (w.event() == klv::ui::Event::Timer && !ended && Database::damage_finding_within(std::chrono::milliseconds(50))) {

@@ -42,9 +42,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVendors = 5000;
-constexpr int kInvoices = 1000000;
-constexpr int kSmall = 100000;
+const int kVendors = klv::bench::sized(5000);
+const int kInvoices = klv::bench::sized(1000000);
+const int kSmall = klv::bench::sized(100000);
 const klv::rt::Long kToday = klv::rt::date(4, 20, 2025);
 
 // KLV_BENCH_FOLDER names a folder that keeps the companies between runs (to profile one

@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVendors = 5000;
-constexpr int kInvoices = 1000000;
+const int kVendors = klv::bench::sized(5000);
+const int kInvoices = klv::bench::sized(1000000);
 constexpr int kPeriods = 24;
 constexpr int kCutOff = 12;  // a year before the current period
 const klv::rt::Long kToday = klv::rt::date(12, 20, 2025);

@@ -25,7 +25,7 @@ namespace {
 using namespace klvdata;
 
 constexpr int kBatches = 200;
-constexpr int kInvoices = 100000;
+const int kInvoices = klv::bench::sized(100000);
 
 std::string temp_dir() { return klv_bench::temp_dir("klvlookupbench"); }
 

@@ -59,7 +59,7 @@ db::FieldList blv_fields() {
 
 BLV_File BLVEND{"BLVEND", "BL", []() -> BLV_Record& { return BL; }, blv_fields};
 
-constexpr int kRows = 100000;
+const int kRows = klv::bench::sized(100000);
 constexpr int kPage = 20;
 constexpr int kWindow = 20 + 2 * 10;  // the browse's rows and margins
 

@@ -32,7 +32,7 @@ namespace {
 namespace db = klv::db;
 using namespace klvdata;
 
-constexpr int kVendors = 100000;
+const int kVendors = klv::bench::sized(100000);
 constexpr int kWindow = 20 + 2 * 10;  // the browse's rows and margins
 constexpr int kOpens = 20;
 

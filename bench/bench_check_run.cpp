@@ -42,7 +42,7 @@ using namespace klvdata;
 
 namespace {
 
-constexpr int kChecks = 5000;
+const int kChecks = klv::bench::sized(5000);
 
 const std::string& folder() {
   static const std::string dir = [] {

@@ -33,7 +33,7 @@ namespace ck = klvap::checks;
 
 namespace {
 
-constexpr int kChecks = 5000;
+const int kChecks = klv::bench::sized(5000);
 
 double peak_rss_mb() {
   rusage u{};

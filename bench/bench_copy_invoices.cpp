@@ -23,7 +23,7 @@ namespace {
 
 using namespace klvdata;
 
-constexpr int kInvoices = 1000;
+const int kInvoices = klv::bench::sized(1000);
 constexpr int kLinesEach = 3;
 
 std::string temp_dir() { return klv_bench::temp_dir("klvcopybench"); }

@@ -80,9 +80,9 @@ db::FieldList bpay_fields() {
 BPAY_File BPAY{"BPAY", "BP", []() -> BPAY_Record& { return BP; }, bpay_fields};
 
 constexpr int kBusyVendor = 7;
-constexpr int kBusyPayments = 20000;
+const int kBusyPayments = klv::bench::sized(20000);
 
-constexpr int kRows = 100000;
+const int kRows = klv::bench::sized(100000);
 const char* kCols = "VendorID, VendorName, Address, City, State, Balance, DateAdded, Active, Phone_1, Phone_2";
 
 std::string temp_dir() { return klv_bench::temp_dir("klvbench"); }
@@ -229,15 +229,15 @@ void RawScan(benchmark::State& state) {
 
 // ---- key order over many rows with the same key value
 
-// The payments table: kBusyPayments for kBusyVendor, interleaved with 1,000 each of
-// vendors 1..20 (the others), added once.
+// The payments table: kBusyPayments for kBusyVendor, interleaved with as many of vendors
+// 2, 4, .. 20, added once.
 void fill_payments() {
   static bool done = false;
   if (done) return;
   done = true;
   open_company();
   db::logout(5, BPAY);
-  for (int i = 0; i < kBusyPayments + 20000; ++i) {
+  for (int i = 0; i < 2 * kBusyPayments; ++i) {
     BPAY.clear();
     bool busy = i % 2 == 0 && i / 2 < kBusyPayments;
     BP.VendorID = static_cast<ULong>(busy ? kBusyVendor : 1 + i % 20);

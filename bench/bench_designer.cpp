@@ -25,7 +25,7 @@ namespace rt = klv::rt;
 
 namespace {
 
-constexpr int kVendors = 10000;
+const int kVendors = klv::bench::sized(10000);
 
 struct Vendor {
   std::string name, state;
@@ -115,7 +115,7 @@ void BM_DesignedRun(benchmark::State& state) {
     host.pdf = (dir.path / "designed.pdf").string();
     host.MAXPROCESSEDRECORDS = kVendors;
     host.ProcessData();
-    if (host.RECORDCOUNTER != kVendors) state.SkipWithError("not every record was printed");
+    if (host.RECORDCOUNTER != static_cast<std::uint32_t>(kVendors)) state.SkipWithError("not every record was printed");
   }
 }
 

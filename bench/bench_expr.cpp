@@ -24,7 +24,7 @@ struct Vendor {
   Decimal<15, 2> Balance;
 };
 
-constexpr int kRows = 100000;
+const int kRows = klv::bench::sized(100000);
 
 const std::vector<Vendor>& rows() {
   static const std::vector<Vendor> r = [] {

@@ -26,7 +26,7 @@ namespace {
 using namespace klvdata;
 using namespace klvap::interchange;
 
-constexpr int kInvoices = 20000;
+const int kInvoices = klv::bench::sized(20000);
 constexpr int kLinesEach = 4;
 
 std::string temp_dir() { return klv_bench::temp_dir("klvimportbench"); }
@@ -86,7 +86,7 @@ void ImportInvoices(benchmark::State& state) {
     CompanyInvoiceLookups lookups;
     FileLines headers(header_file()), details(detail_file());
     InvoiceReading r = ReadInvoiceFiles(layout, headers, &details, lookups, klv::rt::today());
-    if (!r.Errors.empty() || r.Details.size() != kInvoices * kLinesEach) std::abort();
+    if (!r.Errors.empty() || r.Details.size() != static_cast<std::size_t>(kInvoices * kLinesEach)) std::abort();
     if (!WriteImportedBatch(r, target, klv::rt::today()).error.empty()) std::abort();
     state.PauseTiming();
     if (count_lines() != kInvoices * kLinesEach) std::abort();

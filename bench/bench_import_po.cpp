@@ -32,7 +32,7 @@ namespace {
 using namespace klvdata;
 using namespace klvap::interchange;
 
-constexpr int kOrders = 20000;
+const int kOrders = klv::bench::sized(20000);
 constexpr int kLinesEach = 4;
 
 std::string temp_dir() { return klv_bench::temp_dir("klvpoimportbench"); }

@@ -26,7 +26,7 @@ namespace {
 
 using namespace klvdata;
 
-constexpr int kInvoices = 10000;
+const int kInvoices = klv::bench::sized(10000);
 constexpr int kLinesEach = 3;
 constexpr int kWindow = 20 + 2 * 10;
 

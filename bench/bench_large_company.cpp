@@ -11,14 +11,22 @@
 //   The company is opened once before the runs and checked once (not timed), as a clerk's
 //   postings come after the opening; each batch is entered again before its run (not
 //   timed).
+//   Beside the ratio, the work the posting left behind it on other threads (the check of
+//   the company file behind the work) against the posting's own: "behind_cpu_ms" and
+//   "behind_read_MB" per posting (the process's CPU time and bytes read, less the posting
+//   thread's, until the process is quiet again after the runs), "own_cpu_ms" and
+//   "own_read_MB" the posting thread's.
 // The opening's ratio compares wall time: the clerk waits for whatever the opening waits
 // for, on this thread or another. The posting's compares the CPU time of the posting's
 // thread (both sides work on one thread; a check the posting waited for ran on it before
 // and would count as waiting now, which the wall time printed beside it shows).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVendors = 10000;
-constexpr int kInvoices = 1000000;
+const int kVendors = klv::bench::sized(10000);
+const int kInvoices = klv::bench::sized(1000000);
 constexpr int kPosted = 10;
 const klv::rt::Long kToday = klv::rt::date(4, 20, 2026);
 
@@ -187,8 +195,46 @@ void open_for_posting() {
   if (klvmisc::PrePostCheck() != 0) std::abort();
 }
 
+// CPU seconds of the process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
+double cpu_seconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Bytes read through the system's read calls by the process (/proc/self/io) or the calling
+// thread (/proc/thread-self/io).
+double read_bytes(const char* io) {
+  std::ifstream in(io);
+  std::string key;
+  double value = 0;
+  while (in >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+struct Usage {
+  double process_cpu = cpu_seconds(RUSAGE_SELF), thread_cpu = cpu_seconds(RUSAGE_THREAD);
+  double process_read = read_bytes("/proc/self/io"), thread_read = read_bytes("/proc/thread-self/io");
+};
+
+// Waits until the process's other threads have used no CPU time for half a second (at
+// most a minute): the work a posting left behind it has ended.
+void wait_until_quiet() {
+  double before = cpu_seconds(RUSAGE_SELF) - cpu_seconds(RUSAGE_THREAD);
+  for (int quiet = 0, n = 0; quiet < 2 && n < 240; ++n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const double now = cpu_seconds(RUSAGE_SELF) - cpu_seconds(RUSAGE_THREAD);
+    quiet = now - before < 0.002 ? quiet + 1 : 0;
+    before = now;
+  }
+}
+
 void Post(benchmark::State& state) {
   open_for_posting();
+  wait_until_quiet();
+  const Usage start;
   for (auto _ : state) {
     state.PauseTiming();
     enter_batch();
@@ -200,6 +246,14 @@ void Post(benchmark::State& state) {
     klvmisc::PostUnasked();
     if (klvdata::POSTTYPE != 99) std::abort();
   }
+  wait_until_quiet();  // the loop's timing has ended
+  const Usage end;
+  const double n = static_cast<double>(state.iterations()), mb = 1e6;
+  const double own_cpu = end.thread_cpu - start.thread_cpu, own_read = end.thread_read - start.thread_read;
+  state.counters["own_cpu_ms"] = own_cpu * 1000 / n;
+  state.counters["own_read_MB"] = own_read / mb / n;
+  state.counters["behind_cpu_ms"] = (end.process_cpu - start.process_cpu - own_cpu) * 1000 / n;
+  state.counters["behind_read_MB"] = (end.process_read - start.process_read - own_read) / mb / n;
 }
 
 void RawPost(benchmark::State& state) {

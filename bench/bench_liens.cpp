@@ -38,8 +38,8 @@ namespace {
 
 using namespace klvdata;
 
-constexpr int kPrinted = 1000;       // waivers of the print run (ids 1..1000)
-constexpr int kWaivers = 100000;     // waivers on file for the queue rebuild
+const int kPrinted = klv::bench::sized(1000);       // waivers of the print run (ids 1..1000)
+const int kWaivers = klv::bench::sized(100000, 2000);    // waivers on file for the queue rebuild
 constexpr int kMarked = 200;         // of them still marked for printing
 constexpr int kTagged = 20;
 
@@ -133,9 +133,9 @@ void BM_PrintLienWaivers(benchmark::State& state) {
     state.ResumeTiming();
     klv::ui::ScriptDriver script;
     script.press("?Preview:Button2")
-        .press(klv::report::preview_equates::EXIT)
         .choose_file(pdf)
-        .answer("&No", "Do you wish to view the PDF file when it is created?");
+        .answer("&No", "Do you wish to view the PDF file when it is created?")
+        .press(klv::report::preview_equates::EXIT);
     klvap::PrintAPLienRelease();
     if (!script.done() || !fs::exists(pdf)) state.SkipWithError("the run did not write its PDF");
   }

@@ -30,7 +30,7 @@ namespace {
 using namespace klvdata;
 namespace fs = std::filesystem;
 
-constexpr int kInvoices = 100000;
+const int kInvoices = klv::bench::sized(100000);
 constexpr int kVendors = 50;
 
 klv::rt::Date as_of() { return klv::rt::date(6, 15, 2026); }

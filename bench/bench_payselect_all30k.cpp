@@ -32,7 +32,7 @@ namespace {
 using namespace klvdata;
 namespace fs = std::filesystem;
 
-constexpr int kInvoices = 30000;
+const int kInvoices = klv::bench::sized(30000);
 constexpr int kVendors = 200;
 constexpr int kNotes = 5;
 

@@ -28,7 +28,7 @@ namespace {
 using namespace klvdata;
 namespace fs = std::filesystem;
 
-constexpr int kInvoices = 30000;
+const int kInvoices = klv::bench::sized(30000);
 constexpr int kVendors = 200;
 
 klv::rt::Date as_of() { return klv::rt::date(6, 15, 2026); }

@@ -53,7 +53,7 @@ db::FieldList pvend_fields() {
 
 PVEND_File PVEND{"PVEND", "PV", []() -> PVEND_Record& { return PV; }, pvend_fields};
 
-constexpr int kRows = 20000;
+const int kRows = klv::bench::sized(20000);
 const char* kCols = "\"VendorID\", \"VendorName\", \"Address\", \"City\", \"State\", \"Balance\", \"DateAdded\", \"Active\"";
 
 std::string company_path() {

@@ -50,8 +50,8 @@ namespace fs = std::filesystem;
 constexpr int kLinesEach = 4;
 constexpr int kRowsPerInsert = 100;
 // Headers (invoices or orders) of the small and the large file: 10,000 and 100,000 lines.
-constexpr int kSmall = 2000;
-constexpr int kLarge = 20000;
+const int kSmall = klv::bench::sized(2000);
+const int kLarge = klv::bench::sized(20000);
 
 std::string temp_dir() { return klv_bench::temp_dir("klvpgimport"); }
 
@@ -213,8 +213,9 @@ void report_per_row(benchmark::State& state, int headers) {
 
 // ---------------------------------------------------------------- invoices
 
-template <int N>
+template <bool Large>
 void ImportInvoices(benchmark::State& state) {
+  const int n = Large ? kLarge : kSmall;
   make_company();
   InvoiceSourceLayout layout;
   layout.Format = "C";
@@ -225,23 +226,24 @@ void ImportInvoices(benchmark::State& state) {
   target.FileType = TwoSeparateFiles;
   for (auto _ : state) {
     CompanyInvoiceLookups lookups;
-    FileLines headers(invoice_headers(N)), details(invoice_details(N));
+    FileLines headers(invoice_headers(n)), details(invoice_details(n));
     InvoiceReading r = ReadInvoiceFiles(layout, headers, &details, lookups, klv::rt::today());
-    if (!r.Errors.empty() || r.Details.size() != static_cast<std::size_t>(N) * kLinesEach) std::abort();
+    if (!r.Errors.empty() || r.Details.size() != static_cast<std::size_t>(n) * kLinesEach) std::abort();
     if (const ImportWritten w = WriteImportedBatch(r, target, klv::rt::today()); !w.error.empty()) {
       std::fprintf(stderr, "%s\n", w.error.c_str());
       std::abort();
     }
     state.PauseTiming();
-    if (count("APDETB") != N * kLinesEach) std::abort();
+    if (count("APDETB") != n * kLinesEach) std::abort();
     clear("APDETB", "APINVB");
     state.ResumeTiming();
   }
-  report_per_row(state, N);
+  report_per_row(state, n);
 }
 
-template <int N>
+template <bool Large>
 void RawImportInvoices(benchmark::State& state) {
+  const int n = Large ? kLarge : kSmall;
   make_company();
   const std::string invoice_date = std::to_string(klv::rt::date(5, 7, 2024));
   std::vector<std::string> f;
@@ -253,7 +255,7 @@ void RawImportInvoices(benchmark::State& state) {
     MultiInsert line("INSERT INTO \"APDETB\" (\"DetailID\", \"InvoiceID\", \"ControlAccount\", \"Amount\", "
                      "\"TaxAmount\", \"TotalAmount\", \"Description\", \"DetailType\")",
                      "($1, $2, $3, $4, $5, $6, $7, 'G/L Account')", 7);
-    std::ifstream h(invoice_headers(N), std::ios::binary), d(invoice_details(N), std::ios::binary);
+    std::ifstream h(invoice_headers(n), std::ios::binary), d(invoice_details(n), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
       split(text, f);
@@ -270,17 +272,18 @@ void RawImportInvoices(benchmark::State& state) {
     line.flush();
     exec("COMMIT");
     state.PauseTiming();
-    if (count("APDETB") != N * kLinesEach) std::abort();
+    if (count("APDETB") != n * kLinesEach) std::abort();
     clear("APDETB", "APINVB");
     state.ResumeTiming();
   }
-  report_per_row(state, N);
+  report_per_row(state, n);
 }
 
 // ---------------------------------------------------------------- purchase orders
 
-template <int N>
+template <bool Large>
 void ImportOrders(benchmark::State& state) {
+  const int n = Large ? kLarge : kSmall;
   make_company();
   POSourceLayout layout;
   layout.Format = "C";
@@ -289,10 +292,10 @@ void ImportOrders(benchmark::State& state) {
   for (auto _ : state) {
     CompanyPOLookups lookups;
     POImportCheck check(lookups);
-    POFileLines headers(order_headers(N)), details(order_details(N));
+    POFileLines headers(order_headers(n)), details(order_details(n));
     POReading r = ReadPurchaseOrderFiles(layout, headers, &details, check, klv::rt::today());
     CheckImportedOrders(r, lookups, check.LinkedByNumber());
-    if (!r.Errors.empty() || r.Details.size() != static_cast<std::size_t>(N) * kLinesEach) {
+    if (!r.Errors.empty() || r.Details.size() != static_cast<std::size_t>(n) * kLinesEach) {
       std::fprintf(stderr, "%zu errors, first: %s\n", r.Errors.size(), r.Errors.empty() ? "" : r.Errors[0].Text.c_str());
       std::abort();
     }
@@ -301,15 +304,16 @@ void ImportOrders(benchmark::State& state) {
       std::abort();
     }
     state.PauseTiming();
-    if (count("PODETAIL") != N * kLinesEach) std::abort();
+    if (count("PODETAIL") != n * kLinesEach) std::abort();
     clear("PODETAIL", "POMASTER");
     state.ResumeTiming();
   }
-  report_per_row(state, N);
+  report_per_row(state, n);
 }
 
-template <int N>
+template <bool Large>
 void RawImportOrders(benchmark::State& state) {
+  const int n = Large ? kLarge : kSmall;
   make_company();
   std::vector<std::string> f;
   for (auto _ : state) {
@@ -321,7 +325,7 @@ void RawImportOrders(benchmark::State& state) {
     MultiInsert line("INSERT INTO \"PODETAIL\" (\"DetailID\", \"POID\", \"SequenceNo\", \"Description\", "
                      "\"QtyOrdered\", \"UnitPrice\", \"TotalAmount\", \"DetailType\", \"Account\", \"Taxable\")",
                      "($1, $2, $1, $3, $4, $5, $6, 'G/L Account', $7, 1)", 7);
-    std::ifstream h(order_headers(N), std::ios::binary), d(order_details(N), std::ios::binary);
+    std::ifstream h(order_headers(n), std::ios::binary), d(order_details(n), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
       split(text, f);
@@ -336,11 +340,11 @@ void RawImportOrders(benchmark::State& state) {
     line.flush();
     exec("COMMIT");
     state.PauseTiming();
-    if (count("PODETAIL") != N * kLinesEach) std::abort();
+    if (count("PODETAIL") != n * kLinesEach) std::abort();
     clear("PODETAIL", "POMASTER");
     state.ResumeTiming();
   }
-  report_per_row(state, N);
+  report_per_row(state, n);
 }
 
 void once(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); }
@@ -349,14 +353,14 @@ void once(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv) {
   using klv::bench::compare_alternating;
-  compare_alternating("pg_import_invoices_10k", "ImportInvoices10k", ImportInvoices<kSmall>, "RawImportInvoices10k",
-                      RawImportInvoices<kSmall>, once);
-  compare_alternating("pg_import_invoices_100k", "ImportInvoices100k", ImportInvoices<kLarge>, "RawImportInvoices100k",
-                      RawImportInvoices<kLarge>, once);
-  compare_alternating("pg_import_po_10k", "ImportOrders10k", ImportOrders<kSmall>, "RawImportOrders10k",
-                      RawImportOrders<kSmall>, once);
-  compare_alternating("pg_import_po_100k", "ImportOrders100k", ImportOrders<kLarge>, "RawImportOrders100k",
-                      RawImportOrders<kLarge>, once);
+  compare_alternating("pg_import_invoices_10k", "ImportInvoices10k", ImportInvoices<false>, "RawImportInvoices10k",
+                      RawImportInvoices<false>, once);
+  compare_alternating("pg_import_invoices_100k", "ImportInvoices100k", ImportInvoices<true>, "RawImportInvoices100k",
+                      RawImportInvoices<true>, once);
+  compare_alternating("pg_import_po_10k", "ImportOrders10k", ImportOrders<false>, "RawImportOrders10k",
+                      RawImportOrders<false>, once);
+  compare_alternating("pg_import_po_100k", "ImportOrders100k", ImportOrders<true>, "RawImportOrders100k",
+                      RawImportOrders<true>, once);
   const int rc = klv::bench::run_with_ratios(argc, argv);
   const std::string path = server_database_path(server());
   close_company();

@@ -60,7 +60,7 @@ namespace fs = std::filesystem;
 constexpr int kInvoices = 40;
 constexpr int kLines = 3;
 constexpr int kVendors = 20;
-constexpr int kBrowseInvoices = 2000;
+const int kBrowseInvoices = klv::bench::sized(2000, 200);
 constexpr int kWindow = 20 + 2 * 10;  // the browse's rows and margins
 // The browse's batch (posting uses batch 1).
 constexpr const char* kBrowseBatch = "7";

@@ -34,10 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInvoices = 10000;
+const int kInvoices = klv::bench::sized(10000);
 constexpr int kLinesPerInvoice = 3;
 constexpr int kVendors = 100;
-constexpr int kPosted = 5000;
+const int kPosted = klv::bench::sized(5000);
 
 const std::string& folder() { return klv::bench::new_work_folder("klvproofbench-"); }
 

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVendors = 5000;
-constexpr int kInvoices = 1000000;
+const int kVendors = klv::bench::sized(5000);
+const int kInvoices = klv::bench::sized(1000000);
 const klv::rt::Long kToday = klv::rt::date(2, 10, 2025);
 
 // KLV_BENCH_FOLDER names a folder that keeps the company between runs (to profile one

@@ -144,7 +144,7 @@ void BM_RawCairoPdf(benchmark::State& state) {
 
 // ---- the report frame against the bare engine
 
-constexpr int kListingVendors = 10000;
+const int kListingVendors = klv::bench::sized(10000);
 bool listing_made = false;
 
 const std::string& listing_dir() {
@@ -237,12 +237,16 @@ void BM_BareListing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReportToPdf)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawCairoPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-  klv::bench::compare("report_pdf_1000_pages", "BM_ReportToPdf/1000/iterations:1",
-                      "BM_RawCairoPdf/1000/iterations:1");
+  const int pages = klv::bench::sized(1000, 10);
+  benchmark::RegisterBenchmark("BM_ReportToPdf", BM_ReportToPdf)
+      ->Arg(pages / 10)
+      ->Arg(pages)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RawCairoPdf", BM_RawCairoPdf)->Arg(pages)->Iterations(1)->Unit(benchmark::kMillisecond);
+  const std::string run = "/" + std::to_string(pages) + "/iterations:1";
+  klv::bench::compare("report_pdf_1000_pages", "BM_ReportToPdf" + run, "BM_RawCairoPdf" + run);
   // By CPU time: both sides work on this thread and wait for nothing (no sleeps, their
   // files in the page cache), so the time a run spent waiting for a core on a loaded
   // machine, which varied the wall times by half, does not count.

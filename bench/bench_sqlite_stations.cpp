@@ -35,6 +35,7 @@
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "bench_company.hpp"
+#include "ratio.hpp"
 
 namespace {
 
@@ -73,7 +74,7 @@ int env_int(const char* name, int fallback) {
 
 // The rows a posting writes: enough that the write lock is taken most of the time, as it
 // was in the office (postings of real batches take far longer than these rows).
-constexpr int kPostedRows = 1500;
+const int kPostedRows = klv::bench::sized(1500);
 
 struct Tally {
   long writes = 0, refused = 0;
@@ -152,7 +153,7 @@ void work(int station, Clock::time_point until, std::ostream& out) {
 }  // namespace
 
 int main() {
-  const int seconds = env_int("KLV_BENCH_SECONDS", 60), rounds = env_int("KLV_BENCH_ROUNDS", 1),
+  const int seconds = env_int("KLV_BENCH_SECONDS", klv::bench::small_run() ? 3 : 60), rounds = env_int("KLV_BENCH_ROUNDS", 1),
             stations = env_int("KLV_BENCH_STATIONS", 6);
   const std::filesystem::path folder = klv_bench::temp_dir("klvstations");
   double longest_of_all = 0;

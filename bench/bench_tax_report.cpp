@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInvoices = 1000000;
+const int kInvoices = klv::bench::sized(1000000);
 constexpr int kVendors = 200;
 const char* const kStates[] = {"TX", "OK", "CO", "", "NM", "AZ", "OS", "UT"};
 

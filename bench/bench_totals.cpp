@@ -48,8 +48,8 @@ db::FieldList binv_fields() {
 
 BINV_File BINV{"BINV", "BI", []() -> BINV_Record& { return BI; }, binv_fields};
 
-constexpr int kInvoices = 1000000;
-constexpr int kVendors = 10000;
+const int kInvoices = klv::bench::sized(1000000);
+const int kVendors = klv::bench::sized(10000);
 
 std::string temp_dir() {
   static std::string dir = [] {
@@ -68,14 +68,21 @@ void open_company() {
   if (db::Database::open(temp_dir() + "/company.db") != 0) std::abort();
   BINV.records();  // the table is made
   sqlite3* h = raw_db();
-  // One statement writes the rows (no parameters: the figures come from the row number).
-  static_assert(kInvoices == 1000000 && kVendors == 10000, "the load statement below writes these counts");
-  const std::string load =
-      "BEGIN IMMEDIATE; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-      "INSERT INTO BINV (InvoiceID, VendorID, ApprovedAmount, Payments, RetentionBillingsApplied, DiscountTaken) "
-      "SELECT i, 1 + (i * 7919) % 10000, 10000 + (i % 977) * 100, (i % 3) * 5000, "
-      "CASE WHEN i % 5 = 0 THEN 250 ELSE 0 END, CASE WHEN i % 7 = 0 THEN 99 ELSE 0 END FROM n; COMMIT";
-  if (sqlite3_exec(h, load.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  // One statement writes the rows (the figures come from the row number; the counts bound).
+  if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_stmt* load = nullptr;
+  if (sqlite3_prepare_v2(h,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                         "INSERT INTO BINV (InvoiceID, VendorID, ApprovedAmount, Payments, RetentionBillingsApplied, "
+                         "DiscountTaken) SELECT i, 1 + (i * 7919) % ?2, 10000 + (i % 977) * 100, (i % 3) * 5000, "
+                         "CASE WHEN i % 5 = 0 THEN 250 ELSE 0 END, CASE WHEN i % 7 = 0 THEN 99 ELSE 0 END FROM n",
+                         -1, &load, nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_bind_int(load, 1, kInvoices);
+  sqlite3_bind_int(load, 2, kVendors);
+  if (sqlite3_step(load) != SQLITE_DONE) std::abort();
+  sqlite3_finalize(load);
+  if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   sqlite3_exec(h, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
@@ -106,7 +113,7 @@ void LayerAging(benchmark::State& state) {
     while (t.next() == 0)
       out.push_back({BI.VendorID, static_cast<std::int64_t>(BI.ApprovedAmount.units() - BI.Payments.units() -
                                                             BI.RetentionBillingsApplied.units() - BI.DiscountTaken.units())});
-    if (out.size() != kVendors) std::abort();
+    if (out.size() != static_cast<std::size_t>(kVendors)) std::abort();
   }
   benchmark::DoNotOptimize(out.data());
 }
@@ -131,7 +138,7 @@ void RawAging(benchmark::State& state) {
                      static_cast<std::int64_t>(a.units() - p.units() - r.units() - d.units())});
     }
     sqlite3_reset(st);
-    if (out.size() != kVendors) std::abort();
+    if (out.size() != static_cast<std::size_t>(kVendors)) std::abort();
   }
   sqlite3_finalize(st);
   benchmark::DoNotOptimize(out.data());

@@ -31,8 +31,8 @@ namespace db = klv::db;
 namespace fs = std::filesystem;
 using namespace klvdata;
 
-constexpr int kInvoices = 20000;
-constexpr int kPayments = 20000;
+const int kInvoices = klv::bench::sized(20000);
+const int kPayments = klv::bench::sized(20000);
 constexpr int kWindow = 20 + 2 * 10;  // the browse's rows and margins
 constexpr klv::rt::ULong kVendor = 7;
 

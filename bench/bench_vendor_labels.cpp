@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVendors = 100000;
+const int kVendors = klv::bench::sized(100000);
 
 struct Vendor {
   std::string name, address, address2, city_line;

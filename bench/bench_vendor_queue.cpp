@@ -21,7 +21,7 @@ namespace {
 namespace db = klv::db;
 using namespace klvdata;
 
-constexpr int kVendors = 100000;
+const int kVendors = klv::bench::sized(100000);
 
 std::string temp_dir() {
   static std::string dir = [] {
@@ -100,7 +100,7 @@ void RawVendorQueueFill(benchmark::State& state) {
     }
     sqlite3_reset(q);
     rows.push_back({std::string(), 0, 1});
-    if (rows.size() != kVendors + 1) std::abort();
+    if (rows.size() != static_cast<std::size_t>(kVendors) + 1) std::abort();
     benchmark::DoNotOptimize(rows.data());
   }
   sqlite3_finalize(q);

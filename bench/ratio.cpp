@@ -2,7 +2,10 @@
 // and after the run one "ratio NAME VALUE" line each from their throughputs.
 #include "ratio.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -36,6 +39,16 @@ class Recorder : public benchmark::ConsoleReporter {
 
 } // namespace
 
+bool small_run() {
+  static const bool small = [] {
+    const char* v = std::getenv("KLV_BENCH_SMALL");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return small;
+}
+
+int sized(int full, int least) { return small_run() ? std::max(full / 100, std::min(least, full)) : full; }
+
 void compare(const std::string& name, const std::string& ours, const std::string& baseline, Measure measure) {
   pairs().push_back({name, ours, baseline, measure});
 }
@@ -46,7 +59,9 @@ void compare_alternating(const std::string& name, const std::string& ours, void 
   auto reg = [&](const std::string& n, void (*fn)(benchmark::State&)) {
     auto* b = benchmark::RegisterBenchmark(n.c_str(), fn);
     if (setup) setup(b);
+    if (small_run()) b->Iterations(1);
   };
+  if (small_run()) rounds = 1;
   for (int r = 1; r <= rounds; ++r) {
     std::string suffix;
     if (r > 1) suffix.append(1, '#').append(std::to_string(r));
@@ -62,6 +77,13 @@ void compare_alternating(const std::string& name, const std::string& ours, void 
 }
 
 int run_with_ratios(int argc, char** argv) {
+  // The smoke run: the benchmarks without an iteration count of their own run briefly.
+  std::vector<char*> args(argv, argv + argc);
+  char brief[] = "--benchmark_min_time=0.001";
+  if (small_run()) args.insert(args.begin() + 1, brief);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Recorder rec;

@@ -26,6 +26,13 @@ void compare_alternating(const std::string& name, const std::string& ours, void 
                          void (*setup)(benchmark::internal::Benchmark*) = nullptr, Measure measure = Measure::Wall,
                          int rounds = 2);
 
+// The smoke run (KLV_BENCH_SMALL set and not "0"): every benchmark at a small size, once,
+// to see that it still runs to its end; its figures mean nothing. CI makes it.
+bool small_run();
+// A benchmark's size: `full`, or in the smoke run a hundredth of it and at least `least`
+// (a size that must stay above another's keeps its place by scaling both).
+int sized(int full, int least = 1);
+
 // Runs all benchmarks and prints the ratio lines. Use in place of BENCHMARK_MAIN().
 int run_with_ratios(int argc, char** argv);
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "layout_check.hpp"
+#include "platform/db/database.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "library_windows.hpp"
 #include "qt_helpers.hpp"
 #include "support/code_names.hpp"
@@ -103,6 +105,32 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
     EXPECT_EQ(error, "") << p.name;
     ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
   }
+}
+
+// The wait of a posting asked for while the opening's check of the company file still
+// runs: past 2 seconds its window says so (kept as posting_waits_for_check.png), and it
+// closes itself when the check has ended.
+TEST(PostingCheckWait, TheWindowSaysTheFileIsCheckedAndClosesWhenItEnds) {
+  struct ResumeChecks {
+    ~ResumeChecks() { klv::db::pause_damage_checks(false); }
+  } resume;
+  klv::db::pause_damage_checks(true);  // the check the desk's opening starts waits
+  DemoDesk desk(2, 2);
+  ASSERT_TRUE(desk.signed_in());
+  std::string shown;
+  const WindowProcedure p{"AwaitOpeningCheck", 0, [] { klvmisc::AwaitOpeningCheck(); }};
+  const Opening o = open_window_procedure(p, false, [&](WindowView& view) {
+    pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+    pump(50);
+    view.grab().save(screenshot_path("posting_waits_for_check.png"));
+    shown = view.windowTitle().toStdString();
+    klv::db::pause_damage_checks(false);
+  });
+  EXPECT_TRUE(o.shown);
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(shown, "Checking the Company");
+  EXPECT_TRUE(klv::db::Database::damage_finding(true).finished);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ using namespace klvdata;
 
 bool PostingGuard(std::string_view activity, int posting_type, bool backup_wanted,
                   const std::function<void()>& posting_control, const std::function<void()>& completed) {
+  klvmisc::AwaitOpeningCheck();
   if (!klvmisc::ClaimPostingOrTell(activity, PostBusyLine)) return false;
   klvmisc::WritePostingAlert("0");
   bool posted = false;

@@ -41,6 +41,15 @@ std::set<DamageCheck*>& g_checks = *new std::set<DamageCheck*>;
 // of its own with a read-only connection of its own, which runs the check when asked and
 // otherwise waits; its findings for whoever asks, and the damage told once.
 //
+// A check asked for again (after a posting) reads the whole file, so its cost is the
+// company's size, not the posting's: it waits after the last whole read for kSpacing times
+// as long as that read took, so that the checks take at most a small share of a core and
+// of the disk however often the stations post (a small company's file is read again
+// within a second; a million invoices' every few minutes). The postings between are not
+// left unchecked: the engine reads what a posting changes and rolls back a posting that
+// meets a damaged page; what the whole read adds is the damage of pages nothing has
+// touched since.
+//
 // A fork stops the thread first (so that the process forks with no thread of ours and no
 // lock of ours held by it) and starts it again in the parent, where a check it interrupted
 // runs again. The child leaves the parent's connection alone and starts a check of its own
@@ -106,6 +115,12 @@ public:
     if (wait) done_.wait(lk, [&] { return finished_ || !running_; });
     if (driver_code) *driver_code = driver_code_;
     return {finished_, code_, text_};
+  }
+
+  // Whether a wait for the finding would return within `within`.
+  bool answers_within(std::chrono::milliseconds within) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    return done_.wait_for(lk, within, [&] { return finished_ || !running_; });
   }
 
   void when_damaged(std::function<void(const std::string&)> tell) {
@@ -182,6 +197,8 @@ private:
         std::unique_lock<std::mutex> lk(mutex_);
         cv_.wait(lk, [&] { return wanted_ || halting_; });
         if (halting_) break;
+        // Not before the spacing after the last whole read (asked meanwhile, it waits).
+        if (read_whole_ && cv_.wait_until(lk, next_read_, [&] { return halting_.load(); })) break;
       }
       {
         std::unique_lock<std::mutex> p(g_pause_mutex);
@@ -201,11 +218,14 @@ private:
           wanted_ = false;  // asked again while it reads: it reads again after
           reading_ = true;
         }
+        const auto began = std::chrono::steady_clock::now();
         const std::string found = conn_->damage();
         std::unique_lock<std::mutex> lk(mutex_);
         reading_ = false;
         read_whole_ = true;
         read_at_ = version;
+        const auto ended = std::chrono::steady_clock::now();
+        next_read_ = ended + (ended - began) * kSpacing;
         if (found.empty()) record(lk, 0, 0, {}, false);
         else record(lk, DriverError, 11 /* the engine's code of a damaged file */,
                     "database disk image is malformed: " + found, true);
@@ -264,6 +284,8 @@ private:
   bool reading_ = false;  // the check's statement runs
   std::atomic<bool> halting_{false};
   bool read_whole_ = false;    // a check has read the file to its end
+  std::chrono::steady_clock::time_point next_read_{};  // no whole read before
+  static constexpr int kSpacing = 50;  // the pause after a whole read, in its own lengths
   std::int64_t read_at_ = 0;   // the data version that check read
   bool finished_ = false;
   bool damaged_ = false;
@@ -1035,6 +1057,11 @@ Database::DamageFinding Database::damage_finding(bool wait) {
     else set_error(f.code, nullptr, driver_code, f.text);
   }
   return f;
+}
+
+bool Database::damage_finding_within(std::chrono::milliseconds within) {
+  const std::shared_ptr<Shared> db = open_database();
+  return !db || db->damage_check->answers_within(within);
 }
 
 void Database::check_damage_again() {

@@ -2,6 +2,7 @@
 // The company database: opened once per process; each thread gets its own connection
 // on first use. Opening creates missing tables and indexes and adds missing columns for
 // every file defined in the process.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,8 +75,13 @@ public:
     std::string text;  // the first finding, "database disk image is malformed: ..."
   };
   static DamageFinding damage_finding(bool wait);
+  // Whether damage_finding(true) would answer within `within`: waits until it would, or
+  // for `within`, whichever is first. True when there is nothing to wait for.
+  static bool damage_finding_within(std::chrono::milliseconds within);
   // Asks for the check again behind the work: it reads the file again only when a
-  // connection has committed a change to it since the last check read it. Never waited on.
+  // connection has committed a change to it since the last check read it, and not before
+  // a pause after the last whole read of fifty times its length (the checks read at most
+  // about 2 % of the time, whatever the size of the company). Never waited on.
   static void check_damage_again();
   // `tell` is called once in an opening, with the finding's text, when a check finds
   // damage: on the check's thread, or at once on the calling thread when one already has;

@@ -4,6 +4,7 @@
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <string>
 
 #include "klvdata/company.hpp"
@@ -12,6 +13,8 @@
 #include "platform/db/errors.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/driver.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klvmisc {
 
@@ -51,6 +54,34 @@ bool TakeSoundCheck() {
   return was;
 }
 
+void AwaitOpeningCheck() {
+  using klv::db::Database;
+  if (Database::damage_finding_within(std::chrono::milliseconds(0))) return;
+  // Without a window driver (a posting of the command line or a program's own) there is
+  // nobody to tell: the check's finding is waited for as it is.
+  if (!klv::ui::installed_driver()) return;
+  klv::ui::WaitCursor busy;
+  if (Database::damage_finding_within(std::chrono::seconds(2))) return;
+  klv::ui::Window w("Checking the Company");
+  w.timer = 10;
+  w.place.width = 224;
+  w.place.height = 40;
+  w.add(klv::ui::ControlKind::String, "?Checking", "The company's file is being checked before the posting.")
+      .place(8, 8, 208, 10);
+  w.add(klv::ui::ControlKind::String, "?GoesOn", "The posting goes on by itself when the check has ended.")
+      .place(8, 22, 208, 10);
+  bool ended = false;
+  while (w.accept()) {
+    if (w.event() == klv::ui::Event::Timer && !ended && Database::damage_finding_within(std::chrono::milliseconds(50))) {
+      ended = true;
+      w.timer = 0;
+      w.post(klv::ui::Event::CloseWindow);
+    } else if (w.event() == klv::ui::Event::CloseWindow && !ended) {
+      w.cycle();  // the check cannot be left: the posting needs its finding
+    }
+  }
+}
+
 int PrePostCheck() {
   t_found_sound = false;
   // The check that the opening started behind it, kept for the opening: a posting does
@@ -58,6 +89,7 @@ int PrePostCheck() {
   // finished yet. One for a company that was made, not opened, is started here. A check
   // that failed for another reason than damage (or was stopped) is made here, as before.
   klv::db::Database::start_damage_check();
+  AwaitOpeningCheck();
   const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
   const bool found_here = found.finished && (found.code == 0 || klv::db::error_is_damage());
   const int damaged = found_here ? found.code : klv::db::Database::quick_check();

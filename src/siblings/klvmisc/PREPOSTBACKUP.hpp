@@ -20,6 +20,13 @@ int PREPOSTBACKUP();
 // first has finished this waits for it. PREPOSTBACKUP runs it before copying.
 int PrePostCheck();
 
+// Waits for the check the opening runs behind the work, when it has not finished (a large
+// company's first seconds): the wait cursor, and past 2 seconds a window saying that the
+// company's file is being checked, which closes itself when the check ends. Returns at once
+// otherwise, and without a window driver on the thread (then PrePostCheck waits silently). The postings call it before they claim the posting, so that no station holds
+// the office's posting while it waits.
+void AwaitOpeningCheck();
+
 // What a person is told of a damaged company, `damage` being the engine's words: nothing
 // was posted, and the newest backup to put in the company file's place.
 std::string DamagedMessage(const std::string& damage);

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/company.hpp"
@@ -17,6 +19,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/rt/ini.hpp"
+#include "platform/ui/driver.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "support/company_fixture.hpp"
@@ -89,6 +92,56 @@ TEST_F(PostingGuardTest, HandsOffAndReleasesWhateverTheAnswer) {
     EXPECT_EQ(mine.PostingState, 0);
     EXPECT_EQ(mine.ProcessID, ::getpid());  // the row stays this process's
   }
+}
+
+// A posting asked for while the opening's check of the company file still runs (a large
+// company's first seconds): it waits with a word past 2 seconds, without the office's
+// posting claim, and posts when the check has found the file sound.
+TEST_F(PostingGuardTest, APostingDuringTheOpeningsCheckWaitsUnclaimedAndSaysSo) {
+  struct ResumeChecks {
+    ~ResumeChecks() { klv::db::pause_damage_checks(false); }
+  } resume;
+  close_company();
+  klv::db::pause_damage_checks(true);
+  open_company(root / "co");
+  USERID = "ADM";
+  klv::ui::ScriptDriver s;
+  s.expect_window("Checking the Company").then([&](klv::ui::Window& w) {
+    EXPECT_EQ(w.control("?Checking").text, "The company's file is being checked before the posting.");
+    EXPECT_EQ(row("ADM").Activity.clipped(), "");
+    EXPECT_FALSE(klv::db::Database::damage_finding(false).finished);
+    klv::db::pause_damage_checks(false);
+  });
+  bool claimed = false;
+  const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false, [&] {
+    claimed = row("ADM").Activity.clipped() == "posting A/P Invoices";
+    POSTTYPE = 99;
+  });
+  s.verify_done();
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(claimed);
+  EXPECT_EQ(klv::db::Database::damage_finding(false).code, 0);
+}
+
+// The same without a window driver (a program's own posting): nobody to tell, and the
+// posting waits for the check's finding as it is.
+TEST_F(PostingGuardTest, WithoutAWindowDriverThePostingWaitsForTheCheckSilently) {
+  struct ResumeChecks {
+    ~ResumeChecks() { klv::db::pause_damage_checks(false); }
+  } resume;
+  close_company();
+  klv::db::pause_damage_checks(true);
+  open_company(root / "co");
+  USERID = "ADM";
+  ASSERT_EQ(klv::ui::installed_driver(), nullptr);
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    klv::db::pause_damage_checks(false);
+  });
+  const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false, [] { POSTTYPE = 99; });
+  later.join();
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(klv::db::Database::damage_finding(false).code, 0);
 }
 
 TEST_F(PostingGuardTest, ABusyUserStopsItBeforeAnythingIsWritten) {

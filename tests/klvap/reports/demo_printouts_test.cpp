@@ -657,6 +657,12 @@ TEST_F(DemoPrintouts, VendorLists) {
 TEST_F(DemoPrintouts, VendorListsInATwelvePointFont) {
   print_family(reports::VendorListFamily(), {}, {{"Liberation Serif", 12}, {"Courier New", 12}});
 }
+// Faces taller than the layouts' own for their size (URW Bookman and URW Gothic, where a
+// user has them): the vendor detail listing's headings of two and three lines ("Waiver of",
+// "Subrogation") no longer print over each other.
+TEST_F(DemoPrintouts, VendorListsInTallerFaces) {
+  print_family(reports::VendorListFamily(), {}, {{"URW Bookman", 10}, {"URW Gothic", 10}});
+}
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that

@@ -98,6 +98,12 @@ TEST_F(CheckFormTest, TheSampleVoidsAZeroCheckAndPrintsItsAmountAgainstTheDollar
   ui->press(peq::EXIT);
   const ck::PassResult result = ck::PrintAPCheckFM();
   ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
+  // With KLV_KEEP_PICTURES set, the printout is kept there to look at.
+  if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
+    std::error_code made;
+    fs::create_directories(keep, made);
+    fs::copy_file(run_pdf(), fs::path(keep) / "sample-check-form.pdf", fs::copy_options::overwrite_existing, made);
+  }
   const PdfWords w = read_words(run_pdf());
   ASSERT_EQ(w.pages.size(), std::size(cases));
   // The form's boxes on the page (its margins are 250): the amount, the words, the MICR line.

@@ -66,12 +66,11 @@ class CheckFormReport
     DesignedFormReport::OpenView();
   }
 
-  // The amount in words is the check's legal amount: a field showing it is never cut by
-  // its box (names are read whatever their letter case).
+  // The amount in words is the check's legal amount: a field showing it, alone or in an
+  // expression (the sample form's words or VOID), is never cut by its box (names are read
+  // whatever their letter case).
   bool KeepWhole(const klv::report::LayoutControl& control) const override {
-    std::string name = klv::rt::upper(control.text);
-    name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
-    return klv::rt::clip(name) == "APCP:AMOUNTINWORDS";
+    return klv::rt::upper(control.text).find("APCP:AMOUNTINWORDS") != std::string::npos;
   }
 
   void TakeRecord() override {

@@ -189,7 +189,9 @@ void Detail1(Band& b, DetailValues& v) {
                                                    {"Effective", 6687}};
   for (const auto& [text, x] : headings) Label(b, text, x, 3292);
   const char* const twoHeads[2][3] = {{"Additional", "Insured", "Endorsement"}, {"Waiver of", "Subrogation", "Endorsement"}};
-  const Long headY[] = {3052, 3167, 3292};
+  // The headings' lines 151 apart (they were 115 and 125): a 10-point face taller than the
+  // layout's own (URW Bookman, URW Gothic) printed "Subrogation" over "Waiver of".
+  const Long headY[] = {2990, 3141, 3292};
   for (int h = 0; h < 2; ++h)
     for (int l = 0; l < 3; ++l) Label(b, twoHeads[h][l], h == 0 ? 1208 : 1927, headY[l]);
   struct Policy {

@@ -83,7 +83,7 @@ klv::report::Control listing_text(const char* equate, Long x, Long y, Long width
 
 struct NameEntry {
   Long id;
-  std::string name;  // 35 characters
+  std::string name;  // the vendor's whole name
 };
 
 void RunNameListing() {
@@ -100,13 +100,13 @@ void RunNameListing() {
     b.add(listing_text("?RQ:VendorID", 0, 0, 300, 129, "@s6", [&current] { return std::to_string(current->id); }));
     // A name is never cut: in a wider font the last column's names reach the paper's side
     // and print smaller.
-    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s33", [&current] { return current->name; })).kept_whole();
+    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s50", [&current] { return current->name; })).kept_whole();
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
     TakeListingParameterLines(run);
     ForEachListedVendor(false, [&] {
-      NameEntry e{static_cast<Long>(APV.VendorID), listing_cut(APV.VendorName.str(), 35)};
-      run.export_row(std::to_string(e.id) + "\t" + klv::rt::Text<35>(e.name).str());
+      NameEntry e{static_cast<Long>(APV.VendorID), clip(APV.VendorName.str())};
+      run.export_row(std::to_string(e.id) + "\t" + e.name);
       queue.push_back(std::move(e));
     });
     SortInPrintOrder(queue, [](const NameEntry& e) { return listing_upper(e.name); });

@@ -452,7 +452,9 @@ StockOnSlips StockMovedOnSlips(const std::vector<POREC_Record>& links, bool comm
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
 // amount, reconciliation, the order's reconciled totals, the commitments relieved and, for
 // an Inventory line fully invoiced, what it held on order.
-// The links then name the posted invoice (unless the invoice stays in a repeating batch).
+// The links then name the posted invoice. An invoice that stays in a repeating batch keeps
+// its links for its next posting, and the posted copy gets links of its own billing the
+// same, so that its void finds what it billed and takes it back.
 void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id, bool keep_links, bool commitment) {
   for (const POREC_Record& link : links) {
     PODETAIL.clear();
@@ -483,7 +485,13 @@ void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id
     RelieveCommitment(before, line);
     // An Inventory line fully invoiced holds nothing on order for its item any more.
     if (const std::string failed = MoveLineOnOrder(before, line); !failed.empty()) file_failure(failed);
-    if (!keep_links) {
+    if (keep_links) {
+      POREC.clear();
+      POR = link;
+      POR.RecordID = 0;
+      POR.InvoiceID = static_cast<klv::rt::ULong>(new_id);
+      if (POREC.add() != 0) file_failure(" Adding PORec");
+    } else {
       POREC.clear();
       POR.RecordID = link.RecordID;
       if (POREC.get(POREC.KeyRecordID) == 0) {

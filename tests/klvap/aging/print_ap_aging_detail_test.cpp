@@ -32,6 +32,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "support/pdf_words.hpp"
 #include "../printer_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -293,7 +294,7 @@ TEST_F(PrintAPAgingDetailTest, InvoicesPaymentsAnalysisAndExportRows) {
   EXPECT_EQ(r[11], "\t\tprice in dispute");
   EXPECT_EQ(r[12], "\t\t\t\tInvoice Detail:\t\tQuantity\tGross\tTax\tNet");
   EXPECT_EQ(r[13], "\t\t\t\t\tA100 01-100S Foundations - Footings\t2.50\t600.00\t0.00\t600.00");
-  EXPECT_EQ(r[14], "\t\t\t\t\t5000A\t0.00\t380.00\t20.00\t400.00");
+  EXPECT_EQ(r[14], "\t\t\t\t\t5000\t0.00\t380.00\t20.00\t400.00");
   EXPECT_EQ(r[15], "\t\t\t\t\t\t\tTotal Amount Remaining:\t\t1,000.00");
   EXPECT_TRUE(has(r, "\t\t\t\t\t\t\tAmount Selected for Payment:\t\t900.00"));
   // Invoice 2: the trade invoice's default job; its check with the co-payee by its own
@@ -335,6 +336,86 @@ TEST_F(PrintAPAgingDetailTest, InvoicesPaymentsAnalysisAndExportRows) {
                            "Totals for All Vendors (2):", "SELECTED", "Backcharge", "Cleared: 06/13/25"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   EXPECT_EQ(RXQUEUE.records(), 0) << "printed without a preview nothing can be exported";
+}
+
+// Whether the words of `text` were printed whole and in order: each one as a word of the
+// page, a few words of a neighbouring column (a figure on the same line) allowed between.
+bool printed_whole(const std::vector<std::string>& page, const std::string& text) {
+  std::vector<std::string> want;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) want.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (std::size_t start = 0; start < page.size(); ++start) {
+    if (page[start] != want.front()) continue;
+    std::size_t i = start, matched = 1;
+    for (; matched < want.size(); ++matched) {
+      std::size_t next = i + 1;
+      while (next < page.size() && next <= i + 3 && page[next] != want[matched]) ++next;
+      if (next >= page.size() || page[next] != want[matched]) break;
+      i = next;
+    }
+    if (matched == want.size()) return true;
+  }
+  return false;
+}
+
+// The vendor's phone (all 20 characters), a line whose account, cost code and description
+// run past 100 characters, and a G/L line print whole in every user font, as their rows
+// hold them: read back from the printed PDF.
+TEST_F(PrintAPAgingDetailTest, ThePhoneAndTheLinesPrintWholeInEveryUserFont) {
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Phone = "+82 51 555 0194 x123";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const std::string phone = klv::rt::clip(APV.Phone.str());
+  ASSERT_EQ(phone.size(), 20u);
+  const auto set_line = [](klv::rt::Long id, const char* display, const char* description) {
+    APDETAIL.clear();
+    APD.DetailID = id;
+    ASSERT_EQ(APDETAIL.get(APDETAIL.KeyDetailID), 0);
+    APD.AccountDisplay = display;
+    APD.Description = description;
+    ASSERT_EQ(APDETAIL.put(), 0);
+  };
+  set_line(11, "A100 01-100S",
+           "Progress billing for the footings and walls of the east wing per the schedule of values line 14");
+  set_line(12, "(A 6500) Office Supplies", "Supplies");
+  APDETAIL.clear();
+  APD.DetailID = 11;
+  ASSERT_EQ(APDETAIL.get(APDETAIL.KeyDetailID), 0);
+  const std::string job_text = "A100 01-100S Foundations - " + klv::rt::clip(APD.Description.str());
+  ASSERT_GT(job_text.size(), 100u);
+  const std::string gl_text = "(A 6500) Office Supplies - Supplies";
+
+  const struct {
+    const char* face;
+    int size;
+  } fonts[] = {{"", 0}, {"Liberation Sans", 9}, {"Courier New", 10}, {"Times New Roman", 10}, {"Verdana", 10}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.size));
+    USERFILE.clear();
+    USR.UserID = "TST";
+    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+    USR.ReportFontName = f.face;
+    USR.ReportFontSize = f.size;
+    ASSERT_EQ(USERFILE.put(), 0);
+    const auto jobs = printed.printer->jobs().size();
+    klv::ui::ScriptDriver p;
+    klvap::PrintAPAgingDetail();
+    p.verify_done();
+    ASSERT_EQ(printed.printer->jobs().size(), jobs + 1);
+    std::vector<std::string> words;
+    std::string text;
+    for (const auto& [word, height] : klv_test::pdf_word_heights(printed.printer->jobs().back().path)) {
+      words.push_back(word);
+      text += " " + word;
+    }
+    for (const std::string& want : {phone, job_text, gl_text})
+      EXPECT_TRUE(printed_whole(words, want)) << want << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "klvap/checks/CheckDictionary.hpp"
 #include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/exports.hpp"
+#include "klvap/frame/DollarAmountInWords.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/designer_window.hpp"
 #include "platform/report/previewer.hpp"
@@ -77,6 +78,64 @@ TEST_F(CheckFormTest, PrintsTheRunsChecksInRecordOrderAndKeepsTheirPdfWhenNotPri
   EXPECT_EQ(w.count(1, "1002"), 0);
   EXPECT_GE(w.count(2, "1002"), 1);
   EXPECT_EQ(w.count(1, "3001") + w.count(2, "3001"), 0);
+}
+
+// The sample form's check face read back from its PDF: a check of no amount prints VOID in
+// its amount, its words and over its signature, and no MICR line; every other amount prints
+// against its "$" (no blank between), with its words and its MICR line.
+TEST_F(CheckFormTest, TheSampleVoidsAZeroCheckAndPrintsItsAmountAgainstTheDollarSign) {
+  const struct {
+    const char* number;
+    const char* amount;
+    const char* figure;  // the AMOUNT box
+  } cases[] = {{"1001", "0.00", "**VOID**"},
+               {"1002", "0.01", "$0.01"},
+               {"1003", "100.00", "$100.00"},
+               {"1004", "67923.68", "$67,923.68"},
+               {"1005", "9999999999999.99", "$9,999,999,999,999.99"}};
+  for (const auto& c : cases) add_check(c.number, c.amount, "T");
+  ck::PrintPass = "Checks";
+  ui->press(peq::EXIT);
+  const ck::PassResult result = ck::PrintAPCheckFM();
+  ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
+  // With KLV_KEEP_PICTURES set, the printout is kept there to look at.
+  if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
+    std::error_code made;
+    fs::create_directories(keep, made);
+    fs::copy_file(run_pdf(), fs::path(keep) / "sample-check-form.pdf", fs::copy_options::overwrite_existing, made);
+  }
+  const PdfWords w = read_words(run_pdf());
+  ASSERT_EQ(w.pages.size(), std::size(cases));
+  // The form's boxes on the page (its margins are 250): the amount, the words, the MICR line.
+  const auto amount_box = [&w](int page) { return w.in_box(page, 6700, 1450, 1500, 200); };
+  const auto words_box = [&w](int page) { return w.in_box(page, 550, 1750, 7700, 200); };
+  // The MICR line is drawn in its shapes, not as text: its ink at 600 dpi.
+  const auto micr_ink = [this](int page) {
+    const Bitmap b = rasterise(run_pdf(), page, root, 2040, 180);
+    int ink = 0;
+    for (int py = 2040; py < 2220; ++py)
+      for (int px = 750; px < 4350; ++px) ink += b.at(px, py);
+    return ink;
+  };
+  for (int page = 1; page <= static_cast<int>(std::size(cases)); ++page) {
+    const auto& c = cases[page - 1];
+    SCOPED_TRACE(c.amount);
+    EXPECT_EQ(amount_box(page), c.figure);
+    const klv::rt::Dec amount = klv::rt::Dec::parse(c.amount).value();
+    if (amount.sign() == 0) {
+      EXPECT_EQ(words_box(page).find("VOID**VOID**"), 0u) << words_box(page);
+      EXPECT_EQ(w.count(page, "No/100"), 0);
+      EXPECT_EQ(micr_ink(page), 0);
+      // VOID over the signature line, besides the amount's and the words'.
+      EXPECT_EQ(w.in_box(page, 5850, 2200, 2400, 600), "VOID");
+    } else {
+      std::string words = klvap::DollarAmountInWords(amount, 1);
+      words.erase(0, words.find_first_not_of(' '));
+      EXPECT_EQ(words_box(page), words);
+      EXPECT_GT(micr_ink(page), 0);
+      EXPECT_EQ(w.count(page, "VOID"), 0);
+    }
+  }
 }
 
 TEST_F(CheckFormTest, VouchersPassWritesVouchersPdf) {

@@ -1,7 +1,8 @@
 // One inventory line walked through receiving, "Fully Reconcile All Line Items", invoices
 // entered and posted, reconciling and un-reconciling by hand and each way of deleting it
 // (the browse's highlighted and tagged deletes, the pick list, the order form's line
-// delete), invoice voids with and without an unposted copy, and the same line as a return
+// delete), invoice voids with and without an unposted copy, invoices of a repeating batch
+// posted and voided, and the same line as a return
 // line: after each step the item's quantity on order and on hand, its bin and the order
 // line are what the receipt rows, the posted invoice lines and the links say, counted here
 // from those rows, and never below 0.
@@ -79,13 +80,15 @@ class StockWalkTest : public POActionsTest {
   // An invoice billing `qty` bundles of the line, entered in a batch of its own as the trade
   // invoice form saves it (an Inventory line into MAIN/A1 and its link to the order line).
   static inline std::vector<klv::rt::UShort> entered;
-  static void invoice(const char* qty) {
+  // `repeating`: the batch stays after each posting, posted again at every later "post".
+  static void invoice(const char* qty, bool repeating = false) {
     // The next id of the invoices' one sequence (a void's reversing invoice takes one too).
     const klv::rt::ULong id = std::max<klv::rt::ULong>(901, static_cast<klv::rt::ULong>(klvmisc::posting::FreshInvoiceId()));
     const klv::rt::Dec bundles(std::stoi(qty));
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(id - 800);
     APB.SortID = APB.BatchID;
+    APB.REPEATING = repeating ? 1 : 0;
     ASSERT_EQ(APBATCH.add(), 0) << APBATCH.error();
     APDETB.clear();
     APDB.InvoiceID = id;
@@ -119,24 +122,29 @@ class StockWalkTest : public POActionsTest {
     APIB.PreTaxAmount = APDB.Amount;
     APIB.ApprovedAmount = APDB.Amount;
     ASSERT_EQ(APINVB.add(), 0) << APINVB.error();
-    entered.push_back(APB.BatchID);
-    pending.push_back(static_cast<klv::rt::Long>(id));
+    (repeating ? repeating_batches : entered).push_back(APB.BatchID);
   }
-  // The invoices of the entered batches, and those posted (each keeps its id), in order.
-  static inline std::vector<klv::rt::Long> pending, posted;
-  // The batches entered since the last posting, posted.
-  static void post() {
+  // The invoices posted, in order of their ids (a repeating batch's copy takes a new one).
+  static inline std::vector<klv::rt::Long> posted;
+  static inline std::vector<klv::rt::UShort> repeating_batches;
+  // The batches entered since the last posting and the repeating batches, posted.
+  void post() {
     TAGQUE.free();
     for (klv::rt::UShort b : entered) ToggleTag(TAGQUE, b);
+    for (klv::rt::UShort b : repeating_batches) ToggleTag(TAGQUE, b);
     entered.clear();
-    posted.insert(posted.end(), pending.begin(), pending.end());
-    pending.clear();
+    const std::vector<std::string> before = table("APINV", "1=1", "InvoiceID");
     POSTTYPE = 9;
     ScriptDriver s;
     klvmisc::PostUnasked();
     s.verify_done();
     EXPECT_EQ(POSTTYPE, 99) << s.transcript_text();
     TAGQUE.free();
+    std::vector<klv::rt::Long> ids;
+    for (const std::string& row : table("APINV", "1=1", "InvoiceID"))
+      if (std::find(before.begin(), before.end(), row) == before.end()) ids.push_back(std::stol(row));
+    std::sort(ids.begin(), ids.end());
+    posted.insert(posted.end(), ids.begin(), ids.end());
   }
   // The last invoice posted voided, its copy (`copy`) placed in a batch of its own, entered
   // for the next posting.
@@ -167,7 +175,6 @@ class StockWalkTest : public POActionsTest {
     const auto copies = klv::db::rows(APINVB, APINVB.KeyBatchNo, std::to_string(batch));
     ASSERT_EQ(copies.size(), 1u);
     entered.push_back(batch);
-    pending.push_back(static_cast<klv::rt::Long>(copies.front().InvoiceID));
   }
   // The line made a return of 2 bundles (24 units going back), as the order form saves it:
   // it holds nothing on order.
@@ -293,6 +300,7 @@ class StockWalkTest : public POActionsTest {
     if (verb == "receive") receive(qty.c_str());
     else if (verb == "receive-all") receive_all();
     else if (verb == "invoice") invoice(qty.c_str());
+    else if (verb == "invoice-repeating") invoice(qty.c_str(), true);
     else if (verb == "post") post();
     else if (verb == "reconcile") reconcile("as Fully Reconciled"), closed = true;
     else if (verb == "unreconcile") reconcile("as unreconciled?"), closed = false;
@@ -401,6 +409,12 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
       {"receive 2", "invoice 6", "post", "receive 2", "void", "line-delete"},
       {"invoice 2", "post", "invoice 3", "post", "void", "receive 4", "invoice 8", "post", "void-copy", "post", "pick-delete"},
       {"receive-all", "invoice 10", "post", "void", "reconcile", "unreconcile", "delete"},
+      // A repeating batch's invoice stays for the next posting; each posting bills the line
+      // and its void takes back what that posting did, the slip's stock staying.
+      {"receive 4", "invoice-repeating 4", "post", "void"},
+      {"invoice-repeating 10", "post", "void", "receive 10"},
+      {"invoice-repeating 4", "post", "post", "void", "receive 10"},
+      {"receive 2", "invoice-repeating 4", "post", "receive 4", "post", "void", "void"},
       // A return line holds nothing on order through every step; a delete gives back what
       // its receipts sent back.
       {"return", "receive -1", "reconcile", "unreconcile", "receive -1", "delete"},
@@ -423,7 +437,7 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheReceiptAndInvoiceRowsThroughEvery
     closed = false;
     returning = false;
     entered.clear();
-    pending.clear();
+    repeating_batches.clear();
     posted.clear();
     std::string trail;
     for (const std::string& what : walks[w]) {

@@ -657,6 +657,25 @@ TEST_F(DemoPrintouts, VendorLists) {
 TEST_F(DemoPrintouts, VendorListsInATwelvePointFont) {
   print_family(reports::VendorListFamily(), {}, {{"Liberation Serif", 12}, {"Courier New", 12}});
 }
+// Faces taller than the layouts' own for their size (URW Bookman and URW Gothic, where a
+// user has them): the vendor detail listing's headings of two and three lines ("Waiver of",
+// "Subrogation") no longer print over each other.
+TEST_F(DemoPrintouts, VendorListsInTallerFaces) {
+  // Closer than the general rule: lines of one column share no more than 2.5 points of
+  // their boxes (a face's ascent and descent; the form's rows 136 apart share 1.7), where
+  // "Subrogation" took 3.2 of "Waiver of".
+  print_family(reports::VendorListFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i)
+      for (std::size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+        const Word& a = words[i];
+        const Word& b = words[j];
+        const double across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+        const double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+        if (across > 0.5 && down > 2.5)
+          ADD_FAILURE() << name << " page " << a.page << ": \"" << a.text << "\" over \"" << b.text << "\"";
+      }
+  }, {{"URW Bookman", 10}, {"URW Gothic", 10}});
+}
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that

@@ -12,6 +12,7 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "platform/report/render.hpp"
+#include "support/pdf_words.hpp"
 #include "vendor_lists_fixture.hpp"
 
 namespace vendor_lists_test {
@@ -530,6 +531,45 @@ TEST_F(VendorListTest, NameListingSortsCaseBlindAndExportsInReadingOrder) {
   // The key by name reads case-blind: bravo, Charlie, delta.
   EXPECT_EQ(rows[4], "3\tbravo");
   EXPECT_EQ(rows[6], "1\tdelta");
+}
+
+// A name longer than 35 characters prints whole in every user font (taller and wider faces
+// too), as its row holds it: read back from the printed PDF.
+TEST_F(VendorListTest, NameListingPrintsTheWholeNameInEveryUserFont) {
+  add_vendor(1, "Consolidated Structural Steel Fabricators Inc");
+  add_vendor(2, "Able Concrete");
+  format("Na");
+  save_format();
+  APVENDOR.clear();
+  APV.VendorID = 1;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  const std::string name = clip(APV.VendorName.str());
+  ASSERT_GT(name.size(), 35u);
+  const struct {
+    const char* face;
+    int size;
+  } fonts[] = {{"", 0},           {"Liberation Sans", 9}, {"Courier New", 10}, {"Times New Roman", 10},
+               {"Verdana", 10},   {"URW Bookman", 10},    {"URW Gothic", 10}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.size));
+    USERFILE.clear();
+    USR.UserID = "TST";
+    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+    USR.ReportFontName = f.face;
+    USR.ReportFontSize = f.size;
+    ASSERT_EQ(USERFILE.put(), 0);
+    DECIMALVARIABLE = static_cast<double>(APL.LimitID);
+    klvap::reports::VendorListModule() = {};
+    const auto jobs = printed.printer->jobs().size();
+    klv::ui::ScriptDriver s;
+    klvap::PrintAPVendorServer();
+    s.verify_done();
+    ASSERT_EQ(printed.printer->jobs().size(), jobs + 1);
+    std::string text;
+    for (const auto& [word, height] : klv_test::pdf_word_heights(printed.printer->jobs().back().path))
+      text += " " + word;
+    EXPECT_NE((text + " ").find(" " + name + " "), std::string::npos) << text;
+  }
 }
 
 // ---- labels ---------------------------------------------------------------------------------

@@ -174,7 +174,9 @@ klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* 
   vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [&row](const std::string& p) {
     return klv::rt::format(Value(static_cast<std::int64_t>(row->PQVENDORID)), p);
   }));
-  vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [&row](const std::string&) { return row->PQPHONE; }));
+  // The vendor's whole phone (20 characters), never cut: in a wider font it prints smaller.
+  vh.add(string_control("?PQPHONE", 2865, 0, 1500, 156, "@s20", [&row](const std::string&) { return row->PQPHONE; }))
+      .kept_whole();
   return vh;
 }
 

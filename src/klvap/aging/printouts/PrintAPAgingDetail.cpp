@@ -101,13 +101,14 @@ std::string WithClearing(std::string copayee, klv::rt::ULong glTransId) {
   return clip(copayee) + "    " + text;
 }
 
+// The line's account (or job and cost code with the cost code's description) and its
+// description, whole: the text box grows downward for a long one.
 std::string DetailLineText() {
   const std::string type = clip(APD.DetailType.str());
   std::string text = clip(APD.AccountDisplay.str());
-  if (type == "G/L Account") text += "A";
   if (type == "Job") text = clip(text) + " " + CostDescription(clip(APD.JobID.str()), clip(APD.CostCode.str()));
   if (!clip(APD.Description.str()).empty()) text = clip(text) + " - " + clip(APD.Description.str());
-  return text.substr(0, 100);
+  return text;
 }
 
 }  // namespace aging

@@ -172,7 +172,8 @@ class Standard {
       auto& vh = run.report.add_band("VENDORHEADING" + twin, 177);
       vh.add(string_control("?PQVENDORNAME" + twin, 0, 0, 1646, 156, "@s50", [this](const std::string&) { return q_->PQVENDORNAME; })
                  .kept_whole());
-      vh.add(string_control("?PQPHONECONTACT" + twin, 1708, 0, 2854, 156, "@s50",
+      // The whole phone (20), two blanks and the contact (30).
+      vh.add(string_control("?PQPHONECONTACT" + twin, 1708, 0, 2854, 156, "@s52",
                             [this](const std::string&) { return q_->PQPHONECONTACT; }));
       auto& sel = run.report.add_band("VENDORSELECTED" + twin, 177);
       sel.add(text_control("?VSelPrompt" + twin, 6229, 0, 620, 156, "Selected:"));

@@ -86,7 +86,7 @@ PQRecord InvoiceRecord(const GatherOptions& options) {
   q.PQVENDORID = static_cast<ULong>(API.VendorID);
   const std::string name = clip(APV.VendorName.str());
   q.PQVENDORNAME = (options.vendorWithId ? "(" + std::to_string(APV.VendorID) + ") " + name : name).substr(0, 50);
-  q.PQPHONE = clip(APV.Phone.str()).substr(0, 14);
+  q.PQPHONE = clip(APV.Phone.str());  // whole: a phone cut prints a wrong number
   q.PQSORTNAME = klv::rt::upper(name);
   q.PQENTRYORDER = static_cast<ULong>(API.InvoiceID);
   q.PQBATCHID = clip(API.BatchNo.str());

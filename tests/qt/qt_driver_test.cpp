@@ -1154,6 +1154,58 @@ TEST(QtDriver, ABoxOpensOverTheWindowAsItStands) {
   EXPECT_TRUE(p.wait_end());
 }
 
+// An action of the person held up behind a box (typing in one entry that reaches the window
+// while its procedure is in a box, not waiting for it) keeps only that entry as the person
+// left it: another entry and a combo the procedure changed before its next box show their
+// new values under it, as the label beside them does.
+TEST(QtDriver, AnActionHeldUpBehindABoxLeavesTheOtherControlsShowingTheModel) {
+  rt::Text<20> first, name, other;
+  Procedure p([&] {
+    ui::Window w("Run");
+    w.add(ControlKind::Entry, "?First").bind(rt::ref(first)).pict("@s20");
+    w.add(ControlKind::DropCombo, "?Name").bind(rt::ref(name)).pict("@s20");
+    w.add(ControlKind::Entry, "?Other").bind(rt::ref(other)).pict("@s20");
+    w.add(ControlKind::String, "?Highest", "10603");
+    w.add(ControlKind::Button, "?Post", "&Post");
+    first = "10603";
+    name = "Allied Roofing";
+    while (w.accept()) {
+      if (w.event() != Event::Accepted || w.field() != "?Post") continue;
+      ui::message("Printed?", "Check Printing", ui::MessageIcon::Question);
+      first = "10616";
+      name = "Summit Framing";
+      w.control("?Highest").text = "10616";
+      w.display();
+      ui::message("Posted.", "Posting Complete", ui::MessageIcon::Information);
+      w.post(Event::CloseWindow);
+    }
+  });
+  WindowView* v = view("Run");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  v->findChild<QPushButton*>("?Post")->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Printed?";
+  }));
+  // Typing in the window behind the box: an action on its way to a window its procedure is
+  // not waiting for.
+  auto* other_entry = v->findChild<QLineEdit*>("?Other");
+  QTest::keyClicks(other_entry, "x");
+  pump(50);
+  top_level<QMessageBox>()->buttons().front()->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->isVisible() && b->text() == "Posted.";
+  }));
+  EXPECT_EQ(v->findChild<QLabel*>("?Highest")->text(), "10616");
+  EXPECT_EQ(v->findChild<QLineEdit*>("?First")->text().trimmed(), "10616");
+  EXPECT_EQ(qobject_cast<QComboBox*>(v->widget("?Name"))->currentText().trimmed(), "Summit Framing");
+  EXPECT_EQ(other_entry->text(), "x");  // the typing on its way stays as typed
+  top_level<QMessageBox>()->buttons().front()->click();
+  EXPECT_TRUE(p.wait_end());
+}
+
 // A window shows as soon as it opens, before its procedure has read what it shows; the
 // driver says it has caught up only once the procedure waits with nothing left to do, so a
 // picture taken then shows the window filled.

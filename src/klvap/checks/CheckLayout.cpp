@@ -118,7 +118,13 @@ std::string StubTextBefore(std::string text, std::size_t end) {
     });
     const bool label = word.back() == ':' || (!next.empty() && next.back() == ':');
     // A name's word keeps at least three letters; else it goes whole.
-    if (!letters || label || start == from || end - start < 3) kept.resize(start);
+    if (!letters || label || start == from || end - start < 3) {
+      kept.resize(start);
+      trim(kept);
+      // "Cost Code:": the words of a label go together.
+      if (word.back() == ':' && kept.size() >= 5 && kept.compare(kept.size() - 5, 5, " Cost") == 0)
+        kept.resize(kept.size() - 5);
+    }
   }
   // What is left dangling at the end goes.
   for (bool again = true; again;) {

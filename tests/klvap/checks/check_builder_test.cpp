@@ -363,6 +363,7 @@ TEST(StubText, EndsAtItsColumnWithoutCutNumbersOrDanglingWords) {
       {"Rebar (Job 250005 - Allied Parking Structure)", 29, "Rebar (Job 250005 - Allied"},
       {"Rebar (Job 250005 - Allied Parking Structure)", 14, "Rebar"},
       {"Progress billing  Job: J100 Cost Code: 01-100", 25, "Progress billing"},
+      {"Progress billing  Job: J100 Cost Code: 01-100", 35, "Progress billing  Job: J100"},
       {"Draw 4  Job: J2046813 Cost Code: 03-31000-22", 25, "Draw 4  Job: J2046813"},
       {"Progress billing for May  Job: J100", 25, "Progress billing for May"},
       {"Pay  Job: J7 Cost Code: 1", 40, "Pay  Job: J7 Cost Code: 1"},

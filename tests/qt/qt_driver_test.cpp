@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -975,6 +977,12 @@ TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   EXPECT_EQ(files->windowTitle(), "Select An Import File");
   EXPECT_EQ(files->nameFilters().front(), "Text Files (*.txt *.csv)");
   pump(200);  // the dialog reads its folder in the background
+  // Large enough for its columns, the names taking what the others leave.
+  EXPECT_GE(files->width(), 700);
+  if (auto* tree = files->findChild<QTreeView*>("treeView")) {
+    EXPECT_EQ(tree->header()->sectionResizeMode(0), QHeaderView::Stretch);
+  }
+  files->grab().save(screenshot_path("file_dialog.png"));
   auto* typed = files->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_NE(typed, nullptr);
   QTest::keyClicks(typed, "vendors.txt");

@@ -11,10 +11,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -81,6 +89,18 @@ QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, 
   }
   if (box.default_button >= 1 && box.default_button <= static_cast<int>(buttons.size()))
     m->setDefaultButton(buttons[static_cast<std::size_t>(box.default_button - 1)]);
+  // The box is at least as wide as its title, with room for the title bar's icon and
+  // buttons, so the window manager never elides it ("Accounts ... ce Export"); a message
+  // box takes no minimum width of its own, a spacer across its grid does.
+  if (auto* grid = qobject_cast<QGridLayout*>(m->layout())) {
+    QFont bold = m->font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(m->windowTitle()) + 140;
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int width = screen ? std::min(wanted, screen->availableGeometry().width() * 3 / 4) : wanted;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   const int closed = box.closed_answer;
   QObject::connect(m, &QDialog::finished, m, [m, answers, closed, answer](int) {
     QAbstractButton* b = m->clickedButton();
@@ -156,6 +176,18 @@ QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::fu
       if (info.dir().exists()) d->setDirectory(info.absolutePath());
       d->selectFile(info.fileName());
     }
+  }
+  // Large enough for its columns, the name taking what the size, type and date leave:
+  // opened at its small default size every column was cut.
+  if (const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    d->resize(std::min(880, room.width() * 9 / 10), std::min(520, room.height() * 8 / 10));
+  }
+  if (auto* tree = d->findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    for (int i = 0; i < header->count(); ++i)
+      header->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   }
   const bool multiple = dialog.multiple && !dialog.folders;
   QObject::connect(d, &QDialog::finished, d, [d, answer, multiple](int result) {

@@ -10,7 +10,9 @@ using namespace view;
 QWidget* WindowView::build_check(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* b = new QCheckBox(q(c->text), parent);
-  connect(b, &QCheckBox::clicked, this, [this, c](bool on) { act([c, on](ui::Window& win) { win.input_check(*c, on); }); });
+  Item* ip = &item;
+  connect(b, &QCheckBox::clicked, this,
+          [this, c, ip](bool on) { act_on(*ip, [c, on](ui::Window& win) { win.input_check(*c, on); }); });
   return b;
 }
 
@@ -40,8 +42,8 @@ QWidget* WindowView::build_radio(Item& item, QWidget* parent) {
     option->radios->addButton(r, static_cast<int>(n));
     item.owner = option;
     ui::Control* opt = option->control;
-    connect(r, &QRadioButton::clicked, this, [this, opt, n] {
-      act([opt, n](ui::Window& win) { win.input_choose(*opt, n); });
+    connect(r, &QRadioButton::clicked, this, [this, opt, n, option] {
+      act_on(*option, [opt, n](ui::Window& win) { win.input_choose(*opt, n); });
     });
   } else {
     connect(r, &QRadioButton::clicked, this, [this, c] { act([c](ui::Window& win) { win.input_focus(*c); }); });
@@ -60,8 +62,9 @@ QWidget* WindowView::build_combo(Item& item, QWidget* parent) {
     item.edit = cb->lineEdit();
     if (const int n = c->max_length()) item.edit->setMaxLength(n);
   }
-  connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
-    act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+  Item* ip = &item;
+  connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c, ip](int index) {
+    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
   });
   // The list dropped down (by the mouse or a key): the window's DroppedDown.
   cb->view()->installEventFilter(
@@ -104,7 +107,7 @@ void WindowView::sync_radio(Item& item, bool) {
 // selection, and the chosen row of a drop list, found again by its text or else the
 // control's choice. Otherwise a combo whose rows were loaded while a click was on its way
 // would show its first row for as long as the window opened by that click stays open.
-void WindowView::sync_choices(Item& item, bool) {
+void WindowView::sync_choices(Item& item, bool user_busy) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
   const std::vector<std::string>& choices = rows.choices;
@@ -138,7 +141,7 @@ void WindowView::sync_choices(Item& item, bool) {
       cb->setItemData(static_cast<int>(i - 1), bg.isValid() ? QVariant(bg) : QVariant(), Qt::BackgroundRole);
     }
   }
-  if (sent_ != applied_->load()) return;
+  if (user_busy) return;
   if (item.kind == ControlKind::DropList) {
     const int index = static_cast<int>(c.selected) - 1;
     if (cb->currentIndex() != index) cb->setCurrentIndex(index);

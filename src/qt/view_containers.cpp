@@ -29,9 +29,10 @@ QWidget* WindowView::build_panel(Item&, QWidget* parent) {
 QWidget* WindowView::build_sheet(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* s = new Sheet(parent);
-  connect(s, &QTabWidget::currentChanged, this, [this, c](int index) {
+  Item* ip = &item;
+  connect(s, &QTabWidget::currentChanged, this, [this, c, ip](int index) {
     if (syncing_) return;
-    act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
   });
   item.sheet = s;
   return s;

@@ -24,7 +24,8 @@ QWidget* WindowView::build_text(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* t = new QPlainTextEdit(parent);
   t->setTabChangesFocus(true);
-  connect(t, &QPlainTextEdit::textChanged, this, [this, t, c] {
+  Item* ip = &item;
+  connect(t, &QPlainTextEdit::textChanged, this, [this, t, c, ip] {
     if (syncing_) return;
     if (const int n = c->max_length(); n > 0 && t->toPlainText().size() > n) {
       // The text stops at the field's width, as an entry's maximum length stops a line.
@@ -32,7 +33,7 @@ QWidget* WindowView::build_text(Item& item, QWidget* parent) {
       t->setPlainText(t->toPlainText().left(n));
       t->moveCursor(QTextCursor::End);
     }
-    act([c, s = t->toPlainText().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
+    act_on(*ip, [c, s = t->toPlainText().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
   });
   item.text = t;
   return t;
@@ -42,8 +43,9 @@ QWidget* WindowView::build_spin(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* s = new SpinBox(parent);
   s->chars = entry_chars(c->picture);
-  s->on_step = [this, c](int steps) {
-    act([c, steps](ui::Window& win) {
+  Item* ip = &item;
+  s->on_step = [this, c, ip](int steps) {
+    act_on(*ip, [c, steps](ui::Window& win) {
       for (int i = 0; i < std::abs(steps); ++i) win.input_key(*c, steps > 0 ? Key::Up : Key::Down);
     });
   };

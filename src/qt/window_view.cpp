@@ -44,6 +44,12 @@ void WindowView::act(std::function<void(ui::Window&)> action) {
   driver_.push_input(&window_, [action = std::move(action), done](ui::Window& w) { action(w); });
 }
 
+void WindowView::act_on(Item& item, std::function<void(ui::Window&)> action) {
+  ++item.changes_sent;
+  std::shared_ptr<void> done(nullptr, [applied = item.changes_applied](void*) { applied->fetch_add(1); });
+  act([action = std::move(action), done](ui::Window& w) { action(w); });
+}
+
 WindowView::Item* WindowView::item_of(const QObject* o) const {
   for (; o && o != this; o = o->parent()) {
     const auto it = by_widget_.find(o);
@@ -157,7 +163,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
         e->setText(typed.toUpper());
         e->setCursorPosition(at);
       }
-      act([c, s = e->text().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
+      act_on(*ip, [c, s = e->text().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
       offer_suggestions(c, e);
     });
   }
@@ -297,7 +303,12 @@ void WindowView::sync_item(Item& item) {
   const ui::Control& c = *item.control;
   QWidget* w = item.widget;
   if (!w) return;
-  const bool user_busy = sent_ != applied_->load();
+  // A control whose value the person changed keeps it until those changes are applied;
+  // an action of the person elsewhere (a click on a button, a focus on its way to the
+  // window while a box is open over it) keeps nothing else from showing the model: with
+  // such an action held up behind a box, the subcontractor's name beside its id and the
+  // check window's first number showed what they showed before the procedure changed them.
+  const bool user_busy = sent_ != applied_->load() && item.changes_sent != item.changes_applied->load();
   item.alerts = c.alerts;
   item.focusable = c.focusable();
   item.text_case = c.text_case;

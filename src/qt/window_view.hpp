@@ -90,6 +90,9 @@ class WindowView : public QWidget {
   struct Item;
   // A person's action: applied to the window on the procedure's thread.
   void act(std::function<void(ui::Window&)> action);
+  // The same for an action that changes the control's value: until it is applied (or
+  // dropped) that control keeps what the person left in it, the others show the model.
+  void act_on(Item& item, std::function<void(ui::Window&)> action);
   void build();
   void build_widget(Item& item, QWidget* parent);
   // How each kind of control is built and shows the model: the table in window_view.cpp

@@ -592,6 +592,10 @@ class PopupWatcher : public QObject {
 
 struct WindowView::Item {
   ui::Control* control = nullptr;
+  // The person's changes of this control's value (typing, a tick, a choice) sent and
+  // applied: while they differ the control shows what the person left in it.
+  int changes_sent = 0;
+  std::shared_ptr<std::atomic<int>> changes_applied = std::make_shared<std::atomic<int>>(0);
   ui::ControlKind kind = ui::ControlKind::Entry;
   QWidget* widget = nullptr;
   QLineEdit* edit = nullptr;

@@ -101,6 +101,16 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
 
   auto* change = qobject_cast<QAbstractButton*>(form->widget("?CHANGELINE"));
   ASSERT_NE(change, nullptr);
+  // As a clerk goes: the invoice number typed, a click into the description and typing
+  // there, and at once a click on the line's button.
+  auto* invoice_no = form->findChild<QLineEdit*>("?APIB:INVOICENO");
+  auto* description = form->findChild<QLineEdit*>("?APIB:DESCRIPTION");
+  ASSERT_NE(invoice_no, nullptr);
+  ASSERT_NE(description, nullptr);
+  QTest::mouseClick(invoice_no, Qt::LeftButton);
+  QTest::keyClicks(invoice_no, "QT-CLICKS");
+  QTest::mouseClick(description, Qt::LeftButton);
+  QTest::keyClicks(description, "Framing draw");
   QTest::mouseClick(change, Qt::LeftButton);
   WindowView* detail = view("Changing a Commitment Detail");
   ASSERT_NE(detail, nullptr);

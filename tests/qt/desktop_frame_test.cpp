@@ -25,8 +25,8 @@ namespace {
 void three_areas(ProcedureRegistry& r) {
   r.add({"BrowseAPVendor", "Vendors", "&Vendors", [] {}});
   r.add({"DeactivateVendors", "Vendors", "&Deactivate Vendors", [] {}});
-  r.add({"PrintAPChecks", "Checks", "&Print Checks", [] {}});
-  r.add({"PurchaseOrders", "Purchasing", "Purchase &Orders", [] {}});
+  r.add({"CheckOptions", "Checks", "&Print Checks / Post Hand Payments", [] {}});
+  r.add({"BrowsePOMaster", "Purchasing", "Purchase &Orders", [] {}});
 }
 
 // Every text the window shows a person: menus, their items, the toolbar, the list.
@@ -71,14 +71,15 @@ TEST(DesktopFrame, MenusHaveAccessLettersAndNoInternalNameIsShown) {
   EXPECT_GE(file->actions().size(), 2);
 
   for (const QString& text : shown_texts(m))
-    for (const char* name : {"BrowseAPVendor", "DeactivateVendors", "PrintAPChecks", "PurchaseOrders"})
+    for (const char* name : {"BrowseAPVendor", "DeactivateVendors", "CheckOptions", "BrowsePOMaster"})
       EXPECT_FALSE(text.contains(name)) << text.toStdString();
 
   auto* tools = m.findChild<QToolBar*>("tools");
   ASSERT_NE(tools, nullptr);
   QStringList tool_texts;
   for (QAction* a : tools->actions()) tool_texts << a->text();
-  EXPECT_EQ(tool_texts, (QStringList{"Vendors", "Deactivate Vendors", "Print Checks", "Purchase Orders"}));
+  // A clerk's daily work, in a month's order; nothing rarely used (deactivating vendors).
+  EXPECT_EQ(tool_texts, (QStringList{"Print Checks", "Vendors", "Purchase Orders"}));
 }
 
 TEST(DesktopFrame, StatusAndAboutNameTheProgramCompanyUserAndDate) {

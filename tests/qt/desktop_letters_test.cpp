@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "host/desktop/procedure_registry.hpp"
 #include "klvap/exports.hpp"
 #include "qt/gui.hpp"
+#include "qt_helpers.hpp"
 
 namespace klv::host {
 namespace {
@@ -69,6 +71,24 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   EXPECT_EQ(menus["Reports"], "Reports: cptguriosy");
   EXPECT_EQ(menus["1099"], "1099: pe");
   EXPECT_TRUE(menus.count("Help"));  // its items are checked for clashes above
+}
+
+// The toolbar over the library's procedures: a clerk's daily work in a month's order, each
+// labelled short and named whole in its tip; the window kept as a picture.
+TEST(DesktopMenus, TheToolbarOffersTheDailyWork) {
+  ProcedureRegistry registry;
+  for (const klvap::ExportedProcedure& p : klvap::ExportedProcedures()) registry.add({p.name, p.group, p.caption, p.run});
+  MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "ADM");
+  m.show();
+  auto* tools = m.findChild<QToolBar*>("tools");
+  ASSERT_NE(tools, nullptr);
+  QStringList texts;
+  for (QAction* a : tools->actions()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Invoice Batches", "Payment Selection", "Print Checks", "Vendors", "Purchase Orders",
+                                "Receiving", "Check Voiding", "Invoice Analysis"}));
+  EXPECT_EQ(tools->actions().at(2)->toolTip(), "Print Checks / Post Hand Payments (Checks menu)");
+  qt::test::pump(50);
+  EXPECT_TRUE(m.grab().save(qt::test::screenshot_path("desktop_main_window_library.png")));
 }
 
 }  // namespace

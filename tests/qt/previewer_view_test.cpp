@@ -17,6 +17,7 @@
 #include "platform/report/list_report.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "qt_helpers.hpp"
 
 namespace klv::qt::test {
@@ -93,6 +94,45 @@ TEST(PreviewerView, ThePageBoxTakesDigitsOnlyAndEscCloses) {
   EXPECT_TRUE(proc.wait_end());
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible()) << "a message shown";
+}
+
+// A one-page preview opened right after a box (as the check run's continuation sheets
+// are): the keyboard is in the page box, never on a zoom button, so an Enter changes no zoom.
+TEST(PreviewerView, AOnePagePreviewAfterABoxOpensWithThePageBoxFocused) {
+  QTemporaryDir dir;
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("p%1").arg(n)).toStdString(); });
+  report::ListPrintout list;
+  list.title = "Check Continuation Sheets";
+  list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
+  for (int i = 0; i < 5; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
+  ASSERT_EQ(report::print_list(list, pages), 1);
+  std::string zoom;
+  Procedure proc([&] {
+    ui::message("The checks printed.", "Check Printing", ui::MessageIcon::Information);
+    report::PreviewOptions o;
+    o.title = "Check Continuation Sheets";
+    o.zoom = 100;
+    report::preview(pages.files(), o);
+    zoom = std::to_string(o.zoom);
+  });
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->isVisible();
+  }));
+  QTest::keyClick(top_level<QMessageBox>(), Qt::Key_Return);
+  WindowView* v = view("Check Continuation Sheets");
+  ASSERT_NE(v, nullptr);
+  auto* box = qobject_cast<QLineEdit*>(v->widget(report::preview_equates::GO_TO));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up() && v->isActiveWindow(); }));
+  pump(200);
+  EXPECT_EQ(v->focusWidget(), box) << (v->focusWidget() ? v->focusWidget()->objectName().toStdString() : "none");
+  QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Return);
+  QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Return);
+  pump_until([] { return Gui::instance()->caught_up(); });
+  QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Escape);
+  EXPECT_TRUE(proc.wait_end());
+  EXPECT_EQ(zoom, "100");
 }
 
 // The page-width view fills its box's width when shown, and again whenever the person

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -975,6 +977,12 @@ TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   EXPECT_EQ(files->windowTitle(), "Select An Import File");
   EXPECT_EQ(files->nameFilters().front(), "Text Files (*.txt *.csv)");
   pump(200);  // the dialog reads its folder in the background
+  // Large enough for its columns, the names taking what the others leave.
+  EXPECT_GE(files->width(), 700);
+  if (auto* tree = files->findChild<QTreeView*>("treeView")) {
+    EXPECT_EQ(tree->header()->sectionResizeMode(0), QHeaderView::Stretch);
+  }
+  files->grab().save(screenshot_path("file_dialog.png"));
   auto* typed = files->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_NE(typed, nullptr);
   QTest::keyClicks(typed, "vendors.txt");
@@ -1150,6 +1158,58 @@ TEST(QtDriver, ABoxOpensOverTheWindowAsItStands) {
     return b && b->text() == "Posted.";
   }));
   EXPECT_EQ(v->findChild<QLabel*>("?Count")->text(), "0 to print");
+  top_level<QMessageBox>()->buttons().front()->click();
+  EXPECT_TRUE(p.wait_end());
+}
+
+// An action of the person held up behind a box (typing in one entry that reaches the window
+// while its procedure is in a box, not waiting for it) keeps only that entry as the person
+// left it: another entry and a combo the procedure changed before its next box show their
+// new values under it, as the label beside them does.
+TEST(QtDriver, AnActionHeldUpBehindABoxLeavesTheOtherControlsShowingTheModel) {
+  rt::Text<20> first, name, other;
+  Procedure p([&] {
+    ui::Window w("Run");
+    w.add(ControlKind::Entry, "?First").bind(rt::ref(first)).pict("@s20");
+    w.add(ControlKind::DropCombo, "?Name").bind(rt::ref(name)).pict("@s20");
+    w.add(ControlKind::Entry, "?Other").bind(rt::ref(other)).pict("@s20");
+    w.add(ControlKind::String, "?Highest", "10603");
+    w.add(ControlKind::Button, "?Post", "&Post");
+    first = "10603";
+    name = "Allied Roofing";
+    while (w.accept()) {
+      if (w.event() != Event::Accepted || w.field() != "?Post") continue;
+      ui::message("Printed?", "Check Printing", ui::MessageIcon::Question);
+      first = "10616";
+      name = "Summit Framing";
+      w.control("?Highest").text = "10616";
+      w.display();
+      ui::message("Posted.", "Posting Complete", ui::MessageIcon::Information);
+      w.post(Event::CloseWindow);
+    }
+  });
+  WindowView* v = view("Run");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  v->findChild<QPushButton*>("?Post")->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Printed?";
+  }));
+  // Typing in the window behind the box: an action on its way to a window its procedure is
+  // not waiting for.
+  auto* other_entry = v->findChild<QLineEdit*>("?Other");
+  QTest::keyClicks(other_entry, "x");
+  pump(50);
+  top_level<QMessageBox>()->buttons().front()->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->isVisible() && b->text() == "Posted.";
+  }));
+  EXPECT_EQ(v->findChild<QLabel*>("?Highest")->text(), "10616");
+  EXPECT_EQ(v->findChild<QLineEdit*>("?First")->text().trimmed(), "10616");
+  EXPECT_EQ(qobject_cast<QComboBox*>(v->widget("?Name"))->currentText().trimmed(), "Summit Framing");
+  EXPECT_EQ(other_entry->text(), "x");  // the typing on its way stays as typed
   top_level<QMessageBox>()->buttons().front()->click();
   EXPECT_TRUE(p.wait_end());
 }

@@ -82,8 +82,27 @@ TEST(LibraryWindowKeys, EnterAnswersTheExportsCompletionBoxNotProceedAgain) {
   int opens = 0;
   while (std::getline(in, line)) ++opens;
   EXPECT_EQ(opens, 1) << "the file was written and opened again";
-  Gui::instance()->close_down();
-  ASSERT_TRUE(p.wait_end());
+  // Written: the window's default is Close, and the next Enter closes the window.
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  auto* close = v->findChild<QPushButton*>("?Cancel");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isDefault());
+  EXPECT_EQ(close->text(), "&Close");
+  EXPECT_FALSE(v->findChild<QPushButton*>("?Proceed")->isDefault());
+  EXPECT_TRUE(v->grab().save(screenshot_path("export_window_written.png")));
+  QWidget* focus = v->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus, close);
+  QTest::keyClick(focus, Qt::Key_Return);
+  EXPECT_TRUE(p.wait_end(5000)) << "Enter after the export left its window open";
+  if (!p.finished.load()) {
+    Gui::instance()->close_down();
+    ASSERT_TRUE(p.wait_end());
+  }
+  std::ifstream again(opened);
+  opens = 0;
+  while (std::getline(again, line)) ++opens;
+  EXPECT_EQ(opens, 1) << "the file was written again";
   klvap::SetShellOpener(before);
 }
 

@@ -49,6 +49,29 @@ TEST_F(PurchaseOrderRobot, AnOrderAddedAndRaisedMovesItsBudgetLineAndTheRecalcul
   EXPECT_EQ(first(db, kCommitted, "M"), after);
 }
 
+// po_print_repeat.robot: printing an order from its form saves it once and leaves the form
+// on it; the one F10 after the preview ends that order, and the blank order the repeated
+// insert opens next is not saved (the script fails if it is asked about saving it).
+TEST_F(PurchaseOrderRobot, PrintingFromTheFormThenOneF10SavesOneOrder) {
+  const auto db = root / "demo" / "company.db";
+  const std::string orders_before = first(db, "SELECT COUNT(*) FROM POMASTER WHERE VendorID = ?1", "7");
+  const char* empty = "SELECT COUNT(*) FROM POMASTER WHERE VendorID = ?1 AND POAmount = 0";
+  const std::string empty_before = first(db, empty, "7");
+  const Outcome o = robot({"--run", "BrowsePOMaster", "--print-to", (root / "printed").string(),
+                           script("po_print_repeat.robot")});
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_EQ(std::stoi(first(db, "SELECT COUNT(*) FROM POMASTER WHERE VendorID = ?1", "7")),
+            std::stoi(orders_before) + 1);
+  // The one order saved is the one printed: its job, its line and its amount.
+  EXPECT_EQ(robot_test::rows(db,
+                             "SELECT m.DefaultJob, m.POAmount, COUNT(d.DetailID) FROM POMASTER m "
+                             "JOIN PODETAIL d ON d.POID = m.POID WHERE m.VendorID = ?1 AND m.POAmount = 10725 "
+                             "GROUP BY m.POID",
+                             std::string("7")),
+            (std::vector<std::string>{"250005|10725|1"}));
+  EXPECT_EQ(first(db, empty, "7"), empty_before);
+}
+
 }  // namespace
 
 }  // namespace robot_purchase_order_robot_test

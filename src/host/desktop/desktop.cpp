@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QDate>
@@ -217,7 +218,21 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
   tools->setObjectName("tools");
   tools->setMovable(false);
   tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  constexpr int MostUsed = 8;  // the toolbar's share: the first procedures registered
+  // The toolbar: a clerk's daily work, in the order of a month's work, short labels (the
+  // menus carry the full captions); those of them this build registers.
+  static constexpr std::pair<const char*, const char*> kDaily[] = {
+      {"BrowseAPBatch", "Invoice Batches"},   {"APPaySelect", "Payment Selection"},
+      {"CheckOptions", "Print Checks"},       {"BrowseAPVendor", "Vendors"},
+      {"BrowsePOMaster", "Purchase Orders"},  {"BrowsePOReconcile", "Receiving"},
+      {"BrowseAPVoid", "Check Voiding"},      {"BrowseAPAgingLimits", "Invoice Analysis"},
+  };
+  for (const auto& [name, label] : kDaily) {
+    const ExportedProcedure* p = registry_.find(name);
+    if (!p) continue;
+    QAction* tool = tools->addAction(tr(label), this, [this, n = p->name] { run(n); });
+    tool->setToolTip(tr("%1 (%2 menu)").arg(q(p->caption).remove('&'), q(p->group)));
+  }
+  if (tools->actions().isEmpty()) tools->hide();
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -235,7 +250,6 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
   layout->addWidget(tree_);
 
   bool any = false;
-  int on_toolbar = 0;
   for (const std::string& group : ProcedureRegistry::groups()) {
     const auto procedures = registry_.in_group(group);
     if (procedures.empty()) continue;
@@ -249,11 +263,6 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
       QAction* action = menu->addAction(q(p.caption), this, [this, name = p.name] { run(name); });
       const QString plain = q(p.caption).remove('&');
       action->setStatusTip(tr("Opens %1").arg(plain));
-      if (on_toolbar < MostUsed) {
-        QAction* tool = tools->addAction(plain, this, [this, name = p.name] { run(name); });
-        tool->setToolTip(tr("%1 (%2 menu)").arg(plain, q(group)));
-        ++on_toolbar;
-      }
       auto* item = new QTreeWidgetItem(node, {plain});
       item->setData(0, Qt::UserRole, q(p.name));
       item->setToolTip(0, tr("Opens %1 (double-click or Enter)").arg(plain));

@@ -82,19 +82,73 @@ rpt::Font own_font(const FontDef& own, const rpt::Font& band_font) {
   return own.face.empty() && !own.size ? band_font : font_of(own, band_font);
 }
 
-// The words of the text that end before `end` (text[end] is the first character left
-// out): a word reaching past it is left out with those after it; when that is the first
-// word, the first word alone. Trailing blanks are dropped.
-std::string WholeWordsBefore(std::string text, std::size_t end) {
+}  // namespace
+
+// A stub text cut where its column ends (text[end] is the first character left out). The
+// words that end before it are kept. A name's word the column cuts keeps what fits ("Allied
+// Par" of "Allied Parking Structure"); a number, an id, a code or a label never shows in
+// part ("J1" of "J100", "Cost C" of "Cost Code:") and is left out whole. What the cut
+// leaves dangling goes with it: a dash or slash, an open bracket, a label with nothing
+// after it ("Job:", "(Job"). When not even the first word is left, the first word alone.
+// Trailing blanks are dropped.
+std::string StubTextBefore(std::string text, std::size_t end) {
+  auto trim = [](std::string& t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+  };
   const std::size_t from = text.find_first_not_of(' ');
   if (from == std::string::npos) return {};
-  if (end < text.size()) {
-    const std::size_t blank = text.rfind(' ', end);
-    text.resize(blank != std::string::npos && blank > from ? blank : std::min(text.size(), text.find(' ', from)));
+  if (end >= text.size()) {
+    trim(text);
+    return text;
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  const std::string first = text.substr(0, std::min(text.size(), text.find(' ', from)));
+  // The word the column cuts, if it cuts one: [start, stop).
+  const bool in_word = end > from && text[end] != ' ' && text[end - 1] != ' ';
+  std::string kept = text.substr(0, end);
+  if (in_word) {
+    const std::size_t start = kept.rfind(' ') == std::string::npos ? 0 : kept.rfind(' ') + 1;
+    const std::size_t stop = std::min(text.size(), text.find(' ', start));
+    const std::string word = text.substr(start, stop - start);
+    const std::size_t after_from = text.find_first_not_of(' ', stop);
+    const std::string next = after_from == std::string::npos
+                                 ? std::string()
+                                 : text.substr(after_from, text.find(' ', after_from) - after_from);
+    const bool letters = std::all_of(word.begin(), word.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == ',' || c == ')' || c == '\'';
+    });
+    const bool label = word.back() == ':' || (!next.empty() && next.back() == ':');
+    // A name's word keeps at least three letters; else it goes whole.
+    if (!letters || label || start == from || end - start < 3) {
+      kept.resize(start);
+      trim(kept);
+      // "Cost Code:": the words of a label go together.
+      if (word.back() == ':' && kept.size() >= 5 && kept.compare(kept.size() - 5, 5, " Cost") == 0)
+        kept.resize(kept.size() - 5);
+    }
+  }
+  // What is left dangling at the end goes.
+  for (bool again = true; again;) {
+    again = false;
+    trim(kept);
+    const std::size_t blank = kept.rfind(' ');
+    const std::string last = blank == std::string::npos ? kept : kept.substr(blank + 1);
+    if (last.empty() || blank == std::string::npos) break;
+    const bool dangling = last == "-" || last == "/" || last == "(" || last.back() == ':' || last == "(Job" ||
+                          (last.front() == '(' && last.find(')') == std::string::npos && last.size() <= 4);
+    if (dangling) {
+      kept.resize(blank);
+      // "Cost Code:": the words of a label go together.
+      if (last.back() == ':' && kept.size() >= 5 && kept.compare(kept.size() - 5, 5, " Cost") == 0)
+        kept.resize(kept.size() - 5);
+      again = true;
+    }
+  }
+  trim(kept);
+  if (kept.empty() || kept.find_first_not_of(' ') == std::string::npos) return first;
+  return kept;
 }
+
+namespace {
 
 // The text cut to the words that fit in `room` (thousandths of an inch) in the font: a
 // word that does not fit whole is left out with those after it, so no printed word reads
@@ -117,7 +171,7 @@ std::string FitToWidth(std::string text, const rpt::Font& font, Long room) {
     else
       over = mid;
   }
-  return WholeWordsBefore(std::move(text), fits);
+  return StubTextBefore(std::move(text), fits);
 }
 
 // A text longer than its string picture ("@s25" shows 25 characters) keeps the words that
@@ -133,7 +187,7 @@ std::string WholeWordsOfPicture(const std::string& value, const std::string& pic
   std::size_t used = value.size();
   while (used > 0 && value[used - 1] == ' ') --used;
   if (used <= width) return shown;
-  return WholeWordsBefore(value, width);
+  return StubTextBefore(value, width);
 }
 
 // The box of a number or date shown without a width of its own: as wide as its picture's

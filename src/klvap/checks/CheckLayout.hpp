@@ -82,6 +82,12 @@ std::string ValueEquate(const std::string& band, const std::string& name, int oc
 // Builds the report from the layout. Throws std::logic_error on a name nothing resolves.
 void BuildCheckReport(const LayoutDef& layout, klv::report::Report& report, const Resolver& extra = {});
 
+// A stub text cut where its column ends (text[end] is the first character left out): whole
+// words, and of a name's word the column cuts what fits; never part of a number, id, code
+// or label, and nothing left dangling (a dash, an open bracket, a label with nothing after
+// it). The first word alone when nothing else is left.
+std::string StubTextBefore(std::string text, std::size_t end);
+
 // Display pictures of money values through the company's currency ("Token", cut to 32).
 std::string CurrencyToken(const std::string& base_picture);
 

@@ -291,7 +291,14 @@ class ExportWindow : public klv::ui::WindowController {
       }
     } else if (f == "?Proceed") {
       w.update();
-      Proceed();
+      if (Proceed()) {
+        // Written: Enter now closes the window rather than write the file again.
+        w.control("?Proceed").is_default = false;
+        auto& close = w.control("?Cancel");
+        close.text = "&Close";
+        close.is_default = true;
+        w.select("?Cancel");
+      }
       w.display();
     } else if (f == "?Cancel") {
       w.post(Event::CloseWindow);
@@ -300,11 +307,12 @@ class ExportWindow : public klv::ui::WindowController {
   }
 
  private:
-  void Proceed() {
+  // Writes the file; true when it was written.
+  bool Proceed() {
     const std::string target = clip(ExportFilename.str());
     if (target.empty()) {
       w.select("?ExportFilename");
-      return;
+      return false;
     }
     ExportRun run;
     {
@@ -313,7 +321,7 @@ class ExportWindow : public klv::ui::WindowController {
     }
     if (!run.error.empty()) {
       klv::ui::message(run.error);
-      return;
+      return false;
     }
     if (kind_ == Kind::Invoices && run.skipped == 1)
       klv::ui::message("The export program skipped 1 invoice that was marked as pre-paid.", "Invoice Skipped",
@@ -339,6 +347,7 @@ class ExportWindow : public klv::ui::WindowController {
       klv::ui::message("Export Process Complete||The text file was written to|" + target);
     } else
       klv::ui::message("Export Process Complete");
+    return true;
   }
 
   Kind kind_;

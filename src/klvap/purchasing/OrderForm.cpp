@@ -4,6 +4,8 @@
 // save and the closing.
 #include "klvap/purchasing/OrderForm.hpp"
 
+#include <utility>
+
 #include "klvap/linked.hpp"
 #include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
@@ -129,13 +131,20 @@ std::optional<OrderForm::Level> OrderForm::TakeOrderButton(const std::string& fi
       w.post(Event::CloseWindow);
       return Level::Notify;
     }
-    if (TakeOK() != Level::Benign) return Level::Notify;
+    // OK posted by the print button saves as OK does and prints once saved (TakeCompleted);
+    // the form then stays on the order printed, for the clerk's own OK.
+    const bool print = std::exchange(PrintPressed, false);
+    PrintAfterSave = print;
+    if (TakeOK() != Level::Benign) {
+      PrintAfterSave = false;
+      return Level::Notify;
+    }
+    if (print) StayOpenAfterNextSave();
     return BrowseWindow::TakeAccepted();
   }
   if (field == "?PrintPO") {
     if (view) return Level::Notify;
-    // Printed once OK's checks and save succeeded (TakeCompleted).
-    PrintAfterSave = true;
+    PrintPressed = true;
     w.post(Event::Accepted, "?OK");
     return Level::Benign;
   }

@@ -34,6 +34,7 @@ class OrderForm : public klv::abc::BrowseWindow {
   klv::rt::Text<50> LocalVendorName{};
   klv::rt::Byte LOC_RecordSaved = 0;
   bool PrintAfterSave = false;  // "&Print Purchase Order": print once the save succeeded
+  bool PrintPressed = false;    // the OK under way was posted by that button
   bool Ready = false;           // the form opened on its order (Cancel has something to close)
 
   // What the form booked of the order's lines, and what a save in progress books.

@@ -453,7 +453,9 @@ class Proof {
     ih.add(txt("?NotApp:Prompt", 3302, 480, 600, "Not App:"));
     ih.add(num("?APIB:NotApproved", 3900, 480, 800, [] { return amount(dec(APIB.NotApproved)); }));
     // Row 5
-    ih.add(str("?PQBatchDescription", 0, 640, 2100, [this] { return row_.batchDescription; }));
+    // The batch's whole description (25 characters after its number): shrunk to its box,
+    // never cut.
+    ih.add(str("?PQBatchDescription", 0, 640, 2100, [this] { return row_.batchDescription; })).kept_whole();
     ih.add(str("?APIB:DisuptedReason", 2115, 640, 1200, [] { return clip(APIB.DisuptedReason.str()); }));
     ih.add(str("?JobCaption", 4094, 640, 1300, [this] { return jobCaption_; }));
     ih.add(num("?QuantityPrompt", 5424, 640, 500, [this] { return quantityPrompt_; }));

@@ -144,6 +144,9 @@ Level CommitmentForm::Init() {
   }
   Refill();
   if (Request == ChangeRecord) Loaded.take(APINVB);
+  // A new invoice billing a commitment starts from the commitment's number: the job, cost
+  // code and subcontractor come from it (the wizard leads its own way).
+  if (Request == InsertRecord && EntryWizard == 0) w_.select("?APIB:PURCHASEORDERID");
   return Level::Benign;
 }
 

@@ -688,7 +688,7 @@ std::array<Dec, 15> StoredBoxes() {
           Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
 }
 
-void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
+bool RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
   Electronic1099Outcome r;
   {
     klv::ui::WaitCursor wait;
@@ -697,7 +697,7 @@ void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
   }
   if (!r.written) {
     klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
-    return;
+    return false;
   }
   std::string text = "Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it to "
                      "IRS/MCC";
@@ -711,11 +711,12 @@ void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
   text += NotesText(r.notes);
   klv::ui::message(text, "Magnetic Media Reporting", "ap.ico", "&OK");
   OpenWithShell(nullptr, target.string());
+  return true;
 }
 
-void Print1099Mag() {
+bool Print1099Mag() {
   auto& m = Module();
-  RunElectronic1099(m.TaxYear, fs::path(clip(m.TargetFolder.str())) / clip(m.TargetFilename.str()), false);
+  return RunElectronic1099(m.TaxYear, fs::path(clip(m.TargetFolder.str())) / clip(m.TargetFilename.str()), false);
 }
 
 }  // namespace klvap::tax1099

@@ -184,12 +184,12 @@ std::array<klv::rt::Dec, 15> StoredBoxes();
 
 // Writes the electronic file for `year` to `target` with the run's wait cursor, then tells
 // "Magnetic Media Reporting is now complete." (naming the payees left out, and why) and
-// shows the file, or tells why it stopped.
-void RunElectronic1099(int year, const std::filesystem::path& target, bool portalVariant);
+// shows the file, or tells why it stopped (false: nothing was written).
+bool RunElectronic1099(int year, const std::filesystem::path& target, bool portalVariant);
 
 // The window's Generate: writes the file for the year typed in the window (the module's
 // TaxYear) under the module's folder and file name, then tells "Magnetic Media Reporting
-// is now complete." and shows the file, or tells why it stopped.
-void Print1099Mag();
+// is now complete." and shows the file, or tells why it stopped (false: nothing was written).
+bool Print1099Mag();
 
 }  // namespace klvap::tax1099

@@ -360,7 +360,7 @@ void Export1099() {
   const fs::path folder = clip(m.TargetFolder.str());
   const std::string name = clip(m.TargetFilename.str());
   if (type == "XML") {
-    RunElectronic1099(year, folder / name, true);
+    (void)RunElectronic1099(year, folder / name, true);
     return;
   }
   PortalOutcome r;

@@ -93,7 +93,14 @@ class ElectronicFileWindow : public FileWindow {
       OpenWithShell(&w, kEFilePage);
     } else if (f == "?Generate") {
       w.update();
-      Print1099Mag();
+      if (Print1099Mag()) {
+        // Written: Enter now closes the window rather than write the file again.
+        w.control("?Generate").is_default = false;
+        auto& close = w.control("?Cancel");
+        close.text = "Close";
+        close.is_default = true;
+        w.select("?Cancel");
+      }
       w.display();
     } else if (f == "?Cancel") {
       w.post(Event::CloseWindow);

@@ -92,6 +92,8 @@ Level WindowManager::Init() {
   AcceptAll = false;
   Saved = false;
   pass_active_ = false;
+  stay_open_ = false;
+  inserted_here_ = false;
   cancel_confirmed_ = false;
   closing_saved_ = false;
   return l;
@@ -235,6 +237,7 @@ Level WindowManager::take_pass_event() {
   ui::Control* c = pass_[pass_at_];
   auto stop = [&](bool select) {
     pass_active_ = false;
+    stay_open_ = false;
     AcceptAll = false;
     save_steps_.clear();
     if (select) window->select(c->equate());
@@ -250,6 +253,7 @@ Level WindowManager::take_pass_event() {
   const Level l = ui::WindowController::TakeEvent();
   if (l == Level::Fatal) {
     pass_active_ = false;
+    stay_open_ = false;
     AcceptAll = false;
     save_steps_.clear();
     return l;
@@ -262,17 +266,36 @@ Level WindowManager::take_pass_event() {
 Level WindowManager::finish_completion() {
   pass_active_ = false;
   AcceptAll = false;
+  const bool stay = stay_open_;
+  stay_open_ = false;
   if (ForcedReset > 0) Reset(true);
   if (save() != Level::Benign) return Level::Notify;  // reported; the form stays open
   Saved = true;
   Response = RequestCompleted;
   if (history_file_ || !history_fields_.empty()) histories()[history_name()].take(history_file_ ? *history_file_ : *Primary);
   TakeCompleted();
-  bool again = Request == InsertRecord && InsertAction == InsertMode::Batch;
-  if (Request == InsertRecord && InsertAction == InsertMode::Ask)
+  if (stay) {
+    if (Request == InsertRecord) {
+      Request = ChangeRecord;
+      inserted_here_ = true;
+    }
+    Loaded.take(*Primary);
+    return Level::Benign;
+  }
+  const bool inserting = Request == InsertRecord || inserted_here_;
+  bool again = inserting && InsertAction == InsertMode::Batch;
+  if (inserting && InsertAction == InsertMode::Ask)
     again = errors().Throw(Msg::AddAnother) == Level::Benign;
+  if (again) {
+    Request = InsertRecord;
+    inserted_here_ = false;
+  }
   if (again && prime_insert() == Level::Benign) {
     Reset(true);
+    // The next record starts where the form opened, not where the last one was left (a
+    // button, a list of the last record's lines).
+    if (ui::Control* first = window->opening_focus(); first && first->focusable() && !first->equate().empty())
+      window->select(first->equate());
     return Level::Benign;
   }
   closing_saved_ = true;

@@ -167,6 +167,11 @@ class WindowManager : public ui::WindowController {
  protected:
   // Starts the accept-all pass (the framework's handling of OK).
   void StartCompletion();
+  // The next OK (posted after this) saves as OK does, with its pass, questions and save
+  // steps, but the form stays open on the record saved: a saved insert becomes a change of
+  // the new record, no next record is primed and the window does not close. A later OK
+  // then ends the record as the request began (a batch insert primes the next one).
+  void StayOpenAfterNextSave() { stay_open_ = true; }
   // Writes the record (inside the save's transaction); Benign when written. A failure is
   // not shown here: the override hands its report to ReportAfterSave.
   virtual Level SaveRecord();
@@ -196,6 +201,8 @@ class WindowManager : public ui::WindowController {
   std::vector<ui::Control*> pass_;
   std::size_t pass_at_ = 0;
   bool pass_active_ = false;
+  bool stay_open_ = false;       // the pass under way keeps the window open (above)
+  bool inserted_here_ = false;   // this form's new record was saved by such a pass
   bool cancel_confirmed_ = false;
   bool closing_saved_ = false;
   std::vector<SaveStep> save_steps_;

@@ -95,6 +95,8 @@ void Window::open() {
   current_ = {};
   cycled_ = false;
   focus_ = nullptr;
+  opening_focus_ = nullptr;
+  waited_ = false;
   for (const auto& c : controls_)
     if (c->focusable()) { focus_ = c.get(); break; }
   display();
@@ -143,6 +145,10 @@ bool Window::accept() {
   for (;;) {
     if (!open_) return false;
     while (queue_.empty()) {
+      if (!waited_) {
+        waited_ = true;
+        opening_focus_ = focus_;
+      }
       driver_->wait(*this);
       if (!open_) return false;
       if (queue_.empty()) throw std::logic_error("the driver returned from waiting without an event for \"" + title + "\"");

@@ -312,6 +312,9 @@ class Window {
   // Alert a key on the window.
   void alert(int code) { alerts.insert(code); }
   Control* focus() const { return focus_; }
+  // The control that had the focus when the window first waited for the person since it
+  // opened (where the procedure put it as it opened): where a form starts its next record.
+  Control* opening_focus() const { return opening_focus_; }
   // Counts the times the model selected the whole text of the focused entry (the window
   // opening, select(), Tab, a refusal): a front end whose own editor keeps its selection
   // selects the whole text again when it changes.
@@ -414,6 +417,8 @@ class Window {
   bool open_ = false;
   bool ever_opened_ = false;
   Control* focus_ = nullptr;
+  Control* opening_focus_ = nullptr;
+  bool waited_ = false;
   int keycode_ = 0;
   unsigned whole_selections_ = 0;
   std::map<int, int> key_aliases_;

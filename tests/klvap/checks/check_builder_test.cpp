@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check_fixture.hpp"
+#include "klvap/checks/CheckLayout.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/GLBANK.hpp"
@@ -332,6 +333,44 @@ TEST_F(BuilderTest, AStubThatContinuesGivesItsLastLineToTheNote) {
   }
   ck::StubNoteOnLastLine = 0;
   ck::ContinuationSheetsFollow = 0;
+}
+
+// A retention payment of an invoice without a job names no job: no empty "(Job )".
+TEST_F(BuilderTest, RetentionPaymentWithoutAJobNamesNoJob) {
+  vendor(7, "Ridge Framing");
+  invoice({.id = 71, .vendor = 7, .type = "R", .amount = "0", .date = klv::rt::date(3, 2, 2026)});
+  payment({.invoice = 71, .amount = "0", .retention = "300.00"});
+  list_and_take_all();
+  ck::CreateAPCPrint(0);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(line(r[0], "Description", 1), "Retention Pmt.");
+}
+
+// A stub text longer than its column ends where the column does: a name's word keeps what
+// fits, a number, code or label goes whole, nothing dangles (a dash, a bracket, a label
+// without its value), and a text that fits is left as it is.
+TEST(StubText, EndsAtItsColumnWithoutCutNumbersOrDanglingWords) {
+  const struct {
+    const char* text;
+    std::size_t end;
+    const char* printed;
+  } cases[] = {
+      {"Progress Pmt.  Job: Allied Parking Structure", 32, "Progress Pmt.  Job: Allied Parki"},
+      {"Rebar (Job 250005 - Allied Parking Structure)", 19, "Rebar (Job 250005"},
+      {"Rebar (Job 250005 - Allied Parking Structure)", 22, "Rebar (Job 250005"},
+      {"Rebar (Job 250005 - Allied Parking Structure)", 25, "Rebar (Job 250005 - Allie"},
+      {"Rebar (Job 250005 - Allied Parking Structure)", 29, "Rebar (Job 250005 - Allied"},
+      {"Rebar (Job 250005 - Allied Parking Structure)", 14, "Rebar"},
+      {"Progress billing  Job: J100 Cost Code: 01-100", 25, "Progress billing"},
+      {"Progress billing  Job: J100 Cost Code: 01-100", 35, "Progress billing  Job: J100"},
+      {"Draw 4  Job: J2046813 Cost Code: 03-31000-22", 25, "Draw 4  Job: J2046813"},
+      {"Progress billing for May  Job: J100", 25, "Progress billing for May"},
+      {"Pay  Job: J7 Cost Code: 1", 40, "Pay  Job: J7 Cost Code: 1"},
+      {"Materials/Retention Pmt. (Job 100)", 27, "Materials/Retention Pmt."},
+      {"Supercalifragilistic", 6, "Supercalifragilistic"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ck::StubTextBefore(c.text, c.end), c.printed) << c.text << " at " << c.end;
 }
 
 TEST_F(BuilderTest, SubcontractStubAndRetentionTexts) {

@@ -650,6 +650,14 @@ TEST_F(OrderFormTest, PrintSavesFirstAndTheSaveWritesItsActivityLine) {
         EXPECT_EQ(userlog(), std::vector<std::string>{});
       })
       .press("?PrintPO")
+      .answer("&Yes", "No Line Items")
+      // Printed: the form stays on the order saved; OK ends it, writing nothing more.
+      .expect_window("Adding a Purchase Order")
+      .then([this](Window& w) {
+        EXPECT_EQ(printer->jobs().size(), 1u);
+        EXPECT_EQ(clip(w.control("?POM:PONumber").shown()), "3000");
+      })
+      .press("?OK")
       .answer("&Yes", "No Line Items");
   GLOBALREQUEST = InsertRecord;
   klvap::UpdatePOMaster();

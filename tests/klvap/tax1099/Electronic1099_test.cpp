@@ -347,6 +347,13 @@ TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
       .type("?TargetFolder", target.parent_path().string())
       .press("?Generate")
       .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .then([](klv::ui::Window& w) {
+        // Written: Enter now closes the window rather than write the file again.
+        EXPECT_TRUE(w.control("?Cancel").is_default);
+        EXPECT_FALSE(w.control("?Generate").is_default);
+        EXPECT_EQ(w.control("?Cancel").text, "Close");
+        EXPECT_EQ(w.focus(), &w.control("?Cancel"));
+      })
       .type("?TaxYear", "2024")  // a year without amounts: refused, saying why
       .press("?Generate")
       .answer("&OK", "None of the 1 tagged vendors has 1099-MISC, 1099-INT or 1099-NEC amounts for 2024 at or above "

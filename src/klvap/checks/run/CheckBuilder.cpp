@@ -165,7 +165,9 @@ void trade_invoice_line(StubLineRow& line) {
   line.Description = s(API.Description).empty() ? std::string("Trade Invoice") : std::string(API.Description.view());
   if (IncludeJobInfo != 0 && !s(API.JobID).empty()) {
     builder_read_job(API.JobID.view());
-    line.Description = klv::rt::left(s(API.Description) + " (Job " + s(API.JobID) + " - " + s(JCH.JobName) + ")");
+    const std::string name = s(JCH.JobName);
+    line.Description =
+        klv::rt::left(s(API.Description) + " (Job " + s(API.JobID) + (name.empty() ? "" : " - " + name) + ")");
   }
 }
 
@@ -190,8 +192,10 @@ void progress_payment_line(StubLineRow& line) {
   }
   if (!Dec(APIP.RetentionPaid).is_zero()) {
     const std::string d = s(line.Description);
-    const char* tag = d.size() >= 8 ? "/Retn. Pmt. (Job " : d.empty() ? "Retention Pmt. (Job " : "/Retention Pmt. (Job ";
-    line.Description = d + tag + s(APIP.JobID) + ")";
+    const std::string tag = d.size() >= 8 ? "/Retn. Pmt." : d.empty() ? "Retention Pmt." : "/Retention Pmt.";
+    // A payment without a job names none (no empty "(Job )").
+    const std::string job = s(APIP.JobID);
+    line.Description = d + tag + (job.empty() ? std::string() : " (Job " + job + ")");
     line.NetAmount = Dec(line.NetAmount) + APIP.RetentionPaid;
     line.Gross = Dec(line.Gross) + APIP.RetentionPaid;
   }

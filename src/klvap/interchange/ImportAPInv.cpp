@@ -289,7 +289,7 @@ class InvoiceImportWindow : public BrowseWindow {
     w.control("?Import").disabled = true;
     w.control("?Preview").disabled = false;
     if (!written.error.empty())
-      klv::ui::message(written.error);
+      klv::ui::message(written.error, "Unable to Import", MessageIcon::Exclamation);
     else if (OverBudgetQ().records() > 0)
       APViewOverBudgetQ();
     w.post(Event::CloseWindow);

@@ -293,13 +293,8 @@ void ErrorClass::clear_log() {
 }
 
 ErrorClass& GlobalErrors() {
-  // Never destroyed: destructors that run at exit hand access objects over to it. Made at
-  // the first file error of the program at the latest, and every box of the program tells
-  // the data layer's failures as its own do from then on.
-  static ErrorClass* const errors = [] {
-    InstallDataLayerWords();
-    return new ErrorClass;
-  }();
+  // Never destroyed: destructors that run at exit hand access objects over to it.
+  static ErrorClass* const errors = new ErrorClass;
   return *errors;
 }
 
@@ -371,5 +366,10 @@ void InstallDataLayerWords() {
   };
   ui::set_message_filter(std::move(f));
 }
+
+namespace {
+// Every program with the class library tells the data layer's failures so from its start.
+[[maybe_unused]] const bool data_layer_words_installed = (InstallDataLayerWords(), true);
+}  // namespace
 
 }  // namespace klv::abc

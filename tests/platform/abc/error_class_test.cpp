@@ -163,7 +163,6 @@ void ExpectToldWhole(const klv::ui::MessageBox& box, const std::string& sentence
 // the error manager; and a connection lost under a list of writes is one box, not one per
 // write.
 TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
-  GlobalErrors();  // installs the words of every box
   const std::string lost = "The connection to the database server dbhost port 5433 was lost.";
   // Longer than any cut the layer once made (150 characters): told whole.
   const std::string full = "The database server dbhost has reached its limit of connections (max_connections) and did "

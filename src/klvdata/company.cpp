@@ -378,6 +378,8 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
 
 namespace {
 
+std::string damage_words(const fs::path& folder, const std::string& finding);
+
 void open_company_as(const fs::path& folder_in, bool owner);
 
 }  // namespace
@@ -539,7 +541,17 @@ void open_company_as(const fs::path& folder_in, bool owner) {
   klv::db::OpenOptions options;
   options.create = false;
   int rc = klv::db::Database::open((folder / CompanyDatabaseName).string(), options);
-  if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
+  if (rc != 0) {
+    // The engine writes its journal beside the database: a folder (or a database file) this
+    // station may not write cannot be opened, whatever the engine's code says.
+    const fs::path database = folder / CompanyDatabaseName;
+    if (::access(folder.c_str(), W_OK) != 0 || ::access(database.c_str(), W_OK) != 0)
+      throw CompanyError("The company cannot be opened: this station's user may not write in its folder " +
+                         folder.string() + " (or its database " + CompanyDatabaseName +
+                         "). The folder's owner or the administrator can give this user the right to write there.");
+    if (klv::db::error_is_damage()) throw CompanyError(damage_words(folder, klv::db::driver_error()));
+    throw CompanyError("The company database cannot be opened: " + klv::db::error());
+  }
   enter_company(folder);
   // A damaged file opens and browses; the person is told as soon as the check behind the
   // opening finds the damage, not at the next posting. The check reads the whole file

@@ -195,6 +195,52 @@ TEST_F(CompanySafety, TheCompanyIsReadableByTheOwnersGroupAtMostWhateverTheUmask
   EXPECT_EQ(mode_of(f / CompanyPdfName), CompanyFolderMode);
 }
 
+// A company folder this station's user may read but not write (the engine keeps its
+// journal beside the database): the opening says so and who can change it, rather than
+// the engine's "unable to open database file" with its code. Run as another user, the
+// folder's owner (root) being let write anywhere.
+TEST_F(CompanySafety, AFolderThisUserMayNotWriteIsSaidSo) {
+  if (::getuid() != 0) GTEST_SKIP() << "another user is root's to become";
+  NewCompany nc;
+  nc.name = "Read Only";
+  const fs::path f = root / "ro";
+  create_company(f, nc);
+  close_company();
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const auto& e : fs::recursive_directory_iterator(f))
+    fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644));
+  fs::permissions(f, fs::perms(0755));
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::string text = "opened";
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) text = "could not become another user";
+    else
+      try {
+        open_company(f);
+      } catch (const CompanyError& e) {
+        text = e.what();
+      }
+    if (::write(said[1], text.data(), text.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  ::close(said[1]);
+  std::string text;
+  for (char buf[512]; ;) {
+    const ssize_t n = ::read(said[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(said[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(text, "The company cannot be opened: this station's user may not write in its folder " + f.string() +
+                      " (or its database " + CompanyDatabaseName +
+                      "). The folder's owner or the administrator can give this user the right to write there.");
+}
+
 // ---------------------------------------------------------------- passwords
 
 TEST_F(CompanySafety, NewPasswordsHaveAtLeastEightCharacters) {

@@ -188,6 +188,21 @@ bool build(int number, const std::string& t1, const std::string& t2, const std::
   }
 }
 
+// A warning's text without the file error it carried (told before it as a sentence):
+// "File (X) could not be opened.", "This station could not access a record from ...".
+std::string without_error(std::string text, const std::string& err) {
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+  };
+  (void)(replace(".  Error: " + err + ".", ".") || replace(".  Error: " + err, ".") ||
+         replace("Error: (" + err + ") attempting to ", "This station could not ") ||
+         replace("Error: (" + err + ") ", "This happened while ") || replace(" (" + err + ")", ""));
+  return text;
+}
+
 }  // namespace
 
 std::string StandardWarningErrorText() {
@@ -202,6 +217,11 @@ int ShowStandardWarning(int number, std::string_view Text1, std::string_view Tex
   const std::string err = StandardWarningErrorText();
   Box b;
   if (!build(number, clipped(Text1), clipped(Text2), err, code, b)) return 0;
+  // A server's sentence (or a damaged file's) is told whole, before what could not be
+  // done, rather than wrapped with its code in the warning.
+  if (const std::string sentence = klv::db::error_sentence(); !sentence.empty() && err == klv::db::error() &&
+                                                              b.text.find(err) != std::string::npos)
+    b.text = sentence + "|" + without_error(b.text, err);
   const int answer = klv::ui::message(b.text, b.title, b.icon, b.buttons, b.default_button);
   if (b.halt && (!b.halt_on_no || answer == Button::No)) Halt(b.halt);
   return answer;

@@ -50,8 +50,12 @@ struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A write that failed ends the import, which writes nothing: the data layer's sentence
+// (the server's reason with the row it refused, a connection lost) is told whole.
 void check(int rc, klv::db::File& file, const char* what) {
-  if (rc != 0) throw WriteFailed(file.error() + " " + what);
+  if (rc == 0) return;
+  const std::string sentence = klv::db::error_sentence();
+  throw WriteFailed((sentence.empty() ? file.error() + " " + what : sentence) + "|Nothing was imported.");
 }
 
 Dec row_total(const ImportInvoice& iq) {
@@ -510,7 +514,8 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
     return result;
   }
   if (tx.commit() != 0) {
-    result.error = APINVB.error() + " Committing the import";
+    const std::string sentence = klv::db::error_sentence();
+    result.error = (sentence.empty() ? APINVB.error() + " Committing the import" : sentence) + "|Nothing was imported.";
     return result;
   }
   result.invoices = w.written.invoices;

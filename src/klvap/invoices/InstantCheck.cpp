@@ -172,7 +172,7 @@ class InstantCheckRunLock {
     had_ = TakeCheckRunLock(
         "An instant check takes its number from the account as a check run does, so it waits for the run to end.||"
         "Wait for it to end, or cancel and print the check later.",
-        "&Cancel");
+        "&Cancel", true);
   }
   InstantCheckRunLock(const InstantCheckRunLock&) = delete;
   InstantCheckRunLock& operator=(const InstantCheckRunLock&) = delete;

@@ -2,16 +2,22 @@
 // that names its holder, and the test of a check number against the account's history.
 #include "klvap/shared/CheckRunLock.hpp"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -24,6 +30,10 @@ namespace {
 
 // How long "&Wait" waits for the holder before asking again.
 constexpr double RunWaitSeconds = 10;
+
+// An instant check notes its user with this after it, so that the others are told what it
+// does (a program that does not know the mark shows it after the user's id).
+constexpr std::string_view InstantCheckMark = " (instant check)";
 
 // The name of the company's check run lock.
 std::string check_run_lock() { return "check run " + clip(COMPANYID.view()); }
@@ -57,20 +67,45 @@ std::string time_words(std::int64_t since) {
   return out;
 }
 
+// Whether the process the holder's note names has ended: a process of this station that no
+// longer runs, or a process whose signed-in row says it has ended. The lock is another's
+// all the same; its note is then an older holder's (written before the lock changed hands,
+// or left by a process that was killed), not the one that holds it now.
+bool holder_ended(const klv::db::ProcessLockHolder& holder) {
+  if (holder.pid <= 0) return true;
+  if (holder.station == klv::db::station_name())
+    return ::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno != EPERM;
+  const klv::abc::BufferGuard keep(NET);
+  NETUSER.clear();
+  if (NETUSER.set() != 0) return false;
+  while (NETUSER.next() == 0) {
+    if (clip(NET.Station.view()) != holder.station || NET.ProcessID != holder.pid) continue;
+    if (netuser_process_ended(NET)) return true;
+    if (clip(NET.CompanyID.view()) == clip(COMPANYID.view())) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
-  std::string text = "A check run is in progress";
-  text += holder.station.empty() ? std::string(" at another station") : " at " + holder.station;
-  text += " by " + user_words(holder.owner);
+  // A note that cannot be read, or an older holder's: nobody is named.
+  if (holder.station.empty() || holder_ended(holder))
+    return "Checks are being printed at another station right now (a check run or an instant check).";
+  std::string owner = holder.owner;
+  const bool instant = owner.size() >= InstantCheckMark.size() && owner.ends_with(InstantCheckMark);
+  if (instant) owner.resize(owner.size() - InstantCheckMark.size());
+  std::string text = instant ? "An instant check is being printed" : "A check run is in progress";
+  text += " at " + holder.station;
+  if (!owner.empty()) text += " by " + user_words(owner);
   if (const std::string since = time_words(holder.since); !since.empty()) text += " since " + since;
   return text + ".";
 }
 
-bool TakeCheckRunLock(std::string_view advice, std::string_view give_up) {
+bool TakeCheckRunLock(std::string_view advice, std::string_view give_up, bool instant_check) {
   for (;;) {
     klv::db::ProcessLockHolder holder;
-    const int rc = TryCheckRunLock(&holder);
+    const int rc = TryCheckRunLock(&holder, instant_check);
     if (rc != klv::db::FileLocked) return true;  // had, or cannot be tried
     const int answer = klv::ui::message(CheckRunInProgress(holder) + "|" + std::string(advice), "Check Run in Progress",
                                         klv::ui::MessageIcon::Information, "&Wait|" + std::string(give_up), 1);
@@ -79,14 +114,15 @@ bool TakeCheckRunLock(std::string_view advice, std::string_view give_up) {
     const klv::ui::WaitCursor wait;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(RunWaitSeconds);
     while (std::chrono::steady_clock::now() < until) {
-      if (TryCheckRunLock() != klv::db::FileLocked) return true;
+      if (TryCheckRunLock(nullptr, instant_check) != klv::db::FileLocked) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   }
 }
 
-int TryCheckRunLock(klv::db::ProcessLockHolder* holder) {
-  return klv::db::take_process_lock(check_run_lock(), clip(USERID.view()), holder);
+int TryCheckRunLock(klv::db::ProcessLockHolder* holder, bool instant_check) {
+  return klv::db::take_process_lock(
+      check_run_lock(), clip(USERID.view()) + (instant_check ? std::string(InstantCheckMark) : std::string()), holder);
 }
 
 bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock()); }

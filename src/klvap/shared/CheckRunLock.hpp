@@ -13,7 +13,9 @@
 namespace klvap {
 
 // "A check run is in progress at <station> by <first name> <initial>. since <time>." from
-// the holder's note (its date too when not today).
+// the holder's note (its date too when not today); "An instant check is being printed ..."
+// for an instant check's; a sentence that names nobody when the note cannot be read or
+// names a process that has ended (an older holder's).
 std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder);
 
 // Takes the lock for this program. When another program holds it, asks (caption "Check
@@ -21,11 +23,12 @@ std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder);
 // waits a while for it and asks again. Answers false when the clerk gives up; true when
 // had, held by this program already, or when the lock cannot be tried at all (a company
 // folder without locks).
-bool TakeCheckRunLock(std::string_view advice, std::string_view give_up);
+// `instant_check`: the lock is taken for an instant check (its note says so).
+bool TakeCheckRunLock(std::string_view advice, std::string_view give_up, bool instant_check = false);
 // Takes the lock for this program without asking: take_process_lock's answer (0 had or
 // held already; 32 another program's, `holder` naming it; another code when it cannot be
 // tried). On the server a lock whose session ended with a restart is taken again here.
-int TryCheckRunLock(klv::db::ProcessLockHolder* holder = nullptr);
+int TryCheckRunLock(klv::db::ProcessLockHolder* holder = nullptr, bool instant_check = false);
 // Whether this program holds the lock.
 bool HoldsCheckRunLock();
 // Lets the lock go (nothing when this program does not hold it).

@@ -4,6 +4,7 @@
 #include "platform/abc/error_class.hpp"
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -220,7 +221,9 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
   m.id = e.id;
   m.title = Substitute(e.title);
   m.text = Substitute(e.text);
-  if (status().from_db && e.text.find("%Error") != std::string::npos) {
+  // The file error a file manager set from its file is the data layer's last error as well.
+  const bool layer_error = status().from_db || (status().code != 0 && status().error == db::error());
+  if (layer_error && e.text.find("%Error") != std::string::npos) {
     // A database server's sentence (or a damaged file's) is told whole, with what could not
     // be done after it, rather than wrapped with its code in the message of a file error.
     if (const std::string sentence = db::error_sentence(); !sentence.empty()) {
@@ -294,5 +297,79 @@ ErrorClass& GlobalErrors() {
   static ErrorClass* const errors = new ErrorClass;
   return *errors;
 }
+
+namespace {
+
+// What became of the work a caller named after the data layer's error ("Adding Note",
+// "Reading APInv"): a write was not saved; a read changed nothing.
+std::string work_kept(std::string_view words) {
+  while (!words.empty() && (words.front() == ' ' || words.front() == '|')) words.remove_prefix(1);
+  for (std::string_view read : {"Reading", "Starting", "Opening", "Accessing", "Getting", "Finding"})
+    if (words.substr(0, read.size()) == read) return "Nothing was changed.";
+  if (words.empty()) return {};
+  return "The change was not saved; nothing of it was written.";
+}
+
+struct Told {
+  std::string sentence;
+  unsigned long run = 0;
+  std::chrono::steady_clock::time_point closed{};
+};
+thread_local Told t_told;
+// How soon after its box the same failure's words count as the same event.
+constexpr auto kSameEvent = std::chrono::seconds(2);
+
+}  // namespace
+
+bool DataLayerWords(std::string& text, std::string& title) {
+  const std::string sentence = db::error_sentence();
+  if (sentence.empty()) return false;
+  const std::string raw = db::error();
+  const std::size_t lead = text.rfind(sentence, 0) == 0 ? sentence.size()
+                           : !raw.empty() && text.rfind(raw, 0) == 0 ? raw.size()
+                                                                      : std::string::npos;
+  if (lead != std::string::npos) {
+    // After it a caller's word of what it was doing (" Adding Note": no sentence, no line
+    // of its own), or what the caller says itself, kept (" Nothing was posted.").
+    const std::string rest = text.substr(lead);
+    if (!rest.empty() && rest.find('|') == std::string::npos && rest.back() != '.') {
+      const std::string kept = work_kept(rest);
+      text = sentence + (kept.empty() ? std::string() : "|" + kept);
+    } else {
+      text = sentence + rest;
+    }
+  } else if (db::error_is_damage() && !raw.empty() && text.find(raw) != std::string::npos) {
+    // The engine's damage inside a caller's sentence: its words without the engine's code.
+    text.replace(text.find(raw), raw.size(), db::driver_error());
+    return true;
+  } else {
+    return false;
+  }
+  if (title.find_first_not_of(' ') == std::string::npos)
+    title = db::error_is_damage() ? "Damaged Company Data" : "Database Error";
+  return true;
+}
+
+void InstallDataLayerWords() {
+  ui::MessageFilter f;
+  f.before = [](ui::MessageBox& box) {
+    if (!DataLayerWords(box.text, box.title)) return true;
+    // A box that only tells (one button) is not shown again for the same failure.
+    const bool same = box.buttons.size() == 1 && t_told.sentence == db::error_sentence() &&
+                      t_told.run == db::failure_run() && std::chrono::steady_clock::now() - t_told.closed < kSameEvent;
+    return !same;
+  };
+  f.after = [](const ui::MessageBox& box) {
+    const std::string sentence = db::error_sentence();
+    if (sentence.empty() || box.text.rfind(sentence, 0) != 0) return;
+    t_told = {sentence, db::failure_run(), std::chrono::steady_clock::now()};
+  };
+  ui::set_message_filter(std::move(f));
+}
+
+namespace {
+// Every program with the class library tells the data layer's failures so from its start.
+[[maybe_unused]] const bool data_layer_words_installed = (InstallDataLayerWords(), true);
+}  // namespace
 
 }  // namespace klv::abc

@@ -151,4 +151,15 @@ class ErrorClass {
 // The process's error manager for file managers that were given none.
 ErrorClass& GlobalErrors();
 
+// How every message box tells a failure of the data layer (process-wide; installed as the
+// program starts). A box whose text is the data layer's last error with a word of
+// its caller after it ("... Adding Note") shows the layer's sentence for a person (a
+// server's, a damaged file's) and what became of the work, under a title; the same
+// sentence of the same failure again, within moments of its box, is not shown again (one
+// box for a connection lost under a whole list of writes).
+void InstallDataLayerWords();
+// The words of such a box, as InstallDataLayerWords shows them: `text` rewritten and
+// `title` given one when it has none. False when the text is not of that kind.
+bool DataLayerWords(std::string& text, std::string& title);
+
 }  // namespace klv::abc

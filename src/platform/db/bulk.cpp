@@ -157,7 +157,7 @@ int BulkAdd::add(File& f) {
       pending_.emplace_back(&f, std::move(made));
       it = pending_.end() - 1;
     } catch (const DbError& e) {
-      set_error(e.code(), &f, e.driver_code(), e.what());
+      f.fail(e);
       return e.code();
     }
   }
@@ -169,7 +169,7 @@ int BulkAdd::add(File& f) {
       try {
         ahead = number_ahead(f);
       } catch (const DbError& e) {
-        set_error(e.code(), &f, e.driver_code(), e.what());
+        f.fail(e);
         return e.code();
       }
     }
@@ -195,7 +195,7 @@ int BulkAdd::send(File& f, Pending& p) {
     ++internal::table_generation(c, f.table_id());  // rows read ahead on the table are read again
   } catch (const DbError& e) {
     p.copy->discard();
-    set_error(e.code(), &f, e.driver_code(), e.what());
+    f.fail(e);
     return e.code();
   }
   return 0;

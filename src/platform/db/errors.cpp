@@ -30,6 +30,16 @@ ErrorHook& hook() {
   return h;
 }
 
+// The data layer's own sentences for a person (pg_backend.cpp, pg_connect.cpp): whole
+// sentences that name the server and say what happened, told without a code.
+bool own_sentence(std::string_view m) {
+  for (std::string_view lead : {"The database server ", "The connection to the database server ", "This station "})
+    if (m.substr(0, lead.size()) == lead) return true;
+  return false;
+}
+
+thread_local unsigned long failure_runs = 0;
+
 }  // namespace
 
 std::string_view error_message(int code) {
@@ -57,14 +67,15 @@ std::string_view error_message(int code) {
 std::string error_text(int code, int driver_code, std::string_view driver_message) {
   if (code == 0) return {};
   std::string r;
-  if (code == DriverError && !driver_message.empty()) {
+  if (code == DriverError && own_sentence(driver_message)) {
+    r = std::string(driver_message);
+  } else if (code == DriverError && !driver_message.empty()) {
     std::string d = std::to_string(driver_code);
     while (!d.empty() && d.back() == ' ') d.pop_back();
     r = std::string(driver_message) + " (" + d + ")";
   } else {
     r = std::string(error_message(code)) + " (" + std::to_string(code) + ")";
   }
-  if (r.size() > 150) r.resize(150);
   return r;
 }
 
@@ -80,9 +91,7 @@ std::string driver_error() { return last.driver_message; }
 std::string error_sentence() {
   if (last.code == 0) return {};
   const std::string& m = last.driver_message;
-  // The server's sentences are the data layer's own (pg_backend.cpp, pg_connect.cpp).
-  for (const char* lead : {"The database server ", "The connection to the database server ", "This station "})
-    if (m.rfind(lead, 0) == 0) return m;
+  if (own_sentence(m)) return m;
   if (error_is_damage()) return "The company's data is damaged (" + m + ").";
   return {};
 }
@@ -92,7 +101,10 @@ bool error_is_damage() {
   return last.code == DriverError && (last.driver_code == 11 || last.driver_code == 26);
 }
 
+unsigned long failure_run() { return failure_runs; }
+
 void set_error(int code, const File* file, int driver_code, std::string driver_message) {
+  if (code != 0 && last.code == 0) ++failure_runs;
   last.code = code;
   last.file = file;
   last.driver_code = driver_code;

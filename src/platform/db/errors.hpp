@@ -37,7 +37,8 @@ std::string_view error_message(int code);
 // The thread's last file error (0 after a successful operation).
 int errorcode();
 // Its text: the message + " (" + code + ")"; for 90 the driver's message + " (" + the
-// driver's code + ")". At most 150 characters. Empty when errorcode() is 0.
+// driver's code + ")", or the data layer's own sentence alone when it is one (see
+// error_sentence: a server's). Never cut short. Empty when errorcode() is 0.
 std::string error();
 // The file of the last error (nullptr for errors outside a file, such as a transaction).
 const File* errorfile();
@@ -54,6 +55,11 @@ std::string error_sentence();
 // Whether the thread's last error is the engine's word that the company file is damaged
 // (a page it read is malformed, or the file is no database).
 bool error_is_damage();
+
+// Counts the thread's runs of failures: a new run begins with the first error recorded
+// after a success. Two failures of one run told the same sentence tell one event (a
+// connection lost under ten reads of a window).
+unsigned long failure_run();
 
 // Records an error as the thread's last; used by the data layer itself.
 void set_error(int code, const File* file = nullptr, int driver_code = 0, std::string driver_message = {});

@@ -231,7 +231,11 @@ int File::errorcode() const {
 
 std::string File::error() const {
   int code = errorcode();
-  if (code == DriverError && errorfile() == this) return klv::db::error();
+  // The driver's words: this file's, or the thread's sentence for a failure met on another
+  // of its connections while working on this file (a server with no free connection).
+  if (code == DriverError &&
+      (errorfile() == this || (klv::db::errorcode() == DriverError && !error_sentence().empty())))
+    return klv::db::error();
   return error_text(code);
 }
 

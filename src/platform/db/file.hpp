@@ -273,6 +273,7 @@ public:
 
 private:
   friend class Key;
+  friend class BulkAdd;  // a row it sends is the file's failure, as an add's is
   internal::FileState& state() const;
   int finish(int code) const;
   int fail(const std::exception& e) const;

@@ -146,6 +146,23 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
                              "not let it in" + within + ". Try again in a minute; should it go on, the server's "
                              "administrator can see why in its log.",
             false};
+  // Every connection the server allows is taken (the server's max_connections, or a limit
+  // its administrator set on the user or the database).
+  const std::string later =
+      ". Try again once another station has closed the program; should it go on, the server's administrator can "
+      "raise the limit (a station takes up to 4 connections to the server).";
+  if (has("too many clients already") || has("remaining connection slots are reserved"))
+    return {DriverError, server + " has reached its limit of connections (max_connections) and did not let this "
+                             "station in" + later,
+            false};
+  if (has("too many connections for role"))
+    return {DriverError, server + " has reached the limit of connections it allows user " + user +
+                             " and did not let this station in" + later,
+            false};
+  if (has("too many connections for database"))
+    return {DriverError, server + " has reached the limit of connections it allows the database " + f.database +
+                             " and did not let this station in" + later,
+            false};
   if (has("could not translate host"))
     return {DriverError, server + " cannot be found: this station does not know its host name. Check the server's "
                              "name in the Database section of company.ini.",

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/move.hpp"
+#include "platform/db/pg_connect.hpp"
 
 namespace klv::db::internal {
 
@@ -41,6 +43,47 @@ std::string trimmed(const char* m) {
   const int driver = state ? static_cast<int>(std::strtol(state, nullptr, 36)) : 0;
   if (r) PQclear(r);
   throw DbError(code, driver, msg);
+}
+
+// Why the server refused the rows sent for `table`, in a sentence of the station's: the
+// connection lost with them, or the server's reason with the row it refused (its key, or
+// its place among the rows sent and the column).
+[[noreturn]] void fail_rows(PGconn* c, PGresult* r, const std::string& table) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string server = "The database server " + server_words(c);
+  if (PQstatus(c) == CONNECTION_BAD || !state || std::strncmp(state, "57P", 3) == 0 || std::strncmp(state, "08", 2) == 0) {
+    if (r) PQclear(r);
+    throw DbError(DriverError, lost_connection_code, "The connection to the database server " + server_words(c) + " was lost.");
+  }
+  std::string reason = trimmed(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+  const std::string detail = trimmed(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+  const std::string context = trimmed(PQresultErrorField(r, PG_DIAG_CONTEXT));
+  if (reason.empty()) reason = "no reason given";
+  std::string which;
+  // "Key (a, b)=(1, 2) already exists.": the row's key.
+  if (const auto k = detail.find("Key ("); k != std::string::npos) {
+    const auto eq = detail.find(")=(", k);
+    const auto end = eq == std::string::npos ? eq : detail.find(')', eq + 3);
+    if (end != std::string::npos)
+      which = "the row whose " + detail.substr(k + 5, eq - k - 5) + " is " + detail.substr(eq + 3, end - eq - 3);
+  }
+  // "COPY apdetb, line 3, column description: ...": the row's place and the column.
+  if (which.empty())
+    if (const auto l = context.find(", line "); l != std::string::npos) {
+      std::size_t at = l + 7, n = 0;
+      while (at + n < context.size() && std::isdigit(static_cast<unsigned char>(context[at + n]))) ++n;
+      which = "row " + context.substr(at, n) + " of those sent";
+      if (const auto col = context.find(", column ", at); col != std::string::npos) {
+        const auto stop = context.find(':', col);
+        which += ", its " + context.substr(col + 9, stop == std::string::npos ? stop : stop - col - 9);
+      }
+    }
+  const int code = code_of_state(state);
+  const int driver = static_cast<int>(std::strtol(state, nullptr, 36));
+  PQclear(r);
+  throw DbError(code, driver,
+                server + " refused the rows sent for the " + table + " file (" + (which.empty() ? "" : which + ": ") +
+                    reason + "); none of them was written.");
 }
 
 // Runs a command without parameters; throws DbError.
@@ -135,7 +178,7 @@ std::string quoted(std::string_view name) {
 // ---------------------------------------------------------------- COPY
 
 CopyIn::CopyIn(Connection& conn, const std::string& table, const std::vector<std::string>& columns)
-    : conn_(pg_handle(conn)) {
+    : conn_(pg_handle(conn)), table_(table) {
   if (!conn_) throw DbError(DriverError, 0, "bulk loading with COPY needs the database server");
   const Dialect& d = conn.dialect();
   sql_ = "COPY " + d.quote(table) + " (";
@@ -213,7 +256,7 @@ void CopyIn::send() {
       }
     }
     discard();
-    fail(conn_, r);
+    fail_rows(conn_, r, table_);
   }
   PQclear(r);
   bool sent = PQputCopyData(conn_, data_.data(), static_cast<int>(data_.size())) == 1;
@@ -234,7 +277,7 @@ void CopyIn::send() {
       } catch (const DbError&) {
       }
     }
-    fail(conn_, failed);
+    fail_rows(conn_, failed, table_);
   }
   if (saved) command(conn_, "RELEASE SAVEPOINT klv_copy");
 }

@@ -45,6 +45,7 @@ public:
 private:
   void separate();
   PGconn* conn_;
+  std::string table_;
   std::string sql_;
   std::string data_;
   std::size_t rows_ = 0;

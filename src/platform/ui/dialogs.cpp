@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/ui/window.hpp"
@@ -36,7 +37,39 @@ std::string lower_plain(std::string_view s) {
 
 bool is_cancel(std::string_view caption) { return lower_plain(caption) == "cancel"; }
 
+int show(MessageBox& box);
+
+std::mutex filter_mutex;
+MessageFilter& message_filter() {
+  static MessageFilter f;
+  return f;
+}
+
 int run(MessageBox& box) {
+  MessageFilter filter;
+  {
+    std::lock_guard<std::mutex> g(filter_mutex);
+    filter = message_filter();
+  }
+  if (filter.before && !filter.before(box)) {
+    const std::size_t at = static_cast<std::size_t>(box.default_button - 1);
+    return at < box.answers.size() ? box.answers[at] : box.closed_answer;
+  }
+  const int answer = show(box);
+  if (filter.after) filter.after(box);
+  return answer;
+}
+
+} // namespace
+
+void set_message_filter(MessageFilter filter) {
+  std::lock_guard<std::mutex> g(filter_mutex);
+  message_filter() = std::move(filter);
+}
+
+namespace {
+
+int show(MessageBox& box) {
   if (!installed_driver()) {
     // Nobody can see a box on this thread (a command-line host, a worker thread): its
     // text goes to standard error before the caller is told, so that it is never lost.

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes and the standard dialogs, as procedures call them. Each runs modally
 // through the thread's driver and returns when it is answered.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@ int message(std::string_view text, std::string_view title = {}, MessageIcon icon
 // A box with a picture of the library or a file as its icon ("~bell.ico", "ap.ico").
 int message(std::string_view text, std::string_view title, std::string_view icon_picture,
             std::string_view buttons, int default_button = 1);
+
+// What every message box passes through, process-wide (set once at start-up; empty
+// functions remove it). `before` may change the box's text and title, and answers false
+// for a box not to be shown at all: it then answers its default button. `after` is told
+// each box shown, once it was answered.
+struct MessageFilter {
+  std::function<bool(MessageBox&)> before;
+  std::function<void(const MessageBox&)> after;
+};
+void set_message_filter(MessageFilter filter);
 
 // A pop-up menu ("&Copy|Cu&t|-|~Paste"): the chosen item's number from 1 (separators
 // are not counted) or 0 when dismissed. x and y: where to show it (-1: at the mouse).

@@ -97,7 +97,7 @@ int PrePostCheck() {
     t_found_sound = true;
     return 0;
   }
-  klv::ui::message(damaged_message(klvdata::company_folder(), klv::db::error()), "Backup Data Files",
+  klv::ui::message(damaged_message(klvdata::company_folder(), klv::db::driver_error()), "Backup Data Files",
                    klv::ui::MessageIcon::Exclamation);
   return damaged;
 }
@@ -117,9 +117,19 @@ int PREPOSTBACKUP() {
   } else {
     rc = klv::db::backup_generation(folder / "backups", "company", generations_to_keep(folder));
   }
-  if (rc != 0)
-    klv::ui::message("The data files could not be backed up.|" + klv::db::error(), "Backup Data Files",
+  if (rc == 0) return 0;
+  // Damage the copy met (arisen since the check): told as the check tells it, with the
+  // newest backup to put back. A server's sentence is told whole; anything else after
+  // what could not be done.
+  if (klv::db::error_is_damage())
+    klv::ui::message(damaged_message(folder, klv::db::driver_error()), "Backup Data Files",
                      klv::ui::MessageIcon::Exclamation);
+  else if (const std::string sentence = klv::db::error_sentence(); !sentence.empty())
+    klv::ui::message("The data files could not be backed up. " + sentence + " Nothing was posted.", "Backup Data Files",
+                     klv::ui::MessageIcon::Exclamation);
+  else
+    klv::ui::message("The data files could not be backed up. Nothing was posted.|" + klv::db::error(),
+                     "Backup Data Files", klv::ui::MessageIcon::Exclamation);
   return rc;
 }
 

@@ -109,13 +109,34 @@ TEST(ShowStandardWarning, FileAccessErrorQuotesTheErrorAndReturnsOk) {
   klv::db::set_error(0);
 }
 
-TEST(ShowStandardWarning, DriverErrorsQuoteTheDriversMessage) {
-  klv::db::set_error(90, nullptr, 11, "database disk image is malformed");
-  BoxDriver script;
-  script.answer("&OK");
-  klvap::ShowStandardWarning(14);
-  EXPECT_EQ(script.boxes.at(0).text,
-            "An error was experienced during the update of record.  Error: database disk image is malformed (11).");
+// A driver error that the data layer tells as a sentence (a damaged company file, a
+// database server's) is told whole before what could not be done, without the engine's
+// code and without the "Error: (...)" wrapping; any other keeps the driver's message.
+TEST(ShowStandardWarning, DriverErrorsAreToldInTheDataLayersSentence) {
+  struct Case {
+    int driver_code;
+    std::string driver_text;
+    int number;
+    std::string text;
+  } cases[] = {
+      {11, "database disk image is malformed", 14,
+       "The company's data is damaged (database disk image is malformed).|An error was experienced during the update "
+       "of record."},
+      {373254, "The connection to the database server dbhost port 5433 was lost.", 35,
+       "The connection to the database server dbhost port 5433 was lost.|This station could not access a record from "
+       "the Systems file.  Returning to previous window."},
+      {373254, "The connection to the database server dbhost port 5433 was lost.", 30,
+       "The connection to the database server dbhost port 5433 was lost.|File (Systems) could not be opened."},
+      {5, "disk I/O error", 14, "An error was experienced during the update of record.  Error: disk I/O error (5)."},
+  };
+  for (const Case& c : cases) {
+    klv::db::set_error(0);  // each a failure of its own
+    klv::db::set_error(90, nullptr, c.driver_code, c.driver_text);
+    BoxDriver script;
+    script.answer("&OK");
+    klvap::ShowStandardWarning(c.number, "Systems");
+    EXPECT_EQ(script.boxes.at(0).text, c.text);
+  }
   klv::db::set_error(0);
 }
 

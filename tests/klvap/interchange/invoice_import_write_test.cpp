@@ -5,6 +5,7 @@
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -469,6 +470,46 @@ TEST_F(InvoiceImportWrite, AFailedWriteRollsEverythingBackAndNamesTheFile) {
   EXPECT_EQ(count(APINVB), 0);
   EXPECT_EQ(count(APINVPMB), 0);
   EXPECT_EQ(count(APDETB), 0);
+}
+
+// On the server the rows an import holds back go in one statement: a row the server
+// refuses, and the connection lost as they go, are told in words (the server's reason and
+// the row), and nothing of the import is written.
+TEST_F(InvoiceImportWrite, OnTheServerARowRefusedOrAConnectionLostAsTheRowsGoIsToldInWords) {
+  const std::string server = klv_test::test_server();
+  if (server.empty()) GTEST_SKIP() << "the database server's own";
+  auto sql = [this](const std::string& text) {
+    PGconn* c = PQconnectdb(company_database_path(root / "co").c_str());
+    PGresult* r = PQexec(c, text.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << text << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+  };
+  struct Case {
+    const char* trigger;
+    std::string said;
+  } cases[] = {
+      {"RAISE EXCEPTION 'the amount is over the limit'",
+       "The database server " + server +
+           " refused the rows sent for the APDETB file (row 1 of those sent: the amount is over the limit); none of "
+           "them was written.|Nothing was imported."},
+      {"PERFORM pg_terminate_backend(pg_backend_pid())",
+       "The connection to the database server " + server + " was lost.|Nothing was imported."},
+  };
+  for (const Case& c : cases) {
+    sql("CREATE OR REPLACE FUNCTION refuse_line() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " +
+        std::string(c.trigger) + "; RETURN NEW; END$$");
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON \"APDETB\" FOR EACH ROW EXECUTE FUNCTION refuse_line()");
+    InvoiceReading r;
+    r.Invoices = {head(1, "0", "10.00"), head(2, "0", "10.00")};
+    r.Details = {line(1, "10.00"), line(2, "10.00")};
+    const ImportWritten w = WriteImportedBatch(r, target(OneFileHeaderDetail), kToday);
+    EXPECT_EQ(w.error, c.said);
+    sql("DROP TRIGGER refuse ON \"APDETB\"");
+    EXPECT_EQ(count(APINVB), 0);
+    EXPECT_EQ(count(APINVPMB), 0);
+    EXPECT_EQ(count(APDETB), 0);
+  }
 }
 
 TEST_F(InvoiceImportWrite, AProcessHoldingTheFilesLeavesEverythingUnwritten) {

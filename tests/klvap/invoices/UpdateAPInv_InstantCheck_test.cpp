@@ -13,6 +13,9 @@
 #include "invoice_form_fixture.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/process_lock.hpp"
 #include "platform/ui/window.hpp"
 #include "support/locks_elsewhere.hpp"
@@ -240,6 +243,39 @@ struct OtherCheckRun : klv_test::LocksHeldElsewhere {
 // An instant check takes its number as a check run does: beside another program's open
 // check run it is asked to wait or cancel (cancelled, nothing prints), and a number the
 // account has used by now (a run posted it) is refused.
+// The holder of the company's check numbers as another station is told of it: what it
+// does (a check run, or an instant check), and nobody when the lock's note is an older
+// holder's (its process has ended) or cannot be read.
+TEST_F(TradeInstantCheck, TheHolderOfTheCheckNumbersIsNamedWithWhatItDoesOrNotAtAll) {
+  const std::string nobody = "Checks are being printed at another station right now (a check run or an instant check).";
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const klv::db::ProcessLockHolder run{.station = "station-b", .pid = 4242, .owner = "ADM", .since = 0};
+  klv::db::ProcessLockHolder instant = run;
+  instant.owner = "ADM (instant check)";
+  klv::db::ProcessLockHolder here_ended = run;
+  here_ended.station = klv::db::station_name();
+  here_ended.pid = ended;
+  const std::string ran = klvap::CheckRunInProgress(run);
+  EXPECT_EQ(ran.rfind("A check run is in progress at station-b by ", 0), 0u) << ran;
+  const std::string name = ran.substr(std::string("A check run is in progress at station-b by ").size());
+  EXPECT_EQ(klvap::CheckRunInProgress(instant), "An instant check is being printed at station-b by " + name);
+  EXPECT_EQ(klvap::CheckRunInProgress(here_ended), nobody);
+  EXPECT_EQ(klvap::CheckRunInProgress({}), nobody);
+  // Another station's process whose signed-in row says it has ended (it holds no longer
+  // the lock every running program holds).
+  NETUSER.clear();
+  NET.UserID = "ADM";
+  NET.CompanyID = COMPANYID;
+  NET.Station = "station-b";
+  NET.ProcessID = 4242;
+  NET.ProcessStart = "1:1";
+  ASSERT_EQ(NETUSER.add(), 0) << klv::db::error();
+  EXPECT_EQ(klvap::CheckRunInProgress(run), nobody);
+}
+
 TEST_F(TradeInstantCheck, WaitsForAnotherCheckRunAndRefusesANumberTheAccountHasUsed) {
   StandIns stand_ins;
   const auto id = hand_check_invoice();
@@ -249,7 +285,7 @@ TEST_F(TradeInstantCheck, WaitsForAnotherCheckRunAndRefusesANumberTheAccountHasU
     script.press("?PRINTCHECK")
         .answer("&Yes", "print the check now?")
         .answer("&1 Copy")
-        .answer("&Cancel", "A check run is in progress at another station")
+        .answer("&Cancel", "Checks are being printed at another station")
         .press("?CANCEL");
     run_change(id);
     script.verify_done();

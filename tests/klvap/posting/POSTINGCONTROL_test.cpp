@@ -26,6 +26,7 @@
 #include "platform/db/server_admin.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 namespace {
 
@@ -844,6 +845,28 @@ TEST_F(PostInvoicesTest, DamageThePostingMeetsUndoesItAndIsToldAsDamage) {
   s.verify_done();
   EXPECT_NE(s.messages().at(0).text.find("Nothing was posted."), std::string::npos) << s.messages().at(0).text;
   EXPECT_EQ(RawCounts(db), before);
+}
+
+// Damage that arose after the opening's check found the file sound and that the backup
+// before a posting meets: told as the check tells damage (the words, and the newest backup
+// to put back), not as the engine's text with its code.
+TEST_F(PostInvoicesTest, DamageTheBackupBeforeAPostingMeetsIsToldAsDamage) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  AddBatch(1);
+  AddInvoice(1, {.id = 75, .lines = {{.amount = 4200}}});
+  close_company();
+  open_company(root / "co");
+  USERID = "ADM";
+  ASSERT_EQ(klv::db::Database::damage_finding(true).code, 0);
+  klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "APINVB");
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed). Nothing was posted.|");
+  EXPECT_NE(klvmisc::PREPOSTBACKUP(), 0);
+  s.verify_done();
+  const klv::ui::MessageBox& box = s.messages().at(0);
+  EXPECT_EQ(box.title, "Backup Data Files");
+  EXPECT_EQ(box.text.find("(11)"), std::string::npos) << box.text;
+  EXPECT_EQ(box.text.back(), '.') << box.text;
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
 #include "platform/abc/error_class.hpp"
 #include "platform/abc/ini_class.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "platform/ui/script_driver.hpp"
 
 namespace {
@@ -144,6 +146,83 @@ TEST(INIClass, KeepsEntriesAndWindowPlaces) {
   EXPECT_EQ(none.width, 3);
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
+}
+
+// A box told from a failure of the data layer, read whole: a title, the sentence and what
+// became of the work; no engine code in brackets, no "Error: (" wrapping, nothing cut.
+void ExpectToldWhole(const klv::ui::MessageBox& box, const std::string& sentence) {
+  EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos) << box.text;
+  EXPECT_EQ(box.text.rfind(sentence, 0), 0u) << box.text;
+  EXPECT_EQ(box.text.find("Error: ("), std::string::npos) << box.text;
+  EXPECT_EQ(box.text.find("(373254)"), std::string::npos) << box.text;
+  EXPECT_EQ(box.text.back(), '.') << box.text;
+}
+
+// The server's sentences reach the clerk as sentences, whichever way a caller wrapped the
+// data layer's error: its own word after it (" Inserting APCPrint"), or a file error of
+// the error manager; and a connection lost under a list of writes is one box, not one per
+// write.
+TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
+  const std::string lost = "The connection to the database server dbhost port 5433 was lost.";
+  // Longer than any cut the layer once made (150 characters): told whole.
+  const std::string full = "The database server dbhost has reached its limit of connections (max_connections) and did "
+                           "not let this station in. Try again once another station has closed the program; should "
+                           "it go on, the server's administrator can raise the limit (a station takes up to 4 "
+                           "connections to the server).";
+  ASSERT_GT(full.size(), 150u);
+  klv::db::set_error(0);
+  klv::db::set_error(klv::db::DriverError, nullptr, 373254, lost);
+  EXPECT_EQ(klv::db::error(), lost);
+  {
+    ScriptDriver s;
+    s.answer("&OK");
+    for (int check = 0; check < 18; ++check) klv::ui::message(klv::db::error() + " Inserting APCPrint");
+    s.verify_done();
+    ASSERT_EQ(s.messages().size(), 1u);
+    ExpectToldWhole(s.messages()[0], lost);
+    EXPECT_EQ(s.messages()[0].text, lost + "|The change was not saved; nothing of it was written.");
+    EXPECT_EQ(s.messages()[0].title, "Database Error");
+  }
+  // The error manager's file errors, set from the file's own text, and a read told as
+  // changing nothing: a new failure after a success is told again.
+  struct Case {
+    std::string sentence;
+    std::function<void()> show;
+    std::string text, title;
+  } cases[] = {
+      {lost, [] { klv::ui::message(klv::db::error() + " Reading APInv", "Invoice Entry"); },
+       lost + "|Nothing was changed.", "Invoice Entry"},
+      {lost,
+       [] {
+         GlobalErrors().SetError(klv::db::DriverError, klv::db::error());
+         GlobalErrors().ThrowFile(Msg::FileOpenFailed, "APINVPMT");
+       },
+       lost + "|The APINVPMT file could not be opened.", "File Access Error"},
+      {full, [] { klv::ui::message(klv::db::error() + " Adding Note"); },
+       full + "|The change was not saved; nothing of it was written.", "Database Error"},
+  };
+  for (const Case& c : cases) {
+    klv::db::set_error(0);
+    klv::db::set_error(klv::db::DriverError, nullptr, 0, c.sentence);
+    ScriptDriver s;
+    s.answer("&OK");
+    c.show();
+    s.verify_done();
+    ASSERT_EQ(s.messages().size(), 1u) << c.text;
+    ExpectToldWhole(s.messages()[0], c.sentence);
+    EXPECT_EQ(s.messages()[0].text, c.text);
+    EXPECT_EQ(s.messages()[0].title, c.title);
+  }
+  // A question is asked each time, and another program's text is left as it is.
+  {
+    ScriptDriver s;
+    s.answer("&No").answer("&No").answer("&OK", "Vendor 12 has no address.");
+    for (int i = 0; i < 2; ++i)
+      klv::ui::message(klv::db::error() + " Saving APVendor", "Vendors", MessageIcon::Question, "&Yes|&No");
+    klv::ui::message("Vendor 12 has no address.", "Vendors");
+    s.verify_done();
+  }
+  klv::db::set_error(0);
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ TEST_F(ServerTest, ALostConnectionEndsTheTransactionAndIsSaidSo) {
   TV.VendorName = "Gamma";
   EXPECT_EQ(TVENDOR.add(), db::DriverError);
   EXPECT_EQ(db::driver_error(), said);
+  EXPECT_EQ(db::error(), said);  // told as the sentence it is, without the engine's code
+  EXPECT_EQ(TVENDOR.error(), said);
   // Nothing more is written within the transaction, not even on a new connection.
   EXPECT_TRUE(db::in_transaction());
   EXPECT_EQ(TVENDOR.add(), db::DriverError);
@@ -371,6 +373,51 @@ TEST(ServerWaits, AStoppedServerIsGivenUpOnAndNothingHalfWrittenIsSaved) {
   db::Database::close();
 }
 
+// A server whose every connection a station may have is taken: the station is told so in
+// a sentence that names the server and says what to do, whole (longer than the 150
+// characters the layer once cut its texts at) and without a code.
+TEST(ServerWaits, AServerWithEveryConnectionTakenSaysSoWhole) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  const std::string as_admin = "postgresql:///postgres?host=" + server.dir() + "&user=postgres";
+  auto run = [&](const char* sql) {
+    PGconn* c = PQconnectdb(as_admin.c_str());
+    PGresult* r = PQexec(c, sql);
+    const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
+    EXPECT_TRUE(done) << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+  };
+  // All but 4 of the server's connections kept for its administrators: a small server
+  // for the stations' role.
+  run("ALTER SYSTEM SET superuser_reserved_connections = 296");
+  run("CREATE ROLE klv_clerk LOGIN");
+  ASSERT_TRUE(server.restart());
+  const std::string as_clerk = "postgresql:///postgres?host=" + server.dir() + "&user=klv_clerk";
+  std::vector<PGconn*> taken;
+  while (taken.size() < 50) {
+    PGconn* c = PQconnectdb(as_clerk.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      PQfinish(c);
+      break;
+    }
+    taken.push_back(c);
+  }
+  EXPECT_GE(taken.size(), 1u);
+  EXPECT_LT(taken.size(), 50u);
+  db::OpenOptions existing;
+  existing.create = false;
+  EXPECT_EQ(db::Database::open(as_clerk, existing), db::DriverError);
+  const std::string said = "The database server " + server.dir() +
+                           " has reached its limit of connections (max_connections) and did not let this station in. "
+                           "Try again once another station has closed the program; should it go on, the server's "
+                           "administrator can raise the limit (a station takes up to 4 connections to the server).";
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_EQ(db::error(), said);
+  EXPECT_EQ(db::error_sentence(), said);
+  for (PGconn* c : taken) PQfinish(c);
+}
+
 // What the person was asked about a silent server, and on which thread.
 struct SilenceAsked {
   std::vector<int> seconds;
@@ -563,6 +610,22 @@ TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
                     "in within 10 seconds. Try again in a minute; should it go on, the server's administrator can see "
                     "why in its log."},
       {"timeout expired", "", server + " did not answer within 10 seconds."},
+      // Every connection the server allows taken: by its stations, or by a limit set on the
+      // user or the database.
+      {"connection to server at \"127.0.0.1\", port 5433 failed: FATAL:  remaining connection slots are reserved "
+       "for non-replication superuser connections",
+       "", server + " has reached its limit of connections (max_connections) and did not let this station in. Try "
+                    "again once another station has closed the program; should it go on, the server's administrator "
+                    "can raise the limit (a station takes up to 4 connections to the server)."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  sorry, too many clients already", "",
+       server + " has reached its limit of connections (max_connections) and did not let this station in. Try again "
+                "once another station has closed the program; should it go on, the server's administrator can raise "
+                "the limit (a station takes up to 4 connections to the server)."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  too many connections for role "
+       "\"klv\"",
+       "", server + " has reached the limit of connections it allows user klv and did not let this station in. Try "
+                    "again once another station has closed the program; should it go on, the server's administrator "
+                    "can raise the limit (a station takes up to 4 connections to the server)."},
       {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: FATAL:  terminating connection due to "
        "administrator command",
        "", server + " is shutting down (stopped or restarted by its administrator) and did not let this station in "

@@ -314,6 +314,9 @@ bool Validate(CheckOptionsFields& f, bool preview) {
       return false;
     // 9. The backup when the user wants one, else the check of the company alone: a run
     // whose backup failed, or on a damaged company, prints and posts nothing.
+    // A run whose lock went with its connection (the server restarted under a station held
+    // up meanwhile) and that another station has begun is told so, not as a backup failed.
+    if (!KeepCheckRunLock()) return false;
     ReadUser();
     if (klvmisc::PrepareToPost(USR.BackupBeforePosting != 0) != 0) return false;
   }
@@ -364,6 +367,9 @@ bool Validate(CheckOptionsFields& f, bool preview) {
 // Steps 13 to 17: the busy test, the activity, the integrity check, the files and the
 // transaction. True with the transaction open.
 bool OpenRun(bool preview) {
+  // The clerk may have answered the questions before it while the server restarted and
+  // another station began a run: told so, not as that station's posting.
+  if (!KeepCheckRunLock()) return false;
   const int state = (!preview && ADVISEPOSTING) ? 2 : -1;
   if (!klvmisc::ClaimPostingOrTell(kActivity, kBusyLine, state)) return false;
   klvmisc::WritePostingAlert("0");

@@ -65,22 +65,28 @@ bool other_check_window_open() {
 // Tells the clerk, once for a listing or a release, that the check list's marks could not
 // be written, in the data layer's sentence (the server's, a damaged file's) rather than
 // its code.
-void tell_marks_not_written(bool releasing) {
-  klv::ui::message(releasing ? "The checks of this window could not all be given back: " + WhyFileWorkFailed() +
+// `why`: the reason taken as the first write failed (what ran after it may have succeeded).
+void tell_marks_not_written(bool releasing, const std::string& why) {
+  klv::ui::message(releasing ? "The checks of this window could not all be given back: " + why +
                                    "|The next check window gives them back."
-                             : "The check list could not be saved: " + WhyFileWorkFailed() +
+                             : "The check list could not be saved: " + why +
                                    "|Close the check window and open it again to list the checks anew.",
                    "Check List Not Saved", klv::ui::MessageIcon::Exclamation);
 }
 
+// Why the first mark of a listing or a release could not be written.
+std::string mark_failure;
+
 // Writes a payment's mark back (the payment read by its record id): false when the write
-// failed.
+// failed (the first failure's reason kept in mark_failure).
 bool write_mark(Long record_id, Long mark) {
   APINVPMT.clear();
   APIP.RecordID = record_id;
   if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) return true;
   APIP.Posted = mark;
-  return APINVPMT.put() == 0;
+  if (APINVPMT.put() == 0) return true;
+  if (mark_failure.empty()) mark_failure = WhyFileWorkFailed();
+  return false;
 }
 
 // Releases the marks left in the file (printed 2 and run marks 11 and up): this
@@ -276,11 +282,18 @@ void BuildCheckRunQueue() {
     APIP.Posted = mark;
     if (APINVPMT.get(APINVPMT.KeyRecordID) == 0) {
       APIP.Posted = mark;
-      if (APINVPMT.put() != 0) failed = true;
+      if (APINVPMT.put() != 0 && !failed) {
+        mark_failure = WhyFileWorkFailed();
+        failed = true;
+      }
     }
   }
-  if (tx.owns() && tx.commit() != 0) failed = true;
-  if (failed) tell_marks_not_written(false);
+  if (tx.owns() && tx.commit() != 0 && !failed) {
+    mark_failure = WhyFileWorkFailed();
+    failed = true;
+  }
+  if (failed) tell_marks_not_written(false, mark_failure);
+  mark_failure.clear();
 
   SortAvailableQueue();
   for (long n = static_cast<long>(AvailableQueue.records()); n >= 1; --n) {
@@ -321,8 +334,14 @@ void ReleaseRunMarks() {
     for (Long id : ids)
       if (!write_mark(id, 0)) failed = true;
   }
-  if (tx.owns() && tx.commit() != 0) failed = true;
-  if (failed) tell_marks_not_written(true);
+  if (tx.owns() && tx.commit() != 0) {
+    if (mark_failure.empty()) mark_failure = WhyFileWorkFailed();
+    failed = true;
+  }
+  // A run that another station took over while this one was held up (its lock gone with
+  // its connection) is told as such: that is why the marks could not be written.
+  if (failed && (HoldsCheckRunLock() || KeepCheckRunLock())) tell_marks_not_written(true, mark_failure);
+  mark_failure.clear();
   own_marks.clear();
   AvailableQueue.free();
   PayQueue.free();

@@ -96,22 +96,27 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
     EXPECT_EQ(klv_test::lose_server_connections(company), "");
     return print(mode);
   };
+  // The loss is told once as the checks' rows fail (not once a check), once as the
+  // printing's view fails, and the run's end after it; each box whole, without a code.
+  const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost.";
   ScriptDriver s;
   s.press("?PrintChecks")
       .expect_window("Switch to Check Stock!")
       .press("?Continue")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "Inserting APCPrint")
-      .answer("&OK", "attempting to open the current VIEW")
+      .answer("&OK", lost + "|The change was not saved; nothing of it was written.")
+      .answer("&OK", lost + "|This station could not open the current VIEW. Filter and Range Limits ignored.")
       .answer("&OK", "The checks could not be printed, so this check run was undone: no payment was marked or posted, "
-                     "and the check and voucher numbers stay as they were.|The connection to the database server " +
-                         klv_test::test_server() + " was lost.")
+                     "and the check and voucher numbers stay as they were.|" + lost)
       .then([](Window& w) { EXPECT_EQ(w.title, "Check Printing"); })
       .press("?Cancel");
   klvap::CheckOptions();
   ck::PrintingRoutines().PrintAPChecks = print;
   s.verify_done();
+  for (const klv::ui::MessageBox& box : s.messages()) {
+    EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("Error: ("), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("(373254)"), std::string::npos) << box.text;
+  }
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   ExpectNoPrintRunLeft();
   ExpectBooksAgree();

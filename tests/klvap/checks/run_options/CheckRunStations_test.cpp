@@ -20,6 +20,7 @@
 #include "klvap/checks/run/CheckRun.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/ui/driver.hpp"
+#include "support/own_station.hpp"
 #include "run_options_fixture.hpp"
 
 namespace run_options_test {
@@ -31,7 +32,9 @@ class StationDriver : public ScriptDriver {
  public:
   bool close_when_told = false;
   std::function<void(const std::string&)> told;
+  std::function<void(const klv::ui::MessageBox&)> before_answer;  // called as each box shows
   int message(const klv::ui::MessageBox& box) override {
+    if (before_answer) before_answer(box);
     if (box.title == "Check Run in Progress") {
       if (told) told(box.text);
       return close_when_told ? 2 : 1;
@@ -277,6 +280,76 @@ TEST_F(CheckRunStationsTest, ASecondStationWaitsForTheRunHeldAtTheQuestion) { Se
 
 TEST_F(CheckRunStationsTest, ASecondStationClosesBesideTheRunHeldAtTheQuestion) {
   SecondStationBesideAHeldRun(*this, true);
+}
+
+// Another station (a host name of its own) saves a vendor and a batch's invoice while a
+// station's check run prints (held in its printing) and while its clerk is at "Did all
+// checks print properly?": each save goes through within the few seconds it may wait for
+// another station's write, the run then posts, and every check is posted once.
+TEST_F(CheckRunStationsTest, AnotherStationSavesWhileARunPrintsAndWhileItsClerkAnswers) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  close_company();
+  Station a = StartAt("station-a", "ADM", [](StationDriver& s, auto say, auto wait_go) {
+    const auto print = ck::PrintingRoutines().PrintAPChecks;
+    ck::PrintingRoutines().PrintAPChecks = [print, say, wait_go](int mode) {
+      const int printed = print(mode);
+      say('p');  // printed, the pass not returned yet
+      wait_go();
+      return printed;
+    };
+    s.before_answer = [say, wait_go](const klv::ui::MessageBox& box) {
+      if (box.text != "Did all checks print properly?") return;
+      say('q');
+      wait_go();
+    };
+    s.expect_window("Check Printing").tick("?SelectVendor").select_row("?AvailableList", "Vendor 100").press("?AddOne");
+    PrintAndConfirm(s, "Posted 1 check (1001)");
+  });
+  // The other station: a vendor and an invoice saved, waiting at most 3 seconds for another
+  // station's write. Answers its exit status (0 saved).
+  const auto save_elsewhere = [this](int n) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int status = 1;
+      try {
+        if (!klv_test::BecomeStation("station-b")) ::_exit(4);
+        open_company(root / "co");
+        klv::db::connection().set_busy_timeout(3000);
+        APVENDOR.clear();
+        APV.VendorID = 900 + n;
+        APV.VendorName = "Saved Meanwhile " + std::to_string(n);
+        if (APVENDOR.add() != 0) throw std::runtime_error("vendor: " + klv::db::error());
+        AddBatch(7 + n);
+        g_next_detail = 1000 + 10 * n;  // a line number of its own in each process
+        AddInvoice(7 + n, {.id = static_cast<klv::rt::ULong>(50 + n), .vendor = 200, .lines = {{.amount = 1000}}});
+        status = ::testing::Test::HasFailure() ? 2 : 0;
+        close_company();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "station-b: %s\n", e.what());
+      }
+      ::_exit(status);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  Go(a);
+  ASSERT_EQ(Next(a), 'p') << "the run did not print";
+  EXPECT_EQ(save_elsewhere(0), 0) << "saved while the run printed";
+  Go(a);
+  ASSERT_EQ(Next(a), 'q') << "the run did not ask";
+  EXPECT_EQ(save_elsewhere(1), 0) << "saved while the run's clerk answered";
+  Go(a);
+  EXPECT_EQ(End(a), 0);
+  ExpectPaidOnce({100});
+  for (const int n : {0, 1}) {
+    APINVB.clear();
+    APIB.InvoiceID = 50 + n;
+    EXPECT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0) << "invoice " << 50 + n;
+    APVENDOR.clear();
+    APV.VendorID = 900 + n;
+    EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << "vendor " << 900 + n;
+  }
 }
 
 // A printed check whose payments no longer carry its mark when the run marks them (taken

@@ -301,11 +301,13 @@ void payment_lines(const std::string& counter) {
       r.CheckingAccount = account;
       r.CheckNo = paid_no;
     };
-    give_check(APIP);
-    if (RunWritesHeld())
-      WriteRunPayment(APIP.RecordID, give_check);
-    else
+    if (RunWritesHeld()) {
+      WriteRunPayment(APIP.RecordID, give_check, &APIP, paid_no);
+      give_check(APIP);
+    } else {
+      give_check(APIP);
       (void)APINVPMT.put();
+    }
     if (API.LineItemCheckStub != 0) detail_lines(paid_no);
   }
 }

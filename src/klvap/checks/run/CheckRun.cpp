@@ -608,11 +608,12 @@ void Undo(CheckOptionsFields& f) {
 // writes the run held written in it. Empty with the transaction open (at once on the
 // server, where it has been open since the run started); else why it could not be, with
 // nothing written.
-std::string OpenPosting() {
+// `changed` gets the checks whose payments another station changed meanwhile.
+std::string OpenPosting(std::vector<std::string>& changed) {
   if (!RunWritesHeld()) return {};
   if (klv::db::logout(PostingWaitSeconds, static_cast<const std::vector<klv::db::File*>&>(RunFiles)) != 0)
     return WhyFileWorkFailed();
-  if (ApplyHeldRunWrites() != 0) {
+  if (ApplyHeldRunWrites(changed) != 0) {
     const std::string why = WhyFileWorkFailed();
     klv::db::rollback();
     return why;
@@ -818,7 +819,8 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     }
   }
   // On a company file the run's transaction opens only now, with what the run held.
-  if (const std::string why = OpenPosting(); !why.empty()) {
+  std::vector<std::string> changed;
+  if (const std::string why = OpenPosting(changed); !why.empty()) {
     const std::string printed = PrintedNumbers();
     Undo(f);
     klv::ui::message("The check run could not save its posting: " + why + "|Nothing was posted." +
@@ -829,8 +831,12 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     return RunEnd::Undone;
   }
   MarkPaidPayments();  // 26
+  for (const std::string& check : changed)
+    if (std::find(ChecksWithoutPayments.begin(), ChecksWithoutPayments.end(), check) == ChecksWithoutPayments.end())
+      ChecksWithoutPayments.push_back(check);
   // A printed check whose payments another station took meanwhile (deselected, or
-  // released as a run of an ended program) cannot be posted: the run is undone and the
+  // released as a run of an ended program), or changed while the run held its writes,
+  // cannot be posted: the run is undone and the
   // clerk told which numbers printed, rather than posting part of the run or nothing.
   if (!ChecksWithoutPayments.empty()) {
     const std::string printed = PrintedNumbers();
@@ -1085,7 +1091,8 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     PreviewEnded();
     return RunEnd::Undone;
   }
-  if (const std::string why = OpenPosting(); !why.empty()) {
+  std::vector<std::string> changed;  // a preview posts nothing: what it shows is as read
+  if (const std::string why = OpenPosting(changed); !why.empty()) {
     Undo(f);
     PreviewEnded();
     klv::ui::message("The preview of the check run could not be finished: " + why + "|Nothing was posted.",

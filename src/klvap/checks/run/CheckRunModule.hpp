@@ -340,14 +340,19 @@ bool RunWritesHeld();
 void HoldRunWrites(bool hold);
 // The payment of record id `record_id` changed by `change`: at once when the run holds
 // nothing (the payment read by its record id and written back; nothing when it is gone),
-// else kept, in order, for ApplyHeldRunWrites.
-void WriteRunPayment(Long record_id, const std::function<void(klvdata::APINVPMT_Record&)>& change);
+// else kept, in order, for ApplyHeldRunWrites. `as_read` (the payment as the run read it
+// for check `check`) lets ApplyHeldRunWrites find a payment changed meanwhile.
+void WriteRunPayment(Long record_id, const std::function<void(klvdata::APINVPMT_Record&)>& change,
+                     const klvdata::APINVPMT_Record* as_read = nullptr, const std::string& check = {});
 // The check history row in the APCHIST buffer added: at once, or kept (as above).
 void AddRunHistory();
 // Writes what was kept, in the order it was kept, in the thread's open transaction: each
 // payment read by its record id and changed (a payment gone meanwhile is passed over),
-// then the history rows. 0, or the first failed write's code (the caller rolls back).
-int ApplyHeldRunWrites();
+// then the history rows. A payment whose amounts (paid, discount, retention) or vendor are
+// no longer those the run read when it gave it its check was changed at another station
+// while the run printed: it is left as it is and its check number added to `changed`.
+// 0, or the first failed write's code (the caller rolls back).
+int ApplyHeldRunWrites(std::vector<std::string>& changed);
 // Forgets what was kept (an undone run, or once applied).
 void ForgetHeldRunWrites();
 

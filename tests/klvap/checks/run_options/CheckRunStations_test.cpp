@@ -352,12 +352,14 @@ TEST_F(CheckRunStationsTest, AnotherStationSavesWhileARunPrintsAndWhileItsClerkA
   }
 }
 
-// A printed check whose payments no longer carry its mark when the run marks them (taken
-// meanwhile: the invoice deselected at another station): the run is undone rather than
-// posting the other checks alone, and the clerk is told which numbers printed.
-TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWithAWord) {
+// A printed check whose payments another station changed while the run printed: taken
+// (no longer carrying its mark when the run marks them: the invoice deselected) or, on a
+// company file, where the run holds no transaction then, its amount changed. The run is
+// undone rather than posting the other checks alone or the check at another amount than
+// it printed, and the clerk is told which numbers printed.
+void AChangedPaymentUndoesTheRun(void (*change)(APINVPMT_Record&)) {
   const auto print = ck::PrintingRoutines().PrintAPChecks;
-  ck::PrintingRoutines().PrintAPChecks = [print](int mode) {
+  ck::PrintingRoutines().PrintAPChecks = [print, change](int mode) {
     const int printed = print(mode);
     std::vector<klv::rt::Long> taken;
     APINVPMT.clear();
@@ -368,7 +370,7 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
       APINVPMT.clear();
       APIP.RecordID = id;
       EXPECT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
-      APIP.Posted = 0;
+      change(APIP);
       EXPECT_EQ(APINVPMT.put(), 0);
     }
     return printed;
@@ -394,10 +396,30 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
   s.verify_done();
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) EXPECT_EQ(APIP.CheckNo.clipped(), "") << "payment " << APIP.RecordID;
   ExpectNoPrintRunLeft();
   ExpectBooksAgree();
 }
 
+TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWithAWord) {
+  AChangedPaymentUndoesTheRun([](APINVPMT_Record& p) { p.Posted = 0; });
+}
+
+TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsAmountChangedUndoesTheRunWithAWord) {
+  // On the server the run's transaction locks the payments it gave their checks.
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "a company file's run holds no transaction while it prints";
+  // 10.00 less paid, as payment selection leaves it: the payment and its invoice's pending total.
+  AChangedPaymentUndoesTheRun([](APINVPMT_Record& p) {
+    p.AmountPaid.set_units(p.AmountPaid.units() - 1000);
+    APINV.clear();
+    API.InvoiceID = p.InvoiceID;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.PendingPayments.set_units(API.PendingPayments.units() - 1000);
+    ASSERT_EQ(APINV.put(), 0);
+  });
+}
 
 // The server restarted under an open check window (every session of the company ended):
 // the window's check run lock went with its session, and its program takes it again at

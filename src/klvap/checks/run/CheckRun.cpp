@@ -836,8 +836,8 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       ChecksWithoutPayments.push_back(check);
   // A printed check whose payments another station took meanwhile (deselected, or
   // released as a run of an ended program), or changed while the run held its writes,
-  // cannot be posted: the run is undone and the
-  // clerk told which numbers printed, rather than posting part of the run or nothing.
+  // cannot be posted: the run is undone and the clerk told which numbers printed, rather
+  // than posting part of the run or nothing.
   if (!ChecksWithoutPayments.empty()) {
     const std::string printed = PrintedNumbers();
     Undo(f);

@@ -190,12 +190,13 @@ class InstantCheckRunLock {
 klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, const PrintRun& run) {
   using klv::ui::Level;
   // From the test of the number to the next number remembered, no check run of the
-  // company prints: a number a run posted meanwhile is refused here, and a run opened
-  // after this starts from the number this check leaves.
+  // company prints and no other instant check: a number a run posted meanwhile, or another
+  // station's instant check saved with its invoice while this one waited, is refused here,
+  // and a run opened after this starts from the number this check leaves.
   const InstantCheckRunLock lock;
   if (!lock.had()) return Level::Notify;
   if (const std::string number = clip(APIB.CheckNo), account = clip(APIB.CheckingAccount);
-      CheckNumberUsed(number, account)) {
+      CheckNumberUsed(number, account, APIB.InvoiceID)) {
     klv::ui::message("Check number " + number + " has already been used on account " + account +
                          ", so this check would print it a second time.|Enter the next unused number as the check "
                          "number and print the check again.",

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/NETUSER.hpp"
@@ -129,7 +130,7 @@ bool HoldsCheckRunLock() { return klv::db::holds_process_lock(check_run_lock());
 
 void ReleaseCheckRunLock() { klv::db::release_process_lock(check_run_lock()); }
 
-bool CheckNumberUsed(const std::string& number, const std::string& account) {
+bool CheckNumberUsed(const std::string& number, const std::string& account, klv::rt::ULong own_invoice) {
   {
     const klv::abc::BufferGuard keep(APIP);
     APINVPMT.clear();
@@ -138,6 +139,16 @@ bool CheckNumberUsed(const std::string& number, const std::string& account) {
     if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
         clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
       return true;
+  }
+  {
+    // An invoice not posted yet whose payment carries it: an instant check printed, or a
+    // hand check entered, before its batch was posted.
+    const klv::abc::BufferGuard keep(APIPB);
+    APINVPMB.clear();
+    APIPB.CheckNo = number;
+    if (APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
+      while (APINVPMB.next() == 0 && clip(APIPB.CheckNo.view()) == number)
+        if (clip(APIPB.CheckingAccount.view()) == account && APIPB.InvoiceID != own_invoice) return true;
   }
   const klv::abc::BufferGuard keep(GLT);
   GLTRANS.clear();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/db/process_lock.hpp"
+#include "platform/rt/types.hpp"
 
 namespace klvap {
 
@@ -35,7 +36,11 @@ bool HoldsCheckRunLock();
 void ReleaseCheckRunLock();
 
 // Whether check number `number` is already on checking account `account`: a payment that
-// carries it (posted, or a hand check waiting to be posted) or a ledger row of the account.
-bool CheckNumberUsed(const std::string& number, const std::string& account);
+// carries it (posted, a hand check waiting to be posted, or the payment of an invoice not
+// posted yet: an instant check printed or a hand check entered) or a ledger row of the
+// account. The payment of invoice `own_invoice` (an instant check printed again for its
+// invoice) does not count. Read under the check run lock, which every program that prints
+// checks holds from this test until its number is written.
+bool CheckNumberUsed(const std::string& number, const std::string& account, klv::rt::ULong own_invoice = 0);
 
 }  // namespace klvap

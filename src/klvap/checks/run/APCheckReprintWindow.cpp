@@ -284,13 +284,9 @@ struct ReprintWindow : klv::ui::WindowController {
       if (row.PayAPIPID == 0) continue;
       std::vector<klv::rt::ULong> ids;
       for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, row.PayAPIPID)) ids.push_back(p.RecordID);
-      for (const auto id : ids) {
-        APINVPMT.clear();
-        APIP.RecordID = id;
-        if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) continue;
-        APIP.Posted = 2;
-        APINVPMT.put();  // a failed save is not reported; the next payment follows
-      }
+      // A failed save is not reported; the next payment follows. With the posting when the
+      // run holds its writes (a company file).
+      for (const auto id : ids) WriteRunPayment(static_cast<Long>(id), [](APINVPMT_Record& r) { r.Posted = 2; });
     }
     ReprintDone = 1;
     add_all();  // every check of the run back in the payment queue

@@ -298,10 +298,20 @@ void payment_lines(const std::string& counter) {
       StubLineQueue.add();
       lines[API.InvoiceID] = static_cast<long>(StubLineQueue.records());
     }
-    APIP.PaidDate = CheckDate;
-    APIP.CheckingAccount = s(ACCOUNTFIELD);
-    APIP.CheckNo = paid_no;
-    (void)APINVPMT.put();
+    // The payment takes its check: written now, or with the posting when the run holds its
+    // writes (a company file).
+    const auto give_check = [date = CheckDate, account = s(ACCOUNTFIELD), paid_no](klvdata::APINVPMT_Record& r) {
+      r.PaidDate = date;
+      r.CheckingAccount = account;
+      r.CheckNo = paid_no;
+    };
+    if (RunWritesHeld()) {
+      WriteRunPayment(APIP.RecordID, give_check, &APIP, paid_no);
+      give_check(APIP);
+    } else {
+      give_check(APIP);
+      (void)APINVPMT.put();
+    }
     if (API.LineItemCheckStub != 0) detail_lines(paid_no);
   }
 }

@@ -229,7 +229,7 @@ void WriteCheckRecord() {
       target->ref(APCHIST.buffer(), e).set(source->ref(APCPRINT.buffer(), e).get());
     }
   }
-  (void)APCHIST.add();
+  AddRunHistory();  // with the posting when the run holds its writes
 }
 
 }  // namespace klvap::checks

@@ -27,6 +27,7 @@
 #include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCHIST.hpp"
+#include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -46,6 +47,8 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/backend.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/key_range.hpp"
@@ -69,6 +72,8 @@ using namespace klvap::window_names;
 
 constexpr std::string_view kActivity = "posting A/P Checks";
 constexpr std::string_view kBusyLine = "You may print checks when they are finished.";
+// How long a run on a company file waits for another station's write before its posting.
+constexpr double PostingWaitSeconds = 10;
 
 // ---- small helpers ---------------------------------------------------------------------
 
@@ -117,6 +122,14 @@ void WriteUnfinishedRunNote(bool first_printing) {
   const long long v = static_cast<long long>(klv::rt::Dec(VoucherNumber).to_int64());
   if (vouchers > 0) out << "vouchers " << v << " " << v + vouchers - 1 << "\n";
 }
+
+}  // namespace
+
+void NoteRunPrintRows(klv::rt::Long run_id) {
+  std::ofstream(UnfinishedRunNotePath(), std::ios::app) << "printrun " << run_id << "\n";
+}
+
+namespace {
 
 void RemoveUnfinishedRunNote() {
   std::error_code ec;
@@ -364,8 +377,18 @@ bool Validate(CheckOptionsFields& f, bool preview) {
   return true;
 }
 
+// The files a run changes, opened by OpenRun: the run's transaction is opened over them.
+std::vector<klv::db::File*> RunFiles;
+
+// On the database server the run's transaction opens as the run starts and stays open
+// through the printing and the clerk's answers (it locks only the rows it writes). On a
+// company file a write transaction locks every file of the company, so the run holds its
+// writes instead (CheckRunModule.hpp) and opens its transaction only for its posting.
+bool HoldsWritesUntilPosting() { return !klv::db::is_server_path(klv::db::Database::path()); }
+
 // Steps 13 to 17: the busy test, the activity, the integrity check, the files and the
-// transaction. True with the transaction open.
+// transaction. True with the transaction open, or on a company file with the run holding
+// its writes until OpenPosting.
 bool OpenRun(bool preview) {
   // The clerk may have answered the questions before it while the server restarted and
   // another station began a run: told so, not as that station's posting.
@@ -397,7 +420,8 @@ bool OpenRun(bool preview) {
                          {&PLDDEP, "PLDDep", nullptr},
                          {&IMAGES, "Images", "attachments"},
                          {&APCHIST, "APCHist", "check history"}};
-  std::vector<klv::db::File*> list;
+  std::vector<klv::db::File*>& list = RunFiles;
+  list.clear();
   for (const Named& n : files) {
     if (!n.file->is_open() && n.file->open() != 0) {
       const std::string what = n.what ? std::string(" (") + n.what + ")" : std::string();
@@ -407,6 +431,10 @@ bool OpenRun(bool preview) {
       return false;
     }
     list.push_back(n.file);
+  }
+  if (HoldsWritesUntilPosting()) {
+    HoldRunWrites(true);
+    return true;
   }
   if (klv::db::logout(5, static_cast<const std::vector<klv::db::File*>&>(list)) != 0) {
     klv::ui::message(clip(klv::db::error()) + "The system could not process your check printing request, please call support.",
@@ -452,8 +480,15 @@ void PreparePreNotes() {
     if (clip(p.PayCheckNo.view()) != "PreNote") continue;
     for (const auto& at : PaymentsMarked(p.PayAPIPID)) {
       if (APINVPMT.get(at) != 0) continue;
-      APIP.CheckNo = "";
-      APIP.HandCheck = 4;
+      const auto pre_note = [](APINVPMT_Record& r) {
+        r.CheckNo = "";
+        r.HandCheck = 4;
+      };
+      if (RunWritesHeld()) {
+        WriteRunPayment(APIP.RecordID, pre_note);
+        continue;
+      }
+      pre_note(APIP);
       if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Saving APInvPmt");
     }
   }
@@ -564,6 +599,7 @@ void Undo(CheckOptionsFields& f) {
   // A transaction that went with a lost connection kept nothing: the caller says so.
   if (klv::db::in_transaction() && klv::db::rollback() != 0 && klv::db::connection_lost().empty())
     klv::ui::message(klv::db::error() + " ROLLBACK failed, APCheckPosting");
+  ForgetHeldRunWrites();
   RemoveUnfinishedRunNote();
   RemoveRunFiles({"Check", "Voucher", "Cont"});
   if (f.rebuild) f.rebuild();
@@ -571,6 +607,24 @@ void Undo(CheckOptionsFields& f) {
   ReadNextNumbers();
   UpdateRunTotals(f);
   if (f.redisplay) f.redisplay();
+}
+
+// On a company file, once the checks printed and the clerk answered: the run's transaction
+// opened over its files (waiting a while for another station's write to end) and the
+// writes the run held written in it. Empty with the transaction open (at once on the
+// server, where it has been open since the run started); else why it could not be, with
+// nothing written.
+// `changed` gets the checks whose payments another station changed meanwhile.
+std::string OpenPosting(std::vector<std::string>& changed) {
+  if (!RunWritesHeld()) return {};
+  if (klv::db::logout(PostingWaitSeconds, static_cast<const std::vector<klv::db::File*>&>(RunFiles)) != 0)
+    return WhyFileWorkFailed();
+  if (ApplyHeldRunWrites(changed) != 0) {
+    const std::string why = WhyFileWorkFailed();
+    klv::db::rollback();
+    return why;
+  }
+  return {};
 }
 
 // ---- after a completed posting ------------------------------------------------------------
@@ -770,10 +824,26 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       MergeContinuationPdfs();
     }
   }
+  // On a company file the run's transaction opens only now, with what the run held.
+  std::vector<std::string> changed;
+  if (const std::string why = OpenPosting(changed); !why.empty()) {
+    const std::string printed = PrintedNumbers();
+    Undo(f);
+    klv::ui::message("The check run could not save its posting: " + why + "|Nothing was posted." +
+                         (printed.empty() ? std::string()
+                                          : "|These numbers printed: " + printed +
+                                                "||Void or destroy these checks before printing checks again."),
+                     "Check Run Undone", MessageIcon::Exclamation);
+    return RunEnd::Undone;
+  }
   MarkPaidPayments();  // 26
+  for (const std::string& check : changed)
+    if (std::find(ChecksWithoutPayments.begin(), ChecksWithoutPayments.end(), check) == ChecksWithoutPayments.end())
+      ChecksWithoutPayments.push_back(check);
   // A printed check whose payments another station took meanwhile (deselected, or
-  // released as a run of an ended program) cannot be posted: the run is undone and the
-  // clerk told which numbers printed, rather than posting part of the run or nothing.
+  // released as a run of an ended program), or changed while the run held its writes,
+  // cannot be posted: the run is undone and the clerk told which numbers printed, rather
+  // than posting part of the run or nothing.
   if (!ChecksWithoutPayments.empty()) {
     const std::string printed = PrintedNumbers();
     Undo(f);
@@ -869,6 +939,7 @@ struct RunNote {
   bool found = false;
   long long pid = 0;
   std::string start, station, account, numbers;
+  std::vector<klv::rt::Long> print_runs;  // the print runs whose rows the run wrote
 };
 
 RunNote ReadRunNote(const std::string& path) {
@@ -886,6 +957,7 @@ RunNote ReadRunNote(const std::string& path) {
     if (key == "start") std::getline(s >> std::ws, note.start);
     if (key == "station") std::getline(s >> std::ws, note.station);
     if (key == "account") std::getline(s >> std::ws, note.account);
+    if (key == "printrun" && (s >> a) && a > 0) note.print_runs.push_back(static_cast<klv::rt::Long>(a));
     if ((key == "checks" || key == "vouchers") && (s >> a >> b))
       note.numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
                       (b > a ? " to " + std::to_string(b) : std::string());
@@ -915,6 +987,10 @@ void TellUnfinishedRun() {
                        " ended before it was posted, so nothing of it was saved.|These numbers may have printed:" +
                        numbers + "||Void or destroy any checks printed with them before printing checks again.",
                    "Unfinished Check Run", MessageIcon::Exclamation);
+  // Nothing of it was saved: the print rows it wrote before its posting go too.
+  for (const klv::rt::Long run : note.print_runs)
+    if (klv::db::remove_rows(APCPRINT, APCPRINT.KeyRunID, run) != 0)
+      klv::ui::message(klv::db::error() + " Deleting APCPrint");
   fs::remove(path, ec);
 }
 
@@ -950,7 +1026,10 @@ struct PrintRunEnds {
   PrintRunEnds() = default;
   PrintRunEnds(const PrintRunEnds&) = delete;
   PrintRunEnds& operator=(const PrintRunEnds&) = delete;
-  ~PrintRunEnds() { EndAPCPrintRun(); }
+  ~PrintRunEnds() {
+    EndAPCPrintRun();
+    HoldRunWrites(false);  // whatever was held and not written goes with the run
+  }
 };
 }  // namespace
 
@@ -1016,6 +1095,14 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
   if (cancelled) {
     Undo(f);
     PreviewEnded();
+    return RunEnd::Undone;
+  }
+  std::vector<std::string> changed;  // a preview posts nothing: what it shows is as read
+  if (const std::string why = OpenPosting(changed); !why.empty()) {
+    Undo(f);
+    PreviewEnded();
+    klv::ui::message("The preview of the check run could not be finished: " + why + "|Nothing was posted.",
+                     "Check Run Undone", MessageIcon::Exclamation);
     return RunEnd::Undone;
   }
   MarkPaidPayments();

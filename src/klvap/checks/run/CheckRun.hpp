@@ -1,12 +1,15 @@
 #pragma once
 // The check run: what "&Print Checks", "Preview" and "Print &Alignment Check" of the check
-// options window do. The run validates against the books and the set-up, opens one
-// transaction over the files a run changes, prints the checks and vouchers, lets the user
-// confirm or reprint them, prints the continuation sheets, marks the paid payments and
-// hands the still open transaction to the posting controller (POSTTYPE 6), which commits
-// it. Nothing of the run is saved before that commit: a process that ends before it
-// leaves only the printed paper, and a note of the check numbers that may have printed
-// (TellUnfinishedRun), removed as the posting commits.
+// options window do. The run validates against the books and the set-up, prints the checks
+// and vouchers, lets the user confirm or reprint them, prints the continuation sheets,
+// marks the paid payments and hands its open transaction over the files a run changes to
+// the posting controller (POSTTYPE 6), which commits it. On the database server that
+// transaction opens as the run starts; on a company file, where a transaction locks the
+// whole company, only once the printing and the questions are over, with the writes the
+// run held meanwhile (CheckRunModule.hpp). Nothing of the run's payments, history or
+// posting is saved before that commit: a process that ends before it leaves only the
+// printed paper (and, on a company file, its print rows), and a note of the check numbers
+// that may have printed (TellUnfinishedRun), removed as the posting commits.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +60,10 @@ void UpdateRunTotals(CheckOptionsFields& f);
 // station) and that did not post: a note gone by the time it is decided is not told.
 void TellUnfinishedRun();
 std::string UnfinishedRunNotePath();
+// Adds print run `run_id` to the note of the run under way (on a company file its print
+// rows are written before its posting): the rows of a run that ended unposted are removed
+// as TellUnfinishedRun tells of it.
+void NoteRunPrintRows(klv::rt::Long run_id);
 // Whether a run note (process, its start and station) belongs to another program still
 // running, on this station or another (klvdata::named_process_ended).
 bool RunOfLiveProcess(const std::string& note);

@@ -8,10 +8,12 @@
 // ../CheckModule.hpp: CheckDate, PrintPass, CheckFormat, the company block,
 // ContinuationQueue, ContinuationPageQueue). The small windows of the run hand their
 // answers back through these values.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "klvap/checks/CheckModule.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvap/shared/CheckRunLock.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/queue.hpp"
@@ -319,6 +321,40 @@ bool MergeContinuationPdfs();
 // Deletes the run's own files of RunPdfFolder(): "Check*.pdf", "Voucher*.pdf",
 // "Cont *.pdf" and "Continuation.pdf".
 void RemoveRunPdfs();
+
+// ---- the run's writes kept until its posting (a company file) --------------------------
+//
+// On a company file (the embedded database) a write transaction locks every file of the
+// company, so the check run holds none while its checks print or its clerk answers: what
+// it writes to the company's payments and check history before its posting is kept here
+// and written by ApplyHeldRunWrites inside the posting's transaction. Its print rows
+// (APCPRINT, a run id of its own) are written in a short transaction of their own before
+// the pages print. A run killed before its posting committed has written nothing of its
+// payments or history; the next check window removes its print rows as it tells of the
+// unfinished run. On the database server the run keeps its transaction open from its
+// start (row locks only) and nothing is held here.
+
+// Whether the current run holds its writes (set by the run as it starts on a company file,
+// cleared as it ends).
+bool RunWritesHeld();
+void HoldRunWrites(bool hold);
+// The payment of record id `record_id` changed by `change`: at once when the run holds
+// nothing (the payment read by its record id and written back; nothing when it is gone),
+// else kept, in order, for ApplyHeldRunWrites. `as_read` (the payment as the run read it
+// for check `check`) lets ApplyHeldRunWrites find a payment changed meanwhile.
+void WriteRunPayment(Long record_id, const std::function<void(klvdata::APINVPMT_Record&)>& change,
+                     const klvdata::APINVPMT_Record* as_read = nullptr, const std::string& check = {});
+// The check history row in the APCHIST buffer added: at once, or kept (as above).
+void AddRunHistory();
+// Writes what was kept, in the order it was kept, in the thread's open transaction: each
+// payment read by its record id and changed (a payment gone meanwhile is passed over),
+// then the history rows. A payment whose amounts (paid, discount, retention) or vendor are
+// no longer those the run read when it gave it its check was changed at another station
+// while the run printed: it is left as it is and its check number added to `changed`.
+// 0, or the first failed write's code (the caller rolls back).
+int ApplyHeldRunWrites(std::vector<std::string>& changed);
+// Forgets what was kept (an undone run, or once applied).
+void ForgetHeldRunWrites();
 
 // ---- the check print record -----------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/checks/PrintAPCkCustom.hpp"
 #include "klvap/checks/PrintAPLaser.hpp"
+#include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/checks/run/InstantChecks.hpp"
 #include "klvap/checks/run/SwapPaperWindow.hpp"
@@ -30,6 +31,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -251,6 +253,29 @@ struct CheckPrinterScope {
   }
 };
 
+// The pass's print rows built (CreateAPCPrint): false when no print run could be had, or its
+// rows not written. A check run that holds its writes (a company file) builds them in a
+// transaction of their own, committed before the pages print, so that none stays open
+// while they print; their run id goes into the note of the run under way, so that the rows
+// of a run killed before its posting are removed as the next check window tells of it.
+bool build_rows(int mode, klv::rt::Long instant_id) {
+  if (!RunWritesHeld() || klv::db::in_transaction()) {
+    CreateAPCPrint(mode, instant_id);
+    return APCPrintRunID != 0;
+  }
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&klvdata::APCPRINT});  // not had in time: each row is written on its own
+  CreateAPCPrint(mode, instant_id);
+  if (APCPrintRunID == 0) return false;
+  NoteRunPrintRows(APCPrintRunID);
+  if (tx.commit() != 0) {
+    klv::ui::message("The checks could not be prepared for printing: " + WhyFileWorkFailed(), "Checks Not Printed",
+                     MessageIcon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
 // One pass: the records built and printed by the format's layout procedure, then cut.
 PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
   const auto row = FindCheckFormat(CheckFormat.str());
@@ -274,8 +299,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = klvdata::SYS.FormStubLines;
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     StubNoteOnLastLine = 0;
-    CreateAPCPrint(mode, instant_id);
-    if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;  // no print run could be had (the builder said why)
+    if (!build_rows(mode, instant_id)) return PrintChecksOutcome::Failed;  // the builder said why
     fill_company_texts();  // the builder keeps the company's own spelling for the waivers
     klv::report::FRB::REPORTSEARCHPATH = folder;
     klv::report::FRB::REPORTFILENAME = name;
@@ -285,8 +309,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = static_cast<klv::rt::Byte>(row->stub_lines);
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     StubNoteOnLastLine = row->note_on_last_line ? 1 : 0;
-    CreateAPCPrint(mode, instant_id);
-    if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;
+    if (!build_rows(mode, instant_id)) return PrintChecksOutcome::Failed;
     fill_company_texts();
     switch (row->procedure) {
       case LayoutProcedure::AP9020: result = PrintAP9020(); break;

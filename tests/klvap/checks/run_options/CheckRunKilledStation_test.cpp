@@ -20,6 +20,7 @@
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
+#include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "support/own_station.hpp"
@@ -137,8 +138,14 @@ class CheckRunKilledStationTest : public RunOptionsTest {
     klv::rt::fix_clock(kToday, 1);
     USERID = "ADM";
     COMPANYID = "001";
-    // Its run marks stand until the next listing gives them back.
+    // Its run marks stand until the next listing gives them back. All or nothing: unposted,
+    // no payment took a check number and no check history was written.
     EXPECT_EQ(States(), (PaymentStates{.posted = posted ? 1 : 0, .marked = posted ? 2 : 3}));
+    EXPECT_EQ(Count(APCHIST), posted ? 1 : 0) << "check history rows";
+    APINVPMT.clear();
+    ASSERT_EQ(APINVPMT.set(), 0);
+    while (APINVPMT.next() == 0)
+      EXPECT_EQ(APIP.CheckNo.clipped(), APIP.Posted == 1 ? "1001" : "") << "payment " << APIP.RecordID;
     EXPECT_EQ(DeadStationActivity(), "posting A/P Checks");
 
     ScriptDriver s;

@@ -1,13 +1,15 @@
 // A check run in a process of its own, killed while its clerk answers "Did all checks
-// print properly?" or just after its posting was committed; another station writing while
-// the run holds the company's files. Reopened, nothing is half posted or lost, and the
-// next check window says which check numbers may have printed.
+// print properly?" or just after its posting was committed; another station saving while
+// the run's clerk thinks (the run holds no transaction then). Reopened, nothing is half
+// posted or lost, and the next check window says which check numbers may have printed and
+// clears what the run left.
 #include <chrono>
 #include <map>
 #include <thread>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
+#include "klvdata/files/APCHIST.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
@@ -47,24 +49,24 @@ TEST_F(CheckRunProcessTest, KilledAtTheQuestionLeavesNothingButThePaper) {
     klv::rt::fix_clock(kToday, 1);
   });
 
-  // It writes while the clerk thinks: the write waits its busy time-out and is told who
-  // holds the files.
+  // It saves while the clerk thinks, without waiting for the run: the run holds no
+  // transaction on the company's files then.
   USERID = "BOB";
-  klvmisc::InstallLockNotice();
-  klv::db::connection().set_busy_timeout(300);
+  klv::db::connection().set_busy_timeout(2000);
   APVENDOR.clear();
   APV.VendorID = 999;
-  EXPECT_EQ(APVENDOR.add(), klv::db::FileLocked);
-  EXPECT_EQ(klv::db::error(), "The company's files are in use: Ada A. at station " + klv::db::station_name() +
-                                  " is posting A/P Checks.|Please try again when they are finished.");
-  klv::db::set_lock_explainer({});
+  APV.VendorName = "Saved Meanwhile";
+  EXPECT_EQ(APVENDOR.add(), 0) << klv::db::error();
   klv::db::connection().set_busy_timeout(10000);
 
   Kill(pid);
   EXPECT_GT(PrintedJobs(), jobs) << "the checks went to the printer";
   USERID = "ADM";
-  EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(before)) << "no row of the run was kept";
   EXPECT_EQ(States().posted + States().printed, 0);
+  EXPECT_EQ(Count(APCHIST), 0) << "no check history of an unposted run";
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) EXPECT_EQ(APIP.CheckNo.clipped(), "") << "payment " << APIP.RecordID;
 
   // The next check window tells which numbers may have printed, then lists the same checks.
   ScriptDriver s;
@@ -82,6 +84,13 @@ TEST_F(CheckRunProcessTest, KilledAtTheQuestionLeavesNothingButThePaper) {
   s.verify_done();
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  EXPECT_EQ(Count(APCPRINT), 0) << "the killed run's print rows";
+  // The vendor saved meanwhile stays; without it the books are as they were.
+  APVENDOR.clear();
+  APV.VendorID = 999;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(APVENDOR.remove(), 0);
+  EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(before)) << "no row of the run was kept";
   ExpectBooksAgree();
 }
 

@@ -20,6 +20,7 @@
 #include "klvap/checks/run/CheckRun.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/ui/driver.hpp"
+#include "support/own_station.hpp"
 #include "run_options_fixture.hpp"
 
 namespace run_options_test {
@@ -31,7 +32,9 @@ class StationDriver : public ScriptDriver {
  public:
   bool close_when_told = false;
   std::function<void(const std::string&)> told;
+  std::function<void(const klv::ui::MessageBox&)> before_answer;  // called as each box shows
   int message(const klv::ui::MessageBox& box) override {
+    if (before_answer) before_answer(box);
     if (box.title == "Check Run in Progress") {
       if (told) told(box.text);
       return close_when_told ? 2 : 1;
@@ -279,12 +282,84 @@ TEST_F(CheckRunStationsTest, ASecondStationClosesBesideTheRunHeldAtTheQuestion) 
   SecondStationBesideAHeldRun(*this, true);
 }
 
-// A printed check whose payments no longer carry its mark when the run marks them (taken
-// meanwhile: the invoice deselected at another station): the run is undone rather than
-// posting the other checks alone, and the clerk is told which numbers printed.
-TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWithAWord) {
+// Another station (a host name of its own) saves a vendor and a batch's invoice while a
+// station's check run prints (held in its printing) and while its clerk is at "Did all
+// checks print properly?": each save goes through within the few seconds it may wait for
+// another station's write, the run then posts, and every check is posted once.
+TEST_F(CheckRunStationsTest, AnotherStationSavesWhileARunPrintsAndWhileItsClerkAnswers) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  close_company();
+  Station a = StartAt("station-a", "ADM", [](StationDriver& s, auto say, auto wait_go) {
+    const auto print = ck::PrintingRoutines().PrintAPChecks;
+    ck::PrintingRoutines().PrintAPChecks = [print, say, wait_go](int mode) {
+      const int printed = print(mode);
+      say('p');  // printed, the pass not returned yet
+      wait_go();
+      return printed;
+    };
+    s.before_answer = [say, wait_go](const klv::ui::MessageBox& box) {
+      if (box.text != "Did all checks print properly?") return;
+      say('q');
+      wait_go();
+    };
+    s.expect_window("Check Printing").tick("?SelectVendor").select_row("?AvailableList", "Vendor 100").press("?AddOne");
+    PrintAndConfirm(s, "Posted 1 check (1001)");
+  });
+  // The other station: a vendor and an invoice saved, waiting at most 3 seconds for another
+  // station's write. Answers its exit status (0 saved).
+  const auto save_elsewhere = [this](int n) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int status = 1;
+      try {
+        if (!klv_test::BecomeStation("station-b")) ::_exit(4);
+        open_company(root / "co");
+        klv::db::connection().set_busy_timeout(3000);
+        APVENDOR.clear();
+        APV.VendorID = 900 + n;
+        APV.VendorName = "Saved Meanwhile " + std::to_string(n);
+        if (APVENDOR.add() != 0) throw std::runtime_error("vendor: " + klv::db::error());
+        AddBatch(7 + n);
+        g_next_detail = 1000 + 10 * n;  // a line number of its own in each process
+        AddInvoice(7 + n, {.id = static_cast<klv::rt::ULong>(50 + n), .vendor = 200, .lines = {{.amount = 1000}}});
+        status = ::testing::Test::HasFailure() ? 2 : 0;
+        close_company();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "station-b: %s\n", e.what());
+      }
+      ::_exit(status);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  Go(a);
+  ASSERT_EQ(Next(a), 'p') << "the run did not print";
+  EXPECT_EQ(save_elsewhere(0), 0) << "saved while the run printed";
+  Go(a);
+  ASSERT_EQ(Next(a), 'q') << "the run did not ask";
+  EXPECT_EQ(save_elsewhere(1), 0) << "saved while the run's clerk answered";
+  Go(a);
+  EXPECT_EQ(End(a), 0);
+  ExpectPaidOnce({100});
+  for (const int n : {0, 1}) {
+    APINVB.clear();
+    APIB.InvoiceID = 50 + n;
+    EXPECT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0) << "invoice " << 50 + n;
+    APVENDOR.clear();
+    APV.VendorID = 900 + n;
+    EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << "vendor " << 900 + n;
+  }
+}
+
+// A printed check whose payments another station changed while the run printed: taken
+// (no longer carrying its mark when the run marks them: the invoice deselected) or, on a
+// company file, where the run holds no transaction then, its amount changed. The run is
+// undone rather than posting the other checks alone or the check at another amount than
+// it printed, and the clerk is told which numbers printed.
+void AChangedPaymentUndoesTheRun(void (*change)(APINVPMT_Record&)) {
   const auto print = ck::PrintingRoutines().PrintAPChecks;
-  ck::PrintingRoutines().PrintAPChecks = [print](int mode) {
+  ck::PrintingRoutines().PrintAPChecks = [print, change](int mode) {
     const int printed = print(mode);
     std::vector<klv::rt::Long> taken;
     APINVPMT.clear();
@@ -295,7 +370,7 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
       APINVPMT.clear();
       APIP.RecordID = id;
       EXPECT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
-      APIP.Posted = 0;
+      change(APIP);
       EXPECT_EQ(APINVPMT.put(), 0);
     }
     return printed;
@@ -321,10 +396,30 @@ TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWith
   s.verify_done();
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) EXPECT_EQ(APIP.CheckNo.clipped(), "") << "payment " << APIP.RecordID;
   ExpectNoPrintRunLeft();
   ExpectBooksAgree();
 }
 
+TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsWereTakenUndoesTheRunWithAWord) {
+  AChangedPaymentUndoesTheRun([](APINVPMT_Record& p) { p.Posted = 0; });
+}
+
+TEST_F(CheckRunStationsTest, APrintedCheckWhosePaymentsAmountChangedUndoesTheRunWithAWord) {
+  // On the server the run's transaction locks the payments it gave their checks.
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "a company file's run holds no transaction while it prints";
+  // 10.00 less paid, as payment selection leaves it: the payment and its invoice's pending total.
+  AChangedPaymentUndoesTheRun([](APINVPMT_Record& p) {
+    p.AmountPaid.set_units(p.AmountPaid.units() - 1000);
+    APINV.clear();
+    API.InvoiceID = p.InvoiceID;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.PendingPayments.set_units(API.PendingPayments.units() - 1000);
+    ASSERT_EQ(APINV.put(), 0);
+  });
+}
 
 // The server restarted under an open check window (every session of the company ended):
 // the window's check run lock went with its session, and its program takes it again at

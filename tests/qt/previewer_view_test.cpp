@@ -105,7 +105,8 @@ TEST(PreviewerView, AOnePagePreviewAfterABoxOpensWithThePageBoxFocused) {
   list.title = "Check Continuation Sheets";
   list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
   for (int i = 0; i < 5; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
-  ASSERT_EQ(report::print_list(list, pages), 1);
+  ASSERT_EQ(report::print_list(list, pages), 5);  // its rows, all on one page
+  ASSERT_EQ(pages.files().size(), 1u);
   std::string zoom;
   Procedure proc([&] {
     ui::message("The checks printed.", "Check Printing", ui::MessageIcon::Information);

@@ -143,7 +143,9 @@ struct View::Impl {
   std::string base_text, from_text, where_text, sql_first;
   std::vector<Param> params;
   std::vector<OrderItem> order;
-  std::optional<rt::Expression> row_filter;  // evaluated per row
+  std::optional<rt::Expression> filter_expr;  // the filter compiled at open, kept for set()
+  bool test_rows = false;                      // part of the filter is tested on each row
+  const ThreadContext* context = nullptr;      // the thread's the view was prepared on
   bool all_in_sql = true;
   std::string filter_err;
   const Dialect* dialect = nullptr;
@@ -387,6 +389,50 @@ struct View::Impl {
     return std::nullopt;
   }
 
+  // The conditions of the ranges and of the filter compiled at open, with the values
+  // they compare with (bound names' and variables' as they stand now) as parameters. False
+  // when the filter does not translate whole: its rows are then tested in the code, the
+  // parts of a top-level AND that translate still narrowing the query.
+  bool translate(std::vector<std::string>& where) {
+    params.clear();
+    for (auto& r : ranges) {
+      auto found = lookup(r.field);
+      if (!found) throw std::invalid_argument("range names no field of the view: " + r.field);
+      Sql like;
+      like.type = is_text(*found->second) ? Sql::Type::Text : Sql::Type::Num;
+      like.scale = found->second->type == Ref::Type::Decimal ? found->second->places : 0;
+      std::string e = col(found->first, *found->second, 0);
+      auto lo = constant_for(like, r.lo, false);
+      auto hi = constant_for(like, r.hi, false);
+      if (!lo || !hi) throw std::invalid_argument("range values do not fit the field " + r.field);
+      where.push_back(e + " >= " + *lo + " AND " + e + " <= " + *hi);
+    }
+    if (!filter_expr) return true;
+    const Syntax* root = filter_expr->syntax();
+    std::size_t before = params.size();
+    auto whole = root ? condition(*root) : std::optional<std::string>("(1=1)");
+    if (whole) {
+      where.push_back(*whole);
+      return true;
+    }
+    params.resize(before);
+    if (root->kind == Syntax::Kind::Logic && root->op == rt::ExprOp::And) {
+      for (const Syntax& part : root->children) {
+        std::size_t mark = params.size();
+        auto c = condition(part);
+        if (c) where.push_back(*c);
+        else params.resize(mark);
+      }
+    }
+    return false;
+  }
+
+  void set_where(const std::vector<std::string>& where) {
+    where_text.clear();
+    for (std::size_t i = 0; i < where.size(); ++i) where_text += (i ? " AND " : "") + where[i];
+    sql_first = query(true, 0);
+  }
+
   // ---- order
 
   void add_order_text(const std::string& text) {
@@ -584,7 +630,8 @@ int View::prepare() {
     m.conn_gen = c.conn_gen;
     m.params.clear();
     m.order.clear();
-    m.row_filter.reset();
+    m.filter_expr.reset();
+    m.test_rows = false;
     m.all_in_sql = true;
     m.filter_err.clear();
     m.by_ptr.clear();
@@ -660,19 +707,6 @@ int View::prepare() {
     }
 
     // Conditions: ranges, then the filter.
-    std::vector<std::string> where;
-    for (auto& r : m.ranges) {
-      auto found = m.lookup(r.field);
-      if (!found) throw std::invalid_argument("range names no field of the view: " + r.field);
-      Impl::Sql like;
-      like.type = is_text(*found->second) ? Impl::Sql::Type::Text : Impl::Sql::Type::Num;
-      like.scale = found->second->type == Ref::Type::Decimal ? found->second->places : 0;
-      std::string e = m.col(found->first, *found->second, 0);
-      auto lo = m.constant_for(like, r.lo, false);
-      auto hi = m.constant_for(like, r.hi, false);
-      if (!lo || !hi) throw std::invalid_argument("range values do not fit the field " + r.field);
-      where.push_back(e + " >= " + *lo + " AND " + e + " <= " + *hi);
-    }
     std::string ftext = trim(m.filter_text);
     if (!ftext.empty()) {
       rt::Bindings& b = rt::Bindings::current();
@@ -684,37 +718,21 @@ int View::prepare() {
         m.opened = false;
         return report(InvalidFilter, primary, 0, m.filter_err);
       }
-      const Syntax* root = compiled.expression->syntax();
-      std::size_t before = m.params.size();
-      auto whole = root ? m.condition(*root) : std::optional<std::string>("(1=1)");
-      if (whole) {
-        where.push_back(*whole);
-      } else {
-        m.params.resize(before);
-        m.all_in_sql = false;
-        // The parts of a top-level AND that translate still narrow the query.
-        if (root->kind == Syntax::Kind::Logic && root->op == rt::ExprOp::And) {
-          for (const Syntax& part : root->children) {
-            std::size_t mark = m.params.size();
-            auto c = m.condition(part);
-            if (c) where.push_back(*c);
-            else m.params.resize(mark);
-          }
-        }
-        m.row_filter = std::move(*compiled.expression);
-      }
+      m.filter_expr = std::move(*compiled.expression);
     }
+    std::vector<std::string> where;
+    m.all_in_sql = m.translate(where);
+    m.test_rows = !m.all_in_sql;
 
     m.base_text = "SELECT " + select;
     for (std::size_t i = 0; i < m.order.size(); ++i) m.base_text += ", " + m.order[i].expr;
     m.base_text += " FROM " + from;
     m.from_text = from;
-    m.where_text.clear();
-    for (std::size_t i = 0; i < where.size(); ++i) m.where_text += (i ? " AND " : "") + where[i];
-    m.sql_first = m.query(true, 0);
+    m.set_where(where);
     conn.prepare(m.sql_first);
     m.opened = true;
     m.conn_gen = c.conn_gen;
+    m.context = &c;
   } catch (const DbError& e) {
     m.opened = false;
     return report(e.code(), primary, e.driver_code(), e.what());
@@ -727,8 +745,28 @@ int View::prepare() {
 }
 
 int View::set() {
-  if (!impl_->opened) return report(RecordNotAvailable, impl_->srcs[0].file);
-  // Bound names are read again: a changed value takes effect from here.
+  Impl& m = *impl_;
+  if (!m.opened) return report(RecordNotAvailable, m.srcs[0].file);
+  // Bound names are read again: a changed value takes effect from here. A filter that
+  // translated whole is translated again with the new values (its columns and order as
+  // prepared); what then no longer translates whole is prepared afresh.
+  if (m.all_in_sql) {
+    try {
+      ThreadContext& c = thread_context();
+      if (m.context == &c && m.conn_gen == c.conn_gen) {
+        std::vector<std::string> where;
+        if (m.translate(where)) {
+          m.set_where(where);
+          thread_connection(c).prepare(m.sql_first);
+          return rewind();
+        }
+      }
+    } catch (const DbError& e) {
+      return report(e.code(), m.srcs[0].file, e.driver_code(), e.what());
+    } catch (const std::invalid_argument&) {
+      // Prepared afresh below, which reports it.
+    }
+  }
   int rc = prepare();
   if (rc != 0) return rc;
   return rewind();
@@ -836,7 +874,7 @@ int View::step(bool forward) {
         s.file->record_ops().copy(fs.loaded.at(0), s.page.at(i));
         fs.have_loaded = fs.cur_pos != 0;
       }
-      if (!m.row_filter || m.row_filter->test()) return report(0, primary);
+      if (!m.test_rows || m.filter_expr->test()) return report(0, primary);
     }
   } catch (const DbError& e) {
     return report(e.code(), primary, e.driver_code(), e.what());

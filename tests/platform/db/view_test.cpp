@@ -1,4 +1,5 @@
 // Views: joins, order texts, ranges, projection, paging and filters run in SQL or per row.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,31 @@ TEST_F(ViewTest, ABoundNameTakesItsNewValueWhenTheViewIsSetAgain) {
     while (v.next() == 0) again.push_back(std::to_string(TV.VendorID) + "/");
     EXPECT_EQ(again, (S{"1/", "2/", "3/", "4/"})) << f;
   }
+}
+
+// A view set again with a value its query cannot compare (a text outside plain ASCII is
+// ordered in the code) or with one it can again reads what a view opened afresh reads;
+// several values in turn, on views of one and of many rows a page.
+TEST_F(ViewTest, AViewSetAgainReadsAsAFreshOneWhateverTheNewValue) {
+  std::string from;
+  klv::rt::Bindings::Scope scope;
+  klv::rt::Bindings::current().bind("LOC:From", std::function<klv::rt::Value()>([&] { return klv::rt::Value(from); }));
+  for (const char* f : {"TV:VendorName >= LOC:From", "TV:VendorName >= LOC:From OR TV:VendorID = 1"})
+    for (int page : {1, 100}) {
+      db::View v(TVENDOR);
+      v.order(TVENDOR.KeyVendorID).filter(f).page_size(page);
+      from = "B";
+      ASSERT_EQ(v.open(), 0);
+      for (const char* value : {"B", "Caf\xE9", "acme", "Caf\xE9", "b"}) {
+        from = value;
+        ASSERT_EQ(v.set(), 0);
+        S again;
+        while (v.next() == 0) again.push_back(std::to_string(TV.VendorID) + "/");
+        db::View fresh(TVENDOR);
+        fresh.order(TVENDOR.KeyVendorID).filter(f);
+        EXPECT_EQ(again, rows(fresh)) << f << " " << value;
+      }
+    }
 }
 
 TEST_F(ViewTest, ReadingBackwardsAndRepositioningOnARecord) {

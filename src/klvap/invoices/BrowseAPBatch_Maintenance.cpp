@@ -37,6 +37,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::invoices {
 
@@ -306,6 +307,36 @@ bool PayrollTarget(unsigned batch) {
   return false;
 }
 
+// The invoices of the batch on file, in `ids`; answers what keeps the batch from being
+// deleted ("billing", "instant check": the last such invoice decides), or nothing.
+std::string BatchInvoices(const std::string& batch_no, std::vector<ULong>& ids) {
+  std::string reason;
+  klv::abc::BufferGuard keep(APIB);
+  APINVB.clear();
+  APIB.BatchNo = batch_no;
+  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+  while (APINVB.next() == 0 && clip(APIB.BatchNo) == batch_no) {
+    ids.push_back(APIB.InvoiceID);
+    if (APIB.UPBINVOICEID != 0) reason = "billing";
+    if (APIB.Prepaid == 1 && APIB.ChecksPrinted != 0) reason = "instant check";
+  }
+  return reason;
+}
+
+// Tells why the batch is not deleted: one of BatchInvoices' reasons, or a sentence.
+void RefuseBatchDelete(const std::string& reason) {
+  BeepIfAudible();
+  klv::ui::message(reason == "billing"
+                       ? "This batch contains at least one Subcontract Invoice |which was created by an A/R Unit "
+                         "Price Billing.  This |invoice cannot be deleted here.  To delete this invoice, |delete the "
+                         "unposted Accounts Receivable Invoice displayed |in the A/R Invoices screen."
+                   : reason == "instant check"
+                       ? "This batch contains at least one invoice for which an |'Instant Check' has been printed.  "
+                         "This invoice must|be deleted individually before the batch can be deleted."
+                       : reason,
+                   "Cannot Delete Batch", MessageIcon::Exclamation);
+}
+
 }  // namespace
 
 void RunDeleteStep(char step, DeleteCascade& cascade) {
@@ -504,30 +535,14 @@ int BatchBrowse::DeleteBatch() {
   const unsigned batch = APB.BatchID;
   const std::string batch_no = BatchNoText(batch);
   const bool payroll = PayrollTarget(batch);
-  // The refusals, from the invoices of the batch on file (not the rows the list shows).
-  std::string reason;
-  std::vector<ULong> ids;
+  // The refusals, from the invoices of the batch on file (not the rows the list shows): the
+  // clerk's first word; they are read again inside the delete.
   {
-    klv::abc::BufferGuard keep(APIB);
-    APINVB.clear();
-    APIB.BatchNo = batch_no;
-    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-    while (APINVB.next() == 0 && clip(APIB.BatchNo) == batch_no) {
-      ids.push_back(APIB.InvoiceID);
-      if (APIB.UPBINVOICEID != 0) reason = "billing";
-      if (APIB.Prepaid == 1 && APIB.ChecksPrinted != 0) reason = "instant check";
+    std::vector<ULong> ids;
+    if (const std::string reason = BatchInvoices(batch_no, ids); !reason.empty()) {
+      RefuseBatchDelete(reason);
+      return RequestCancelled;
     }
-  }
-  if (!reason.empty()) {
-    BeepIfAudible();
-    klv::ui::message(reason == "billing"
-                         ? "This batch contains at least one Subcontract Invoice |which was created by an A/R Unit "
-                           "Price Billing.  This |invoice cannot be deleted here.  To delete this invoice, |delete the "
-                           "unposted Accounts Receivable Invoice displayed |in the A/R Invoices screen."
-                         : "This batch contains at least one invoice for which an |'Instant Check' has been printed.  "
-                           "This invoice must|be deleted individually before the batch can be deleted.",
-                     "Cannot Delete Batch", MessageIcon::Exclamation);
-    return RequestCancelled;
   }
   bool batch_too = false;
   if (payroll) {
@@ -548,34 +563,60 @@ int BatchBrowse::DeleteBatch() {
   DeleteCascade cascade;
   cascade.single = false;
   cascade.batch_too = batch_too;
+  // One transaction for the invoices and the batch row, under the lock that an import, an
+  // invoice save or a copy into the batch takes before it reads the batch: what such a
+  // write committed first is read here and deleted with the rest; a write after it finds
+  // the batch gone. No invoice is left behind in a batch that is not on file.
+  std::string refused;
+  bool batch_on_file = false;
+  int response = RequestCancelled;
   {
     klv::ui::WaitCursor wait;
     klv::db::Transaction tx;
     (void)tx.begin(5, {&PODETAIL, &PODETSER, &POREC, &APINV, &GLAMORT, &APDETB, &APDETPMB, &APINVPMB, &IMAGES, &NOTES,
-                       &USERLOG, &APINVB});
-    klv::abc::BufferGuard keep(APIB);
-    for (ULong id : ids) {
-      APINVB.clear();
-      APIB.InvoiceID = id;
-      if (APINVB.get(APINVB.KeyInvoiceID) != 0) continue;
-      for (char step : {'A', 'B', 'C', 'G', 'H', 'D', 'E', 'F', 'I'}) RunDeleteStep(step, cascade);
+                       &USERLOG, &APINVB, &APBATCH});
+    // A delete that goes on without its transaction (not had in time) reads the batch all the same.
+    if (const int rc = klvmisc::HoldInvoiceBatchLock(static_cast<long>(batch)); rc != 0 && rc != klv::db::NoTransaction)
+      refused = rc == klv::db::FileLocked ? "Invoices are being added to batch " + batch_no +
+                                                " at another station.  Nothing was deleted.|Please try again when "
+                                                "they are saved."
+                                          : klv::db::error() + " Locking APBatch";
+    std::vector<ULong> ids;
+    if (refused.empty()) refused = BatchInvoices(batch_no, ids);
+    if (refused.empty()) {
+      klv::abc::BufferGuard keep(APIB);
+      for (ULong id : ids) {
+        APINVB.clear();
+        APIB.InvoiceID = id;
+        if (APINVB.get(APINVB.KeyInvoiceID) != 0) continue;
+        for (char step : {'A', 'B', 'C', 'G', 'H', 'D', 'E', 'F', 'I'}) RunDeleteStep(step, cascade);
+      }
     }
-    if (tx.owns() && tx.commit() != 0) {
+    // The batch goes in the same transaction, through the batch form's delete, which joins it.
+    batch_on_file = refused.empty() && batch_too && ReadBatch(batch);
+    if (batch_on_file) {
+      if (GLO::LogUserActivity == 2) LogActivity("Deleted invoice batch (" + batch_no + ") " + clip(APB.Description));
+      response = BRW3.BrowseClass::Ask(DeleteRecord);
+    }
+    if (!refused.empty() || (batch_on_file && response != RequestCompleted)) {
+      tx.rollback();
+      cascade.images.clear();
+      response = RequestCancelled;
+    } else if (tx.owns() && tx.commit() != 0) {
       klv::ui::message(klv::db::error() + " Deleting APInvB");
       cascade.images.clear();
+      response = RequestCancelled;
     }
   }
+  if (!refused.empty()) RefuseBatchDelete(refused);
   RemoveAttachmentFiles(cascade);
   BRW1.ResetQueue(true);
-  if (!batch_too) {
+  // The batch's list shows the file as it stands (the delete's own refresh already did).
+  if (response == RequestCompleted)
+    UntagBatchId(batch);
+  else
     BRW3.ResetQueue(true);
-    return RequestCancelled;
-  }
-  if (!ReadBatch(batch)) return RequestCancelled;
-  if (GLO::LogUserActivity == 2) LogActivity("Deleted invoice batch (" + batch_no + ") " + clip(APB.Description));
-  UntagBatchId(batch);
-  const int response = BRW3.BrowseClass::Ask(DeleteRecord);
-  ShowBatchSecurity();
+  if (batch_on_file) ShowBatchSecurity();
   return response;
 }
 

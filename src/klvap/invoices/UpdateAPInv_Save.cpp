@@ -22,7 +22,9 @@
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -34,6 +36,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::invoice_form {
 
@@ -43,6 +46,29 @@ using klv::rt::Dec;
 namespace {
 
 std::string failure(const std::string& what) { return klv::db::error() + what; }
+
+// The order the invoice in APIB links to, when it makes that link now (an invoice on file
+// that already carries it keeps it): taken under the order's lock and read again. "" when
+// on file, else why the invoice is not saved.
+std::string OrderStillOnFile() {
+  const klv::rt::ULong poid = APIB.POID;
+  if (poid == 0) return {};
+  if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(poid)); rc != 0 && rc != klv::db::NoTransaction)
+    return failure(" Locking POMaster");
+  {
+    const klv::abc::BufferGuard keep(APIB);
+    const klv::rt::ULong id = APIB.InvoiceID;
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    if (APINVB.get(APINVB.KeyInvoiceID) == 0 && APIB.POID == poid) return {};
+  }
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.POID = static_cast<klv::rt::Long>(poid);
+  if (POMASTER.get(POMASTER.KeyPOID) == 0) return {};
+  return "The purchase order this invoice reconciles is no longer on file: it was deleted at another station.|"
+         "The invoice was not saved.";
+}
 
 std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) { return klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice); }
 
@@ -125,6 +151,9 @@ klv::ui::Level Form::TakeOK() {
     // into a batch another station posted or deleted since the form opened.
     if (std::string e = invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved."); !e.empty())
       return e;
+    // The order it reconciles, under the lock the order's delete takes: a delete at another
+    // station either sees this invoice or has removed the order before the link is made.
+    if (std::string e = OrderStillOnFile(); !e.empty()) return e;
     if (invoices::ReconcilePO) {
       if (std::string e = ConvertPOLines(); !e.empty()) return e;
     } else {

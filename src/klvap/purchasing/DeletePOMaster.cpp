@@ -27,6 +27,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 
@@ -68,9 +69,13 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     klv::db::Transaction tx;
     const int rc = tx.begin_all(kWaitSeconds);
     if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
-    // Read again inside the transaction: an invoice reconciled to the order at another
-    // station since the browse looked keeps the order.
-    if (ReconciledByUnpostedInvoice(order.POID)) e = std::string(kOrderBeingReconciled);
+    // Read again inside the transaction, under the lock an invoice's save takes before it
+    // links to the order: an invoice reconciled to the order at another station since the
+    // browse looked, or being saved now, keeps the order.
+    if (const int lock = klvmisc::HoldPurchaseOrderLock(static_cast<long>(order.POID));
+        lock != 0 && lock != klv::db::NoTransaction)
+      e = klv::db::error() + " Locking POMaster";
+    if (e.empty() && ReconciledByUnpostedInvoice(order.POID)) e = std::string(kOrderBeingReconciled);
     if (e.empty()) e = ReverseOrder();
     if (e.empty() && GLO::LogUserActivity == 2) e = AddActivityLine("Deleted Purchase Order");
     if (e.empty()) {

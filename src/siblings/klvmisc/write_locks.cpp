@@ -20,6 +20,8 @@ int HoldInvoiceNumbersLock() { return hold("invoice numbers"); }
 
 int HoldInvoiceBatchLock(long batch) { return hold("invoice batch " + std::to_string(batch)); }
 
+int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_string(poid)); }
+
 int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
 }  // namespace klvmisc

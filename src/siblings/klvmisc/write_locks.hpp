@@ -7,8 +7,8 @@
 // holds the file's write lock (klv::db::hold_transaction_lock). Each answers 0, or that
 // function's code (32 when the lock was not had within the transaction's time-out).
 //
-// Order: a writer that takes several takes the numbers' lock before a batch's, and the
-// batches' locks in ascending batch order.
+// Order: a writer that takes several takes the numbers' lock before a batch's, the
+// batches' locks in ascending batch order, and a batch's before an order's.
 namespace klvmisc {
 
 // The invoice numbers of the company's vendors: taken by a writer that adds invoices
@@ -19,6 +19,10 @@ int HoldInvoiceNumbersLock();
 // that it is on file, and by the posting or removal of the batch before it reads the
 // batch's invoices.
 int HoldInvoiceBatchLock(long batch);
+
+// One purchase order: taken by a writer that links an invoice to the order after checking
+// that it is on file, and by the order's delete before it reads the invoices reconciling it.
+int HoldPurchaseOrderLock(long poid);
 
 // The purchase order numbers: taken by a writer that adds orders under numbers it checked
 // are free.

@@ -3,16 +3,20 @@
 // the other imports; an invoice import and the posting of its batch at the same moment, or
 // the posting while the import is held at its preview. Afterwards the rows are counted
 // against the file (each number once, no invoice in a batch that is not on file) and the
-// ledger's invariants hold. On the database server too (klvap_import_writes).
+// ledger's invariants hold. The delete of a batch at the browse beside an import into it, at
+// the same moment or held at its question while the import writes. On the database server
+// too (klvap_import_writes).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../posting/posting_fixture.hpp"
 #include "batch_books.hpp"
@@ -21,7 +25,9 @@
 #include "klvap/interchange/InvoiceImportFiles.hpp"
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 #include "klvap/interchange/POImportWrite.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
+#include "platform/ui/script_driver.hpp"
 #include "support/own_station.hpp"
 
 namespace interchange_import_stations_test {
@@ -102,7 +108,10 @@ class ImportStationsTest : public ::testing::Test {
     char c = 0;
     EXPECT_EQ(::read(s.ready, &c, 1), 1);
   }
+  // The word is a byte: a station started later holds a copy of this pipe's end, so that
+  // closing it alone would not be seen until that station ended.
   static void Go(Station& s) {
+    EXPECT_EQ(::write(s.go, "g", 1), 1);
     ::close(s.go);
     s.go = -1;
   }
@@ -322,6 +331,86 @@ TEST_F(ImportStationsTest, AnImportAndThePostingOfItsBatchLeaveNoInvoiceOutsideA
     long unposted = 0;  // the posting took the batch whole, or the import wrote nothing
     while (APINVB.next() == 0) ++unposted;
     EXPECT_EQ(unposted, 0);
+  }
+}
+
+// The delete of a batch with its invoices (the browse's "Batch" answer) and an import into
+// that batch at another station: held at the delete's question while the import writes,
+// the delete takes the imported invoices with the batch; brought to the write at once, the
+// import's invoices go with the batch or the import finds the batch gone. Either way no
+// invoice or line is left behind in a batch that is not on file.
+TEST_F(ImportStationsTest, AnImportAndTheDeleteOfItsBatchLeaveNoInvoiceOutsideABatch) {
+  constexpr int kInvoices = 300;
+  const fs::path at_question = root / "at-question", imported = root / "imported";
+  int round = 0;
+  for (const Meeting meeting : {Meeting::FirstHeldAtItsPreview, Meeting::Together, Meeting::Together}) {
+    const bool held = meeting == Meeting::FirstHeldAtItsPreview;
+    const std::string prefix = "D" + std::to_string(++round) + "-";
+    SCOPED_TRACE(prefix);
+    AddBatch(7);
+    Invoice old;
+    old.id = static_cast<klv::rt::ULong>(90000 + round);
+    old.number = prefix + "OLD";
+    old.lines = {Line{.amount = 2500}};
+    AddInvoice(7, old);
+    InvoiceFile(prefix, kInvoices);
+    // The clerk at the browse deletes the batch with its invoices; held, the question waits
+    // until the other station's import is committed.
+    const auto delete_batch = [&](int) {
+      klv::ui::ScriptDriver script;
+      script.press("?DELETE:3")
+          .then([&](klv::ui::Window&) {
+            if (!held) return;
+            std::ofstream{at_question};
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(imported) && std::chrono::steady_clock::now() < until)
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          })
+          .answer("Batch", "Do you wish to delete just the invoices, or |both the invoices and the batch?")
+          .press("?CLOSE");
+      klvap::BrowseAPBatch();
+      return std::string(script.done() ? "done" : "not done");
+    };
+    close_company();
+    Station a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
+    Station b = Start("STATION-B", [] { return 0; }, delete_batch);
+    WaitReady(a);
+    WaitReady(b);
+    if (held) {
+      Go(b);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!fs::exists(at_question) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_TRUE(fs::exists(at_question)) << "the delete did not come to its question";
+      Go(a);
+      End(a);
+      std::ofstream{imported};
+    } else {
+      Go(a);
+      Go(b);
+      End(a);
+    }
+    End(b);
+    fs::remove(at_question);
+    fs::remove(imported);
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+    const std::string a_said = Said("STATION-A"), b_said = Said("STATION-B");
+    EXPECT_EQ(b_said, "done");
+    if (held) {
+      EXPECT_EQ(a_said, std::to_string(kInvoices) + " 0 ");  // the batch was there throughout
+    } else if (a_said.rfind("0 0 Batch 7 is no longer on file", 0) != 0) {
+      EXPECT_EQ(a_said, std::to_string(kInvoices) + " 0 ");  // written first, deleted with the batch
+    }
+    // Counted on file: the batch, every invoice of it and every line are gone.
+    EXPECT_EQ(InvoiceNumbers(prefix).size(), 0u);
+    APBATCH.clear();
+    APB.BatchID = 7;
+    EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
+    EXPECT_EQ(APINVB.records(), 0);
+    EXPECT_EQ(APDETB.records(), 0);
+    ExpectNothingOutsideABatch();
   }
 }
 

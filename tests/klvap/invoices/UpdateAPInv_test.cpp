@@ -437,6 +437,29 @@ TEST_F(UpdateAPInvTest, AnInvoiceIsNotSavedIntoABatchGoneMeanwhile) {
   EXPECT_FALSE(read_invoice(id));
 }
 
+// The order the invoice links to deleted at another station while the invoice was entered:
+// the save reads the order again under its lock and refuses.
+TEST_F(UpdateAPInvTest, AnInvoiceIsNotSavedWithALinkToAnOrderGoneMeanwhile) {
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "PO-GONE-1")
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        add_line(id, {"40.00"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+        APIB.POID = 99;          // an order no longer on file
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK")
+      .answer("&OK", "The purchase order this invoice reconciles is no longer on file: it was deleted at another "
+                     "station.|The invoice was not saved.")
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  EXPECT_FALSE(read_invoice(id));
+}
+
 // The due date the terms give lies in the next century of the two-digit years the entry
 // shows (12/31/45 + 30 days is 1/30/46, which the entry would read as 1946): the save
 // keeps the date the terms gave.

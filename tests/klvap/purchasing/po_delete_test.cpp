@@ -5,9 +5,11 @@
 // orders an unposted invoice reconciles, highlighted and tagged.
 #include "klvap/purchasing/DeletePOMaster.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -17,7 +19,11 @@
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "po_actions_fixture.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/transaction.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/stations_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_po_delete_test {
@@ -215,6 +221,57 @@ TEST_F(DeleteTest, ACommitmentTakesOffItsContractLessInvoicedAndABatchInvoiceRef
   EXPECT_FALSE(removed);
   EXPECT_EQ(rows_of(3), 5u);
   EXPECT_EQ(budgets(), before);
+}
+
+// An invoice being saved with a link to P-300 at one station (its transaction open, the
+// order's lock taken as the invoice form's save takes it) while another station deletes
+// P-300: the delete waits for the save and then refuses, so that the order, its lines and
+// what they booked stay with the invoice that reconciles them.
+TEST_F(DeleteTest, AnOrderDeletedWhileAnInvoiceLinkingItIsSavedIsKept) {
+  const std::filesystem::path folder = root / "co";
+  const std::filesystem::path held = root / "held";
+  const auto before = budgets();
+  const auto said = klv_test::RunStations(folder, 2, "ADM", [held](int station, std::ostream& out) {
+    if (station == 0) {
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldPurchaseOrderLock(3) != 0) {
+        out << "not held";
+        return;
+      }
+      APINVB.clear();
+      APIB.InvoiceID = 71;
+      APIB.BatchNo = "1";
+      APIB.VendorID = 100;
+      APIB.POID = 3;
+      if (APINVB.add() != 0) out << "not added ";
+      std::ofstream{held};
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the save's other steps
+      out << (tx.commit() == 0 ? "saved" : "not saved");
+      return;
+    }
+    while (!std::filesystem::exists(held)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    POMASTER.clear();
+    POM.POID = 3;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) {
+      out << "not on file";
+      return;
+    }
+    out << klvap::purchasing::DeleteOrder(
+        [] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; });
+  }, true);
+  klvdata::open_company(folder);
+  USERID = "ADM";
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], "saved");
+  EXPECT_EQ(said[1], klvap::purchasing::kOrderBeingReconciled);
+  POMASTER.clear();
+  POM.POID = 3;
+  EXPECT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_EQ(rows_of(3), 5u);
+  EXPECT_EQ(budgets(), before);
+  APINVB.clear();
+  APIB.InvoiceID = 71;
+  EXPECT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
 }
 
 }  // namespace

@@ -239,11 +239,16 @@ TEST_F(CheckRunStationsTest, TwoStationsStartedTogetherPostEachCheckOnce) {
   Go(a);
   Go(b);
   // The one that opened second was told and waited (none when the first had ended by then).
+  // The first writes its note just after it takes the lock: read in between, the note names
+  // nobody, and so does the sentence.
   for (Station* s : {&a, &b}) {
     const char c = Next(*s);
     EXPECT_TRUE(c == 't' || c == 0) << c;
     if (c == 't') {
-      EXPECT_EQ(Line(*s).rfind("A check run is in progress at ", 0), 0u);
+      const std::string told = Line(*s);
+      EXPECT_TRUE(told.rfind("A check run is in progress at ", 0) == 0 ||
+                  told == "Checks are being printed at another station right now (a check run or an instant check).")
+          << told;
     }
   }
   EXPECT_EQ(End(a), 0);

@@ -2,6 +2,7 @@
 // The words of a PDF with the height each prints in, as pdftotext -bbox gives them: a test
 // that a printout keeps one size across its columns compares them.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -26,7 +27,9 @@ inline std::vector<std::pair<std::string, double>> pdf_word_heights(const std::f
                       close = html.find("</word>", at);
     if (a == std::string::npos || b == std::string::npos || open == std::string::npos || close == std::string::npos)
       break;
-    const double height = std::stod(html.substr(b + ymax.size())) - std::stod(html.substr(a + ymin.size()));
+    // Read in place: a copy of the rest of the document for each number made this quadratic.
+    const double height =
+        std::strtod(html.c_str() + b + ymax.size(), nullptr) - std::strtod(html.c_str() + a + ymin.size(), nullptr);
     out.emplace_back(html.substr(open + 1, close - open - 1), height);
   }
   return out;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -87,7 +88,9 @@ std::vector<Word> pdf_words(const fs::path& path) {
   const auto number = [&](std::size_t at, const char* name) {
     const std::string key = std::string(name) + "=\"";
     const std::size_t p = html.find(key, at);
-    return p == std::string::npos ? 0.0 : std::stod(html.substr(p + key.size()));
+    // Read in place: a copy of the rest of the document for each number made the reading
+    // quadratic in the document (minutes under the sanitizers).
+    return p == std::string::npos ? 0.0 : std::strtod(html.c_str() + p + key.size(), nullptr);
   };
   for (std::size_t at = 0; at < html.size();) {
     const std::size_t next_page = html.find("<page ", at), next_word = html.find("<word ", at);
@@ -594,11 +597,30 @@ class DemoPrintouts : public ::testing::Test {
   }
 };
 
+// The families in each user font, a test a font: the long families' fonts then spread over
+// the runs side by side (the sanitizers' shares among them) instead of one test holding up
+// the end of a run.
+class DemoPrintoutsInFont : public DemoPrintouts, public ::testing::WithParamInterface<UserFont> {
+ protected:
+  void print_in_font(const reports::FormatFamily& family, const WordCheck& check = {}) {
+    print_family(family, check, {GetParam()});
+  }
+};
 // The analysis on the demo without its history, and with it (paid invoices, checks, holds).
-class DemoPrintoutsBase : public DemoPrintouts {
+class DemoPrintoutsBaseInFont : public DemoPrintoutsInFont {
  protected:
   bool with_history() const override { return false; }
 };
+void PrintTo(const UserFont& font, std::ostream* os) {
+  *os << (*font.face ? font.face : "the layout's font") << " " << font.size;
+}
+std::string font_test_name(const ::testing::TestParamInfo<UserFont>& info) {
+  std::string name = *info.param.face ? info.param.face : "LayoutFont";
+  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+  return info.param.size ? name + std::to_string(info.param.size) : name;
+}
+INSTANTIATE_TEST_SUITE_P(Fonts, DemoPrintoutsInFont, ::testing::ValuesIn(user_fonts), font_test_name);
+INSTANTIATE_TEST_SUITE_P(Fonts, DemoPrintoutsBaseInFont, ::testing::ValuesIn(user_fonts), font_test_name);
 
 // A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
 // the vendor's whole name: a name is cut only where something prints after it. The words a
@@ -619,19 +641,19 @@ void CheckAnalysisWords(const std::string& name, const UserFont&, const std::vec
         << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
   }
 }
-TEST_F(DemoPrintoutsBase, PostedInvoiceAnalysis) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
-TEST_F(DemoPrintouts, PostedInvoiceAnalysisWithTheHistory) { print_family(reports::AgingFamily(), CheckAnalysisWords); }
-TEST_F(DemoPrintouts, OpenAsOf) {
-  print_family(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+TEST_P(DemoPrintoutsBaseInFont, PostedInvoiceAnalysis) { print_in_font(reports::AgingFamily(), CheckAnalysisWords); }
+TEST_P(DemoPrintoutsInFont, PostedInvoiceAnalysisWithTheHistory) { print_in_font(reports::AgingFamily(), CheckAnalysisWords); }
+TEST_P(DemoPrintoutsInFont, OpenAsOf) {
+  print_in_font(reports::AsOfFamily(), [](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     EXPECT_EQ(cut_terms(words), std::vector<std::string>{}) << name;
   });
 }
-TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
-TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
+TEST_P(DemoPrintoutsInFont, ProofListing) { print_in_font(reports::ProofFamily()); }
+TEST_P(DemoPrintoutsInFont, TaxReport) { print_in_font(reports::TaxReportFamily()); }
 // A vendor's insurance lines (the expiration's document, the carrier, the policy number) print
 // whole in every font: "Performance Bo" for a performance bond, a policy number short of its
 // last digits.
-TEST_F(DemoPrintouts, VendorLists) {
+TEST_P(DemoPrintoutsInFont, VendorLists) {
   std::set<std::string> terms;
   const auto add = [&terms](const std::string& text) {
     for (auto& word : words_of(text)) terms.insert(std::move(word));
@@ -646,7 +668,7 @@ TEST_F(DemoPrintouts, VendorLists) {
     for (auto& word : words_of(klv::rt::clip(APV.VendorName.str()))) name_words.insert(std::move(word));
   }
   ASSERT_TRUE(terms.count("Performance") && terms.count("Bond"));
-  print_family(reports::VendorListFamily(), [&](const std::string& name, const UserFont&, const std::vector<Word>& words) {
+  print_in_font(reports::VendorListFamily(), [&](const std::string& name, const UserFont&, const std::vector<Word>& words) {
     // A vendor's name cut at the next column of a list ("Tideline Lumber & Har") is the
     // names' own rule, not an insurance line's.
     EXPECT_EQ(cut_terms(words, terms, name_words), std::vector<std::string>{}) << name;
@@ -676,14 +698,14 @@ TEST_F(DemoPrintouts, VendorListsInTallerFaces) {
       }
   }, {{"URW Bookman", 10}, {"URW Gothic", 10}});
 }
-TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
+TEST_P(DemoPrintoutsInFont, SubcontractReport) { print_in_font(klvap::subcontracts::SubStatFamily()); }
 // The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
 // face at its size: in Liberation Sans 9 each at least nine tenths as wide as it is in that
 // face (digits 0.556 of a point size, points and commas 0.278). In every font the amounts of
 // one column of a page (ending within half a point of each other) print in one face at one
 // size (pdftohtml's fonts), not each shrunk as far as its own digits needed.
-TEST_F(DemoPrintouts, PurchaseOrderListing) {
-  print_family(klvap::purchasing::POListingFamily(), [](const std::string& name, const UserFont& font,
+TEST_P(DemoPrintoutsInFont, PurchaseOrderListing) {
+  print_in_font(klvap::purchasing::POListingFamily(), [](const std::string& name, const UserFont& font,
                                                         const std::vector<Word>& words) {
     const auto is_figure = [](const Word& w) {
       return !w.text.empty() && w.text.find_first_not_of("0123456789,.-$()") == std::string::npos &&
@@ -713,8 +735,8 @@ TEST_F(DemoPrintouts, PurchaseOrderListing) {
     }
   });
 }
-TEST_F(DemoPrintouts, CheckRegister) {
-  print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });
+TEST_P(DemoPrintoutsInFont, CheckRegister) {
+  print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); }, {}, {GetParam()});
 }
 
 }  // namespace

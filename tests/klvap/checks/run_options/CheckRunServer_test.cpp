@@ -307,7 +307,14 @@ TEST_P(CheckRunLostTest, TheRunEndsWithOneBoxOrGoesOnAndTheBooksHold) {
   ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
   EXPECT_EQ(GLM.NextCheckNo, undone ? 1001 : 1004);
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
-  ExpectNoPrintRunLeft();
+  EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
+  EXPECT_EQ(ck::APCPrintRunID, 0);
+  // Numbers reserved through a session the server ended with the others cannot be given
+  // back through it: they are left to this program's end (they hold back their numbers
+  // only). Else none is left.
+  for (const klv::db::ReservationRow& r : klv::db::reservations()) {
+    EXPECT_TRUE(at.cut == Cut::All && r.pid == ::getpid()) << r.reservation.table << " " << r.reservation.number;
+  }
   ExpectBooksAgree();
 }
 

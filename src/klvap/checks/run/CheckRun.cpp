@@ -619,13 +619,15 @@ void Undo(CheckOptionsFields& f) {
 // The run undone because its connection to the database server was lost (a restart, or
 // its session ended): its transaction went with the connection, so nothing of it was
 // written. One box says so, with the numbers that printed when any did.
-void TellRunLost(CheckOptionsFields& f, const std::string& lost, bool printed) {
-  const std::string numbers = printed ? PrintedNumbers() : std::string();
+// A preview says so of itself: it marks and posts nothing either way.
+void TellRunLost(CheckOptionsFields& f, const std::string& lost, bool printed, bool preview = false) {
+  const std::string numbers = printed && !preview ? PrintedNumbers() : std::string();
   Undo(f);
   std::string why = lost;
   while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
-  klv::ui::message(why + ", so this check run was undone: no payment was marked or posted, and the check and voucher "
-                         "numbers stay as they were." +
+  klv::ui::message(why + (preview ? std::string(", so the preview of the check run was ended: nothing was marked or posted.")
+                                  : std::string(", so this check run was undone: no payment was marked or posted, and "
+                                                "the check and voucher numbers stay as they were.")) +
                        (numbers.empty() ? std::string()
                                         : "|These numbers printed: " + numbers +
                                               "||Void or destroy these checks before printing checks again."),
@@ -1125,6 +1127,11 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     DECIMALVARIABLE = 0;
     const int printed = r.PrintAPChecks(CheckRunPrint);
     PREVIEWCHECKS = was_preview;
+    if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+      TellRunLost(f, lost, false, true);
+      PreviewEnded();
+      return RunEnd::Undone;
+    }
     if (printed != static_cast<int>(PrintChecksOutcome::Printed)) {
       Undo(f);
       PreviewEnded();
@@ -1152,6 +1159,11 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     return RunEnd::Undone;
   }
   MarkPaidPayments();
+  if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+    TellRunLost(f, lost, false, true);
+    PreviewEnded();
+    return RunEnd::Undone;
+  }
   GLOBALDATE = CheckDate;
   POSTTYPE = 6;
   DECIMALVARIABLE = 1;

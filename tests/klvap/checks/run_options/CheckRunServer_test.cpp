@@ -123,6 +123,36 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
   ExpectBooksAgree();
 }
 
+// The same in a preview: one box, and the window as it was.
+TEST_F(CheckRunServerTest, AConnectionLostAsThePreviewPrintsEndsItWithOneBox) {
+  const auto print = ck::PrintingRoutines().PrintAPChecks;
+  struct Restore {
+    std::function<int(int)> print;
+    ~Restore() { ck::PrintingRoutines().PrintAPChecks = print; }
+  } const restore{print};
+  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
+    EXPECT_EQ(klv_test::lose_server_connections(company), "");
+    return print(mode);
+  };
+  ScriptDriver s;
+  s.press("?Preview")
+      .expect_window("Preview Checks")
+      .press("?Continue")
+      .answer("&OK", "The connection to the database server " + klv_test::test_server() +
+                         " was lost, so the preview of the check run was ended: nothing was marked or posted.")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Check Printing");
+        EXPECT_EQ(ck::AvailableQueue.records(), 3);
+      })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+  EXPECT_EQ(Count(APCPRINT), 0);
+  ExpectBooksAgree();
+}
+
 // The connection lost before the check window opens (the server restarted a while ago) and
 // made again since: a run that then prints well is posted, not undone for the old loss.
 TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPosted) {

@@ -3,7 +3,9 @@
 // station saves an invoice without waiting (the run locks its own rows only, where the
 // embedded engine's run holds the company's write lock: CheckRunProcesses_test.cpp);
 // reopened, nothing of the run is kept, the invoice is, and the next check window says
-// which check numbers may have printed. Run against the test server only.
+// which check numbers may have printed. And the station's sessions ended (as a restart of
+// the server ends them) at each step of a run: one box whole for the loss, and the raw rows
+// afterwards the whole run posted or nothing of it. Run against the test server only.
 #include <libpq-fe.h>
 
 #include <cstdlib>

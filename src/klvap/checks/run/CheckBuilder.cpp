@@ -9,6 +9,7 @@
 
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/checks/run/InstantChecks.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -675,7 +676,8 @@ int CreateAPCPrint(int mode, Long instant_id) {
   const std::vector<Long> previous_rows = std::move(APCPrintRowsOwn);
   APCPrintRowsOwn.clear();
   APCPrintRunID = NewAPCPrintRunID();
-  if (APCPrintRunID == 0) {
+  // A check run that lost its connection to the server is told so once, as it ends.
+  if (APCPrintRunID == 0 && (mode != CheckRunPrint || klv::db::connection_lost().empty())) {
     klv::ui::message("The checks could not be prepared for printing: no print run could be reserved in the check "
                      "print file (APCPrint).|" + WhyFileWorkFailed(),
                      "Checks Not Printed", klv::ui::MessageIcon::Exclamation);

@@ -7,6 +7,7 @@
 
 #include "klvap/checks/MicrLine.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APCPRINT.hpp"
@@ -18,6 +19,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -216,7 +218,10 @@ void WriteCheckRecord() {
   }
   if (PayQueue.buf.PayEFT != 0) APCP.AmountInWords = "*** Non-Negotiable Electronic Funds Transfer Voucher For:";
   if (APCPRINT.add() != 0) {
-    klv::ui::message(klv::db::error() + " Inserting APCPrint");
+    // A check run whose connection to the database server was lost prints nothing: the
+    // run's end tells it once, rather than a box for each check it could not write.
+    if (APCPrintMode != CheckRunPrint || klv::db::connection_lost().empty())
+      klv::ui::message(klv::db::error() + " Inserting APCPrint");
   } else {
     APCPrintRowsOwn.push_back(APCP.RecordID);
   }

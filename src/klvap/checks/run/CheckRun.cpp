@@ -210,8 +210,15 @@ std::string FirstUsedCheckNumber() {
 
 // Steps 2 to 8 and 10 to 12: the run's refusals and questions. False ends the run.
 bool Validate(CheckOptionsFields& f, bool preview) {
-  // The right to post checks, before anything prints.
-  if (!ReadUser() || USR.MayPostAP == 0) {
+  // The right to post checks, before anything prints; a user who could not be read is not
+  // told that the right is missing.
+  if (!ReadUser() && USERFILE.errorcode() != klv::db::RecordNotFound) {
+    klv::ui::message("This station could not read the user's rights: " + WhyFileWorkFailed() +
+                         "|Nothing was printed or posted.",
+                     "Check Run Not Started", MessageIcon::Exclamation);
+    return false;
+  }
+  if (USERFILE.errorcode() != 0 || USR.MayPostAP == 0) {
     klv::ui::message("This user is not allowed to post Accounts Payable Checks.", "Access Denied",
                      MessageIcon::Exclamation);
     return false;
@@ -609,6 +616,36 @@ void Undo(CheckOptionsFields& f) {
   if (f.redisplay) f.redisplay();
 }
 
+// The run undone because its connection to the database server was lost (a restart, or
+// its session ended): its transaction went with the connection, so nothing of it was
+// written. One box says so, with the numbers that printed when any did.
+// A preview says so of itself: it marks and posts nothing either way.
+void TellRunLost(CheckOptionsFields& f, const std::string& lost, bool printed, bool preview = false) {
+  const std::string numbers = printed && !preview ? PrintedNumbers() : std::string();
+  Undo(f);
+  std::string why = lost;
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  klv::ui::message(why + (preview ? std::string(", so the preview of the check run was ended: nothing was marked or posted.")
+                                  : std::string(", so this check run was undone: no payment was marked or posted, and "
+                                                "the check and voucher numbers stay as they were.")) +
+                       (numbers.empty() ? std::string()
+                                        : "|These numbers printed: " + numbers +
+                                              "||Void or destroy these checks before printing checks again."),
+                   "Check Run Undone", MessageIcon::Exclamation);
+}
+
+// A connection the database server ended while this station sat idle (a restart while the
+// clerk chose the checks) is found by a statement of no consequence before the run's first
+// read, which then connects again, rather than that read failing and the run refused for
+// a loss that is over.
+void FindIdleLoss() {
+  if (klv::db::in_transaction() || !klv::db::is_server_path(klv::db::Database::path())) return;
+  try {
+    klv::db::connection().exec("SELECT 1");
+  } catch (const klv::db::DbError&) {
+  }
+}
+
 // On a company file, once the checks printed and the clerk answered: the run's transaction
 // opened over its files (waiting a while for another station's write to end) and the
 // writes the run held written in it. Empty with the transaction open (at once on the
@@ -789,13 +826,16 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       // the database server was lost printed from nothing, whatever it answered: the run
       // is undone and the sentence says why.
       const int outcome = r.PrintAPChecks(CheckRunPrint);
-      const std::string lost = klv::db::connection_lost();
-      if (outcome != static_cast<int>(PrintChecksOutcome::Printed) || !lost.empty()) {
+      if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+        TellRunLost(f, lost, outcome == static_cast<int>(PrintChecksOutcome::Printed));
+        return RunEnd::Undone;
+      }
+      if (outcome != static_cast<int>(PrintChecksOutcome::Printed)) {
         Undo(f);
-        if (outcome == static_cast<int>(PrintChecksOutcome::Failed) || !lost.empty())
+        if (outcome == static_cast<int>(PrintChecksOutcome::Failed))
           klv::ui::message(
               "The checks could not be printed, so this check run was undone: no payment was marked or posted, and "
-              "the check and voucher numbers stay as they were." + (lost.empty() ? std::string() : "|" + lost),
+              "the check and voucher numbers stay as they were.",
               "Check Run Undone", MessageIcon::Exclamation);
         return RunEnd::Undone;
       }
@@ -837,6 +877,12 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     return RunEnd::Undone;
   }
   MarkPaidPayments();  // 26
+  // The connection lost since the run began (while the clerk answered, or as the payments
+  // were marked): the payments could not be read, which is no change at another station.
+  if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+    TellRunLost(f, lost, true);
+    return RunEnd::Undone;
+  }
   for (const std::string& check : changed)
     if (std::find(ChecksWithoutPayments.begin(), ChecksWithoutPayments.end(), check) == ChecksWithoutPayments.end())
       ChecksWithoutPayments.push_back(check);
@@ -1034,6 +1080,7 @@ struct PrintRunEnds {
 }  // namespace
 
 RunEnd RunChecks(CheckOptionsFields& f) {
+  FindIdleLoss();
   if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, false)) return RunEnd::Refused;
   if (!OpenRun(false)) return RunEnd::Refused;
@@ -1042,6 +1089,7 @@ RunEnd RunChecks(CheckOptionsFields& f) {
 }
 
 RunEnd PreviewChecks(CheckOptionsFields& f) {
+  FindIdleLoss();
   if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, true)) return RunEnd::Refused;
   if (!OpenRun(true)) return RunEnd::Refused;
@@ -1079,6 +1127,11 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     DECIMALVARIABLE = 0;
     const int printed = r.PrintAPChecks(CheckRunPrint);
     PREVIEWCHECKS = was_preview;
+    if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+      TellRunLost(f, lost, false, true);
+      PreviewEnded();
+      return RunEnd::Undone;
+    }
     if (printed != static_cast<int>(PrintChecksOutcome::Printed)) {
       Undo(f);
       PreviewEnded();
@@ -1106,6 +1159,11 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     return RunEnd::Undone;
   }
   MarkPaidPayments();
+  if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+    TellRunLost(f, lost, false, true);
+    PreviewEnded();
+    return RunEnd::Undone;
+  }
   GLOBALDATE = CheckDate;
   POSTTYPE = 6;
   DECIMALVARIABLE = 1;

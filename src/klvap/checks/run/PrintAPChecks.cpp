@@ -261,7 +261,9 @@ struct CheckPrinterScope {
 bool build_rows(int mode, klv::rt::Long instant_id) {
   if (!RunWritesHeld() || klv::db::in_transaction()) {
     CreateAPCPrint(mode, instant_id);
-    return APCPrintRunID != 0;
+    // A run whose transaction went with its connection to the server wrote no row: it
+    // prints nothing (its end says why), where its layout would read rows that are not there.
+    return APCPrintRunID != 0 && (mode != CheckRunPrint || klv::db::connection_lost().empty());
   }
   klv::db::Transaction tx;
   (void)tx.begin(5, {&klvdata::APCPRINT});  // not had in time: each row is written on its own

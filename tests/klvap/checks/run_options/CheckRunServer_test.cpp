@@ -3,12 +3,19 @@
 // station saves an invoice without waiting (the run locks its own rows only, where the
 // embedded engine's run holds the company's write lock: CheckRunProcesses_test.cpp);
 // reopened, nothing of the run is kept, the invoice is, and the next check window says
-// which check numbers may have printed. Run against the test server only.
+// which check numbers may have printed. And the station's sessions ended (as a restart of
+// the server ends them) at each step of a run: one box whole for the loss, and the raw rows
+// afterwards the whole run posted or nothing of it. Run against the test server only.
+#include <libpq-fe.h>
+
 #include <cstdlib>
+#include <regex>
+#include <thread>
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvdata/files/APCHIST.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
@@ -96,29 +103,55 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
     EXPECT_EQ(klv_test::lose_server_connections(company), "");
     return print(mode);
   };
-  // The loss is told once as the checks' rows fail (not once a check), once as the
-  // printing's view fails, and the run's end after it; each box whole, without a code.
-  const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost.";
+  // One box for the loss, the run's end, whole and without a code: none for each check's
+  // row that could not be written, none for the printing's view of them (nothing printed).
+  const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost";
   ScriptDriver s;
   s.press("?PrintChecks")
       .expect_window("Switch to Check Stock!")
       .press("?Continue")
-      .answer("&OK", lost + "|The change was not saved; nothing of it was written.")
-      .answer("&OK", lost + "|This station could not open the current VIEW. Filter and Range Limits ignored.")
-      .answer("&OK", "The checks could not be printed, so this check run was undone: no payment was marked or posted, "
-                     "and the check and voucher numbers stay as they were.|" + lost)
+      .answer("&OK", lost + ", so this check run was undone: no payment was marked or posted, and the check and "
+                     "voucher numbers stay as they were.")
       .then([](Window& w) { EXPECT_EQ(w.title, "Check Printing"); })
       .press("?Cancel");
   klvap::CheckOptions();
   ck::PrintingRoutines().PrintAPChecks = print;
   s.verify_done();
-  for (const klv::ui::MessageBox& box : s.messages()) {
-    EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos) << box.text;
-    EXPECT_EQ(box.text.find("Error: ("), std::string::npos) << box.text;
-    EXPECT_EQ(box.text.find("(373254)"), std::string::npos) << box.text;
-  }
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(s.messages().front().title, "Check Run Undone");
+  EXPECT_EQ(s.messages().front().text.find('|'), std::string::npos) << "no numbers printed";
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
+// The same in a preview: one box, and the window as it was.
+TEST_F(CheckRunServerTest, AConnectionLostAsThePreviewPrintsEndsItWithOneBox) {
+  const auto print = ck::PrintingRoutines().PrintAPChecks;
+  struct Restore {
+    std::function<int(int)> print;
+    ~Restore() { ck::PrintingRoutines().PrintAPChecks = print; }
+  } const restore{print};
+  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
+    EXPECT_EQ(klv_test::lose_server_connections(company), "");
+    return print(mode);
+  };
+  ScriptDriver s;
+  s.press("?Preview")
+      .expect_window("Preview Checks")
+      .press("?Continue")
+      .answer("&OK", "The connection to the database server " + klv_test::test_server() +
+                         " was lost, so the preview of the check run was ended: nothing was marked or posted.")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Check Printing");
+        EXPECT_EQ(ck::AvailableQueue.records(), 3);
+      })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+  EXPECT_EQ(Count(APCPRINT), 0);
   ExpectBooksAgree();
 }
 
@@ -138,6 +171,199 @@ TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPost
   ExpectNoPrintRunLeft();
   ExpectBooksAgree();
 }
+
+// ---- a connection lost at each step of a run -------------------------------------------
+
+// Which of the station's sessions end: all of them, as a restart of the server ends them;
+// its own connection only (the one the run writes through); or the others only (the check
+// run lock's and the other sessions the station keeps beside it).
+enum class Cut { All, Main, Others };
+// Where the run is when they end: the clerk choosing on the window, at the question before
+// the backup ahead of the posting, as the checks' rows are built for printing, while "Did
+// all checks print properly?" is up, and while "Switch to Plain Paper!" is up, right before
+// the posting's writes.
+enum class Step { Choosing, Backup, Printing, Question, Posting };
+
+// How the run ends: it goes on and posts; it is undone with its own box; or its posting
+// stops (the numbers the run reserved for its posting went with the session that held
+// them) and the posting's box tells it.
+enum class End { Posted, Undone, PostingStopped };
+
+struct LostAt {
+  Step step;
+  Cut cut;
+  End end;
+};
+
+std::string Name(const ::testing::TestParamInfo<LostAt>& i) {
+  static const char* steps[] = {"Choosing", "Backup", "Printing", "Question", "Posting"};
+  static const char* cuts[] = {"AllSessions", "ItsConnection", "OtherSessions"};
+  return std::string(steps[static_cast<int>(i.param.step)]) + cuts[static_cast<int>(i.param.cut)];
+}
+
+constexpr const char* kMainName = "klv-run-station";
+
+// Ends the sessions of the company's database as `cut` says; answers the server's error, or
+// empty. The station's own connection is told apart by the name it was given.
+std::string EndSessions(const fs::path& company, Cut cut) {
+  PGconn* other = PQconnectdb(klvdata::company_database_path(company).c_str());
+  std::string error;
+  if (PQstatus(other) != CONNECTION_OK) {
+    error = PQerrorMessage(other);
+  } else {
+    // The sessions end, and are waited for to be gone, as after a restart the server is
+    // back before the clerk's next click.
+    const char* param[] = {kMainName, cut == Cut::All ? "all" : cut == Cut::Main ? "main" : "others"};
+    PGresult* r = PQexecParams(other,
+                               "SELECT coalesce(string_agg(pid::text, ','), '') FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND pid <> pg_backend_pid() AND ($2 = 'all' OR "
+                               "(application_name = $1) = ($2 = 'main'))",
+                               2, nullptr, param, nullptr, nullptr, 0);
+    std::string pids;
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
+    else pids = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    if (error.empty() && pids.empty()) error = "no session ended";
+    if (error.empty()) {
+      const char* ending[] = {pids.c_str()};
+      r = PQexecParams(other, "SELECT count(pg_terminate_backend(p)) FROM unnest(string_to_array($1, ',')::int[]) p", 1,
+                       nullptr, ending, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
+      PQclear(r);
+    }
+    for (int i = 0; i < 500 && error.empty(); ++i) {
+      const char* ended[] = {pids.c_str()};
+      r = PQexecParams(other, "SELECT count(*) FROM pg_stat_activity WHERE pid = ANY(string_to_array($1, ',')::int[])",
+                       1, nullptr, ended, nullptr, nullptr, 0);
+      const bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
+      PQclear(r);
+      if (gone) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  PQfinish(other);
+  return error;
+}
+
+class CheckRunLostTest : public CheckRunServerTest, public ::testing::WithParamInterface<LostAt> {};
+
+// Each box read whole: a title, a sentence that ends as one, no code of the engine or the
+// run time in parentheses; the connection lost told at most once.
+void ExpectBoxesWhole(const std::vector<klv::ui::MessageBox>& boxes, bool posting_box) {
+  const std::regex code(R"(\(-?[0-9]+\))");
+  int lost = 0;
+  for (const klv::ui::MessageBox& box : boxes) {
+    EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("Error: ("), std::string::npos) << box.text;
+    EXPECT_FALSE(std::regex_search(box.text, code)) << box.text;
+    const auto last = box.text.find_last_not_of(' ');
+    ASSERT_NE(last, std::string::npos);
+    // The posting's own box ends with the write it was at ("... was lost. Adding GLTrans").
+    if (!posting_box || box.title != "Posting") {
+      EXPECT_NE(std::string(".?!").find(box.text[last]), std::string::npos) << "cut: " << box.text;
+    }
+    lost += box.text.find("was lost") != std::string::npos;
+  }
+  EXPECT_LE(lost, 1) << "the connection lost told more than once";
+}
+
+TEST_P(CheckRunLostTest, TheRunEndsWithOneBoxOrGoesOnAndTheBooksHold) {
+  const LostAt at = GetParam();
+  UpdateUser([] { USR.BackupBeforePosting = 1; });
+  klv::db::connection().exec(std::string("SET application_name = '") + kMainName + "'");
+  const fs::path company = root / "co";
+  const auto cut = [&] { EXPECT_EQ(EndSessions(company, at.cut), ""); };
+  const auto print = ck::PrintingRoutines().PrintAPChecks;
+  struct Restore {
+    std::function<int(int)> print;
+    ~Restore() { ck::PrintingRoutines().PrintAPChecks = print; }
+  } const restore{print};
+  if (at.step == Step::Printing)
+    ck::PrintingRoutines().PrintAPChecks = [&, print](int mode) {
+      cut();
+      return print(mode);
+    };
+  const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost";
+  const std::string posted = "Posted 3 checks (1001 to 1003) from account 1000,";
+  ScriptDriver s;
+  s.then([&](Window& w) {
+    EXPECT_EQ(w.title, "Check Printing");
+    if (at.step == Step::Choosing) cut();
+  });
+  // A check date outside the posting period is asked about right before the backup.
+  if (at.step == Step::Backup) s.type("?CheckDate", "11/30/26");
+  s.press("?PrintChecks");
+  if (at.step == Step::Backup) s.then([&](Window&) { cut(); }).answer("&Yes", "does not fall within");
+  s.expect_window("Switch to Check Stock!").press("?Continue");
+  const bool undone = at.end != End::Posted;
+  if (at.step == Step::Printing && undone) {
+    s.answer("&OK", lost + ", so this check run was undone: no payment was marked or posted").press("?Cancel");
+  } else {
+    // Run while the question is up (the windows of the printing before it let it wait).
+    if (at.step == Step::Question) s.expect_window("Check Printing").then([&](Window&) { cut(); });
+    s.answer("&Yes", "Did all checks print properly?").expect_window("Switch to Plain Paper!");
+    if (at.step == Step::Posting) s.then([&](Window&) { cut(); });
+    s.press("?Continue");
+    if (at.end == End::Undone)
+      s.answer("&OK", lost + ", so this check run was undone: no payment was marked or posted").press("?Cancel");
+    else if (at.end == End::PostingStopped)
+      s.answer("&OK", lost);
+    else
+      s.answer("&OK", posted);
+  }
+  try {
+    klvap::CheckOptions();
+  } catch (...) {
+    ADD_FAILURE() << s.transcript_text();
+    throw;
+  }
+  s.verify_done();
+  ExpectBoxesWhole(s.messages(), at.end == End::PostingStopped);
+  if (undone) {
+    EXPECT_EQ(s.messages().back().title, at.end == End::Undone ? "Check Run Undone" : "Posting");
+  }
+
+  // The raw rows: the whole run posted, or nothing of it; no work row, no note of a run
+  // under way (the next window has nothing to tell), the ledger's invariants.
+  close_company();
+  open_company(company);
+  klv::rt::fix_clock(kToday, 1);
+  EXPECT_EQ(States(), undone ? (PaymentStates{.pending = 3}) : (PaymentStates{.posted = 3}));
+  long checks = 0;
+  APCHIST.clear();
+  if (APCHIST.set() == 0)
+    while (APCHIST.next() == 0) ++checks;
+  EXPECT_EQ(checks, undone ? 0 : 3) << "check history";
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  EXPECT_EQ(GLM.NextCheckNo, undone ? 1001 : 1004);
+  EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
+  EXPECT_EQ(ck::APCPrintRunID, 0);
+  // Numbers reserved through a session the server ended with the others cannot be given
+  // back through it: they are left to this program's end (they hold back their numbers
+  // only). Else none is left.
+  for (const klv::db::ReservationRow& r : klv::db::reservations()) {
+    EXPECT_TRUE(at.cut == Cut::All && r.pid == ::getpid()) << r.reservation.table << " " << r.reservation.number;
+  }
+  ExpectBooksAgree();
+}
+
+// The run's own connection (or every session) ended once the run's transaction is open
+// undoes it with one box; before it, or only the sessions beside it, the run goes on.
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, CheckRunLostTest,
+    ::testing::Values(LostAt{Step::Choosing, Cut::All, End::Posted}, LostAt{Step::Choosing, Cut::Main, End::Posted},
+                      LostAt{Step::Choosing, Cut::Others, End::Posted}, LostAt{Step::Backup, Cut::All, End::Posted},
+                      LostAt{Step::Backup, Cut::Main, End::Posted}, LostAt{Step::Backup, Cut::Others, End::Posted},
+                      LostAt{Step::Printing, Cut::All, End::Undone}, LostAt{Step::Printing, Cut::Main, End::Undone},
+                      LostAt{Step::Printing, Cut::Others, End::Posted}, LostAt{Step::Question, Cut::All, End::Undone},
+                      LostAt{Step::Question, Cut::Main, End::Undone},
+                      LostAt{Step::Question, Cut::Others, End::PostingStopped},
+                      LostAt{Step::Posting, Cut::All, End::Undone}, LostAt{Step::Posting, Cut::Main, End::Undone},
+                      LostAt{Step::Posting, Cut::Others, End::PostingStopped}),
+    Name);
 
 }  // namespace
 }  // namespace run_options_test

@@ -18,6 +18,8 @@
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
+#include "klvdata/files/APCHIST.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/ui/driver.hpp"
 #include "support/own_station.hpp"
@@ -499,6 +501,83 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
       EXPECT_EQ(End(c), 0);
     }
     ExpectPaidOnce({100, 200, 300});
+  }
+}
+
+// A station asleep through a restart (stopped here while its sessions end) at a question of
+// its run, while another station opens the check window and so takes the run: awake, its
+// clerk's answer ends the run with the "Check Run Ended" words and nothing more is written.
+// Held at the date's question it makes no backup (the step after it); held at the
+// overdraft's it posts nothing (its next step claims the posting). Each station has a host name of its
+// own; the lock goes with a session on the database server only.
+TEST_F(CheckRunStationsTest, AStationAsleepAtAQuestionWhileAnotherTookTheRunEndsItWithAWordAndWritesNothing) {
+  if (klv_test::test_server().empty()) GTEST_SKIP() << "a lock goes with a session on the database server only";
+  struct Held {
+    const char* where;
+    bool date;         // held at the date's question, before the backup (else the overdraft's)
+    const char* question;
+  };
+  for (const Held held : {Held{"before the backup", true, "does not fall within the |selected fiscal period"},
+                          Held{"before the posting is claimed", false, "Do you wish to continue with the check run?"}}) {
+    SCOPED_TRACE(held.where);
+    TearDown();
+    SetUp();
+    USERID = "ADM";
+    UpdateUser([&] {
+      USR.BackupBeforePosting = held.date ? 1 : 0;
+      USR.ViewBankBalance = held.date ? 0 : 1;  // the overdraft asked about (the account holds nothing)
+    });
+    const std::size_t backups = klv::db::all_server_backups().size();
+    const long ledger = Count(GLTRANS), log = Count(POSTLOG);
+    close_company();
+    Station a = StartAt("station-a", "ADM", [held](StationDriver& s, auto say, auto wait_go) {
+      s.expect_window("Check Printing");
+      if (held.date) s.type("?CheckDate", "11/30/26");
+      s.press("?PrintChecks")
+          .expect_window("Check Printing")
+          .then([say, wait_go](Window&) {
+            say('q');
+            wait_go();
+          })
+          .answer("&Yes", held.question)
+          .answer("&OK", "The connection to the database server was lost meanwhile, and another station began a "
+                         "check run: A check run is in progress at station-b by ")
+          .press("?Cancel");
+    });
+    Go(a);
+    ASSERT_EQ(Next(a), 'q');
+    ::kill(a.pid, SIGSTOP);
+    EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Station b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
+      s.expect_window("Check Printing")
+          .then([say, wait_go](Window&) {
+            EXPECT_EQ(ck::AvailableQueue.records(), 3);
+            say('l');
+            wait_go();
+          })
+          .press("?Cancel");
+    });
+    Go(b);
+    ASSERT_EQ(Next(b), 'l');
+    ::kill(a.pid, SIGCONT);
+    Go(a);
+    EXPECT_EQ(End(a), 0);
+    Go(b);
+    EXPECT_EQ(End(b), 0);
+    // The raw rows: no backup, no posting, no check history or print rows, the payments
+    // pending again, no run left unfinished, the books.
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    EXPECT_EQ(klv::db::all_server_backups().size(), backups) << "a backup was made";
+    EXPECT_EQ(Count(GLTRANS), ledger);
+    EXPECT_EQ(Count(POSTLOG), log);
+    EXPECT_EQ(Count(APCHIST), 0);
+    EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+    USERID = "ADM";
+    EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+    ExpectNoPrintRunLeft();
+    ExpectBooksAgree();
   }
 }
 

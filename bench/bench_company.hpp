@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace klv_bench {
 
@@ -45,6 +47,20 @@ inline sqlite3* open_raw(const std::string& path, bool wal = false, int flags = 
 
 inline void exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, sql);
+}
+
+// Splits a line of an import file on commas into `out`, a quoted field's quotes dropped
+// (the raw sides' reading of the files the imports read).
+inline void split(const std::string& line, std::vector<std::string>& out) {
+  out.clear();
+  std::string f;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) out.push_back(std::move(f)), f.clear();
+    else if (c != '\r') f.push_back(c);
+  }
+  out.push_back(std::move(f));
 }
 
 // A data layer call's result that must be 0.

@@ -96,19 +96,6 @@ void ImportInvoices(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInvoices * (kLinesEach + 1));
 }
 
-// Splits a line on commas, a quoted field's quotes dropped.
-void split(const std::string& line, std::vector<std::string>& out) {
-  out.clear();
-  std::string f;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) out.push_back(std::move(f)), f.clear();
-    else if (c != '\r') f.push_back(c);
-  }
-  out.push_back(std::move(f));
-}
-
 void RawImportInvoices(benchmark::State& state) {
   open_company();
   sqlite3_stmt* inv = nullptr;
@@ -127,7 +114,7 @@ void RawImportInvoices(benchmark::State& state) {
     std::ifstream h(header_file(), std::ios::binary), d(detail_file(), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       sqlite3_bind_int64(inv, 1, std::stoll(f[0]));
       sqlite3_bind_int64(inv, 2, std::stoll(f[1]));
       sqlite3_bind_text(inv, 3, f[2].c_str(), -1, SQLITE_TRANSIENT);
@@ -141,7 +128,7 @@ void RawImportInvoices(benchmark::State& state) {
     }
     long id = 0;
     while (std::getline(d, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       sqlite3_bind_int64(line, 1, ++id);
       sqlite3_bind_int64(line, 2, std::stoll(f[0]));
       sqlite3_bind_text(line, 3, f[1].c_str(), -1, SQLITE_TRANSIENT);

@@ -117,19 +117,6 @@ void ImportOrders(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kOrders * (kLinesEach + 1));
 }
 
-// Splits a line on commas, a quoted field's quotes dropped.
-void split(const std::string& line, std::vector<std::string>& out) {
-  out.clear();
-  std::string f;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) out.push_back(std::move(f)), f.clear();
-    else if (c != '\r') f.push_back(c);
-  }
-  out.push_back(std::move(f));
-}
-
 void RawImportOrders(benchmark::State& state) {
   open_company();
   sqlite3_stmt* order = nullptr;
@@ -148,7 +135,7 @@ void RawImportOrders(benchmark::State& state) {
     std::ifstream h(header_file(kOrders), std::ios::binary), d(detail_file(kOrders), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       sqlite3_bind_int64(order, 1, std::stoll(f[0]));
       sqlite3_bind_int64(order, 2, std::stoll(f[1]));
       sqlite3_bind_text(order, 3, f[2].c_str(), -1, SQLITE_TRANSIENT);
@@ -160,7 +147,7 @@ void RawImportOrders(benchmark::State& state) {
     }
     long id = 0;
     while (std::getline(d, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       sqlite3_bind_int64(line, 1, ++id);
       sqlite3_bind_int64(line, 2, std::stoll(f[0]));
       sqlite3_bind_text(line, 3, f[1].c_str(), -1, SQLITE_TRANSIENT);

@@ -17,10 +17,10 @@
 #include "klvap/payments/PaySelectList.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "bench_company.hpp"
+#include "payselect_company.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -52,20 +52,8 @@ void make_company() {
   static bool done = false;
   if (done) return;
   done = true;
-  create_company(fs::path(temp_dir()) / "co", NewCompany{"Bench Builders"});
-  klv::rt::fix_clock(as_of(), 36000);
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.MaySelectPayments = 1;
-  must(exists ? USERFILE.put() : USERFILE.add());
-  for (int v = 1; v <= kVendors; ++v) {
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(v);
-    APV.VendorName = "Vendor " + std::to_string((v * 7919) % 1000) + " Supply";
-    must(APVENDOR.add());
-  }
+  klv_bench::start_payselect_company(temp_dir(), as_of(), kVendors,
+                                     [](int v) { return "Vendor " + std::to_string((v * 7919) % 1000) + " Supply"; });
   exec("BEGIN IMMEDIATE");
   Stmt inv("INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, DiscountExpires, "
            "PayStatusFlag, ApprovedAmount, Discount, JobID) VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, 'O', ?7, ?8, ?9)");

@@ -127,19 +127,6 @@ void make_company() {
   exec("ANALYZE");
 }
 
-// Splits a line on commas, a quoted field's quotes dropped.
-void split(const std::string& line, std::vector<std::string>& out) {
-  out.clear();
-  std::string f;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) out.push_back(std::move(f)), f.clear();
-    else if (c != '\r') f.push_back(c);
-  }
-  out.push_back(std::move(f));
-}
-
 // Rows sent as multi-row INSERTs of kRowsPerInsert rows, each statement prepared once (a
 // last, shorter statement for the rows left), text parameters.
 class MultiInsert {
@@ -258,14 +245,14 @@ void RawImportInvoices(benchmark::State& state) {
     std::ifstream h(invoice_headers(n), std::ios::binary), d(invoice_details(n), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       inv.add({f[0], f[1], f[2], f[3], invoice_date, cents(f[5]), cents(f[6]),
                std::to_string((std::stoll(f[6]) - std::stoll(f[5])) * 100)});
     }
     inv.flush();
     long id = 0;
     while (std::getline(d, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       line.add({std::to_string(++id), f[0], f[1], cents(f[2]), "200", std::to_string(std::stoll(f[2]) * 100 + 200),
                 f[3]});
     }
@@ -328,13 +315,13 @@ void RawImportOrders(benchmark::State& state) {
     std::ifstream h(order_headers(n), std::ios::binary), d(order_details(n), std::ios::binary);
     std::string text;
     while (std::getline(h, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       order.add({f[0], f[1], f[2], cents(f[3]), cents(f[4]), cents(f[5])});
     }
     order.flush();
     long id = 0;
     while (std::getline(d, text)) {
-      split(text, f);
+      klv_bench::split(text, f);
       line.add({std::to_string(++id), f[0], f[1], std::to_string(std::stoll(f[2]) * 10000), f[3], cents(f[4]), f[6]});
     }
     line.flush();

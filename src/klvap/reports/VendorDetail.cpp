@@ -392,17 +392,7 @@ void LimitLinesRoom(previewkit::ReportRun& run) {
 
 void RunDetailListing() {
   DetailValues v;
-  previewkit::ReportDefinition d;
-  d.procedure = "PrintAPVDetail";
-  d.primary = &APLIMITS;
-  d.primary_name = "APLimits";
-  d.drive = previewkit::Drive::Format;
-  d.format_source = previewkit::FormatId::DecimalVariable;
-  d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
-  d.pdf = previewkit::PdfStyle::Asking;
-  d.pdf_name = "Vendor List.pdf";
-  d.notice = previewkit::Notice::Counted;
-  d.counted = &APVENDOR;
+  previewkit::ReportDefinition d = VendorFormatDefinition("PrintAPVDetail", "Vendor List.pdf");
   d.export_button = false;
   d.footer = previewkit::Footer::Own;
   d.landscape = true;

@@ -64,6 +64,7 @@ std::string postal_upper(std::string_view w) {
   return u;
 }
 
+// The words of the text, as the blanks (one or more) part them.
 std::vector<std::string> postal_words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -110,22 +111,15 @@ bool UsPostalState(std::string_view code) {
 
 std::string WholeWords(std::string_view text, std::size_t width, std::string* rest) {
   std::string line, left;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at >= text.size()) break;
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view word = text.substr(at, end - at);
+  for (const std::string& word : postal_words(text)) {
     if (left.empty() && line.size() + (line.empty() ? 0 : 1) + word.size() <= width) {
-      line += (line.empty() ? "" : " ") + std::string(word);
+      line += (line.empty() ? "" : " ") + word;
     } else if (left.empty() && line.empty()) {  // one word longer than the line
       line = word.substr(0, width);
       left = word.substr(width);
     } else {
-      left += (left.empty() ? "" : " ") + std::string(word);
+      left += (left.empty() ? "" : " ") + word;
     }
-    at = end;
   }
   if (rest) *rest = left;
   return line;

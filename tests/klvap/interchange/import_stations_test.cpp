@@ -7,7 +7,6 @@
 // the same moment or held at its question while the import writes. On the database server
 // too (klvap_import_writes).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "support/held_station.hpp"
 #include "support/own_station.hpp"
 
 namespace interchange_import_stations_test {
@@ -39,13 +39,6 @@ using namespace klvap::interchange;
 // How the two stations meet: at the write at once, or the first held at its preview until
 // the second has done all its work.
 enum class Meeting { Together, FirstHeldAtItsPreview };
-
-// A station: its process, the pipe it says it is ready on (after its preview) and the pipe
-// it waits on for the word to go.
-struct Station {
-  pid_t pid = 0;
-  int ready = -1, go = -1;
-};
 
 class ImportStationsTest : public ::testing::Test {
  protected:
@@ -70,77 +63,52 @@ class ImportStationsTest : public ::testing::Test {
     fs::remove_all(root, ec);
   }
 
-  // Starts a station named `name` that opens the company, runs `preview`, says it is ready,
-  // waits for the word and runs `write`; what `write` answers is its file `name`.
+  // Starts a station named `name` (its host name too, where the system allows one of a
+  // process's own) that opens the company, runs `preview`, says it is ready ('r'), waits
+  // for the word and runs `write`; what `write` answers is its file `name`.
   template <class Preview, class Write>
-  Station Start(const std::string& name, Preview preview, Write write) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      int status = 1;
-      (void)klv_test::BecomeStation(name);  // else a process of its own all the same
+  klv_test::HeldStation Start(const std::string& name, Preview preview, Write write) {
+    static const bool own_hosts = klv_test::StationsOfTheirOwn();
+    return klv_test::StartHeldStation(own_hosts ? name : "", [&](const klv_test::StationPipes& pipes) {
       try {
         open_company(root / "co");
         klv::rt::fix_clock(kToday, 1);
         USERID = "ADM";
         COMPANYID = company;
         auto previewed = preview();
-        (void)!::write(up[1], "r", 1);
-        char c = 0;
-        (void)!::read(down[0], &c, 1);
+        pipes.Say('r');
+        pipes.WaitGo();
         std::ofstream(root / name) << write(previewed);
         close_company();
-        status = 0;
+        return 0;
       } catch (const std::exception& e) {
         std::ofstream(root / (name + ".error")) << e.what();
       }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
+      return 1;
+    });
   }
-  static void WaitReady(const Station& s) {
-    char c = 0;
-    EXPECT_EQ(::read(s.ready, &c, 1), 1);
-  }
-  // The word is a byte: a station started later holds a copy of this pipe's end, so that
-  // closing it alone would not be seen until that station ended.
-  static void Go(Station& s) {
-    EXPECT_EQ(::write(s.go, "g", 1), 1);
-    ::close(s.go);
-    s.go = -1;
-  }
-  static void End(Station& s) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station did not finish";
-    ::close(s.ready);
-  }
+  static void WaitReady(const klv_test::HeldStation& s) { EXPECT_EQ(s.Next(), 'r') << "a station did not preview"; }
+  static void End(klv_test::HeldStation& s) { EXPECT_EQ(s.End(), 0) << "a station did not finish"; }
   // Both stations previewed, then brought to their writes as `meeting` says; the company is
   // open again afterwards. Answers what each wrote of itself.
   template <class PreviewA, class WriteA, class PreviewB, class WriteB>
   std::pair<std::string, std::string> Meet(Meeting meeting, PreviewA pa, WriteA wa, PreviewB pb, WriteB wb) {
     close_company();
-    Station a = Start("STATION-A", pa, wa);
+    klv_test::HeldStation a = Start("STATION-A", pa, wa);
     if (meeting == Meeting::FirstHeldAtItsPreview) {
       WaitReady(a);  // A reads its preview; B does all its work meanwhile
-      Station b = Start("STATION-B", pb, wb);
+      klv_test::HeldStation b = Start("STATION-B", pb, wb);
       WaitReady(b);
-      Go(b);
+      b.Go();
       End(b);
-      Go(a);
+      a.Go();
       End(a);
     } else {
-      Station b = Start("STATION-B", pb, wb);
+      klv_test::HeldStation b = Start("STATION-B", pb, wb);
       WaitReady(a);
       WaitReady(b);
-      Go(a);
-      Go(b);
+      a.Go();
+      b.Go();
       End(a);
       End(b);
     }
@@ -372,22 +340,22 @@ TEST_F(ImportStationsTest, AnImportAndTheDeleteOfItsBatchLeaveNoInvoiceOutsideAB
       return std::string(script.done() ? "done" : "not done");
     };
     close_company();
-    Station a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
-    Station b = Start("STATION-B", [] { return 0; }, delete_batch);
+    klv_test::HeldStation a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
+    klv_test::HeldStation b = Start("STATION-B", [] { return 0; }, delete_batch);
     WaitReady(a);
     WaitReady(b);
     if (held) {
-      Go(b);
+      b.Go();
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!fs::exists(at_question) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       EXPECT_TRUE(fs::exists(at_question)) << "the delete did not come to its question";
-      Go(a);
+      a.Go();
       End(a);
       std::ofstream{imported};
     } else {
-      Go(a);
-      Go(b);
+      a.Go();
+      b.Go();
       End(a);
     }
     End(b);

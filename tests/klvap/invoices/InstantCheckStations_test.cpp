@@ -6,9 +6,6 @@
 // printed check per number of the account. On the database server too
 // (klvap_invoices_processes).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -18,6 +15,7 @@
 #include "instant_check_fixture.hpp"
 #include "invoice_form_fixture.hpp"
 #include "klvap/linked.hpp"
+#include "support/held_station.hpp"
 #include "support/own_station.hpp"
 
 namespace invoices_InstantCheckStations_test {
@@ -53,91 +51,51 @@ class InstantCheckStationsTest : public InvoiceFormTest {
     return id;
   }
 
-  struct Station {
-    pid_t pid = 0;
-    int from = -1, to = -1;
-  };
-
   // A station named `host` that opens the trade form on invoice `id` and presses "Print
-  // Check": its check printing says 'h' and waits for the test's go when `hold`; it says
+  // Check": its check printing says 'h' and waits for the test's go when `printer`; it says
   // 't' when told of another station's run, and, at its end, the number of checks it
   // printed ('0' + n). It exits 0 when its script ran whole.
-  Station Start(const std::string& host, klv::rt::ULong id, bool printer) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int out = up[1], in = down[0];
-      const auto say = [out](char c) { (void)!::write(out, &c, 1); };
-      int status = 1;
-      try {
-        if (!klv_test::BecomeStation(host)) ::_exit(4);
-        klvdata::open_company(root / "co");
-        // The fixture's settings, which opening the company reset.
-        USERID = "ADM";
-        INIPATH = root.string();
-        GLO::ConfirmCancel = 0;
-        GLO::LogUserActivity = 0;
-        GLO::AudibleBeeps = 0;
-        GENERIC = 0;
-        JOBIDLEN = 6;
-        COUNTRY = "";
-        int printed = 0;
-        klvap::Link("PrintAPChecks", [&printed, printer, say, in] {
-          ++printed;
-          if (printer) {
-            say('h');  // the check is out; the clerk has not answered yet
-            char go = 0;
-            (void)!::read(in, &go, 1);
-          }
-          GLOBALRESPONSE = klv::ui::RequestCompleted;
-        });
-        WaitingDriver script;
-        script.told = [say] { say('t'); };
-        script.press("?PRINTCHECK").answer("&Yes", "print the check now?").answer("&1 Copy");
+  klv_test::HeldStation Start(const std::string& host, klv::rt::ULong id, bool printer) {
+    return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
+      klvdata::open_company(root / "co");
+      // The fixture's settings, which opening the company reset.
+      USERID = "ADM";
+      INIPATH = root.string();
+      GLO::ConfirmCancel = 0;
+      GLO::LogUserActivity = 0;
+      GLO::AudibleBeeps = 0;
+      GENERIC = 0;
+      JOBIDLEN = 6;
+      COUNTRY = "";
+      int printed = 0;
+      klvap::Link("PrintAPChecks", [&printed, printer, &pipes] {
+        ++printed;
         if (printer) {
-          script.press("?Continue").press("?Continue").answer("&Yes", "remember that 1046 is the|next available");
-        } else {
-          script.answer("&OK", "Check number 1045 has already been used on account 1000, so this check would print "
-                               "it a second time.");
+          pipes.Say('h');  // the check is out; the clerk has not answered yet
+          pipes.WaitGo();
         }
-        script.press("?CANCEL");
-        APBATCH.clear();
-        APB.BatchID = 3;
-        if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !read_invoice(id)) ::_exit(5);
-        run_form(ChangeRecord);
-        script.verify_done();
-        say(static_cast<char>('0' + printed));
-        status = ::testing::Test::HasFailure() ? 2 : 0;
-        klvdata::close_company();
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "station %s: %s\n", host.c_str(), e.what());
+        GLOBALRESPONSE = klv::ui::RequestCompleted;
+      });
+      WaitingDriver script;
+      script.told = [&pipes] { pipes.Say('t'); };
+      script.press("?PRINTCHECK").answer("&Yes", "print the check now?").answer("&1 Copy");
+      if (printer) {
+        script.press("?Continue").press("?Continue").answer("&Yes", "remember that 1046 is the|next available");
+      } else {
+        script.answer("&OK", "Check number 1045 has already been used on account 1000, so this check would print "
+                             "it a second time.");
       }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
-  }
-  static char Next(const Station& s) {
-    pollfd p{s.from, POLLIN, 0};
-    if (::poll(&p, 1, 60000) != 1) return 0;
-    char c = 0;
-    return ::read(s.from, &c, 1) == 1 ? c : 0;
-  }
-  static void Go(const Station& s) {
-    const char go = 'g';
-    EXPECT_EQ(::write(s.to, &go, 1), 1);
-  }
-  static int End(Station& s) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
-    ::close(s.from);
-    ::close(s.to);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      script.press("?CANCEL");
+      APBATCH.clear();
+      APB.BatchID = 3;
+      if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !read_invoice(id)) return 5;
+      run_form(ChangeRecord);
+      script.verify_done();
+      pipes.Say(static_cast<char>('0' + printed));
+      const int status = ::testing::Test::HasFailure() ? 2 : 0;
+      klvdata::close_company();
+      return status;
+    });
   }
 };
 
@@ -152,17 +110,17 @@ TEST_F(InstantCheckStationsTest, TheSecondStationIsRefusedTheNumberTheFirstPrint
   const auto second = hand_check_invoice("INV-B", "1045");
   klvdata::close_company();
 
-  Station a = Start("station-a", first, true);
-  ASSERT_EQ(Next(a), 'h') << "the first station did not print";
-  Station b = Start("station-b", second, false);
-  EXPECT_EQ(Next(b), 't') << "the second station did not wait for the first";
-  Go(a);
-  EXPECT_EQ(Next(a), '1');
-  EXPECT_EQ(End(a), 0);
+  klv_test::HeldStation a = Start("station-a", first, true);
+  ASSERT_EQ(a.Next(), 'h') << "the first station did not print";
+  klv_test::HeldStation b = Start("station-b", second, false);
+  EXPECT_EQ(b.Next(), 't') << "the second station did not wait for the first";
+  a.Go();
+  EXPECT_EQ(a.Next(), '1');
+  EXPECT_EQ(a.End(), 0);
   char said = 't';
-  while (said == 't') said = Next(b);  // asked again while it waited
+  while (said == 't') said = b.Next();  // asked again while it waited
   EXPECT_EQ(said, '0') << "the second station printed";
-  EXPECT_EQ(End(b), 0);
+  EXPECT_EQ(b.End(), 0);
 
   klvdata::open_company(root / "co");
   // Each printed check of the account carries a number of its own.

@@ -6,8 +6,6 @@
 // left unfinished, and the ledger's invariants hold; and a run whose printed check lost
 // its payments meanwhile, undone with a word. On the database server too
 // (klvap_check_run_postings).
-#include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include "platform/db/backup.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/ui/driver.hpp"
+#include "support/held_station.hpp"
 #include "support/own_station.hpp"
 #include "run_options_fixture.hpp"
 
@@ -53,31 +52,14 @@ struct StationPlan {
   bool close_when_told = false;
 };
 
-// A station: its process and the pipes to it. It says 'h' when held (after its checks
-// printed), 't' when told of another station's run (then the text's first line), and
-// exits 0 when its script ran whole.
-struct Station {
-  pid_t pid = 0;
-  int from = -1, to = -1;
-};
-
 class CheckRunStationsTest : public RunOptionsTest {
  public:
-  using Station = run_options_test::Station;
+  // A station (klv_test::HeldStation): it says 'h' when held (after its checks printed),
+  // 't' when told of another station's run (then the text's first line), and exits 0 when
+  // its script ran whole.
+  using Station = klv_test::HeldStation;
   Station Start(const StationPlan& plan) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int out = up[1], in = down[0];
-      auto say = [out](char c) { (void)!::write(out, &c, 1); };
-      auto wait_go = [in] {
-        char go = 0;
-        (void)!::read(in, &go, 1);
-      };
+    return klv_test::StartHeldStation("", [&](const klv_test::StationPipes& pipes) {
       int status = 1;
       try {
         open_company(root / "co");
@@ -86,19 +68,18 @@ class CheckRunStationsTest : public RunOptionsTest {
         COMPANYID = "001";
         if (plan.hold) {
           const auto print = ck::PrintingRoutines().PrintAPChecks;
-          ck::PrintingRoutines().PrintAPChecks = [print, say, wait_go](int mode) {
+          ck::PrintingRoutines().PrintAPChecks = [print, &pipes](int mode) {
             const int printed = print(mode);
-            say('h');
-            wait_go();
+            pipes.Say('h');
+            pipes.WaitGo();
             return printed;
           };
         }
         StationDriver s;
         s.close_when_told = plan.close_when_told;
-        s.told = [say, out](const std::string& text) {
-          say('t');
-          const std::string line = text.substr(0, text.find('|')) + "\n";
-          (void)!::write(out, line.data(), line.size());
+        s.told = [&pipes](const std::string& text) {
+          pipes.Say('t');
+          pipes.SayLine(text.substr(0, text.find('|')));
         };
         if (!plan.vendor.empty()) {
           s.expect_window("Check Printing")
@@ -108,7 +89,7 @@ class CheckRunStationsTest : public RunOptionsTest {
               .then([](Window&) { EXPECT_EQ(ck::PayQueue.records(), 1); });
           PrintAndConfirm(s);
         }
-        wait_go();  // started together: the test lets every station go at once
+        pipes.WaitGo();  // started together: the test lets every station go at once
         klvap::CheckOptions();
         s.verify_done();
         status = ::testing::Test::HasFailure() ? 2 : 0;
@@ -116,11 +97,8 @@ class CheckRunStationsTest : public RunOptionsTest {
       } catch (const std::exception& e) {
         std::fprintf(stderr, "station %s: %s\n", plan.user.c_str(), e.what());
       }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
+      return status;
+    });
   }
 
   // A station of its own host name whose window follows `script` (given a way to say a
@@ -128,69 +106,22 @@ class CheckRunStationsTest : public RunOptionsTest {
   using Script = std::function<void(StationDriver& s, const std::function<void(char)>& say,
                                     const std::function<void()>& wait_go)>;
   Station StartAt(const std::string& host, const std::string& user, const Script& script) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int out = up[1], in = down[0];
-      const std::function<void(char)> say = [out](char c) { (void)!::write(out, &c, 1); };
-      const std::function<void()> wait_go = [in] {
-        char go = 0;
-        (void)!::read(in, &go, 1);
-      };
-      int status = 1;
-      try {
-        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(host.data(), host.size()) != 0) ::_exit(100);
-        open_company(root / "co");
-        klv::rt::fix_clock(kToday, 1);
-        USERID = user;
-        COMPANYID = "001";
-        StationDriver s;
-        script(s, say, wait_go);
-        wait_go();
-        klvap::CheckOptions();
-        s.verify_done();
-        status = ::testing::Test::HasFailure() ? 2 : 0;
-        close_company();
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "station %s: %s\n", host.c_str(), e.what());
-      }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
-  }
-
-  static void Go(const Station& s) {
-    const char go = 'g';
-    EXPECT_EQ(::write(s.to, &go, 1), 1);
-  }
-  // The station's next word ('h' or 't'); 0 when it ended without one, or said nothing
-  // within a minute.
-  static char Next(const Station& s) {
-    pollfd p{s.from, POLLIN, 0};
-    if (::poll(&p, 1, 60000) != 1) return 0;
-    char c = 0;
-    return ::read(s.from, &c, 1) == 1 ? c : 0;
-  }
-  // The line a station sent after its word.
-  static std::string Line(const Station& s) {
-    std::string line;
-    char c = 0;
-    while (::read(s.from, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  // Waits for the station's end: its exit status (-1 when it did not exit).
-  static int End(Station& s) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
-    ::close(s.from);
-    ::close(s.to);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
+      const std::function<void(char)> say = [&pipes](char c) { pipes.Say(c); };
+      const std::function<void()> wait_go = [&pipes] { pipes.WaitGo(); };
+      open_company(root / "co");
+      klv::rt::fix_clock(kToday, 1);
+      USERID = user;
+      COMPANYID = "001";
+      StationDriver s;
+      script(s, say, wait_go);
+      wait_go();
+      klvap::CheckOptions();
+      s.verify_done();
+      const int status = ::testing::Test::HasFailure() ? 2 : 0;
+      close_company();
+      return status;
+    });
   }
 
   // After the stations: each printed check posted once (vendors `paid`), the others
@@ -238,23 +169,23 @@ TEST_F(CheckRunStationsTest, TwoStationsStartedTogetherPostEachCheckOnce) {
   close_company();
   Station a = Start({.user = "ADM", .vendor = "Vendor 100"});
   Station b = Start({.user = "BOB", .vendor = "Vendor 200"});
-  Go(a);
-  Go(b);
+  a.Go();
+  b.Go();
   // The one that opened second was told and waited (none when the first had ended by then).
   // The first writes its note just after it takes the lock: read in between, the note names
   // nobody, and so does the sentence.
   for (Station* s : {&a, &b}) {
-    const char c = Next(*s);
+    const char c = s->Next();
     EXPECT_TRUE(c == 't' || c == 0) << c;
     if (c == 't') {
-      const std::string told = Line(*s);
+      const std::string told = s->Line();
       EXPECT_TRUE(told.rfind("A check run is in progress at ", 0) == 0 ||
                   told == "Checks are being printed at another station right now (a check run or an instant check).")
           << told;
     }
   }
-  EXPECT_EQ(End(a), 0);
-  EXPECT_EQ(End(b), 0);
+  EXPECT_EQ(a.End(), 0);
+  EXPECT_EQ(b.End(), 0);
   ExpectPaidOnce({100, 200});
 }
 
@@ -264,19 +195,19 @@ TEST_F(CheckRunStationsTest, TwoStationsStartedTogetherPostEachCheckOnce) {
 void SecondStationBesideAHeldRun(CheckRunStationsTest& t, bool close) {
   close_company();
   CheckRunStationsTest::Station a = t.Start({.user = "ADM", .vendor = "Vendor 100", .hold = true});
-  CheckRunStationsTest::Go(a);
-  ASSERT_EQ(CheckRunStationsTest::Next(a), 'h') << "the first run did not print";
+  a.Go();
+  ASSERT_EQ(a.Next(), 'h') << "the first run did not print";
   CheckRunStationsTest::Station b =
       t.Start({.user = "BOB", .vendor = close ? "" : "Vendor 200", .close_when_told = close});
-  CheckRunStationsTest::Go(b);
-  EXPECT_EQ(CheckRunStationsTest::Next(b), 't') << "the second station was not told of the first's run";
-  const std::string told = CheckRunStationsTest::Line(b);
+  b.Go();
+  EXPECT_EQ(b.Next(), 't') << "the second station was not told of the first's run";
+  const std::string told = b.Line();
   EXPECT_EQ(told.substr(0, told.find(" since ")),
             "A check run is in progress at " + klv::db::station_name() + " by Ada A.");
   EXPECT_NE(told.find(" since "), std::string::npos) << told;
-  CheckRunStationsTest::Go(a);  // "&Yes": printed properly
-  EXPECT_EQ(CheckRunStationsTest::End(a), 0);
-  EXPECT_EQ(CheckRunStationsTest::End(b), 0);
+  a.Go();  // "&Yes": printed properly
+  EXPECT_EQ(a.End(), 0);
+  EXPECT_EQ(b.End(), 0);
   if (close)
     t.ExpectPaidOnce({100});
   else
@@ -340,14 +271,14 @@ TEST_F(CheckRunStationsTest, AnotherStationSavesWhileARunPrintsAndWhileItsClerkA
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  Go(a);
-  ASSERT_EQ(Next(a), 'p') << "the run did not print";
+  a.Go();
+  ASSERT_EQ(a.Next(), 'p') << "the run did not print";
   EXPECT_EQ(save_elsewhere(0), 0) << "saved while the run printed";
-  Go(a);
-  ASSERT_EQ(Next(a), 'q') << "the run did not ask";
+  a.Go();
+  ASSERT_EQ(a.Next(), 'q') << "the run did not ask";
   EXPECT_EQ(save_elsewhere(1), 0) << "saved while the run's clerk answered";
-  Go(a);
-  EXPECT_EQ(End(a), 0);
+  a.Go();
+  EXPECT_EQ(a.End(), 0);
   ExpectPaidOnce({100});
   for (const int n : {0, 1}) {
     APINVB.clear();
@@ -460,9 +391,9 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
         PrintAndConfirm(s, "Posted 3 checks (1001 to 1003)");
       }
     });
-    Go(a);
-    ASSERT_EQ(Next(a), 'l');
-    if (other) ::kill(a.pid, SIGSTOP);
+    a.Go();
+    ASSERT_EQ(a.Next(), 'l');
+    if (other) ::kill(a.pid(), SIGSTOP);
     EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
     // The server ends the sessions a moment after it is asked to (a restart has ended them
     // long before its first station is back).
@@ -481,15 +412,15 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
             })
             .press("?Cancel");
       });
-      Go(b);
-      ASSERT_EQ(Next(b), 'l');
-      ::kill(a.pid, SIGCONT);
+      b.Go();
+      ASSERT_EQ(b.Next(), 'l');
+      ::kill(a.pid(), SIGCONT);
     }
-    Go(a);
-    EXPECT_EQ(End(a), 0);
+    a.Go();
+    EXPECT_EQ(a.End(), 0);
     if (other) {
-      Go(b);
-      EXPECT_EQ(End(b), 0);
+      b.Go();
+      EXPECT_EQ(b.End(), 0);
       open_company(root / "co");
       EXPECT_EQ(States(), (PaymentStates{.pending = 3})) << "A's window gave its marks back as it closed";
       close_company();
@@ -497,8 +428,8 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
       Station c = StartAt("station-c", "ADM", [](StationDriver& s, auto, auto) {
         PrintAndConfirm(s, "Posted 3 checks (1001 to 1003)");
       });
-      Go(c);
-      EXPECT_EQ(End(c), 0);
+      c.Go();
+      EXPECT_EQ(c.End(), 0);
     }
     ExpectPaidOnce({100, 200, 300});
   }
@@ -544,9 +475,9 @@ TEST_F(CheckRunStationsTest, AStationAsleepAtAQuestionWhileAnotherTookTheRunEnds
                          "check run: A check run is in progress at station-b by ")
           .press("?Cancel");
     });
-    Go(a);
-    ASSERT_EQ(Next(a), 'q');
-    ::kill(a.pid, SIGSTOP);
+    a.Go();
+    ASSERT_EQ(a.Next(), 'q');
+    ::kill(a.pid(), SIGSTOP);
     EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Station b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
@@ -558,13 +489,13 @@ TEST_F(CheckRunStationsTest, AStationAsleepAtAQuestionWhileAnotherTookTheRunEnds
           })
           .press("?Cancel");
     });
-    Go(b);
-    ASSERT_EQ(Next(b), 'l');
-    ::kill(a.pid, SIGCONT);
-    Go(a);
-    EXPECT_EQ(End(a), 0);
-    Go(b);
-    EXPECT_EQ(End(b), 0);
+    b.Go();
+    ASSERT_EQ(b.Next(), 'l');
+    ::kill(a.pid(), SIGCONT);
+    a.Go();
+    EXPECT_EQ(a.End(), 0);
+    b.Go();
+    EXPECT_EQ(b.End(), 0);
     // The raw rows: no backup, no posting, no check history or print rows, the payments
     // pending again, no run left unfinished, the books.
     open_company(root / "co");

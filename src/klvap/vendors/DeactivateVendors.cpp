@@ -260,8 +260,6 @@ void TellBusy(const std::vector<std::string>& busy) {
                    MessageIcon::Exclamation);
 }
 
-// Any user may deactivate vendors: the right to change vendors covers adding, changing and
-// deleting them only.
 // Whether the company wants a note on each of `count` vendors. With "ask" the question is
 // asked before the transaction opens, so that no other station's write waits on the clerk;
 // its wording counts the vendors tagged.
@@ -276,6 +274,8 @@ bool NotesWanted(std::size_t count) {
                           one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
 }
 
+// Any user may deactivate vendors: the right to change vendors covers adding, changing and
+// deleting them only.
 void DeactivateWindow::Deactivate() {
   std::size_t tagged = 0;
   for (Long i = 1; i <= Candidates.records(); ++i)

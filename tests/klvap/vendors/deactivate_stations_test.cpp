@@ -184,6 +184,47 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
   EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0);  // the invoice is posted
 }
 
+// The one vendor tagged has an invoice posted at another station meanwhile: nothing is
+// deactivated, the clerk is told, and the window stays open on the list made again.
+TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactivated) {
+  Notes(1);
+  AddBatch(7);
+  Invoice inv;
+  inv.id = 5002;
+  inv.vendor = 300;
+  inv.lines = {Line{.amount = 1500}};
+  AddInvoice(7, inv);
+  close_company();
+  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
+        .then([&](Window&) { hold(); })
+        .press("?DeactivateButton")
+        .answer("OK", "This vendor has had invoice activity since the list was made and was left active:|(300) Vendor 300")
+        .then([](Window& w) {
+          ASSERT_EQ(w.control("?List").row_count(), 2);
+          EXPECT_EQ(klv::rt::clip(w.control("?List").cell(2, 3)), "Vendor 200");
+        })
+        .press("?Close");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  });
+  WaitReady(a);
+  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();
+    return std::to_string(Post({7}));
+  });
+  WaitReady(b);
+  Go(b);
+  EXPECT_EQ(End(b, "STATION-B"), "99");
+  Go(a);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  Reopen();
+  for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
+  EXPECT_TRUE(NotedVendors().empty());
+}
+
 // The clerk is at the notes question while another station adds a vendor: the vendor is
 // saved at once, and the deactivation follows the answer.
 TEST_F(DeactivateStationsTest, AnotherStationSavesWhileTheClerkIsAtTheNotesQuestion) {

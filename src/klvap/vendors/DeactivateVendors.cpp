@@ -209,26 +209,38 @@ struct DeactivateWindow : klv::ui::WindowController {
 // window has always done.
 struct DeactivationWrites {
   std::vector<ULong> done;
+  std::size_t already = 0;        // tagged vendors another station deactivated meanwhile
   std::vector<std::string> busy;  // tagged vendors with activity by now: "(id) name"
 
   // Each tagged vendor read again with its activity since `since`: one deleted meanwhile
-  // is skipped, one with activity entered at another station since the list was made is
-  // left active and named in `busy`.
+  // is skipped, one deactivated at another station meanwhile is counted without a second
+  // write or note, one with activity entered at another station since the list was made
+  // is left active and named in `busy`.
   void Vendors(const klv::rt::Queue<CandidateRow>& rows, klv::rt::Date since) {
     for (Long i = 1; i <= rows.records(); ++i) {
       const CandidateRow& r = rows.at(i);
       if (!r.IQTag) continue;
-      APVENDOR.clear();
-      APV.VendorID = r.IQVendorID;
-      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;  // deleted meanwhile: skipped
-      klv::rt::Date last = 0;
-      if (ActiveSince(r.IQVendorID, since, last)) {
-        busy.push_back("(" + std::to_string(r.IQVendorID) + ") " + klv::rt::clip(APV.VendorName));
-        continue;
+      // A row another station wrote between the read and the write (89 on the server) is
+      // read again as it stands now.
+      for (int tries = 0; tries < 3; ++tries) {
+        APVENDOR.clear();
+        APV.VendorID = r.IQVendorID;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) break;  // deleted meanwhile: skipped
+        if (!APV.Active) {
+          ++already;
+          break;
+        }
+        klv::rt::Date last = 0;
+        if (tries == 0 && ActiveSince(r.IQVendorID, since, last)) {
+          busy.push_back("(" + std::to_string(r.IQVendorID) + ") " + klv::rt::clip(APV.VendorName));
+          break;
+        }
+        APV.Active = 0;
+        const int rc = APVENDOR.put();
+        // Only a vendor whose write went through counts as deactivated.
+        if (rc == 0) done.push_back(r.IQVendorID);
+        if (rc != klv::db::RecordChanged) break;
       }
-      APV.Active = 0;
-      // Only a vendor whose write went through counts as deactivated.
-      if (APVENDOR.put() == 0) done.push_back(r.IQVendorID);
     }
   }
 
@@ -296,7 +308,7 @@ void DeactivateWindow::Deactivate() {
     writes.Vendors(Candidates, LOC_Date);
     if (!writes.done.empty() && notes) writes.Notes();
   }
-  if (writes.done.empty()) {
+  if (writes.done.empty() && (writes.already == 0 || !writes.busy.empty())) {
     tx.rollback();
     if (!writes.busy.empty()) {
       TellBusy(writes.busy);
@@ -315,7 +327,7 @@ void DeactivateWindow::Deactivate() {
     return;
   }
   if (!writes.busy.empty()) TellBusy(writes.busy);
-  const bool one = writes.done.size() == 1;
+  const bool one = writes.done.size() + writes.already == 1;
   klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
                    MessageIcon::Tick);
   Response = RequestCompleted;

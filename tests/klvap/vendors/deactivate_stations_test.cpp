@@ -1,8 +1,9 @@
 // Two stations (processes with host names of their own) and the deactivation of vendors:
 // one station's clerk has tagged the vendors, the other posts an invoice of one of them
 // before the clerk presses "Deactivate Tagged Vendors", or adds a vendor while the clerk
-// is at the notes question. The vendor with activity by now stays active and is named;
-// the other station's write is not held up by the question. Counted against the vendor
+// is at the notes question, or both deactivate the same vendors at once. The vendor with
+// activity by now stays active and is named; the other station's write is not held up by
+// the question; each vendor gets one note. Counted against the vendor
 // and note rows afterwards; the ledger's invariants hold. On the database server too
 // (klvap_vendor_writes).
 #include <gtest/gtest.h>
@@ -223,6 +224,34 @@ TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactiva
   Reopen();
   for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
   EXPECT_TRUE(NotedVendors().empty());
+}
+
+// Two clerks tag every vendor and press "Deactivate Tagged Vendors" at the same moment:
+// each vendor is deactivated once, with one note.
+TEST_F(DeactivateStationsTest, TwoStationsDeactivatingTheSameVendorsWriteOneNoteEach) {
+  Notes(1);
+  close_company();
+  const auto deactivate_all = [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.press("?TagAllButton")
+        .then([&](Window&) { hold(); })
+        .press("?DeactivateButton")
+        .answer("OK", "Vendors have been deactivated.");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  };
+  Station a = Start("STATION-A", deactivate_all);
+  Station b = Start("STATION-B", deactivate_all);
+  WaitReady(a);
+  WaitReady(b);
+  Go(a);
+  Go(b);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  EXPECT_EQ(End(b, "STATION-B"), "done");
+  Reopen();
+  for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_FALSE(Active(v)) << v;
+  EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{100, 200, 300}));
 }
 
 // The clerk is at the notes question while another station adds a vendor: the vendor is

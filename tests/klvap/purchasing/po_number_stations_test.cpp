@@ -3,7 +3,7 @@
 // station held at its window while the other saves, or both brought to OK at once. The
 // second save of a number refuses ("Purchase Order Alredy Exists"), writes nothing and
 // leaves the order on the form; the orders on file carry each number once. On the database
-// server too (klvap_purchasing_writes).
+// server too (klvap_order_numbers).
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -162,6 +162,11 @@ struct DuplicateWindow : klv::abc::WindowManager {
       return EndWindow(*this, RequestCompleted);
     }
     if (f == "?Cancel") return EndWindow(*this, RequestCancelled);
+    if (f == "?MOD:PONumber") {
+      const Level l = WindowManager::TakeAccepted();
+      pm::NoteDuplicateNumber();
+      return l;
+    }
     if (TakeCalendarButton(w, f, kDuplicateDates, duplicate_date_of, [this] { w.update(); })) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
@@ -201,6 +206,10 @@ bool read_duplicate_company() {
 // The number ProposeDuplicate() took from the company's sequence for the copy (0: none),
 // until the copy is written or the number given back.
 klv::rt::ULong taken_for_copy = 0;
+// The copy's number when no order had it as it was proposed or, typed, when Proceed was
+// pressed; "" when it stood on another order then. The write refuses it when another
+// station has saved an order under it since.
+std::string seen_free_for_copy;
 
 // A date of the source moved by the days since its issue; none stays none.
 klv::rt::Long moved(klv::rt::Long date, klv::rt::Long shift) { return date == 0 ? 0 : date + shift; }
@@ -239,6 +248,7 @@ std::string ProposeDuplicate() {
   } else {
     MOD::PONumber = ("Copy of " + clip(POM.PONumber)).substr(0, 15);
   }
+  NoteDuplicateNumber();
   const klv::rt::Long today = klv::rt::today();
   const klv::rt::Long shift = POM.IssueDate == 0 ? 0 : today - POM.IssueDate;
   MOD::IssueDate = today;
@@ -251,6 +261,11 @@ std::string ProposeDuplicate() {
   return error;
 }
 
+void NoteDuplicateNumber() {
+  const std::string number = clip(MOD::PONumber);
+  seen_free_for_copy = PONumberTaken(number, 0) ? std::string() : number;
+}
+
 std::string GiveBackDuplicateNumber() {
   const klv::rt::ULong n = taken_for_copy;
   taken_for_copy = 0;
@@ -261,6 +276,8 @@ std::string WriteDuplicate() {
   const POMASTER_Record source = POM;
   const klv::abc::BufferGuard keepPOD(POD);
   const klv::abc::BufferGuard keepSYS(SYS);
+  const std::string number = clip(MOD::PONumber);
+  if (number != seen_free_for_copy) seen_free_for_copy = PONumberTaken(number, 0) ? std::string() : number;
   klv::db::Transaction tx;
   const int rc = tx.begin_all(kWaitSeconds);
   if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
@@ -269,6 +286,10 @@ std::string WriteDuplicate() {
     POM = source;
     return e;
   };
+  // A number that was free is looked for again under the numbers' lock: an order saved
+  // under it at another station since refuses the copy.
+  if (!number.empty() && number == seen_free_for_copy)
+    if (std::string e = PONumberStillFree(number, 0, "The copy was not made."); !e.empty()) return fail(e);
   // A number typed over the one taken for the copy gives that one back (when no other has
   // been taken since); a typed number of the company's sequence moves the next number past it.
   if (taken_for_copy != 0 && NumericPONumber(MOD::PONumber.str()) != static_cast<std::int64_t>(taken_for_copy))

@@ -30,12 +30,18 @@ namespace purchasing {
 // flags. "" or what failed in taking the number.
 std::string ProposeDuplicate();
 
+// The copy's number as it stands in MOD::PONumber now (proposed, or typed in the window)
+// noted as free or not: a number free now that another station saves an order under
+// before the copy is written refuses the copy ("Purchase Order Alredy Exists: ").
+void NoteDuplicateNumber();
+
 // Gives back the number ProposeDuplicate() took when no copy is written (the next number
 // moves back to it when no other number was taken since). "" or what failed.
 std::string GiveBackDuplicateNumber();
 
 // Writes the copy of the order in POM with the MOD:: number and dates; the copy is left in
-// POM. A number typed over the one taken gives that one back. "" when done, else what
+// POM. A number typed over the one taken gives that one back. A number that was free when
+// noted and is on another order by now refuses the copy. "" when done, else what
 // failed (nothing is then written and POM keeps the source).
 std::string WriteDuplicate();
 

@@ -227,8 +227,23 @@ void OrderForm::ReadReconciliation(bool quantities) {
   }
 }
 
+void OrderForm::NoteNumberGiven() {
+  const std::string number = clip(POM.PONumber);
+  NumberSeenFree = !number.empty() && !PONumberTaken(number, POM.POID) ? number : std::string();
+}
+
 void OrderForm::AddBookingSteps(std::function<std::string()> between) {
   if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
+  // A number that was free when the order was given it is looked for again under the
+  // numbers' lock: an order saved under it at another station since refuses the save, and
+  // the order stays on the form for another number.
+  AddSaveStep([this]() -> std::string {
+    const std::string number = clip(POM.PONumber);
+    if (number.empty() || number != NumberSeenFree) return {};
+    std::string e = PONumberStillFree(number, POM.POID, "The purchase order was not saved.");
+    if (!e.empty()) ReportAfterSave([this] { w.select("?POM:PONumber"); });
+    return e;
+  });
   // The activity line: a change only when the order differs from what was opened.
   std::string logged;
   if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))

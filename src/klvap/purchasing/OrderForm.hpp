@@ -36,6 +36,10 @@ class OrderForm : public klv::abc::BrowseWindow {
   bool PrintAfterSave = false;  // "&Print Purchase Order": print once the save succeeded
   bool PrintPressed = false;    // the OK under way was posted by that button
   bool Ready = false;           // the form opened on its order (Cancel has something to close)
+  // The number the order was given (the automatic one, or one typed) when no other order
+  // had it; "" when it stood on another order then (a duplicate the clerk kept). The save
+  // refuses it when another station has saved an order under it since.
+  std::string NumberSeenFree;
 
   // What the form booked of the order's lines, and what a save in progress books.
   CommitmentSnapshot Snapshot, Booking;
@@ -102,7 +106,10 @@ class OrderForm : public klv::abc::BrowseWindow {
   bool OpenListedLine(long row, int request, const char* procedure, const char* what);
   // The order's invoices with what they reconciled (the quantity too when `quantities`).
   void ReadReconciliation(bool quantities);
-  // The save's steps: the lines booked, `between` (when given), the activity line.
+  // The number in POM:PONumber as given now: NumberSeenFree is it when no other order has it.
+  void NoteNumberGiven();
+  // The save's steps: the number looked for again, the lines booked, `between` (when
+  // given), the activity line.
   void AddBookingSteps(std::function<std::string()> between = {});
   // What a form does besides when a vendor is chosen from the list, before its checks.
   virtual void VendorPicked() {}

@@ -31,6 +31,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::purchasing {
 
@@ -327,6 +328,22 @@ klv::rt::ULong FirstFreePONumber(klv::rt::ULong from) {
     POM1.PONumber = std::to_string(n);
     if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) return n;
   }
+}
+
+bool PONumberTaken(const std::string& number, klv::rt::Long poid) {
+  const klv::abc::BufferGuard keep(POM1);
+  for (const auto& o : klv::db::rows(POMASTERALIAS, POMASTERALIAS.KeyPONumber, number))
+    if (o.POID != poid) return true;
+  return false;
+}
+
+std::string PONumberStillFree(const std::string& number, klv::rt::Long poid, std::string_view not_done) {
+  // A write that goes on without its transaction (not had in time) looks all the same.
+  if (const int rc = klvmisc::HoldOrderNumbersLock(); rc != 0 && rc != klv::db::NoTransaction)
+    return klv::db::error() + " Locking POMaster";
+  if (!PONumberTaken(number, poid)) return {};
+  return "Purchase Order Alredy Exists: " + number + "|It was saved at another station meanwhile.|" +
+         std::string(not_done);
 }
 
 std::string GiveBackPONumber(const std::string& number) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "klvdata/files/PODETAIL.hpp"
@@ -110,6 +111,15 @@ klv::rt::ULong TakeNextPONumber(std::string& error);
 
 // The first number from `from` on that no purchase order has.
 klv::rt::ULong FirstFreePONumber(klv::rt::ULong from);
+
+// Whether an order other than `poid` (0: any order) has the number `number`.
+bool PONumberTaken(const std::string& number, klv::rt::Long poid);
+
+// Inside a save's open transaction: the company's purchase order numbers lock taken (held
+// to the commit, so that two stations saving one number save one after the other), then
+// the number looked for again. "" when no order other than `poid` has it; else the
+// refusal, whose last line is `not_done`.
+std::string PONumberStillFree(const std::string& number, klv::rt::Long poid, std::string_view not_done);
 
 // Giving back the number of a new order that was not saved: when automatic numbering is on
 // and no order took a number since (the next number is still this one + 1), the next

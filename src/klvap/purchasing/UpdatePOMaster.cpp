@@ -465,6 +465,7 @@ void Form::PrimeFields() {
   if (!ReadCompany()) SYSTEMS.clear();
   LOC_AssignedPONumber = purchasing::TakeNextPONumber(error);
   if (!error.empty()) klv::ui::message(error);
+  NoteNumberGiven();
   if (!ReadCompany()) SYSTEMS.clear();
   POM.TaxRate = SYS.DefaultTaxRate;
   if (!clip(EnteredVendor).empty()) {
@@ -647,14 +648,10 @@ Level Form::TakeDefaultJob(bool lookup) {
 // ---- number -----------------------------------------------------------------------------
 
 Level Form::TakePONumber() {
-  if (AcceptAll || SYS.WarnDuplicatePO != 1 || clip(POM.PONumber).empty()) return Level::Benign;
-  bool duplicate = false;
-  {
-    const klv::abc::BufferGuard keep(POM1);
-    for (const auto& o : klv::db::rows(POMASTERALIAS, POMASTERALIAS.KeyPONumber, POM.PONumber.str()))
-      if (o.POID != POM.POID) duplicate = true;
-  }
-  if (!duplicate) return Level::Benign;
+  if (AcceptAll) return Level::Benign;
+  NoteNumberGiven();
+  const bool duplicate = !clip(POM.PONumber).empty() && NumberSeenFree.empty();
+  if (SYS.WarnDuplicatePO != 1 || !duplicate) return Level::Benign;
   if (GLO::AudibleBeeps) klv::ui::beep();
   if (klv::ui::message("Purchase Order Number " + clip(POM.PONumber) + " has already been entered." +
                            "||Re-enter the Purchase Order number?",

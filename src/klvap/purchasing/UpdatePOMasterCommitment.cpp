@@ -246,6 +246,7 @@ void Form::PrimeFields() {
   std::string error;
   (void)purchasing::TakeNextPONumber(error);
   if (!error.empty()) klv::ui::message(error);
+  NoteNumberGiven();
   if (!ReadCompany()) SYSTEMS.clear();
   POM.TaxRate = SYS.DefaultTaxRate;
   // Repetitive insert: the next commitment starts with the vendor of the one saved.
@@ -527,6 +528,7 @@ Level Form::TakeAccepted() {
   if (f == "?CallLookupVendor") return TakeVendorLookup();
   if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
   if (f.rfind("?POM:", 0) == 0 || f == "?EnteredVendor" || f == "?LOC:CostCode") EasyAutoEntry().TakeAccepted(w, f);
+  if (f == "?POM:PONumber" && !AcceptAll) NoteNumberGiven();
   if (f == "?POM:DefaultJob") return TakeJob(false);
   if (f == "?LOC:CostCode") return TakeCostCode(false);
   if (f == "?EnteredVendor") return AcceptAll ? Level::Benign : TakeVendorTyped();

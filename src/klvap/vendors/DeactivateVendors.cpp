@@ -1,6 +1,7 @@
 // The deactivation of vendors without invoice activity since a date: the candidate list
-// with its tags, the writes of each vendor and its dated note in one transaction (with the
-// note question between them), and the count of vendors deactivated.
+// with its tags, the note question, the writes of each vendor and its dated note in one
+// short transaction that reads each vendor's activity again, and the count of vendors
+// deactivated.
 #include "klvap/vendors/DeactivateVendors.hpp"
 
 #include <string>
@@ -48,6 +49,22 @@ struct CandidateRow {
   KLV_QUEUE_FIELDS(&CandidateRow::IQTag, &CandidateRow::IQVendorID, &CandidateRow::IQVendorName,
                    &CandidateRow::IQLastActivityDisplay, &CandidateRow::IQLastActivityDate)
 };
+
+// Whether the vendor has invoice activity (an invoice dated, or paid, after `since`);
+// `last` gets the latest of those dates.
+bool ActiveSince(ULong vendor, klv::rt::Date since, klv::rt::Date& last) {
+  last = 0;
+  bool activity = false;
+  APINV.clear();
+  API.VendorID = static_cast<Long>(vendor);
+  APINV.set(APINV.KeyVendorID, APINV.KeyVendorID);
+  while (APINV.next() == 0 && static_cast<ULong>(API.VendorID) == vendor) {
+    if (API.InvoiceDate > since || API.PaidDate > since) activity = true;
+    if (API.InvoiceDate > last) last = API.InvoiceDate;
+    if (API.PaidDate > last) last = API.PaidDate;
+  }
+  return activity;
+}
 
 struct DeactivateWindow : klv::ui::WindowController {
   klv::ui::Window win{"Deactivate Vendors"};
@@ -100,16 +117,7 @@ struct DeactivateWindow : klv::ui::WindowController {
     while (APVENDOR.next() == 0) {
       if (!APV.Active) continue;
       klv::rt::Date last = 0;
-      bool activity = false;
-      APINV.clear();
-      API.VendorID = static_cast<Long>(APV.VendorID);
-      APINV.set(APINV.KeyVendorID, APINV.KeyVendorID);
-      while (APINV.next() == 0 && static_cast<ULong>(API.VendorID) == APV.VendorID) {
-        if (API.InvoiceDate > LOC_Date || API.PaidDate > LOC_Date) activity = true;
-        if (API.InvoiceDate > last) last = API.InvoiceDate;
-        if (API.PaidDate > last) last = API.PaidDate;
-      }
-      if (activity) continue;
+      if (ActiveSince(APV.VendorID, LOC_Date, last)) continue;
       Candidates.clear();
       Candidates.buf.IQVendorID = APV.VendorID;
       Candidates.buf.IQVendorName = APV.VendorName;
@@ -196,38 +204,44 @@ struct DeactivateWindow : klv::ui::WindowController {
   }
 };
 
-// The writes of one deactivation, run in order inside the transaction. Like a form's save
-// steps each answers an empty text when done; here a failed write is not reported (the
-// vendor is only left out of the count, a note is left unwritten), as the window has always
-// done.
+// The writes of one deactivation, run in order inside the transaction. A failed write is
+// not reported (the vendor is only left out of the count, a note is left unwritten), as the
+// window has always done.
 struct DeactivationWrites {
   std::vector<ULong> done;
+  std::size_t already = 0;        // tagged vendors another station deactivated meanwhile
+  std::vector<std::string> busy;  // tagged vendors with activity by now: "(id) name"
 
-  void Vendors(const klv::rt::Queue<CandidateRow>& rows) {
+  // Each tagged vendor read again with its activity since `since`: one deleted meanwhile
+  // is skipped, one deactivated at another station meanwhile is counted without a second
+  // write or note, one with activity entered at another station since the list was made
+  // is left active and named in `busy`.
+  void Vendors(const klv::rt::Queue<CandidateRow>& rows, klv::rt::Date since) {
     for (Long i = 1; i <= rows.records(); ++i) {
       const CandidateRow& r = rows.at(i);
       if (!r.IQTag) continue;
-      APVENDOR.clear();
-      APV.VendorID = r.IQVendorID;
-      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;  // deleted meanwhile: skipped
-      APV.Active = 0;
-      // Only a vendor whose write went through counts as deactivated.
-      if (APVENDOR.put() == 0) done.push_back(r.IQVendorID);
+      // A row another station wrote between the read and the write (89 on the server) is
+      // read again as it stands now.
+      for (int tries = 0; tries < 3; ++tries) {
+        APVENDOR.clear();
+        APV.VendorID = r.IQVendorID;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) break;  // deleted meanwhile: skipped
+        if (!APV.Active) {
+          ++already;
+          break;
+        }
+        klv::rt::Date last = 0;
+        if (tries == 0 && ActiveSince(r.IQVendorID, since, last)) {
+          busy.push_back("(" + std::to_string(r.IQVendorID) + ") " + klv::rt::clip(APV.VendorName));
+          break;
+        }
+        APV.Active = 0;
+        const int rc = APVENDOR.put();
+        // Only a vendor whose write went through counts as deactivated.
+        if (rc == 0) done.push_back(r.IQVendorID);
+        if (rc != klv::db::RecordChanged) break;
+      }
     }
-  }
-
-  // Whether the company wants a note on each vendor. With "ask" the question comes between
-  // the vendors' writes and the notes, inside the transaction: its wording depends on how
-  // many vendors the writes deactivated, so it cannot be asked before them.
-  bool NotesWanted() const {
-    SYSTEMS.clear();
-    SYSTEMS.set();
-    if (SYSTEMS.next() != 0) SYSTEMS.clear();
-    if (SYS.VendorChangeNotes != 2) return SYS.VendorChangeNotes != 0;
-    const bool one = done.size() == 1;
-    return klv::ui::message(one ? "Add a note describing the change to this Vendor?"
-                                : "Add notes describing changes to these Vendors?",
-                            one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
   }
 
   void Notes() const {
@@ -248,22 +262,59 @@ struct DeactivationWrites {
   }
 };
 
+// The tagged vendors left active because invoice activity was entered for them at another
+// station after the list was made.
+void TellBusy(const std::vector<std::string>& busy) {
+  std::string text = busy.size() == 1 ? "This vendor has had invoice activity since the list was made and was left active:"
+                                      : "These vendors have had invoice activity since the list was made and were left active:";
+  for (const std::string& v : busy) text += "|" + v;
+  klv::ui::message(text, busy.size() == 1 ? "Vendor Not Deactivated" : "Vendors Not Deactivated",
+                   MessageIcon::Exclamation);
+}
+
+// Whether the company wants a note on each of `count` vendors. With "ask" the question is
+// asked before the transaction opens, so that no other station's write waits on the clerk;
+// its wording counts the vendors tagged.
+bool NotesWanted(std::size_t count) {
+  SYSTEMS.clear();
+  SYSTEMS.set();
+  if (SYSTEMS.next() != 0) SYSTEMS.clear();
+  if (SYS.VendorChangeNotes != 2) return SYS.VendorChangeNotes != 0;
+  const bool one = count == 1;
+  return klv::ui::message(one ? "Add a note describing the change to this Vendor?"
+                              : "Add notes describing changes to these Vendors?",
+                          one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
+}
+
 // Any user may deactivate vendors: the right to change vendors covers adding, changing and
 // deleting them only.
 void DeactivateWindow::Deactivate() {
+  std::size_t tagged = 0;
+  for (Long i = 1; i <= Candidates.records(); ++i)
+    if (Candidates.at(i).IQTag) ++tagged;
+  if (tagged == 0) {
+    klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
+    return;
+  }
+  const bool notes = NotesWanted(tagged);
   DeactivationWrites writes;
-  // One transaction over the vendors and their notes. When it cannot be had within 5
-  // seconds the writes are made all the same, each on its own; when this thread already
-  // has one open, they join it and its owner commits.
+  // One short transaction over the vendors and their notes, the activity read again inside
+  // it. When it cannot be had within 5 seconds the writes are made all the same, each on
+  // its own; when this thread already has one open, they join it and its owner commits.
   klv::db::Transaction tx;
   {
     klv::ui::WaitCursor busy;
     (void)tx.begin(5, {&APVENDOR, &NOTES});
-    writes.Vendors(Candidates);
-    if (!writes.done.empty() && writes.NotesWanted()) writes.Notes();
+    writes.Vendors(Candidates, LOC_Date);
+    if (!writes.done.empty() && notes) writes.Notes();
   }
-  if (writes.done.empty()) {
+  if (writes.done.empty() && (writes.already == 0 || !writes.busy.empty())) {
     tx.rollback();
+    if (!writes.busy.empty()) {
+      TellBusy(writes.busy);
+      Load();  // the list as it stands now, without them
+      return;
+    }
     klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
     return;
   }
@@ -275,7 +326,8 @@ void DeactivateWindow::Deactivate() {
                      MessageIcon::Exclamation);
     return;
   }
-  const bool one = writes.done.size() == 1;
+  if (!writes.busy.empty()) TellBusy(writes.busy);
+  const bool one = writes.done.size() + writes.already == 1;
   klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
                    MessageIcon::Tick);
   Response = RequestCompleted;

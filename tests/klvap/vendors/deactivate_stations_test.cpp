@@ -1,0 +1,298 @@
+// Two stations (processes with host names of their own) and the deactivation of vendors:
+// one station's clerk has tagged the vendors, the other posts an invoice of one of them
+// before the clerk presses "Deactivate Tagged Vendors", or adds a vendor while the clerk
+// is at the notes question, or both deactivate the same vendors at once. The vendor with
+// activity by now stays active and is named; the other station's write is not held up by
+// the question; each vendor gets one note. Counted against the vendor
+// and note rows afterwards; the ledger's invariants hold. On the database server too
+// (klvap_vendor_writes).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "support/own_station.hpp"
+
+namespace vendors_deactivate_stations_test {
+namespace {
+
+using namespace posting_test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+struct Station {
+  pid_t pid = 0;
+  int ready = -1, go = -1;
+};
+
+class DeactivateStationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvdeactivateXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    for (klv::rt::ULong v : {100u, 200u, 300u}) {
+      APVENDOR.clear();
+      APV.VendorID = v;
+      must(APVENDOR.get(APVENDOR.KeyVendorID), "vendor");
+      APV.Active = 1;
+      must(APVENDOR.put(), "vendor");
+    }
+  }
+  void TearDown() override {
+    ExpectBooksAgree();
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  static void Notes(int how) {
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), "systems");
+    must(SYSTEMS.next(), "systems");
+    SYS.VendorChangeNotes = static_cast<klv::rt::Byte>(how);
+    must(SYSTEMS.put(), "systems");
+  }
+
+  // Starts the station `name`: it opens the company and runs `work`, which calls `hold`
+  // where it is to wait for the word; what `work` answers is its file `name`.
+  Station Start(const std::string& name, std::function<std::string(const std::function<void()>& hold)> work) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      int status = 1;
+      (void)klv_test::BecomeStation(name);  // else a process of its own all the same
+      try {
+        open_company(root / "co");
+        klv::rt::fix_clock(kToday, 1);
+        USERID = "ADM";
+        const auto hold = [&] {
+          (void)!::write(up[1], "r", 1);
+          char c = 0;
+          (void)!::read(down[0], &c, 1);
+        };
+        std::ofstream(root / name) << work(hold);
+        close_company();
+        status = 0;
+      } catch (const std::exception& e) {
+        std::ofstream(root / (name + ".error")) << e.what();
+      }
+      ::_exit(status);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    return {pid, up[0], down[1]};
+  }
+  static void WaitReady(const Station& s) {
+    char c = 0;
+    EXPECT_EQ(::read(s.ready, &c, 1), 1);
+  }
+  static void Go(const Station& s) {
+    EXPECT_EQ(::write(s.go, "g", 1), 1);
+    ::close(s.go);
+  }
+  std::string End(const Station& s, const std::string& name) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " did not finish";
+    ::close(s.ready);
+    std::ifstream error(root / (name + ".error"));
+    std::string why;
+    if (std::getline(error, why)) ADD_FAILURE() << name << ": " << why;
+    std::ifstream in(root / name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void Reopen() {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+  }
+
+  static bool Active(klv::rt::ULong id) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    return APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.Active != 0;
+  }
+  // The vendors the notes name, in file order.
+  static std::multiset<klv::rt::ULong> NotedVendors() {
+    std::multiset<klv::rt::ULong> noted;
+    NOTES.clear();
+    EXPECT_EQ(NOTES.set(), 0);
+    while (NOTES.next() == 0) noted.insert(NOTE.VendorID);
+    return noted;
+  }
+
+  fs::path root;
+};
+
+// The clerk tags every vendor listed; before "Deactivate Tagged Vendors" another station
+// posts an invoice of vendor 100. Vendor 100 stays active without a note and is named; the
+// others are deactivated with their notes.
+TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndIsNamed) {
+  Notes(1);
+  AddBatch(7);
+  Invoice inv;
+  inv.id = 5001;
+  inv.vendor = 100;
+  inv.lines = {Line{.amount = 4200}};
+  AddInvoice(7, inv);
+  close_company();
+  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 3); })
+        .press("?TagAllButton")
+        .then([&](Window&) { hold(); })
+        .press("?DeactivateButton")
+        .answer("OK", "This vendor has had invoice activity since the list was made and was left active:|(100) Vendor 100")
+        .answer("OK", "Vendors have been deactivated.");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  });
+  WaitReady(a);
+  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();
+    return std::to_string(Post({7}));
+  });
+  WaitReady(b);
+  Go(b);
+  EXPECT_EQ(End(b, "STATION-B"), "99");  // posted
+  Go(a);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  Reopen();
+  EXPECT_TRUE(Active(100));
+  EXPECT_FALSE(Active(200));
+  EXPECT_FALSE(Active(300));
+  EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{200, 300}));
+  APINV.clear();
+  API.InvoiceID = 5001;
+  EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0);  // the invoice is posted
+}
+
+// The one vendor tagged has an invoice posted at another station meanwhile: nothing is
+// deactivated, the clerk is told, and the window stays open on the list made again.
+TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactivated) {
+  Notes(1);
+  AddBatch(7);
+  Invoice inv;
+  inv.id = 5002;
+  inv.vendor = 300;
+  inv.lines = {Line{.amount = 1500}};
+  AddInvoice(7, inv);
+  close_company();
+  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
+        .then([&](Window&) { hold(); })
+        .press("?DeactivateButton")
+        .answer("OK", "This vendor has had invoice activity since the list was made and was left active:|(300) Vendor 300")
+        .then([](Window& w) {
+          ASSERT_EQ(w.control("?List").row_count(), 2);
+          EXPECT_EQ(klv::rt::clip(w.control("?List").cell(2, 3)), "Vendor 200");
+        })
+        .press("?Close");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  });
+  WaitReady(a);
+  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();
+    return std::to_string(Post({7}));
+  });
+  WaitReady(b);
+  Go(b);
+  EXPECT_EQ(End(b, "STATION-B"), "99");
+  Go(a);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  Reopen();
+  for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
+  EXPECT_TRUE(NotedVendors().empty());
+}
+
+// Two clerks tag every vendor and press "Deactivate Tagged Vendors" at the same moment:
+// each vendor is deactivated once, with one note.
+TEST_F(DeactivateStationsTest, TwoStationsDeactivatingTheSameVendorsWriteOneNoteEach) {
+  Notes(1);
+  close_company();
+  const auto deactivate_all = [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.press("?TagAllButton")
+        .then([&](Window&) { hold(); })
+        .press("?DeactivateButton")
+        .answer("OK", "Vendors have been deactivated.");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  };
+  Station a = Start("STATION-A", deactivate_all);
+  Station b = Start("STATION-B", deactivate_all);
+  WaitReady(a);
+  WaitReady(b);
+  Go(a);
+  Go(b);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  EXPECT_EQ(End(b, "STATION-B"), "done");
+  Reopen();
+  for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_FALSE(Active(v)) << v;
+  EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{100, 200, 300}));
+}
+
+// The clerk is at the notes question while another station adds a vendor: the vendor is
+// saved at once, and the deactivation follows the answer.
+TEST_F(DeactivateStationsTest, AnotherStationSavesWhileTheClerkIsAtTheNotesQuestion) {
+  Notes(2);
+  close_company();
+  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+    ScriptDriver script;
+    script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
+        .press("?DeactivateButton")
+        .then([&](Window&) { hold(); })
+        .answer("&Yes", "Add a note describing the change to this Vendor?")
+        .answer("OK", "Vendor has been deactivated.");
+    klvap::DeactivateVendors();
+    script.verify_done();
+    return std::string("done");
+  });
+  WaitReady(a);  // at the question
+  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();
+    klv::db::Transaction tx;
+    if (const int rc = tx.begin(5, {&APVENDOR}); rc != 0) return "not had " + std::to_string(rc);
+    APVENDOR.clear();
+    APV.VendorID = 400;
+    APV.VendorName = "Vendor 400";
+    APV.Active = 1;
+    if (APVENDOR.add() != 0 || tx.commit() != 0) return std::string("not saved");
+    return std::string("saved");
+  });
+  WaitReady(b);
+  Go(b);
+  EXPECT_EQ(End(b, "STATION-B"), "saved");
+  Go(a);
+  EXPECT_EQ(End(a, "STATION-A"), "done");
+  Reopen();
+  EXPECT_TRUE(Active(400));
+  EXPECT_TRUE(Active(100));
+  EXPECT_FALSE(Active(300));
+  EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{300}));
+}
+
+}  // namespace
+}  // namespace vendors_deactivate_stations_test

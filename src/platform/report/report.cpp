@@ -413,15 +413,72 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
 
 namespace {
 
-// The text a string or text control prints this time, without the blanks around it.
-std::string shown_text(const Control& o) {
-  std::string t = (o.kind != ControlKind::Text && o.use) ? o.use(o.picture) : o.text;
-  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
+// The text a control gives this time: a string's or a text box's from its use, else its
+// static text.
+std::string raw_text(const Control& o) { return (o.kind != ControlKind::Text && o.use) ? o.use(o.picture) : o.text; }
 
 bool aligned_right(const Control& o) { return o.justify == Justify::Right || o.justify == Justify::Decimal; }
+
+// What each control of the band being laid out gives this time, taken once per layout:
+// finding where a text's column begins and ends asks its neighbours on the line for their
+// texts and widths, each line of a band many times over. lay_out opens a scope on its
+// thread; a control of any other band (or one asked for outside a layout) is asked afresh.
+struct Given {
+  bool taken = false;
+  std::string raw;    // as its use (or its static text) gives it
+  std::string shown;  // without the blanks around it
+  Long width = -1;    // of `shown` in its font (-1: not measured yet)
+};
+
+struct GivenTexts {
+  const Band* band = nullptr;
+  std::vector<Given> controls;  // by the control's place in the band
+  GivenTexts* outer = nullptr;  // the scope of a layout this one runs inside, if any
+};
+
+thread_local GivenTexts* given_texts = nullptr;
+
+class GivenScope {
+ public:
+  explicit GivenScope(const Band& b) {
+    texts_.band = &b;
+    texts_.controls.resize(b.controls.size());
+    texts_.outer = given_texts;
+    given_texts = &texts_;
+  }
+  ~GivenScope() { given_texts = texts_.outer; }
+  GivenScope(const GivenScope&) = delete;
+  GivenScope& operator=(const GivenScope&) = delete;
+
+ private:
+  GivenTexts texts_;
+};
+
+// The control's text this time (kept while its band is laid out); the reference holds until
+// the next call.
+Given& given_text(const Band& b, const Control& c) {
+  thread_local Given scratch;
+  Given* g = &scratch;
+  GivenTexts* t = given_texts;
+  if (t && t->band == &b && &c >= b.controls.data() && &c < b.controls.data() + b.controls.size() &&
+      t->controls.size() == b.controls.size()) {
+    g = &t->controls[static_cast<std::size_t>(&c - b.controls.data())];
+    if (g->taken) return *g;
+  }
+  *g = Given{};
+  g->taken = true;
+  g->raw = raw_text(c);
+  const auto first = g->raw.find_first_not_of(' ');
+  if (first != std::string::npos) g->shown = g->raw.substr(first, g->raw.find_last_not_of(' ') - first + 1);
+  return *g;
+}
+
+// The width of what the control shows this time in its font.
+Long given_width(const Report& r, TextMeasure& m, const Band& b, const Control& c) {
+  Given& g = given_text(b, c);
+  if (g.width < 0) g.width = m.width(g.shown, r.effective_font(b, c));
+  return g.width;
+}
 
 }  // namespace
 
@@ -460,14 +517,13 @@ Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long ba
     if (o.kind != ControlKind::String && o.kind != ControlKind::Text && o.x < own_right) continue;
     if (o.kind != ControlKind::String && o.kind != ControlKind::Text) {
       // A picture, a check box or a text box beside it.
-      if (o.kind != ControlKind::TextBox || !shown_text(o).empty()) end = std::min(end, o.x - PROMPT_GAP);
+      if (o.kind != ControlKind::TextBox || !given_text(b, o).shown.empty()) end = std::min(end, o.x - PROMPT_GAP);
       continue;
     }
-    const std::string next = shown_text(o);
-    if (next.empty()) continue;
+    if (given_text(b, o).shown.empty()) continue;
     Long start = o.x;
     if (o.width != DEFAULT_SIZE && o.justify != Justify::Left) {
-      const Long tw = measure_->width(next, effective_font(b, o));
+      const Long tw = given_width(*this, *measure_, b, o);
       start = o.justify == Justify::Center ? o.x + (o.width - tw) / 2 : o.x + o.width - o.justify_offset - tw;
       start = std::max(start, o.x);
     }
@@ -511,15 +567,14 @@ Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long 
     if (boxed_left && o.x + o.width <= c.x) continue;
     if (!boxed_left && (o.x + o.width <= start || o.x + o.width >= right)) continue;
     if (!on_line(o, y, h)) continue;
-    const std::string prev = shown_text(o);
-    if (prev.empty()) continue;
+    if (given_text(b, o).shown.empty()) continue;
     Long end = 0;
     if (aligned_right(o)) {
       end = o.x + o.width - o.justify_offset;
     } else if (o.justify == Justify::Center) {
-      end = o.x + (o.width + measure_->width(prev, effective_font(b, o))) / 2;
+      end = o.x + (o.width + given_width(*this, *measure_, b, o)) / 2;
     } else {
-      end = o.x + std::min(measure_->width(prev, effective_font(b, o)), column_end(b, o, o.y, h, band_width) - o.x);
+      end = o.x + std::min(given_width(*this, *measure_, b, o), column_end(b, o, o.y, h, band_width) - o.x);
     }
     if (end <= start || end >= right) continue;
     start = std::max(start, end + PROMPT_GAP);
@@ -550,13 +605,10 @@ Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f,
     // heading of two lines).
     const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
     if (std::min(y + h, o.y + oh) - std::max(y, o.y) <= h / 2) continue;
-    std::string next = (o.kind == ControlKind::String && o.use) ? o.use(o.picture) : o.text;
-    next.erase(0, std::min(next.size(), next.find_first_not_of(' ')));
-    next.erase(next.find_last_not_of(' ') + 1);
-    if (next.empty()) continue;
+    if (given_text(b, o).shown.empty()) continue;
     Long start = o.x;
     if (o.width != DEFAULT_SIZE && o.justify != Justify::Left) {
-      const Long tw = measure_->width(next, effective_font(b, o));
+      const Long tw = given_width(*this, *measure_, b, o);
       start = o.justify == Justify::Center ? o.x + (o.width - tw) / 2 : o.x + o.width - o.justify_offset - tw;
       start = std::max(start, o.x);
       // A figure too wide to leave the caption room at its smallest begins after it.
@@ -569,6 +621,7 @@ Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f,
 }
 
 Report::Laid Report::lay_out(Band& b) const {
+  const GivenScope scope(b);
   Laid out;
   Long band_width = b.width == DEFAULT_SIZE ? area_width() : b.width;
   Long bottom = b.height;
@@ -618,8 +671,7 @@ Report::Laid Report::lay_out(Band& b) const {
   for (auto& c : b.controls) {
     if (!c.close_up || control_hidden(b, c) || c.width == 0) continue;
     if (c.kind != ControlKind::String && c.kind != ControlKind::Text) continue;
-    std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
-    if (text.find_first_not_of(' ') != std::string::npos) continue;
+    if (!given_text(b, c).shown.empty()) continue;
     blank_lines.insert(&c);
     closed_lines.emplace_back(&c, c.height == DEFAULT_SIZE ? m.line_height(effective_font(b, c)) : c.height);
   }
@@ -636,7 +688,7 @@ Report::Laid Report::lay_out(Band& b) const {
       case ControlKind::String:
       case ControlKind::Text: {
         if (blank_lines.count(&c)) continue;
-        std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
+        std::string text = given_text(b, c).raw;
         // A control without a width of its own is as wide as its text with the picture's
         // padding, as it always was (a right-aligned figure ends where it did).
         const Long padded_width = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
@@ -721,7 +773,7 @@ Report::Laid Report::lay_out(Band& b) const {
         break;
       }
       case ControlKind::TextBox: {
-        std::string text = c.use ? c.use(c.picture) : c.text;
+        const std::string& text = given_text(b, c).raw;
         Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
         Long lh = m.line_height(f);
         auto lines = m.wrap(text, f, w);

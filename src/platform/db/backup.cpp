@@ -501,8 +501,9 @@ constexpr const char* kBackupFunction = "_klv_backup_take";
 // The version of the function's text, as its comment: a company whose function says
 // another is brought up to date by its owner (a station is told to have it done).
 constexpr const char* kBackupFunctionVersion = "klv backup 3";
-// The owner's count when the company has not set one (as the pre-post backup's default).
-constexpr int kDefaultKeepFloor = 5;
+// The function's count until the owner sets one: the caller's count holds (a database
+// whose stations connect as its owner, or the data layer's own use).
+constexpr int kDefaultKeepFloor = 1;
 // The functions of earlier versions, which took a schema's or a table's name of the
 // caller's choosing (and dropped any backup): dropped as the company is brought up to date.
 constexpr const char* kFormerBackupFunctions[] = {"\"_klv_backup_schema\"(TEXT)", "\"_klv_backup_table\"(TEXT, TEXT)",
@@ -712,7 +713,8 @@ int keep_floor_present(Connection& c) {
 
 void internal::make_backup_functions(Connection& c, int keep_floor) {
   if (c.dialect().backup_begin.empty()) return;
-  // The count the owner set last stays when none is given (an upkeep of the database).
+  // The count the owner set last stays when none is given (an upkeep of the database), else
+  // none is set yet.
   if (keep_floor < 1) keep_floor = keep_floor_present(c);
   if (keep_floor < 1) keep_floor = kDefaultKeepFloor;
   for (const char* former : kFormerBackupFunctions) c.exec(std::string("DROP FUNCTION IF EXISTS ") + former);

@@ -71,8 +71,9 @@ int backup_files_generation(const std::vector<File*>& files, const std::filesyst
 
 // On a server: the fewest generations of a stem that the server's backup function keeps,
 // whatever count a station asks for (the stations' role may run the function but not
-// change it): `keep` (five when below 1), written into the function by the owner of the
-// company's tables when the company is made, moved or brought up to date. 0; the file error
+// change it): `keep` (at least 1), written into the function by the owner of the company's
+// tables when the company is made, moved or brought up to date; until then the caller's
+// count holds. A later upkeep of the database keeps it. 0; the file error
 // when the function cannot be made (5 for a user who does not own it). Nothing to do on a
 // database file (0).
 int set_server_backup_floor(int keep);

@@ -115,6 +115,11 @@ void report_station_role(const klvdata::StationRole& role) {
                "a role that was there: its password is unchanged.\n",
                role.name);
   }
+  if (!role.temporary_kept.empty())
+    fmt::print("The company's database is the server administrator's, not the owner's: {} may still make temporary "
+               "tables (each gone at the end of its session), which only the database's owner can forbid. The "
+               "server's administrator forbids them with: {}\n",
+               role.name, role.temporary_kept);
 }
 
 void report() {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cctype>
 #include <cerrno>
@@ -356,16 +357,29 @@ void name_roles_in_ini(const fs::path& ini_path, const std::string& station, con
 
 }  // namespace
 
-std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
+int backup_generations_setting(const fs::path& folder) {
+  const std::string text = klv::rt::getini("Company", "BackupGenerations", "", (folder / CompanyIniName).string());
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || n < 1) return 5;
+  return n;
+}
+
+std::string set_up_stations(const ServerDatabase& owner, StationRole& role, const fs::path& folder) {
   if (role.name.empty()) role.name = default_station_role(owner.database);
   if (role.password.empty()) role.password = random_password();
   else if (std::string why = password_problem(role.password); !why.empty())
     throw CompanyError("The stations' password is refused: " + why);
   if (klv::db::copy_table(APINVB, UnpostedInvoicesCopy) != 0 || klv::db::copy_table(APDETB, UnpostedLinesCopy) != 0)
     throw CompanyError("The copies of the unposted invoices cannot be made: " + failure_words(true));
+  // The backups' keeping count is the owner's, written into the server's backup function:
+  // a station asking to keep fewer (the stations' password in any program) drops none of
+  // those the office keeps.
+  if (klv::db::set_server_backup_floor(backup_generations_setting(folder)) != 0)
+    throw CompanyError("The server's backup function cannot be set up: " + failure_words(true));
   std::string owner_name;
   if (klv::db::set_up_station_role(server_database_path(owner), role.name, role.password, {USERFILE.table(), CONTROL.table()}, &role.made,
-                                   &owner_name) != 0)
+                                   &owner_name, &role.temporary_kept) != 0)
     throw CompanyError("The stations' role " + role.name + " cannot be set up on the server: " +
                        failure_words(true) +
                        " (the owner needs the right to make roles: createuser --createrole, or name a role "
@@ -495,7 +509,7 @@ void upgrade_company(const fs::path& folder, StationRole* station) {
   StationRole named;
   StationRole* role = station ? station : &named;
   if (role->name.empty()) role->name = server->owner.empty() ? default_station_role(server->database) : server->user;
-  const std::string owner = set_up_stations(as_owner(*server), *role);
+  const std::string owner = set_up_stations(as_owner(*server), *role, company_folder());
   if (server->owner != owner || server->user != role->name)
     name_roles_in_ini(company_folder() / CompanyIniName, role->name, owner);
 }
@@ -738,7 +752,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     if (stations) {
       // The stations get a role of their own, which changes rows but no table: company.ini
       // names it as the User, the owner who made the company as the Owner.
-      const std::string owner = set_up_stations(*company.server, *company.server->station);
+      const std::string owner = set_up_stations(*company.server, *company.server->station, work);
       name_roles_in_ini(ini_path, company.server->station->name, owner);
     }
     close_company();

@@ -87,15 +87,26 @@ struct StationRole {
   // An existing role is given `password` too (the owner's --upgrade with the stations'
   // password given: a role whose password was changed on the server gets it back).
   bool set_password = false;
+  // Answer: where the role may still make temporary tables (the database is the server's
+  // administrator's, whose rights the owner cannot change), the statement its administrator
+  // runs to take that right; else empty.
+  std::string temporary_kept{};
 };
 // The stations' role of a database when none is named.
 std::string default_station_role(std::string_view database);
 // On a server company open as the owner of its tables (`owner` names its database so): what
 // the stations' work needs made beforehand (the invoice forms' copies), then the stations'
 // role with its rights (klv::db::set_up_station_role; a role made now gets role.password,
-// a random one when empty). Answers the owner's name as the server knows it. Throws
-// CompanyError.
-std::string set_up_stations(const ServerDatabase& owner, StationRole& role);
+// a random one when empty), and the count of backups the server keeps of each kind at the
+// least, whatever a station asks (klv::db::set_server_backup_floor): `folder`'s
+// BackupGenerations (backup_generations_setting()). Answers the owner's name as the server
+// knows it. Throws CompanyError.
+std::string set_up_stations(const ServerDatabase& owner, StationRole& role, const std::filesystem::path& folder);
+
+// How many backups of the company the pre-post backup keeps: company.ini's
+// "BackupGenerations" in section "Company" of `folder`, five when it names no count of 1
+// or more.
+int backup_generations_setting(const std::filesystem::path& folder);
 
 // The copies the invoice forms keep of the unposted invoices and their lines after each OK
 // (klv::db::copy_table of APINVB and APDETB). Made by the owner when the company is made,

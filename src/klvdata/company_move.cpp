@@ -141,7 +141,7 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
         if (klv::db::Database::open(final_path) != 0)
           throw CompanyError("The moved company cannot be opened on the server: " + klv::db::error());
         try {
-          named->owner = set_up_stations(*target, *target->station);
+          named->owner = set_up_stations(*target, *target->station, folder);
         } catch (...) {
           klv::db::Database::close();
           throw;

@@ -199,6 +199,7 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
   EXPECT_NE(made.output.find("Users: ADM (administrator) password "), std::string::npos) << made.output;
   // The stations' role, its password shown this once.
   EXPECT_NE(made.output.find("Stations connect as " + station), std::string::npos) << made.output;
+  EXPECT_EQ(made.output.find("REVOKE TEMPORARY"), std::string::npos) << "the owner's database: taken by the set-up";
   const std::string station_password = after(made.output, "cannot change or drop tables, nor change users), password ");
   EXPECT_EQ(station_password.size(), 16u) << made.output;
   const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
@@ -360,11 +361,24 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
       {"--company", folder.string(), "--user", "ADM", "--password-env", "KLV_OFFICE_PASSWORD", "--backups"});
   EXPECT_NE(still.output.find(backup), std::string::npos) << still.output;
   EXPECT_NE(still.output.find(one), std::string::npos) << still.output;
-  // The keeping rule still drops: a whole backup keeping one pushes out both.
+  // Nor does a whole company's copy asking to keep none or one: the count kept is the
+  // owner's (five, the company's setting), not the caller's.
+  const std::string whole = "SELECT \"_klv_backup_take\"('company', ARRAY(SELECT CAST(tablename AS TEXT) FROM pg_tables "
+                            "WHERE schemaname = current_schema()), CAST($1 AS INTEGER))";
+  for (const char* keep : {"0", "1"}) EXPECT_TRUE(value_as(station, database, whole, {keep}).starts_with("company-")) << keep;
   open_company(folder);
+  const std::vector<std::string> kept = klv::db::server_backups("company");
+  EXPECT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept.front(), backup);
+  EXPECT_EQ(klv::db::server_backup_floor(), 5);
+  // The keeping rule still drops down to the owner's count.
   std::filesystem::path newest;
+  EXPECT_EQ(klv::db::backup_generation(folder / "backups", "company", 1), 0) << klv::db::error();
   EXPECT_EQ(klv::db::backup_generation(folder / "backups", "company", 1, &newest), 0) << klv::db::error();
-  EXPECT_EQ(klv::db::server_backups("company"), std::vector<std::string>{newest.string()});
+  const std::vector<std::string> five = klv::db::server_backups("company");
+  EXPECT_EQ(five.size(), 5u);
+  EXPECT_EQ(five.back(), newest.string());
+  EXPECT_EQ(std::count(five.begin(), five.end(), backup), 0) << "the oldest went";
   close_company();
   // ... while it reads and writes rows.
   EXPECT_EQ(run_as(station, database, "UPDATE \"APVENDOR\" SET \"VendorName\" = \"VendorName\""), "");
@@ -450,6 +464,88 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
   EXPECT_EQ(opened.code, 0) << opened.output;
   EXPECT_EQ(opened.output.find("Warning"), std::string::npos) << opened.output;
   EXPECT_EQ(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "");
+}
+
+// The count of backups kept inside the server is the owner's: company.ini's
+// BackupGenerations as the owner's --upgrade found it. A station's pre-post backup keeps that
+// many; the stations' role asking the backup function to keep fewer drops none of them.
+TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) {
+  const fs::path folder = root / "kept";
+  const std::string database = "klv_kept_" + std::to_string(::getpid());
+  const std::string station = database + "_station";
+  databases.push_back(database);
+  roles.insert(roles.begin(), station);
+  const klv_test::HostRun made =
+      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
+                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
+  klv::rt::putini("Company", "BackupGenerations", "2", (folder / CompanyIniName).string());
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  ASSERT_EQ(upgraded.code, 0) << upgraded.output;
+
+  // Stations posting: each pre-post backup keeps the office's two.
+  open_company(folder);
+  ASSERT_TRUE(sign_in("ADM", admin_password).ok);
+  EXPECT_EQ(klv::db::server_backup_floor(), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(klvmisc::PREPOSTBACKUP(), 0) << klv::db::error();
+  const std::vector<std::string> posted = klv::db::server_backups("company");
+  ASSERT_EQ(posted.size(), 2u);
+  sign_out();
+  close_company();
+
+  // The stations' role, logged in on its own, asks to keep none, then one: the newest of the
+  // two the office kept stays beside the new one each time.
+  const std::string whole = "SELECT \"_klv_backup_take\"('company', ARRAY(SELECT CAST(tablename AS TEXT) FROM pg_tables "
+                            "WHERE schemaname = current_schema()), CAST($1 AS INTEGER))";
+  const std::string none = value_as(station, database, whole, {"0"});
+  ASSERT_TRUE(none.starts_with("company-")) << none;
+  const std::string one = value_as(station, database, whole, {"1"});
+  ASSERT_TRUE(one.starts_with("company-")) << one;
+  open_company(folder);
+  EXPECT_EQ(klv::db::server_backups("company"), (std::vector<std::string>{none, one}));
+  close_company();
+  // Counted from the server's catalogue.
+  EXPECT_EQ(value_as("postgres", database, "SELECT count(*) FROM pg_namespace WHERE nspname LIKE '\\_klv\\_backup\\_company-%'", {}),
+            "2");
+  // The function's count is not the role's to change.
+  EXPECT_NE(run_as(station, database,
+                   "CREATE OR REPLACE FUNCTION \"_klv_backup_take\"(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) "
+                   "RETURNS TEXT LANGUAGE sql AS $$ SELECT ''::text $$"),
+            "");
+}
+
+// A company made in a database the server's administrator made (and owns): the owner
+// cannot take the temporary tables from the stations there, and says the one statement
+// the administrator runs; run, the stations' role is refused them.
+TEST_F(OfficeSetUp, InTheAdministratorsDatabaseTheSetUpNamesTheRevokeOfTemporaryTables) {
+  const fs::path folder = root / "given";
+  const std::string database = "klv_given_" + std::to_string(::getpid());
+  const std::string station = database + "_station";
+  databases.push_back(database);
+  roles.insert(roles.begin(), station);
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE DATABASE %I', $1::text)", {database}), "");
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('GRANT ALL ON DATABASE %I TO %I', $1::text, $2::text)",
+                   {database, owner}),
+            "");
+  ASSERT_EQ(run_as("postgres", database, "SELECT format('GRANT ALL ON SCHEMA public TO %I', $1::text)", {owner}), "");
+  const klv_test::HostRun made =
+      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
+                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string temp = "CREATE TEMP TABLE \"Mine\" (\"x\" BIGINT)";
+  EXPECT_EQ(run_as(station, database, temp), "");
+  const std::string label = "The server's administrator forbids them with: ";
+  const auto at = made.output.find(label);
+  ASSERT_NE(at, std::string::npos) << made.output;
+  const std::string revoke = made.output.substr(at + label.size(), made.output.find('\n', at) - at - label.size());
+  EXPECT_EQ(revoke, "REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC, " + station + ";");
+  ASSERT_EQ(run_as("postgres", database, revoke), "");
+  EXPECT_NE(run_as(station, database, temp), "");
+  // The owner's --upgrade then finds nothing left to say.
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  EXPECT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_EQ(upgraded.output.find("REVOKE TEMPORARY"), std::string::npos) << upgraded.output;
 }
 
 // A company made by the version whose backup functions took a schema's name of the

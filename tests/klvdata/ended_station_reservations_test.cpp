@@ -188,4 +188,29 @@ TEST_F(EndedStationReservations, AKilledStationsNumbersComeBackAndALiveStationsS
   klv::db::release_number(check);
 }
 
+// A station signed in before another was killed takes its next numbers at once, without a
+// new sign-in: the dead station's numbers are passed over, not waited for, and stay held
+// until an opening or a sign-in gives them back.
+TEST_F(EndedStationReservations, ALiveStationTakesItsNextNumbersPastAKilledOnesAtOnce) {
+  const Held killed = StartStation("killed-station", 2);
+  ASSERT_EQ(killed.invoices.size(), 2u);
+  ASSERT_EQ(killed.checks.size(), 2u);
+  open_company(root / "co");
+  ASSERT_TRUE(sign_in("ADM", kPassword).ok);
+  Kill(running.back());
+  WaitTillEnded("killed-station");
+  klv::db::Reservation invoice, check;
+  ASSERT_EQ(klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, invoice), 0);
+  ASSERT_EQ(klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, check), 0);
+  EXPECT_EQ(invoice.number, killed.invoices.back() + 1);
+  EXPECT_EQ(check.number, killed.checks.back() + 1);
+  EXPECT_EQ(RawRowsOf("killed-station"), 4);
+  sign_out();
+  ASSERT_TRUE(sign_in("ADM", kPassword).ok);
+  EXPECT_EQ(RawRowsOf("killed-station"), 0);
+  EXPECT_EQ(RawRowsOf(klv::db::station_name()), 2) << "the live station's own numbers stay";
+  klv::db::release_number(invoice);
+  klv::db::release_number(check);
+}
+
 }  // namespace

@@ -489,15 +489,21 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
 // owner, the owner of the company's tables, so that a station's role, which may make no
 // schema or table, still backs up before it posts; and it takes nothing of the caller's
 // choosing beyond what it checks: the stem (letters, digits and '_'), the tables (each one
-// of the company's own schema) and how many of the stem's generations are kept. It names
-// the generation itself, from the server's clock, never after one that is there (nothing is
-// overwritten), and drops only the stem's older generations beyond those kept whose every
-// table the new one holds too (a copy of one table never pushes out a whole company's).
-// Nothing else drops a generation but the owner.
+// of the company's own schema) and how many of the stem's generations are kept, which is
+// never fewer than the owner's count written into the function (its `keep_floor`: the
+// company's setting, set by the owner when the company is made, moved or brought up to
+// date), so a caller asking to keep one cannot shrink the backups the office keeps. It
+// names the generation itself, from the server's clock, never after one that is there
+// (nothing is overwritten), and drops only the stem's older generations beyond those kept
+// whose every table the new one holds too (a copy of one table never pushes out a whole
+// company's). Nothing else drops a generation but the owner.
 constexpr const char* kBackupFunction = "_klv_backup_take";
 // The version of the function's text, as its comment: a company whose function says
 // another is brought up to date by its owner (a station is told to have it done).
-constexpr const char* kBackupFunctionVersion = "klv backup 2";
+constexpr const char* kBackupFunctionVersion = "klv backup 3";
+// The function's count until the owner sets one: the caller's count holds (a database
+// whose stations connect as its owner, or the data layer's own use).
+constexpr int kDefaultKeepFloor = 1;
 // The functions of earlier versions, which took a schema's or a table's name of the
 // caller's choosing (and dropped any backup): dropped as the company is brought up to date.
 constexpr const char* kFormerBackupFunctions[] = {"\"_klv_backup_schema\"(TEXT)", "\"_klv_backup_table\"(TEXT, TEXT)",
@@ -688,8 +694,29 @@ bool internal::backup_functions_present(Connection& c) {
   return there;
 }
 
-void internal::make_backup_functions(Connection& c) {
+namespace {
+
+// The owner's count written into the function there (its `keep_floor`), 0 when there is
+// none (no function, or one of an earlier version).
+int keep_floor_present(Connection& c) {
+  Statement& s = c.prepare(
+      "SELECT substring(prosrc FROM 'keep_floor CONSTANT INTEGER := ([0-9]+);') FROM pg_proc WHERE proname = ?1 AND "
+      "pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+  s.bind_text(1, kBackupFunction);
+  int floor = 0;
+  if (s.step()) floor = std::atoi(std::string(s.column_text(0)).c_str());
+  s.reset();
+  return floor;
+}
+
+}  // namespace
+
+void internal::make_backup_functions(Connection& c, int keep_floor) {
   if (c.dialect().backup_begin.empty()) return;
+  // The count the owner set last stays when none is given (an upkeep of the database), else
+  // none is set yet.
+  if (keep_floor < 1) keep_floor = keep_floor_present(c);
+  if (keep_floor < 1) keep_floor = kDefaultKeepFloor;
   for (const char* former : kFormerBackupFunctions) c.exec(std::string("DROP FUNCTION IF EXISTS ") + former);
   // The company's schema as a literal of the function's text, quoted by the server. The
   // generation's name is the server's time in the zone of the session that makes the
@@ -699,7 +726,8 @@ void internal::make_backup_functions(Connection& c) {
   c.exec("CREATE OR REPLACE FUNCTION " + fn +
          "(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) RETURNS TEXT LANGUAGE plpgsql SECURITY DEFINER "
          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $klv$ "
-         "DECLARE company CONSTANT TEXT := " + company + "; stamp_at TIMESTAMPTZ := clock_timestamp(); "
+         "DECLARE company CONSTANT TEXT := " + company + "; keep_floor CONSTANT INTEGER := " +
+         std::to_string(keep_floor) + "; stamp_at TIMESTAMPTZ := clock_timestamp(); "
          "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; "
          "BEGIN "
          "IF p_stem IS NULL OR p_stem !~ '^[A-Za-z][A-Za-z0-9_]{0,30}$' THEN "
@@ -720,13 +748,14 @@ void internal::make_backup_functions(Connection& c) {
          "stamp_at := stamp_at + interval '1 millisecond'; END LOOP; "
          "FOREACH t IN ARRAY p_tables LOOP "
          "EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', made, t, company, t); END LOOP; "
-         // The keeping rule: the newest p_keep of the stem stay; an older one goes when the
-         // new one holds each of its tables. A drop that fails is undone alone (another
-         // station dropping it at the same time): left for the next generation.
+         // The keeping rule: the newest p_keep of the stem stay, never fewer than the owner's
+         // keep_floor; an older one goes when the new one holds each of its tables. A drop
+         // that fails is undone alone (another station dropping it at the same time): left
+         // for the next generation.
          "FOR gen IN SELECT n.oid, n.nspname FROM pg_namespace n WHERE n.nspname ~ "
          "('^_klv_backup_' || p_stem || '-[0-9]{8}-[0-9]{6}-[0-9]{3}$') ORDER BY n.nspname DESC LOOP "
          "newer := newer + 1; "
-         "CONTINUE WHEN newer <= GREATEST(p_keep, 1) OR gen.nspname >= made; "
+         "CONTINUE WHEN newer <= GREATEST(p_keep, keep_floor, 1) OR gen.nspname >= made; "
          "CONTINUE WHEN EXISTS (SELECT 1 FROM pg_class r WHERE r.relnamespace = gen.oid AND r.relkind IN ('r', 'p') "
          "AND r.relname <> ALL (p_tables)); "
          "BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', gen.nspname); "
@@ -1070,6 +1099,52 @@ int remove_table(File& f) {
   }
   set_error(0);
   return 0;
+}
+
+int set_server_backup_floor(int keep) {
+  if (!Database::is_open()) {
+    set_error(FileNotFound, nullptr, 0, "no company database is open");
+    return FileNotFound;
+  }
+  try {
+    Connection& c = connection();
+    if (c.dialect().backup_begin.empty()) {
+      set_error(0);
+      return 0;
+    }
+    if (keep < 1) keep = kDefaultKeepFloor;
+    if (keep_floor_present(c) == keep && internal::backup_functions_present(c)) {
+      set_error(0);
+      return 0;
+    }
+    c.begin(5000);
+    try {
+      internal::make_backup_functions(c, keep);
+      c.commit();
+    } catch (...) {
+      try {
+        c.rollback();
+      } catch (...) {
+      }
+      throw;
+    }
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), nullptr, e.driver_code(), e.what());
+    return e.code() == 0 ? DriverError : e.code();
+  }
+  set_error(0);
+  return 0;
+}
+
+int server_backup_floor() {
+  if (!Database::is_open()) return 0;
+  try {
+    Connection& c = connection();
+    if (c.dialect().backup_begin.empty()) return 0;
+    return keep_floor_present(c);
+  } catch (const DbError&) {
+    return 0;
+  }
 }
 
 }  // namespace klv::db

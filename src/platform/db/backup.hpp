@@ -69,6 +69,17 @@ int backup_files(const std::vector<File*>& files, const std::filesystem::path& t
 int backup_files_generation(const std::vector<File*>& files, const std::filesystem::path& folder,
                             std::string_view stem, int keep, std::filesystem::path* made = nullptr);
 
+// On a server: the fewest generations of a stem that the server's backup function keeps,
+// whatever count a station asks for (the stations' role may run the function but not
+// change it): `keep` (at least 1), written into the function by the owner of the company's
+// tables when the company is made, moved or brought up to date; until then the caller's
+// count holds. A later upkeep of the database keeps it. 0; the file error
+// when the function cannot be made (5 for a user who does not own it). Nothing to do on a
+// database file (0).
+int set_server_backup_floor(int keep);
+// The count set_server_backup_floor() wrote there; 0 on a database file, or without one.
+int server_backup_floor();
+
 // backup_files_generation() made beside the caller: start() answers once the copy's one
 // snapshot is taken (the copy holds the files as they were then, whatever the caller writes
 // next), and writing the file, its sync, putting it in place and removing the oldest

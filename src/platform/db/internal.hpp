@@ -240,9 +240,11 @@ void create_reservation_table(Connection& conn);
 // The server's functions through which the stations make and drop the backups kept inside
 // the database (backup.cpp): whether they are there, and their making (by the owner of the
 // company's tables, with the database's upkeep). On an engine without such backups: there,
-// and nothing is made.
+// and nothing is made. `keep_floor` is the fewest generations of a stem the function keeps
+// whatever its caller asks (the owner's count); 0 keeps the one the function there has
+// (1, the caller's count, when there is none).
 bool backup_functions_present(Connection& conn);
-void make_backup_functions(Connection& conn);
+void make_backup_functions(Connection& conn, int keep_floor = 0);
 // Whether the connection's user may make, alter and drop the company's tables (its owner
 // may; the stations' role may not). True on an engine without users.
 bool may_change_tables(Connection& conn);

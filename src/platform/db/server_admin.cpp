@@ -237,8 +237,10 @@ int copy_server_database(const std::string& from, const std::string& to) {
 }
 
 int set_up_station_role(const std::string& path, const std::string& role, const std::string& password,
-                        const std::vector<std::string>& read_only, bool* made, std::string* owner) {
+                        const std::vector<std::string>& read_only, bool* made, std::string* owner,
+                        std::string* temporary_kept) {
   if (made) *made = false;
+  if (temporary_kept) temporary_kept->clear();
   Session s(path, false);
   if (!s.connected()) return s.fail();
   try {
@@ -312,6 +314,14 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
       }
       run_made("SELECT format('ALTER DEFAULT PRIVILEGES GRANT USAGE ON SCHEMAS TO %I', $1::text)", {role});
       run_made("SELECT format('ALTER DEFAULT PRIVILEGES GRANT SELECT ON TABLES TO %I', $1::text)", {role});
+      // A database the owner does not own (the server's administrator made it) keeps its
+      // rights as its owner set them: only that owner (or the administrator) takes the
+      // temporary tables from the stations, by the statement answered here.
+      if (temporary_kept &&
+          s.run("SELECT has_database_privilege($1::text, current_database(), 'TEMPORARY')", {role}).front() == "t")
+        *temporary_kept =
+            s.run("SELECT format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, %I;', current_database(), $1::text)", {role})
+                .front();
     });
     if (rc == 0 && made) *made = making;
     return rc;

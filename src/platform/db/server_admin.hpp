@@ -40,10 +40,13 @@ int copy_server_database(const std::string& from, const std::string& to);
 // drop or make one (nor a temporary one, where the owner owns the database: that right is
 // taken from every role but the owner). 0; else the file error (5: the owner may not make roles or
 // grant; 40: the role is the owner itself). `owner` answers the owner's name as the server
-// knows it.
+// knows it. `temporary_kept`, when the role may still make temporary tables after this (a
+// database the server's administrator made, whose rights only its owner changes), answers
+// the statement that takes that right, for its owner to run (as the server quotes the
+// names); else empty.
 int set_up_station_role(const std::string& path, const std::string& role, const std::string& password,
                         const std::vector<std::string>& read_only, bool* made = nullptr,
-                        std::string* owner = nullptr);
+                        std::string* owner = nullptr, std::string* temporary_kept = nullptr);
 
 // Gives the stations' role `role` the password `password` again (sent hashed), as the
 // owner of the company's tables who made the role (or the server's administrator): the

@@ -3,7 +3,6 @@
 // otherwise), and a failure told.
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <string>
 
@@ -11,7 +10,6 @@
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/ini.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/driver.hpp"
 #include "platform/ui/window.hpp"
@@ -19,17 +17,6 @@
 namespace klvmisc {
 
 namespace {
-
-constexpr int DefaultBackupGenerations = 5;
-
-int generations_to_keep(const std::filesystem::path& folder) {
-  const std::string text =
-      klv::rt::getini("Company", "BackupGenerations", "", (folder / klvdata::CompanyIniName).string());
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || n < 1) return DefaultBackupGenerations;
-  return n;
-}
 
 // A damaged company file is not posted into (the posting would commit beside the damage)
 // nor copied as a generation (it would push a whole one out): the message names the
@@ -115,7 +102,7 @@ int PREPOSTBACKUP() {
   } else if (const int damaged = PrePostCheck(); damaged != 0) {
     return damaged;
   } else {
-    rc = klv::db::backup_generation(folder / "backups", "company", generations_to_keep(folder));
+    rc = klv::db::backup_generation(folder / "backups", "company", klvdata::backup_generations_setting(folder));
   }
   if (rc == 0) return 0;
   // Damage the copy met (arisen since the check): told as the check tells it, with the

@@ -15,12 +15,47 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <regex>
+#include <vector>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "platform/ui/script_driver.hpp"
+
 namespace klv_test {
+
+// A driver that answers every box with its default button and keeps those that tell (the
+// posting's question before it is answered and left out).
+struct KeepBoxes : klv::ui::ScriptDriver {
+  std::vector<klv::ui::MessageBox> boxes;
+  int message(const klv::ui::MessageBox& box) override {
+    if (box.buttons.size() <= 1) boxes.push_back(box);
+    const std::size_t at = static_cast<std::size_t>(box.default_button - 1);
+    return at < box.answers.size() ? box.answers[at] : box.closed_answer;
+  }
+};
+
+// What is wrong with a box a clerk reads after the server was lost, empty when nothing:
+// no title, a code in parentheses, the server's own words, or a sentence cut short.
+inline std::string BoxFault(const klv::ui::MessageBox& box) {
+  if (box.title.find_first_not_of(' ') == std::string::npos) return "no title";
+  static const std::regex code(R"(\(-?[0-9]+\))");
+  if (std::regex_search(box.text, code)) return "a code in parentheses";
+  for (const char* bad : {"Error: (", "FATAL", "ERROR:", "terminating connection", "server closed"})
+    if (box.text.find(bad) != std::string::npos) return std::string("the words ") + bad;
+  const char last = box.text.empty() ? ' ' : box.text.back();
+  if (last != '.' && last != '?' && last != '!') return "cut short";
+  return {};
+}
+
+inline std::string Boxes(const std::vector<klv::ui::MessageBox>& boxes) {
+  std::string all;
+  for (const auto& b : boxes) all += "\n  [" + b.title + "] " + b.text;
+  return all;
+}
+
 
 // Runs `sql` as the server's administrator in `database` (a libpq connection string);
 // answers the server's error, empty when done.
@@ -39,13 +74,17 @@ inline std::string server_sql(const std::string& database, const std::string& sq
 }
 
 // Where a station's work is cut: the first write of `table` (the kinds in `events`) whose
-// row meets `when` (a condition on NEW or OLD, empty for any row); with `table` empty, the
+// row meets `when` (a condition on NEW or OLD, empty for any row), or with `at` Commit the
+// commit of the transaction that wrote it, or with `at` Read the first use of the table at
+// all (the test holds it locked until a session waits for it); with `table` empty, the
 // first table or schema the session makes.
+enum class CutAt { Write, Commit, Read };
 struct CutStep {
   const char* name;
   const char* table = "";
   const char* events = "INSERT OR UPDATE OR DELETE";
   const char* when = "";
+  CutAt at = CutAt::Write;
 };
 
 enum class CutBy { Termination, Restart };
@@ -65,6 +104,18 @@ class OwnTestServer {
   const std::string& dir() const { return dir_; }
   // A fast shutdown (every session ended) and a start, the data kept.
   bool restart() const { return script("restart"); }
+  // While it lives, the companies the fixtures make (klv_test::copy_template_company) are
+  // made on this server. A company of another name than the shared server's templates:
+  // the templates are kept by name.
+  struct Serving {
+    explicit Serving(const OwnTestServer& s) : shared(::getenv("KLV_TEST_PG") ? ::getenv("KLV_TEST_PG") : "") {
+      ::setenv("KLV_TEST_PG", s.dir().c_str(), 1);
+    }
+    ~Serving() { ::setenv("KLV_TEST_PG", shared.c_str(), 1); }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+    std::string shared;
+  };
 
  private:
   bool script(const char* what) const {
@@ -98,7 +149,15 @@ class ServerCut {
 
   void arm(const CutStep& step) {
     disarm();
-    ASSERT_EQ(server_sql(database_, "CREATE SEQUENCE IF NOT EXISTS public._test_cuts"), "");
+    table_ = step.table;
+    read_ = step.at == CutAt::Read;
+    if (read_) {
+      armed_ = true;
+      watch("BEGIN; LOCK TABLE \"" + std::string(step.table) + "\" IN ACCESS EXCLUSIVE MODE",
+            "SELECT count(*) FROM pg_locks WHERE relation = '\"" + std::string(step.table) + "\"'::regclass AND NOT granted");
+      return;
+    }
+    ASSERT_EQ(server_sql(database_, "SET client_min_messages TO warning; CREATE SEQUENCE IF NOT EXISTS public._test_cuts"), "");
     before_ = cuts();
     // Once: the station's work after the cut (on a new connection) goes through.
     const std::string once = "IF nextval('public._test_cuts') = " + std::to_string(before_ + 1) + " THEN ";
@@ -110,8 +169,10 @@ class ServerCut {
     std::string sql;
     if (*step.table) {
       sql = "CREATE OR REPLACE FUNCTION public._test_cut() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " + once +
-            cut + " END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END$$; CREATE TRIGGER _test_cut "
-            "BEFORE " + step.events + " ON \"" + step.table + "\" FOR EACH ROW " +
+            cut + " END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END$$; CREATE " +
+            (step.at == CutAt::Commit ? "CONSTRAINT TRIGGER _test_cut AFTER " : "TRIGGER _test_cut BEFORE ") +
+            step.events + " ON \"" + step.table + "\" " +
+            (step.at == CutAt::Commit ? "DEFERRABLE INITIALLY DEFERRED " : "") + "FOR EACH ROW " +
             (*step.when ? "WHEN (" + std::string(step.when) + ") " : "") + "EXECUTE FUNCTION public._test_cut();";
     } else {
       sql = "CREATE OR REPLACE FUNCTION public._test_cut_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$BEGIN " +
@@ -119,37 +180,18 @@ class ServerCut {
             "('CREATE SCHEMA', 'CREATE TABLE', 'CREATE TABLE AS', 'SELECT INTO') EXECUTE FUNCTION "
             "public._test_cut_ddl();";
     }
-    table_ = step.table;
     ASSERT_EQ(server_sql(database_, sql), "") << sql;
     armed_ = true;
-    if (by_ == CutBy::Restart) {
-      // Holds the lock the cut waits for; restarts the server once a session waits for it.
-      holder_ = PQconnectdb(database_.c_str());
-      ASSERT_EQ(PQstatus(holder_), CONNECTION_OK) << PQerrorMessage(holder_);
-      PQclear(PQexec(holder_, ("SELECT pg_advisory_lock(" + std::to_string(kLock) + ")").c_str()));
-      stop_ = false;
-      watcher_ = std::thread([this] {
-        const std::string waiting =
+    if (by_ == CutBy::Restart)
+      watch("SELECT pg_advisory_lock(" + std::to_string(kLock) + ")",
             "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
-            std::to_string(kLock);
-        for (int i = 0; i < 6000 && !stop_; ++i) {
-          PGresult* r = PQexec(holder_, waiting.c_str());
-          const bool met = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
-          PQclear(r);
-          if (met) {
-            restarted_ = restart_ && restart_();
-            return;
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-      });
-    }
+                std::to_string(kLock));
   }
 
   // Whether the step was met since it was armed (for a restart: and the server came back).
   bool cut() {
     if (watcher_.joinable()) watcher_.join();  // the restart over
-    return cuts() > before_ && (by_ == CutBy::Termination || restarted_);
+    return (read_ ? seen_.load() : cuts() > before_) && (by_ == CutBy::Termination || restarted_);
   }
 
   void disarm() {
@@ -159,6 +201,7 @@ class ServerCut {
     if (watcher_.joinable()) watcher_.join();
     if (holder_) PQfinish(holder_);
     holder_ = nullptr;
+    if (read_) return;
     const std::string sql = *table_ ? "DROP TRIGGER IF EXISTS _test_cut ON \"" + std::string(table_) + "\""
                                     : std::string("DROP EVENT TRIGGER IF EXISTS _test_cut_ddl");
     EXPECT_EQ(server_sql(database_, sql), "");
@@ -166,6 +209,36 @@ class ServerCut {
 
  private:
   static constexpr long kLock = 739104;
+  // Holds what the station's step waits for (`hold`), and once a session of the station
+  // waits (`waiting` counts them) cuts it off: a restart, or every other session of the
+  // database ended before the hold is let go.
+  void watch(const std::string& hold, const std::string& waiting) {
+    holder_ = PQconnectdb(database_.c_str());
+    ASSERT_EQ(PQstatus(holder_), CONNECTION_OK) << PQerrorMessage(holder_);
+    PQclear(PQexec(holder_, hold.c_str()));
+    stop_ = false;
+    seen_ = false;
+    restarted_ = false;
+    watcher_ = std::thread([this, waiting] {
+      for (int i = 0; i < 6000 && !stop_; ++i) {
+        PGresult* r = PQexec(holder_, waiting.c_str());
+        const bool met = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+        PQclear(r);
+        if (met) {
+          seen_ = true;
+          if (by_ == CutBy::Restart) {
+            restarted_ = restart_ && restart_();
+          } else {
+            PQclear(PQexec(holder_, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                    "current_database() AND pid <> pg_backend_pid()"));
+            PQclear(PQexec(holder_, "ROLLBACK"));
+          }
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
   long cuts() const {
     PGconn* c = PQconnectdb(database_.c_str());
     PGresult* r = PQexec(c, "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM public._test_cuts");
@@ -178,11 +251,11 @@ class ServerCut {
   CutBy by_;
   std::function<bool()> restart_;
   const char* table_ = "";
-  bool armed_ = false;
+  bool armed_ = false, read_ = false;
   long before_ = 0;
   PGconn* holder_ = nullptr;
   std::thread watcher_;
-  std::atomic<bool> stop_{false}, restarted_{false};
+  std::atomic<bool> stop_{false}, restarted_{false}, seen_{false};
 };
 
 }  // namespace klv_test

@@ -1,12 +1,10 @@
 // A posting of invoice batches on the database server cut off at each of its steps (the
-// claim, the pre-post backup, the write, its end and the claim given back), by a restart
+// claim, the pre-post backup, the write, its commit and the claim given back), by a restart
 // of the server and by pg_terminate_backend of each session of the station: one box in a
 // sentence with a title, saying what was kept; nothing half-written on file; the next
 // posting goes through and the books agree.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,35 +22,9 @@ namespace {
 using namespace posting_test;
 using klv_test::CutBy;
 using klv_test::CutStep;
-
-// A driver that answers every box with its default button and keeps those that tell (the
-// posting's question before it is answered and left out).
-struct KeepBoxes : klv::ui::ScriptDriver {
-  std::vector<klv::ui::MessageBox> boxes;
-  int message(const klv::ui::MessageBox& box) override {
-    if (box.buttons.size() <= 1) boxes.push_back(box);
-    const std::size_t at = static_cast<std::size_t>(box.default_button - 1);
-    return at < box.answers.size() ? box.answers[at] : box.closed_answer;
-  }
-};
-
-// What is wrong with a box a clerk reads after the server was lost, empty when nothing.
-std::string BoxFault(const klv::ui::MessageBox& box) {
-  if (box.title.find_first_not_of(' ') == std::string::npos) return "no title";
-  static const std::regex code(R"(\(-?[0-9]+\))");
-  if (std::regex_search(box.text, code)) return "a code in parentheses";
-  for (const char* bad : {"Error: (", "FATAL", "ERROR:", "terminating connection", "server closed"})
-    if (box.text.find(bad) != std::string::npos) return std::string("the words ") + bad;
-  const char last = box.text.empty() ? ' ' : box.text.back();
-  if (last != '.' && last != '?' && last != '!') return "cut short";
-  return {};
-}
-
-std::string Boxes(const std::vector<klv::ui::MessageBox>& boxes) {
-  std::string all;
-  for (const auto& b : boxes) all += "\n  [" + b.title + "] " + b.text;
-  return all;
-}
+using klv_test::KeepBoxes;
+using klv_test::BoxFault;
+using klv_test::Boxes;
 
 constexpr int kInvoices = 20;
 
@@ -77,73 +49,73 @@ TEST_F(PostingCut, AtEachStepOneBoxSaysWhatWasKeptAndNothingIsHalfWritten) {
       {"the claim", "NETUSER", "UPDATE", "NEW.\"Activity\" <> ''"},
       {"the pre-post backup"},
       {"the write", "APINV", "INSERT"},
-      {"the end", "POSTLOG", "INSERT"},
+      {"the end", "POSTLOG", "INSERT", "", klv_test::CutAt::Commit},
   };
+  // The company on a server of the test's own, which may be restarted (a server made and
+  // a company built there: the test takes about half a minute, its restarts included).
   klv_test::OwnTestServer own;
   ASSERT_TRUE(own.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  {
+    const klv_test::OwnTestServer::Serving serving(own);
+    MakeCompany(root, "Restarted Builders");
+  }
+  const std::string database = klvdata::company_database_path(root / "co");
+  int posted = 0;
   for (const CutBy by : {CutBy::Termination, CutBy::Restart}) {
     SCOPED_TRACE(to_string(by));
-    // A restart is of a server of the test's own: the company is made there.
-    const std::string shared = klv_test::test_server();
-    if (by == CutBy::Restart) ::setenv("KLV_TEST_PG", own.dir().c_str(), 1);
-    const fs::path folder = root / (by == CutBy::Restart ? "restart" : "terminate");
-    MakeCompany(folder, by == CutBy::Restart ? "Restarted Builders" : "Posting Builders");
-    ::setenv("KLV_TEST_PG", shared.c_str(), 1);
-    AddBatch(1);
+    const int batch = by == CutBy::Termination ? 1 : 2;
+    AddBatch(batch);
     for (int i = 0; i < kInvoices; ++i)
-      AddInvoice(1, {.id = static_cast<klv::rt::ULong>(1000 + i), .vendor = 100u + 100u * static_cast<klv::rt::ULong>(i % 3),
-                     .lines = {{.amount = 1000 + i, .job = "J1", .cost_code = "01-100M"}, {.amount = 250}}});
-    const std::string server = by == CutBy::Restart ? own.dir() : shared;
-    klv_test::ServerCut cut(klvdata::company_database_path(folder / "co"), by, [&] { return own.restart(); });
-    for (const CutStep& step : steps) {
-      SCOPED_TRACE(step.name);
+      AddInvoice(batch, {.id = static_cast<klv::rt::ULong>(1000 * batch + i),
+                         .vendor = 100u + 100u * static_cast<klv::rt::ULong>(i % 3),
+                         .lines = {{.amount = 1000 + i, .job = "J1", .cost_code = "01-100M"}, {.amount = 250}}});
+    klv_test::ServerCut cut(database, by, [&] { return own.restart(); });
+    auto post = [&](const CutStep& step) {
       cut.arm(step);
       TAGQUE.free();
-      ToggleTag(TAGQUE, 1);
-      KeepBoxes s;
-      EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, nullptr, nullptr));
+      ToggleTag(TAGQUE, batch);
+      const bool done = klvap::PostingGuard("posting A/P Invoices", 9, true, nullptr, nullptr);
       EXPECT_TRUE(cut.cut());
       cut.disarm();
-      ASSERT_EQ(s.boxes.size(), 1u) << Boxes(s.boxes);
-      const auto& box = s.boxes.front();
-      EXPECT_EQ(BoxFault(box), "") << Boxes(s.boxes);
-      EXPECT_NE(box.text.find(server), std::string::npos) << Boxes(s.boxes);
-      EXPECT_NE(box.text.find("Nothing was posted."), std::string::npos) << Boxes(s.boxes);
-      // The raw rows: the batch whole, nothing posted, no claim left.
-      EXPECT_EQ(APINVB.records(), kInvoices);
-      EXPECT_EQ(APINV.records(), 0);
-      EXPECT_EQ(GLTRANS.records(), 0);
-      EXPECT_EQ(POSTLOG.records(), 0);
+      return done;
+    };
+    // The raw rows: the batch whole or posted whole, no claim left behind.
+    auto expect_rows = [&] {
+      EXPECT_EQ(APINVB.records(), kInvoices * batch - posted);
+      EXPECT_EQ(APINV.records(), posted);
+      EXPECT_EQ(POSTLOG.records(), posted / kInvoices);
       NETUSER.clear();
       NET.UserID = "ADM";
       NET.CompanyID = COMPANYID;
       ASSERT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
-      EXPECT_EQ(NET.Activity.clipped(), "");
-    }
-    // The claim given back after the posting committed: posted, and told so.
-    cut.arm({"the claim given back", "NETUSER", "UPDATE", "NEW.\"Activity\" = ''"});
-    TAGQUE.free();
-    ToggleTag(TAGQUE, 1);
-    {
+      EXPECT_EQ(NET.Activity.clipped(), "") << "the claim was left behind";
+      ExpectBooksAgree();
+    };
+    for (const CutStep& step : steps) {
+      SCOPED_TRACE(step.name);
       KeepBoxes s;
-      EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, nullptr, nullptr));
-      EXPECT_TRUE(cut.cut());
-      cut.disarm();
-      for (const auto& box : s.boxes) EXPECT_EQ(BoxFault(box), "") << Boxes(s.boxes);
+      EXPECT_FALSE(post(step));
+      ASSERT_EQ(s.boxes.size(), 1u) << Boxes(s.boxes);
+      const auto& box = s.boxes.front();
+      EXPECT_EQ(BoxFault(box), "") << Boxes(s.boxes);
+      EXPECT_NE(box.text.find(own.dir()), std::string::npos) << Boxes(s.boxes);
+      EXPECT_NE(box.text.find("Nothing was posted."), std::string::npos) << Boxes(s.boxes);
+      expect_rows();
+    }
+    // The claim given back after the posting committed: posted and told so, and the claim
+    // given back all the same.
+    {
+      SCOPED_TRACE("the claim given back");
+      KeepBoxes s;
+      EXPECT_TRUE(post({"the claim given back", "NETUSER", "UPDATE", "NEW.\"Activity\" = ''"}));
+      posted += kInvoices;
       ASSERT_GE(s.boxes.size(), 1u);
       EXPECT_EQ(s.boxes.front().title, "Posting Complete");
       EXPECT_EQ(s.boxes.size(), 1u) << Boxes(s.boxes);
+      expect_rows();
     }
-    NETUSER.clear();
-    NET.UserID = "ADM";
-    NET.CompanyID = COMPANYID;
-    ASSERT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
-    EXPECT_EQ(NET.Activity.clipped(), "") << "the claim was left behind";
-    EXPECT_EQ(APINVB.records(), 0);
-    EXPECT_EQ(APINV.records(), kInvoices);
-    ExpectBooksAgree();
-    close_company();
   }
+  close_company();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // the first write of a table (or an event trigger on the first table or schema the session
 // makes, as a backup inside the server does) is reached in the station's own session and
 //   - ends every session of the company's database, its own last (CutBy::Termination), or
-//   - waits there while a watcher of the test's restarts the server (CutBy::Restart: the
+//   - sleeps there while a watcher of the test's restarts the server (CutBy::Restart: the
 //     server is one of the test's own, see scripts/pg-server, never the shared one).
 // A sequence (which no rollback undoes) counts the cuts, so a test knows its step was met.
 #include <gtest/gtest.h>
@@ -77,7 +77,9 @@ inline std::string server_sql(const std::string& database, const std::string& sq
 // row meets `when` (a condition on NEW or OLD, empty for any row), or with `at` Commit the
 // commit of the transaction that wrote it, or with `at` Read the first use of the table at
 // all (the test holds it locked until a session waits for it); with `table` empty, the
-// first table or schema the session makes.
+// first table or schema the session makes. A read is cut by pg_terminate_backend only: a
+// restart ends the test's own lock as it ends the station's session, and either may go
+// first.
 enum class CutAt { Write, Commit, Read };
 struct CutStep {
   const char* name;
@@ -108,10 +110,13 @@ class OwnTestServer {
   // made on this server. A company of another name than the shared server's templates:
   // the templates are kept by name.
   struct Serving {
+    // (Only in a run on the test server, and with the server started.)
     explicit Serving(const OwnTestServer& s) : shared(::getenv("KLV_TEST_PG") ? ::getenv("KLV_TEST_PG") : "") {
-      ::setenv("KLV_TEST_PG", s.dir().c_str(), 1);
+      if (!shared.empty() && s.ok()) ::setenv("KLV_TEST_PG", s.dir().c_str(), 1);
     }
-    ~Serving() { ::setenv("KLV_TEST_PG", shared.c_str(), 1); }
+    ~Serving() {
+      if (!shared.empty()) ::setenv("KLV_TEST_PG", shared.c_str(), 1);
+    }
     Serving(const Serving&) = delete;
     Serving& operator=(const Serving&) = delete;
     std::string shared;
@@ -165,7 +170,7 @@ class ServerCut {
         by_ == CutBy::Termination
             ? "PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
               "pg_backend_pid(); PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5);"
-            : "PERFORM pg_advisory_xact_lock(" + std::to_string(kLock) + ");";
+            : "PERFORM pg_sleep(60);";
     std::string sql;
     if (*step.table) {
       sql = "CREATE OR REPLACE FUNCTION public._test_cut() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " + once +
@@ -182,10 +187,10 @@ class ServerCut {
     }
     ASSERT_EQ(server_sql(database_, sql), "") << sql;
     armed_ = true;
+    // A restart's session waits asleep in the trigger, which nothing but the restart ends.
     if (by_ == CutBy::Restart)
-      watch("SELECT pg_advisory_lock(" + std::to_string(kLock) + ")",
-            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
-                std::to_string(kLock));
+      watch("SELECT 1", "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event = "
+                        "'PgSleep'");
   }
 
   // Whether the step was met since it was armed (for a restart: and the server came back).
@@ -208,7 +213,6 @@ class ServerCut {
   }
 
  private:
-  static constexpr long kLock = 739104;
   // Holds what the station's step waits for (`hold`), and once a session of the station
   // waits (`waiting` counts them) cuts it off: a restart, or every other session of the
   // database ended before the hold is let go.
@@ -229,7 +233,8 @@ class ServerCut {
           if (by_ == CutBy::Restart) {
             restarted_ = restart_ && restart_();
           } else {
-            PQclear(PQexec(holder_, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+            // Each ended (waited for) before the lock is let go: none reads on.
+            PQclear(PQexec(holder_, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = "
                                     "current_database() AND pid <> pg_backend_pid()"));
             PQclear(PQexec(holder_, "ROLLBACK"));
           }

@@ -1,6 +1,7 @@
 // An invoice import on the database server cut off at each of its steps (the preview's
 // reading of the file against the company, the send of the rows, the commit), by a restart
-// of the server and by pg_terminate_backend of each session of the station: one box in a
+// of the server (the send and the commit) and by pg_terminate_backend of each session of
+// the station (every step): one box in a
 // sentence with a title saying nothing was imported, no invoice, line or payment written,
 // and the same import then goes through.
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ TEST_F(ImportCut, AtEachStepOneBoxSaysNothingWasImportedAndNothingIsWritten) {
     SCOPED_TRACE(to_string(by));
     klv_test::ServerCut cut(database, by, [&] { return own.restart(); });
     for (const CutStep& step : steps) {
+      if (step.at == CutAt::Read && by == CutBy::Restart) continue;
       SCOPED_TRACE(step.name);
       const bool at_preview = step.at == CutAt::Read;
       KeepBoxes s;

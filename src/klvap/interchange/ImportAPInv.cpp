@@ -240,6 +240,10 @@ class InvoiceImportWindow : public BrowseWindow {
       klv::ui::WaitCursor wait;
       reading = ReadInvoiceSource();
     }
+    if (!reading.Failure.empty()) {
+      klv::ui::message(reading.Failure + "|The file was not read against the company's files. Nothing was imported.",
+                       "Unable to Import", MessageIcon::Exclamation);
+    }
     if (ErrQue().records() > 0) {
       invoices::BeepIfAudible();
       ErrQueProceed = 1;

@@ -24,7 +24,7 @@ using namespace klvdata;
 CompanyInvoiceLookups::CompanyInvoiceLookups() {
   const klv::abc::BufferGuard keep(SYS);
   SYSTEMS.set();
-  unique_numbers_ = SYSTEMS.next() == 0 && SYS.CheckDuplicateInvoiceNo == 1;
+  unique_numbers_ = Noted(SYSTEMS.next() == 0) && SYS.CheckDuplicateInvoiceNo == 1;
 }
 
 bool CompanyInvoiceLookups::VendorExists(std::uint32_t vendor) {
@@ -33,7 +33,7 @@ bool CompanyInvoiceLookups::VendorExists(std::uint32_t vendor) {
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();
   APV.VendorID = vendor;
-  return vendors_[vendor] = APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+  return vendors_[vendor] = Noted(APVENDOR.get(APVENDOR.KeyVendorID) == 0);
 }
 
 bool CompanyInvoiceLookups::JobExists(std::string_view job) {
@@ -41,7 +41,7 @@ bool CompanyInvoiceLookups::JobExists(std::string_view job) {
   const klv::abc::BufferGuard keep(JCH);
   JCHEADER.clear();
   JCH.JobID = job;
-  return jobs_[std::string(job)] = JCHEADER.get(JCHEADER.KeyJobID) == 0;
+  return jobs_[std::string(job)] = Noted(JCHEADER.get(JCHEADER.KeyJobID) == 0);
 }
 
 std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
@@ -52,7 +52,7 @@ std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_vi
 
 // A job line takes the cost code's account over the file's; a blank one leaves the file's.
 std::optional<std::string> CompanyInvoiceLookups::FindCostCode(std::string_view job, std::string_view cost_code) {
-  return JobCostAccountOnFile(job, cost_code);
+  return Noted(JobCostAccountOnFile(job, cost_code));
 }
 
 std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_view equipment,
@@ -64,7 +64,7 @@ std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_v
 
 std::optional<std::string> CompanyInvoiceLookups::FindEquipment(std::string_view equipment,
                                                                 std::string_view category) {
-  return EquipmentCostAccountOnFile(equipment, category);
+  return Noted(EquipmentCostAccountOnFile(equipment, category));
 }
 
 bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
@@ -73,13 +73,13 @@ bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
   GLM.Account = account;
-  return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  return accounts_[std::string(account)] = Noted(GLMASTER.get(GLMASTER.KeyAccount) == 0);
 }
 
 // Numbers compare as invoices::InvoiceNumberKey: " inv-7" in the file is the posted "INV-7".
 const invoices::VendorInvoiceNumbers& CompanyInvoiceLookups::NumbersOf(std::uint32_t vendor) {
   if (auto it = numbers_.find(vendor); it != numbers_.end()) return it->second;
-  return numbers_.emplace(vendor, invoices::InvoiceNumbersOf(vendor)).first->second;
+  return numbers_.emplace(vendor, Noted(invoices::InvoiceNumbersOf(vendor))).first->second;
 }
 
 bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) {
@@ -119,6 +119,13 @@ InvoiceReading ReadInvoiceSource() {
     r = ReadInvoiceFiles(layout, header, detail.ok() ? &detail : nullptr, lookups, klv::rt::today());
   } else {
     r = ReadInvoiceFiles(layout, header, nullptr, lookups, klv::rt::today());
+  }
+  // A look-up the company's files did not answer makes the file's findings worthless (a
+  // vendor on file would read as missing): the failure is told instead, nothing kept.
+  if (!lookups.Failure().empty()) {
+    r = InvoiceReading{};
+    r.Stopped = true;
+    r.Failure = lookups.Failure();
   }
   FillErrQue(r);
   return r;

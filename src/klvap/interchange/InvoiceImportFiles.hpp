@@ -10,6 +10,7 @@
 #include "klvap/interchange/ImportSources.hpp"
 #include "klvap/interchange/InvoiceImportRead.hpp"
 #include "klvap/invoices/DuplicateInvoiceNumber.hpp"
+#include "platform/db/errors.hpp"
 
 namespace klvap::interchange {
 
@@ -27,8 +28,21 @@ public:
   std::optional<std::string> UnpostedInvoiceBatch(std::uint32_t vendor, std::string_view invoice_no) override;
   std::string ProductName() override;
   bool UniqueInvoiceNumbers() override { return unique_numbers_; }
+  // The first look-up that failed otherwise than by finding nothing (the server lost):
+  // its words, empty when every look-up was answered.
+  const std::string& Failure() const { return failure_; }
 
 private:
+  // Notes the data layer's last answer after a look-up; answers `found`.
+  template <class T>
+  T Noted(T found) {
+    if (failure_.empty() && klv::db::errorcode() == klv::db::DriverError) {
+      failure_ = klv::db::error_sentence();
+      if (failure_.empty()) failure_ = klv::db::error();
+    }
+    return found;
+  }
+  std::string failure_;
   // A vendor's posted invoice numbers and its unposted ones with their batches, each
   // vendor's read once per reading.
   const invoices::VendorInvoiceNumbers& NumbersOf(std::uint32_t vendor);

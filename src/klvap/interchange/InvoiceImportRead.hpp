@@ -106,6 +106,9 @@ struct InvoiceReading {
   std::vector<ImportDetail> Details;
   std::vector<ImportError> Errors;
   bool Stopped = false;  // too many errors: nothing may be imported
+  // The company's files could not be read (the database server lost, say): what the
+  // clerk is told instead of the file's errors, and nothing may be imported.
+  std::string Failure;
 };
 
 inline constexpr std::size_t MostImportErrors = 10000;

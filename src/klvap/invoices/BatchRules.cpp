@@ -61,15 +61,29 @@ bool ReadBatch(unsigned batch) {
   return APBATCH.get(APBATCH.KeyBatchID) == 0;
 }
 
+namespace {
+
+// The data layer's failure while the batch was asked for: its sentence (a server's) and what
+// was not done, or its error and what it was doing.
+std::string Unreadable(const char* doing, std::string_view not_done) {
+  if (const std::string sentence = klv::db::error_sentence(); !sentence.empty())
+    return sentence + "|" + std::string(not_done);
+  return klv::db::error() + doing;
+}
+
+}  // namespace
+
 std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_done) {
   const std::string text = klv::rt::clip(batch_no);
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
   const unsigned batch = static_cast<unsigned>(std::stoul(text));
   // A write that goes on without its transaction (not had in time) reads the batch all the same.
   if (const int rc = klvmisc::HoldInvoiceBatchLock(static_cast<long>(batch)); rc != 0 && rc != klv::db::NoTransaction)
-    return klv::db::error() + " Locking APBatch";
+    return Unreadable(" Locking APBatch", not_done);
   klv::abc::BufferGuard keep(APB);
   if (ReadBatch(batch)) return {};
+  // A read that failed (the server lost) says nothing of the batch.
+  if (klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APBatch", not_done);
   return "Batch " + text + " is no longer on file: it was posted or deleted at another station.|" + std::string(not_done);
 }
 

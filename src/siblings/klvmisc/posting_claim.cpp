@@ -146,8 +146,16 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
       klv::ui::message(ClearedMessage(c), "Activity Cleared", klv::ui::MessageIcon::Information);
     return true;
   }
-  if (!claim.busy_user.empty())
+  if (!claim.busy_user.empty()) {
     klv::ui::message(BusyMessage(claim, second_line), "Please Wait ...", klv::ui::MessageIcon::Information);
+    return false;
+  }
+  // The claim could not be written: a lost server (or another of its sentences) is told
+  // whole, with what became of the posting, which never began.
+  std::string sentence = klv::db::connection_lost();
+  if (sentence.empty()) sentence = klv::db::error_sentence();
+  if (!sentence.empty())
+    klv::ui::message(sentence + " Nothing was posted.", "Posting", klv::ui::MessageIcon::Exclamation);
   else
     klv::ui::message(klv::db::error() + " Saving NetUser");
   return false;
@@ -184,11 +192,28 @@ void AnnouncePosting(std::string_view activity, int posting_state) {
 }
 
 void ReleasePosting() {
-  const bool found = get_own_netuser_row() == 0;
-  if (!found) return;  // no row: no claim to give back
-  NET.Activity = "";
-  NET.PostingState = 0;
-  if (NETUSER.put() != 0) klv::ui::message(klv::db::error() + " Saving NetUser");
+  // The connection lost as the claim is given back (the server restarted, or this
+  // station's session ended, after the posting): given back once more on a new connection,
+  // so that the claim is not left behind for the other stations.
+  for (int attempt = 1;; ++attempt) {
+    if (get_own_netuser_row() == 0) {
+      NET.Activity = "";
+      NET.PostingState = 0;
+      if (NETUSER.put() == 0) return;
+    } else if (klv::db::errorcode() == klv::db::RecordNotFound || klv::db::errorcode() == 0) {
+      return;  // no row: no claim to give back
+    }
+    const std::string sentence = klv::db::error_sentence();
+    if (sentence.empty()) {
+      klv::ui::message(klv::db::error() + " Saving NetUser");
+      return;
+    }
+    if (attempt == 2) {
+      klv::ui::message(sentence + " This station's claim on the posting could not be given back.", "Posting",
+                       klv::ui::MessageIcon::Exclamation);
+      return;
+    }
+  }
 }
 
 }  // namespace klvmisc

@@ -78,8 +78,8 @@ struct Invoice {
 };
 
 // Builds the company in `root`/co and opens it; USERID "ADM" may post.
-inline void MakeCompany(const fs::path& root) {
-  klv_test::copy_template_company(root / "co", NewCompany{"Posting Builders"});
+inline void MakeCompany(const fs::path& root, const char* name = "Posting Builders") {
+  klv_test::copy_template_company(root / "co", NewCompany{name});
   klv::rt::fix_clock(kToday, 1);
   USERID = "ADM";
   for (const char* id : {"ADM", "BOB"}) {

@@ -11,12 +11,35 @@ namespace klvap::invoices {
 
 using namespace klvdata;
 
+namespace {
+
+// The first row with the key values `fill` puts into a cleared record (one statement), the
+// thread's buffer of the file kept as it was.
+template <class R, class Fill>
+std::optional<R> First(klv::db::FileOf<R>& file, klv::db::Key& key, Fill fill) {
+  const R kept = file.record();
+  file.clear();
+  fill(file.record());
+  std::optional<R> found;
+  if (file.get(key) == 0) found = file.record();
+  file.record() = kept;
+  return found;
+}
+
+}  // namespace
+
 // The key range of the vendor and the number's key: the invoices with that number, by the
 // rule, in the order they were written.
 std::optional<APINV_Record> PostedInvoiceNumbered(klv::rt::ULong vendor, std::string_view number,
                                                   klv::rt::Long other_than) {
   const std::string key = InvoiceNumberKey(number);
   if (key.empty()) return std::nullopt;
+  if (auto first = First(APINV, APINV.KeyVendorNumber, [&](APINV_Record& r) {
+        r.VendorID = static_cast<klv::rt::Long>(vendor);
+        r.InvoiceNo = key;
+      });
+      !first || other_than == 0 || first->InvoiceID != other_than)
+    return first;
   for (auto& a : klv::db::rows(APINV, APINV.KeyVendorNumber, static_cast<klv::rt::Long>(vendor), key))
     if (other_than == 0 || a.InvoiceID != other_than) return a;
   return std::nullopt;
@@ -26,6 +49,12 @@ std::optional<APINVB_Record> UnpostedInvoiceNumbered(klv::rt::ULong vendor, std:
                                                      klv::rt::ULong other_than) {
   const std::string key = InvoiceNumberKey(number);
   if (key.empty()) return std::nullopt;
+  if (auto first = First(APIBALIAS, APIBALIAS.KeyVendorNumber, [&](APINVB_Record& r) {
+        r.VendorID = vendor;
+        r.InvoiceNo = key;
+      });
+      !first || first->InvoiceID != other_than)
+    return first;
   for (auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorNumber, vendor, key))
     if (b.InvoiceID != other_than) return b;
   return std::nullopt;

@@ -19,7 +19,7 @@ TYPES = {
     'STRING': (1, False), 'CSTRING': (1, False), 'DATE': (0, True), 'TIME': (0, True),
     'MEMO': (1, False), 'BLOB': (0, False),
 }
-KEY_FLAGS = {'unique', 'primary', 'auto', 'nocase', 'sparse'}
+KEY_FLAGS = {'unique', 'primary', 'auto', 'nocase', 'sparse', 'folded'}
 DRIVERS = {'sql', 'text'}
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 LABEL = re.compile(r'^[A-Z][A-Z0-9_]*$')

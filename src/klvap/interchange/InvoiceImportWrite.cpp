@@ -95,9 +95,9 @@ struct Charge {
 // Takes out of the reading the invoices (with their lines) whose number their vendor has
 // now, posted or in a batch, and answers their refusals, each number's once.
 std::vector<ImportError> RefuseTakenNumbers(InvoiceReading& r) {
-  std::map<std::uint32_t, invoices::VendorInvoiceNumbers> numbers;
-  for (const ImportInvoice& iq : r.Invoices)
-    if (!numbers.contains(iq.VendorID)) numbers.emplace(iq.VendorID, invoices::InvoiceNumbersOf(iq.VendorID));
+  std::set<invoices::VendorNumber> asked;
+  for (const ImportInvoice& iq : r.Invoices) asked.insert({iq.VendorID, invoices::InvoiceNumberKey(iq.InvoiceNo)});
+  const std::map<invoices::VendorNumber, invoices::NumberTaken> taken = invoices::NumbersTaken(asked);
   std::vector<ImportError> refused;
   std::set<std::pair<std::uint32_t, std::string>> told;
   std::set<std::uint32_t> dropped;  // the file's invoice ids
@@ -105,13 +105,11 @@ std::vector<ImportError> RefuseTakenNumbers(InvoiceReading& r) {
   std::erase_if(r.Invoices, [&](const ImportInvoice& iq) {
     const std::string key = invoices::InvoiceNumberKey(iq.InvoiceNo);
     if (key.empty()) return false;
-    const invoices::VendorInvoiceNumbers& n = numbers.at(iq.VendorID);
-    std::optional<std::string> batch;
-    if (const auto it = n.batched.find(key); it != n.batched.end()) batch = it->second;
-    else if (!n.posted.contains(key)) return false;
+    const auto it = taken.find({iq.VendorID, key});
+    if (it == taken.end()) return false;
     dropped.insert(iq.InvoiceID);
     if (told.emplace(iq.VendorID, key).second)
-      refused.push_back({iq.Line, NumberTakenText(clip(iq.InvoiceNo), batch, product)});
+      refused.push_back({iq.Line, NumberTakenText(clip(iq.InvoiceNo), it->second.batch, product)});
     return true;
   });
   if (!dropped.empty()) std::erase_if(r.Details, [&](const ImportDetail& d) { return dropped.contains(d.InvoiceID); });

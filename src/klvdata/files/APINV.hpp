@@ -90,6 +90,7 @@ struct APINV_File : klv::db::FileOf<APINV_Record> {
   klv::db::Key KeyPayStatusFlag{this, "KeyPayStatusFlag", {"+PayStatusFlag"}, klv::db::Dup};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
   klv::db::Key KeyVendorInvoiceNo{this, "KeyVendorInvoiceNo", {"+VendorID", "+InvoiceNo", "+InvoiceDate"}, klv::db::Dup};
+  klv::db::Key KeyVendorNumber{this, "KeyVendorNumber", {"+VendorID", "+InvoiceNo"}, klv::db::Folded};
   klv::db::Key KeyVendorInvoiceID{this, "KeyVendorInvoiceID", {"+VendorID", "+InvoiceID"}, klv::db::Dup};
   klv::db::Key KeyVendorPayStatus{this, "KeyVendorPayStatus", {"+VendorID", "+PayStatusFlag", "+InvoiceID"}, klv::db::Dup};
 };

@@ -82,6 +82,7 @@ struct APINVB_File : klv::db::FileOf<APINVB_Record> {
   klv::db::Key KeyInvoiceID{this, "KeyInvoiceID", {"+InvoiceID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber, "Invoice"};
   klv::db::Key KeyBatchNo{this, "KeyBatchNo", {"+BatchNo", "+InvoiceID"}, klv::db::Dup};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID", "+InvoiceNo"}, klv::db::Dup};
+  klv::db::Key KeyVendorNumber{this, "KeyVendorNumber", {"+VendorID", "+InvoiceNo"}, klv::db::Folded};
   klv::db::Key KeyJobID{this, "KeyJobID", {"+JobID"}, klv::db::Dup};
 };
 

@@ -85,6 +85,11 @@ struct Dialect {
   std::string position_column = "INTEGER PRIMARY KEY AUTOINCREMENT";
   // Appended to a text expression to compare it without regard to case.
   std::string nocase = " COLLATE NOCASE";
+  // A text expression as a Folded key compares it: blanks at either end left out, the
+  // letters a-z in upper case and every other character as it is (fold_open, the
+  // expression, fold_close).
+  std::string fold_open = "upper(trim(";
+  std::string fold_close = "))";
   // Writes a consistent copy of the whole database to the file named by parameter 1
   // (which must not exist), outside any transaction of the connection. Empty: the engine
   // writes no database file, and backups read the tables in one snapshot (snapshot_begin,

@@ -532,6 +532,7 @@ std::string index_name(const std::string& table, const std::string& key) { retur
 std::string component_expr(const Dialect& d, const Key::Component& c) {
   std::string e = d.quote(c.field->column(c.element));
   if (c.nocase) e += d.nocase;
+  if (c.folded) e = d.fold_open + e + d.fold_close;
   return e;
 }
 
@@ -550,6 +551,12 @@ std::string empty_condition(const Dialect& d, const Key& k) {
 }
 
 std::string key_expr(const Dialect& d, const Key::Component& c) { return component_expr(d, c); }
+
+std::string key_value(const Dialect& d, const Key::Component& c, const std::string& value) {
+  if (!c.folded) return value;
+  // A parameter's text is folded by the statement, as the index holds the column's.
+  return d.fold_open + "CAST(" + value + " AS TEXT)" + d.fold_close;
+}
 
 namespace {
 

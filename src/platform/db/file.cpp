@@ -37,6 +37,16 @@ std::pair<std::string_view, int> split_element(std::string_view name) {
 
 // ---------------------------------------------------------------- Field
 
+std::string fold_key(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::string key(text);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
 std::string Field::column(int element) const {
   if (count <= 1) return name;
   return name + "_" + std::to_string(element + 1);
@@ -107,8 +117,10 @@ void Key::resolve() const {
     bool text = f->type == rt::Ref::Type::Text || f->type == rt::Ref::Type::CText;
     // The part lies inside the record buffer (the field list was checked against it).
     assert(f->offset + static_cast<std::uint64_t>(element + 1) * f->stride <= file_->record_ops().size);
-    out.push_back(Component{f, element, desc, text && nocase()});
+    out.push_back(Component{f, element, desc, text && nocase(), text && folded()});
   }
+  if (folded() && (autonumber() || nocase()))
+    throw std::logic_error("key " + file_->label() + ":" + name_ + ": a folded key is neither numbered nor NoCase");
   if (autonumber()) {
     auto t = out.back().field->type;
     if (t == rt::Ref::Type::Text || t == rt::Ref::Type::CText || t == rt::Ref::Type::Real || t == rt::Ref::Type::SReal)

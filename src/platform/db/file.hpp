@@ -110,7 +110,13 @@ enum KeyFlag : unsigned {
   NoCase = 4u,          // text components compare without regard to case
   AutoNumber = 8u,      // the last component is numbered automatically on add
   ExcludeEmpty = 16u,   // rows whose key components are all blank or zero are left out
+  Folded = 32u,         // text components compare as fold_key() gives them (look-ups by
+                        // exact values and ranges of them; not in views, not numbered)
 };
+
+// A text as the text components of a Folded key compare it: without its blanks at either
+// end, the letters a-z in upper case, every other character as it is.
+std::string fold_key(std::string_view text);
 
 class File;
 
@@ -131,6 +137,7 @@ public:
     int element;      // 0-based
     bool descending;
     bool nocase;      // a text component of a NoCase key
+    bool folded;      // a text component of a Folded key
   };
 
   const std::string& name() const { return name_; }
@@ -138,6 +145,7 @@ public:
   unsigned flags() const { return flags_; }
   bool unique() const { return (flags_ & (Unique | Primary)) != 0; }
   bool nocase() const { return (flags_ & NoCase) != 0; }
+  bool folded() const { return (flags_ & Folded) != 0; }
   bool autonumber() const { return (flags_ & AutoNumber) != 0; }
   bool exclude_empty() const { return (flags_ & ExcludeEmpty) != 0; }
   const std::vector<Component>& components() const;  // resolved on first use

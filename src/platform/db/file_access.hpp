@@ -61,13 +61,17 @@ struct FileAccess {
     struct Part {
       std::string expr;
       bool greater;
+      const Key::Component* comp;  // nullptr: the row's position
     };
     std::vector<Part> parts;
     if (k)
-      for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
-    if (with_pos) parts.push_back({d.quote("_pos"), forward});
+      for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward, &c});
+    if (with_pos) parts.push_back({d.quote("_pos"), forward, nullptr});
     bool uniform = std::all_of(parts.begin(), parts.end(), [&](const Part& p) { return p.greater == parts[0].greater; });
-    auto param = [first](std::size_t i) { return qparam(static_cast<int>(i) + first); };
+    auto param = [&d, &parts, first](std::size_t i) {
+      const std::string p = qparam(static_cast<int>(i) + first);
+      return parts[i].comp ? key_value(d, *parts[i].comp, p) : p;
+    };
     if (uniform) {
       std::string op = parts[0].greater ? ">" : "<";
       if (!strict) op += "=";
@@ -120,24 +124,35 @@ struct FileAccess {
     struct Part {
       std::string expr;
       bool greater;
+      const Key::Component* comp;  // nullptr: the row's position
     };
     std::vector<Part> parts;
-    for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
-    if (with_pos) parts.push_back({d.quote("_pos"), forward});
+    for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward, &c});
+    if (with_pos) parts.push_back({d.quote("_pos"), forward, nullptr});
+    auto param = [&d, &parts](std::size_t i) {
+      const std::string p = qparam(i + 1);
+      return parts[i].comp ? key_value(d, *parts[i].comp, p) : p;
+    };
     std::string sql;
     const std::string order = " ORDER BY " + order_by(d, k, forward) + " LIMIT " + qparam(parts.size() + 1);
+    // The order of a folded key is of expressions, which one ORDER BY after the parts
+    // cannot name (the engine orders a union by its result columns alone): each part is
+    // then ordered and cut by itself and the whole ordered as a subquery.
+    const bool folded = k->folded();
+    const bool each_ordered = d.ordered_parts || folded;
     for (std::size_t j = 0; j < parts.size(); ++j) {
-      if (j) sql += d.ordered_parts ? ") UNION ALL (" : " UNION ALL ";
-      sql += "SELECT " + select_list(d, f) + " FROM " + from + " WHERE ";
-      for (const auto& w : where) sql += w + " AND ";
-      for (std::size_t i = 0; i < j; ++i) sql += parts[i].expr + " = " + qparam(i + 1) + " AND ";
+      std::string arm = "SELECT " + select_list(d, f) + " FROM " + from + " WHERE ";
+      for (const auto& w : where) arm += w + " AND ";
+      for (std::size_t i = 0; i < j; ++i) arm += parts[i].expr + " = " + param(i) + " AND ";
       // The last arm holds the rows equal in every part: at the values unless strict.
       std::string op = parts[j].greater ? ">" : "<";
       if (!strict && j + 1 == parts.size()) op += "=";
-      sql += parts[j].expr + " " + op + " " + qparam(j + 1);
-      if (d.ordered_parts) sql += order;
+      arm += parts[j].expr + " " + op + " " + param(j);
+      if (each_ordered) arm += order;
+      if (j) sql += " UNION ALL ";
+      sql += d.ordered_parts ? "(" + arm + ")" : each_ordered ? "SELECT * FROM (" + arm + ")" : arm;
     }
-    if (d.ordered_parts) return "SELECT * FROM ((" + sql + ")) AS " + d.quote("parts") + order;
+    if (each_ordered) return "SELECT * FROM (" + sql + ") AS " + d.quote("parts") + order;
     return sql + order;
   }
 
@@ -181,13 +196,13 @@ struct FileAccess {
     switch (kind) {
       case kGet: {
         int i = 1;
-        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + std::string(" = ") + qparam(i++));
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = " + key_value(d, comp, qparam(i++)));
         limit_param = 0;
         break;
       }
       case kDup: {
         int i = 1;
-        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + std::string(" = ") + qparam(i++));
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = " + key_value(d, comp, qparam(i++)));
         where.push_back(d.quote("_pos") + std::string(" <> ") + qparam(i));
         limit_param = 0;
         break;

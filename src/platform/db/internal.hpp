@@ -223,6 +223,9 @@ void note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op,
 void rollback_keeping_unlisted(ThreadContext& c);
 // SQL fragments shared by the schema and the queries.
 std::string key_expr(const Dialect& d, const Key::Component& c);
+// A value (a parameter, a column of another table) as key_expr(c) is compared with it: the
+// value itself, folded for a component of a Folded key.
+std::string key_value(const Dialect& d, const Key::Component& c, const std::string& value);
 std::string empty_condition(const Dialect& d, const Key& k);
 int busy_timeout_ms(ThreadContext& c);
 // How long one statement of the numbering connection waits for a lock before it is tried

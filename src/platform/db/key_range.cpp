@@ -43,6 +43,7 @@ private:
 rt::Value compared(const Key::Component& c, void* record) {
   rt::Value v = c.field->ref(record, c.element).get();
   if (c.nocase && v.is_text()) return rt::Value(rt::upper(v.text_ref()));
+  if (c.folded && v.is_text()) return rt::Value(fold_key(v.text_ref()));
   return v;
 }
 
@@ -155,7 +156,8 @@ int keys_on_file(File& file, Key& key, const std::vector<std::vector<rt::Value>>
       for (std::size_t k = 0; k < comps.size(); ++k) {
         const std::string col = d.quote("k" + std::to_string(k));
         columns += ", " + col;
-        match += std::string(k ? " AND " : "") + internal::key_expr(d, comps[k]) + " = " + d.quote("_klv_keys") + "." + col;
+        match += std::string(k ? " AND " : "") + internal::key_expr(d, comps[k]) + " = " +
+                 internal::key_value(d, comps[k], d.quote("_klv_keys") + "." + col);
       }
       // The first row says each column's type (a parameter's own type is not known to the
       // server where the statement is first checked).

@@ -659,6 +659,7 @@ int View::prepare() {
       }
       const auto& comps = s.key->components();
       if (s.links.empty() || s.links.size() > comps.size()) throw std::invalid_argument("join on " + s.key->name() + ": links do not fit the key");
+      if (s.key->folded()) throw std::invalid_argument("join on " + s.key->name() + ": a folded key serves look-ups only");
       std::string on;
       for (std::size_t k = 0; k < s.links.size(); ++k) {
         auto link = m.lookup(s.links[k]);
@@ -687,6 +688,7 @@ int View::prepare() {
     // components and row.
     if (m.key) {
       if (&m.key->file() != primary) throw std::invalid_argument("order key of another file");
+      if (m.key->folded()) throw std::invalid_argument("order by " + m.key->name() + ": a folded key serves look-ups only");
       for (const auto& comp : m.key->components()) {
         std::string e = "t0." + d.quote(comp.field->column(comp.element));
         if (comp.nocase) e += d.nocase;

@@ -464,6 +464,17 @@ private:
 class PgConnection final : public Connection {
 public:
   PgConnection(PGconn* c, int busy_ms, int statement_ms) : c_(c), dialect_(server_dialect()) {
+    // The server's notices stay silent; its last word before it ends the session (FATAL,
+    // sent while the connection sat idle) marks the connection ended, even while the
+    // connection's own end has yet to be read.
+    PQsetNoticeReceiver(
+        c_,
+        [](void* self, const PGresult* r) {
+          const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+          if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0))
+            static_cast<PgConnection*>(self)->ended_by_server_ = true;
+        },
+        this);
     statement_ms_ = statement_ms < 0 ? 0 : statement_ms;  // the answers to the settings below are waited for as long
     set_busy_timeout(busy_ms);
     set_statement_timeout(statement_ms);
@@ -618,15 +629,18 @@ public:
     command("ROLLBACK TO SAVEPOINT klv_begin");
     reapply_statement_timeout();
   }
-  bool lost() const override { return given_up_ || PQstatus(c_) == CONNECTION_BAD; }
+  bool lost() const override { return given_up_ || ended_by_server_ || PQstatus(c_) == CONNECTION_BAD; }
   bool ended_while_idle() override {
     if (lost()) return true;
     if (PQtransactionStatus(c_) != PQTRANS_IDLE) return false;
     // An ended session leaves the server's last word and the connection's end to read:
-    // read until nothing more waits (reading the end marks the connection lost).
+    // read until nothing more waits (reading the end marks the connection lost). The
+    // last word is read as it comes (the notice receiver), for the end itself may follow
+    // it a moment later: the server says it before its session is gone.
     for (int reads = 0; reads < 4 && !lost(); ++reads) {
       pollfd p{PQsocket(c_), POLLIN, 0};
       if (p.fd < 0 || ::poll(&p, 1, 0) <= 0 || PQconsumeInput(c_) == 0) break;
+      (void)PQisBusy(c_);  // parses what was read: an idle connection's error goes to the receiver
     }
     return lost();
   }
@@ -985,6 +999,7 @@ private:
   Dialect dialect_;
   std::chrono::steady_clock::time_point deadline_{};
   bool given_up_ = false;
+  bool ended_by_server_ = false;  // the server's last word read while idle (ended_while_idle)
   bool committing_ = false;
   std::string given_up_text_;
   int busy_ms_ = 10000;

@@ -159,8 +159,8 @@ TEST_F(CheckRunServerTest, AConnectionLostAsThePreviewPrintsEndsItWithOneBox) {
 // made again since: a run that then prints well is posted, not undone for the old loss.
 TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPosted) {
   ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
-  EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);  // the loss found
-  klv::db::connection().exec("SELECT 1");                                  // connected again
+  // The loss is found before the next statement, which runs on a new connection.
+  klv::db::connection().exec("SELECT 1");
   ASSERT_NE(klv::db::connection_lost(), "");
   ScriptDriver s;
   PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
@@ -184,10 +184,9 @@ enum class Cut { All, Main, Others };
 // the posting's writes.
 enum class Step { Choosing, Backup, Printing, Question, Posting };
 
-// How the run ends: it goes on and posts; it is undone with its own box; or its posting
-// stops (the numbers the run reserved for its posting went with the session that held
-// them) and the posting's box tells it.
-enum class End { Posted, Undone, PostingStopped };
+// How the run ends: it goes on and posts (sessions beside the run's own, ended while idle,
+// are made again as they are next used), or it is undone with its own box.
+enum class End { Posted, Undone };
 
 struct LostAt {
   Step step;
@@ -249,7 +248,7 @@ class CheckRunLostTest : public CheckRunServerTest, public ::testing::WithParamI
 
 // Each box read whole: a title, a sentence that ends as one, no code of the engine or the
 // run time in parentheses; the connection lost told at most once.
-void ExpectBoxesWhole(const std::vector<klv::ui::MessageBox>& boxes, bool posting_box) {
+void ExpectBoxesWhole(const std::vector<klv::ui::MessageBox>& boxes) {
   const std::regex code(R"(\(-?[0-9]+\))");
   int lost = 0;
   for (const klv::ui::MessageBox& box : boxes) {
@@ -258,10 +257,7 @@ void ExpectBoxesWhole(const std::vector<klv::ui::MessageBox>& boxes, bool postin
     EXPECT_FALSE(std::regex_search(box.text, code)) << box.text;
     const auto last = box.text.find_last_not_of(' ');
     ASSERT_NE(last, std::string::npos);
-    // The posting's own box ends with the write it was at ("... was lost. Adding GLTrans").
-    if (!posting_box || box.title != "Posting") {
-      EXPECT_NE(std::string(".?!").find(box.text[last]), std::string::npos) << "cut: " << box.text;
-    }
+    EXPECT_NE(std::string(".?!").find(box.text[last]), std::string::npos) << "cut: " << box.text;
     lost += box.text.find("was lost") != std::string::npos;
   }
   EXPECT_LE(lost, 1) << "the connection lost told more than once";
@@ -306,8 +302,6 @@ TEST_P(CheckRunLostTest, TheRunEndsWithOneBoxOrGoesOnAndTheBooksHold) {
     s.press("?Continue");
     if (at.end == End::Undone)
       s.answer("&OK", lost + ", so this check run was undone: no payment was marked or posted").press("?Cancel");
-    else if (at.end == End::PostingStopped)
-      s.answer("&OK", lost);
     else
       s.answer("&OK", posted);
   }
@@ -318,9 +312,9 @@ TEST_P(CheckRunLostTest, TheRunEndsWithOneBoxOrGoesOnAndTheBooksHold) {
     throw;
   }
   s.verify_done();
-  ExpectBoxesWhole(s.messages(), at.end == End::PostingStopped);
+  ExpectBoxesWhole(s.messages());
   if (undone) {
-    EXPECT_EQ(s.messages().back().title, at.end == End::Undone ? "Check Run Undone" : "Posting");
+    EXPECT_EQ(s.messages().back().title, "Check Run Undone");
   }
 
   // The raw rows: the whole run posted, or nothing of it; no work row, no note of a run
@@ -360,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LostAt{Step::Printing, Cut::All, End::Undone}, LostAt{Step::Printing, Cut::Main, End::Undone},
                       LostAt{Step::Printing, Cut::Others, End::Posted}, LostAt{Step::Question, Cut::All, End::Undone},
                       LostAt{Step::Question, Cut::Main, End::Undone},
-                      LostAt{Step::Question, Cut::Others, End::PostingStopped},
+                      LostAt{Step::Question, Cut::Others, End::Posted},
                       LostAt{Step::Posting, Cut::All, End::Undone}, LostAt{Step::Posting, Cut::Main, End::Undone},
-                      LostAt{Step::Posting, Cut::Others, End::PostingStopped}),
+                      LostAt{Step::Posting, Cut::Others, End::Posted}),
     Name);
 
 }  // namespace

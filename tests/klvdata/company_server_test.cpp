@@ -20,6 +20,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
+#include "support/server_cut.hpp"
 
 namespace {
 
@@ -208,21 +209,29 @@ TEST_F(CompanyServerTest, ACreationThatDiedOnTheServerIsTakenBackByItsNextTry) {
     EXPECT_EQ(e.path().filename().string().find(".acme.partial-"), std::string::npos) << e.path();
 }
 
-// The server restarted (every session ended) as a clerk signs in: the users cannot be read,
-// and the clerk is told the data layer's sentence whole, not that the company's data is
-// damaged with the driver's code after it.
+// The server's sessions ended as a clerk signs in, while the users are read: the clerk is
+// told the data layer's sentence whole, not that the company's data is damaged with the
+// driver's code after it. Ended while the station sat idle before it, the sign-in connects
+// again and reads the users.
 TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIsDamaged) {
   NewCompany nc;
   nc.name = "Server Builders";
   nc.server = server;
   create_company(dir / "acme", nc);
   ASSERT_TRUE(company_is_open());
-  ASSERT_EQ(klv_test::lose_server_connections(dir / "acme"), "");
-
-  const SignInResult r = sign_in("ADM", "any password");
+  klv_test::ServerCut cut(company_database_path(dir / "acme"), klv_test::CutBy::Termination);
+  cut.arm({"the users", "USERFILE", "", "", klv_test::CutAt::Read});
+  SignInResult r = sign_in("ADM", "any password");
+  EXPECT_TRUE(cut.cut());
+  cut.disarm();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "The connection to the database server " + socket + " was lost.");
   EXPECT_FALSE(signed_in());
+
+  ASSERT_EQ(klv_test::lose_server_connections(dir / "acme"), "");
+  r = sign_in("ADM", "any password");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "The user name or password is not correct.");
 }
 
 }  // namespace

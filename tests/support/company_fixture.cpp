@@ -51,7 +51,7 @@ std::string lose_server_connections(const fs::path& company) {
     error = PQerrorMessage(other);
   } else {
     PGresult* r = PQexec(other,
-                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                         "SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity WHERE datname = "
                          "current_database() AND pid <> pg_backend_pid()");
     if (PQresultStatus(r) != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
     PQclear(r);

@@ -27,6 +27,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "support/server_cut.hpp"
 
 namespace {
 
@@ -683,18 +684,21 @@ TEST_F(PostInvoicesTest, RefusalsLeaveEveryFileAsItWas) {
   }
 }
 
-// The server lost just before the posting reads the user's rights: the administrator is
-// told that the rights could not be read and why, not that the user may not post.
+// The server lost as the posting reads the user's rights: the administrator is told that
+// the rights could not be read and why, not that the user may not post.
 TEST_F(PostInvoicesTest, RightsThatCannotBeReadAreNoRefusalOfTheUser) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "a lost server needs the test database server";
   AddBatch(1);
   AddInvoice(1, {.id = 87, .lines = {{.amount = 100}}});
-  ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
+  klv_test::ServerCut cut(klvdata::company_database_path(root / "co"), klv_test::CutBy::Termination);
+  cut.arm({"the user's rights", "USERFILE", "", "", klv_test::CutAt::Read});
   klv::ui::ScriptDriver s;
   s.answer("&OK", "The rights of user ADM could not be read: The connection to the database server " +
                       klv_test::test_server() + " was lost. Nothing was posted; try again.");
   EXPECT_EQ(Post({1}), 0);
   s.verify_done();
+  EXPECT_TRUE(cut.cut());
+  cut.disarm();
   EXPECT_EQ(APINV.records(), 0);
   EXPECT_EQ(APINVB.records(), 1);
 }

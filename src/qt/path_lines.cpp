@@ -93,13 +93,25 @@ bool looks_like_path(const QString& word) {
   return word.count('/') >= 2 && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
 }
 
-bool names_a_path(const QString& text, const QStringList& paths) {
+// A word that reads as a server's or file's name with a hyphen in it: a "." and a "-" each
+// between two letters or digits ("db-server.office.example-contractor.com",
+// "check-run-2026.pdf"). A box's own word wrapping breaks such a name after its hyphen
+// ("example-" at a line's end, "contractor.com" on the next), which no one reads as one name.
+bool looks_like_hyphened_name(const QString& word) {
+  static const QRegularExpression dot("[\\p{L}\\p{N}]\\.[\\p{L}\\p{N}]");
+  static const QRegularExpression hyphen("[\\p{L}\\p{N}]-[\\p{L}\\p{N}]");
+  return word.contains(dot) && word.contains(hyphen);
+}
+
+// Whether the text is laid out in lines of its own: it names a path, or a name its hyphen
+// must not break.
+bool keeps_its_own_lines(const QString& text, const QStringList& paths) {
   for (const QString& p : paths)
     if (!p.isEmpty() && text.contains(p)) return true;
   for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
     QString w = word;
     while (!w.isEmpty() && QString("(\"'").contains(w.front())) w.remove(0, 1);
-    if (looks_like_path(w)) return true;
+    if (looks_like_path(w) || looks_like_hyphened_name(w)) return true;
   }
   return false;
 }
@@ -135,7 +147,7 @@ QString text_in_lines(const QString& text, const QStringList& paths, const QFont
 }
 
 void set_message_text(QMessageBox& box, const QString& text, const QStringList& paths) {
-  if (!names_a_path(text, paths)) {
+  if (!keeps_its_own_lines(text, paths)) {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     return;

@@ -26,11 +26,13 @@ QString path_in_lines(const QString& path, const QFontMetrics& metrics, int widt
 // words are the text's own; only the line breaks differ.
 QString text_in_lines(const QString& text, const QStringList& paths, const QFontMetrics& metrics, int width);
 
-// Sets a message box's text: as it is when it names no path (the box wraps it as usual; a
-// path is one of `paths`, a word starting with "/" or "~/" or one holding two "/" or more
-// and a letter), else laid out by text_in_lines in lines up to 80 characters wide (or half
-// the screen's width) and shown with those lines unchanged, so the box's own word wrapping
-// cannot break a path where a line ends.
+// Sets a message box's text: as it is when it names no path and no hyphened name (the box
+// wraps it as usual; a path is one of `paths`, a word starting with "/" or "~/" or one
+// holding two "/" or more and a letter; a hyphened name a server's or file's name, a word
+// holding a "." and a "-" between letters or digits), else laid out by text_in_lines in
+// lines up to 80 characters wide (or half the screen's width) and shown with those lines
+// unchanged, so the box's own word wrapping cannot break a path where a line ends, nor a
+// name after its hyphen.
 void set_message_text(QMessageBox& box, const QString& text, const QStringList& paths = {});
 
 // A message box of the desktop's own, its text set by set_message_text; the caller shows

@@ -195,5 +195,33 @@ TEST(PathBoxes, TheLibrarysMessagesShowTheirPathsWhole) {
   }
 }
 
+// A server's name with hyphens (the check run undone when its connection was lost, with
+// the twenty numbers it printed) shows on one line: the box's own wrapping broke it after a
+// hyphen ("example-" at a line's end, "contractor.com" on the next).
+TEST(PathBoxes, AServersNameIsNeverBrokenAfterItsHyphen) {
+  const std::string host = "db-server.office.example-contractor.com";
+  std::string printed;
+  for (int i = 0; i < 20; ++i) printed += (i ? ", " : "") + std::to_string(1000012345 + i);
+  ui::MessageBox message;
+  message.text = "The connection to the database server " + host +
+                 " port 6432 was lost, so this check run was undone: no payment was marked or posted, and the check and "
+                 "voucher numbers stay as they were.|These numbers printed: " +
+                 printed + "||Void or destroy these checks before printing checks again.";
+  message.title = "Check Run Undone";
+  message.icon = ui::MessageIcon::Exclamation;
+  message.buttons = {"&OK"};
+  message.answers = {1};
+  int answer = 0;
+  auto* box = qobject_cast<QMessageBox*>(
+      qt::show_message(nullptr, message, qt::Gui::instance()->icons(), [&](int a) { answer = a; }));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  expect_path_whole(*box, QString::fromStdString(message.text).replace('|', '\n'), QString::fromStdString(host),
+                    "message_check_run_undone.png");
+  box->show();
+  box->buttons().front()->click();
+  EXPECT_TRUE(qt::test::pump_until([&] { return answer == 1; }));
+}
+
 } // namespace
 } // namespace klv::host

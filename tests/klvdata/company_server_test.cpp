@@ -211,8 +211,7 @@ TEST_F(CompanyServerTest, ACreationThatDiedOnTheServerIsTakenBackByItsNextTry) {
 
 // The server's sessions ended as a clerk signs in, while the users are read: the clerk is
 // told the data layer's sentence whole, not that the company's data is damaged with the
-// driver's code after it. Ended while the station sat idle before it, the sign-in connects
-// again and reads the users.
+// driver's code after it.
 TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIsDamaged) {
   NewCompany nc;
   nc.name = "Server Builders";
@@ -221,17 +220,12 @@ TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIs
   ASSERT_TRUE(company_is_open());
   klv_test::ServerCut cut(company_database_path(dir / "acme"), klv_test::CutBy::Termination);
   cut.arm({"the users", "USERFILE", "", "", klv_test::CutAt::Read});
-  SignInResult r = sign_in("ADM", "any password");
+  const SignInResult r = sign_in("ADM", "any password");
   EXPECT_TRUE(cut.cut());
   cut.disarm();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "The connection to the database server " + socket + " was lost.");
   EXPECT_FALSE(signed_in());
-
-  ASSERT_EQ(klv_test::lose_server_connections(dir / "acme"), "");
-  r = sign_in("ADM", "any password");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, "The user name or password is not correct.");
 }
 
 }  // namespace

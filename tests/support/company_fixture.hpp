@@ -55,9 +55,8 @@ fs::path make_temp_folder(const std::string& prefix, const fs::path& parent = fs
 std::string test_server();
 
 // Ends every session of the server company in `company` (this program's among them), as a
-// restart of the server does, and waits until they are gone: the next statement outside a
-// transaction finds its connection ended and connects again; one inside a transaction
-// fails. Answers the server's error, empty when it was done.
+// restart of the server does, and waits until they are gone: the next statement finds its
+// connection lost. Answers the server's error, empty when it was done.
 std::string lose_server_connections(const fs::path& company);
 
 namespace detail {

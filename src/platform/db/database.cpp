@@ -399,9 +399,7 @@ bool drop_lost_connection(ThreadContext& c) {
 }
 
 Connection& thread_connection(ThreadContext& c) {
-  // Outside a transaction, a session the server ended while the station sat idle (a
-  // restart, an administrator) is found before the statement rather than failing it.
-  if (c.conn && (c.tx_active ? c.conn->lost() : c.conn->ended_while_idle())) {
+  if (c.conn && c.conn->lost()) {
     // Within a transaction nothing more is done (a write on a new connection would stand
     // on its own) until the transaction is committed or rolled back; without one, a new
     // connection is made.

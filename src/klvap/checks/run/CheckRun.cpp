@@ -634,6 +634,18 @@ void TellRunLost(CheckOptionsFields& f, const std::string& lost, bool printed, b
                    "Check Run Undone", MessageIcon::Exclamation);
 }
 
+// A connection the database server ended while this station sat idle (a restart while the
+// clerk chose the checks) is found by a statement of no consequence before the run's first
+// read, which then connects again, rather than that read failing and the run refused for
+// a loss that is over.
+void FindIdleLoss() {
+  if (klv::db::in_transaction() || !klv::db::is_server_path(klv::db::Database::path())) return;
+  try {
+    klv::db::connection().exec("SELECT 1");
+  } catch (const klv::db::DbError&) {
+  }
+}
+
 // On a company file, once the checks printed and the clerk answered: the run's transaction
 // opened over its files (waiting a while for another station's write to end) and the
 // writes the run held written in it. Empty with the transaction open (at once on the
@@ -1068,6 +1080,7 @@ struct PrintRunEnds {
 }  // namespace
 
 RunEnd RunChecks(CheckOptionsFields& f) {
+  FindIdleLoss();
   if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, false)) return RunEnd::Refused;
   if (!OpenRun(false)) return RunEnd::Refused;
@@ -1076,6 +1089,7 @@ RunEnd RunChecks(CheckOptionsFields& f) {
 }
 
 RunEnd PreviewChecks(CheckOptionsFields& f) {
+  FindIdleLoss();
   if (!KeepCheckRunLock()) return RunEnd::Refused;
   if (!Validate(f, true)) return RunEnd::Refused;
   if (!OpenRun(true)) return RunEnd::Refused;

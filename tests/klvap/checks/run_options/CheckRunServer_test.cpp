@@ -159,8 +159,8 @@ TEST_F(CheckRunServerTest, AConnectionLostAsThePreviewPrintsEndsItWithOneBox) {
 // made again since: a run that then prints well is posted, not undone for the old loss.
 TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPosted) {
   ASSERT_EQ(klv_test::lose_server_connections(root / "co"), "");
-  // The loss is found before the next statement, which runs on a new connection.
-  klv::db::connection().exec("SELECT 1");
+  EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);  // the loss found
+  klv::db::connection().exec("SELECT 1");                                  // connected again
   ASSERT_NE(klv::db::connection_lost(), "");
   ScriptDriver s;
   PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "

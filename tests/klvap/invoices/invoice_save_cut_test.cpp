@@ -49,6 +49,7 @@ std::vector<APINVB_Record> InvoicesNumbered(const std::string& number) {
 TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThenSaves) {
   const CutStep steps[] = {
       {"the batch read again", "APBATCH", "", "", CutAt::Read},
+      {"the invoice's insert", "APINVB", "INSERT", "", CutAt::Write},
       {"the commit", "APINVB", "INSERT OR UPDATE", "", CutAt::Commit},
   };
   const std::string database = company_database_path(root / "co");

@@ -1,6 +1,7 @@
 // The invoice form's save on the database server cut off at each of its steps (the batch
-// read again under its lock, the commit), by a restart of the server (the commit) and by
-// pg_terminate_backend of each session of the station (both): one box in a sentence with a
+// read again under its lock, the invoice's own insert, the commit), by a restart of the
+// server (the insert, the commit) and by pg_terminate_backend of each session of the
+// station (all three): one box in a sentence with a
 // title saying what was not saved; the form still open with what the clerk typed; no
 // invoice row written; and the same save, pressed again, saves it whole.
 #include <gtest/gtest.h>

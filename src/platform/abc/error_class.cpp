@@ -223,10 +223,14 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
   m.text = Substitute(e.text);
   // The file error a file manager set from its file is the data layer's last error as well.
   const bool layer_error = status().from_db || (status().code != 0 && status().error == db::error());
-  if (layer_error && e.text.find("%Error") != std::string::npos) {
+  if (e.text.find("%Error") != std::string::npos) {
     // A database server's sentence (or a damaged file's) is told whole, with what could not
-    // be done after it, rather than wrapped with its code in the message of a file error.
-    if (const std::string sentence = db::error_sentence(); !sentence.empty()) {
+    // be done after it, rather than wrapped with its code in the message of a file error:
+    // the data layer's last error's, or a server's kept with the error set (the thread's
+    // rollback or new connection since has errors of its own, or none).
+    std::string sentence = layer_error ? db::error_sentence() : std::string();
+    if (sentence.empty() && db::is_sentence(Error())) sentence = Error();
+    if (!sentence.empty()) {
       const std::string what = failed_work(e.id);
       m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what));
       if (m.title.empty()) m.title = "Database Error";

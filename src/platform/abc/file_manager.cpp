@@ -126,7 +126,11 @@ void FileManager::set_error(int code) {
 
 Level FileManager::report(int msg, int code, bool tell) {
   set_error(code);
-  if (!tell) return Level::Notify;
+  return tell ? this->tell(msg) : Level::Notify;
+}
+
+Level FileManager::tell(int msg) {
+  const int code = state_of(this).code;
   ErrorClass& e = Errors();
   e.SetFile(Name());
   e.SetError(code, state_of(this).text);

@@ -75,8 +75,10 @@ class FileManager {
   // Sets this thread's error (0 clears it), as if an operation had failed with `code`.
   void SetError(int code) { set_error(code); }
   // Tells the error manager about this thread's last error through message `msg`
-  // (Msg::UpdateFailed...), after a Try form; a duplicate key names its key.
-  Level Throw(int msg) { return report(msg, errorcode(), true); }
+  // (Msg::UpdateFailed...), after a Try form; a duplicate key names its key. The words
+  // are those of the failure, as the manager kept them (a rollback or a new connection
+  // since does not lose them).
+  Level Throw(int msg) { return tell(msg); }
 
   // ---- opening -----------------------------------------------------------------------
   // Counts an open on this thread; the first opens the file. A failure is reported.
@@ -156,6 +158,8 @@ class FileManager {
  protected:
   // Records the thread's error for this manager and tells the error manager.
   Level report(int msg, int code, bool tell);
+  // Tells the error manager about the error recorded last, in the words recorded with it.
+  Level tell(int msg);
   void set_error(int code);
 
  private:

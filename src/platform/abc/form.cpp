@@ -326,6 +326,7 @@ Level WindowManager::save() {
   const db::Position at = Primary ? Primary->position() : db::Position{};
   const db::Reservation reserved = m ? m->Reserved() : db::Reservation{};
   const RecordCopy values = Primary ? RecordCopy(*Primary) : RecordCopy();
+  const RecordCopy loaded = Loaded;
 
   db::Transaction tx;
   const int rc = tx.begin_all(SaveSeconds);
@@ -359,6 +360,9 @@ Level WindowManager::save() {
       if (at.valid()) Primary->get(at);
       if (!values.empty()) values.restore();
       if (m) m->SetReserved(reserved);
+      // The record on file is as it was loaded: the same save again writes the changes
+      // (a change taken as saved before a failed commit would find nothing to write).
+      Loaded = loaded;
     }
     if (!failed.empty()) ui::message(failed);
     if (report_after_) {

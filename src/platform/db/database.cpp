@@ -465,10 +465,25 @@ FileState& file_state(ThreadContext& c, const File& f) {
   if (p->conn_gen != c.conn_gen) {
     // A new connection: its statements are new too.
     bool open = p->open;
+    const int error = p->error;
+    std::string error_words = std::move(p->error_words);
     *p = FileState();
     p->open = open;
+    p->error = error;
+    p->error_words = std::move(error_words);
     p->file = &f;
     p->conn_gen = c.conn_gen;
+  }
+  return *p;
+}
+
+FileState& file_error_state(ThreadContext& c, const File& f) {
+  auto id = static_cast<std::size_t>(f.id());
+  if (id >= c.files.size()) c.files.resize(id + 1);
+  auto& p = c.files[id];
+  if (!p) {
+    p = std::make_unique<FileState>();
+    p->file = &f;  // made ready for a connection by file_state when one is used
   }
   return *p;
 }

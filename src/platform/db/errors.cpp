@@ -30,17 +30,17 @@ ErrorHook& hook() {
   return h;
 }
 
+thread_local unsigned long failure_runs = 0;
+
+}  // namespace
+
 // The data layer's own sentences for a person (pg_backend.cpp, pg_connect.cpp): whole
 // sentences that name the server and say what happened, told without a code.
-bool own_sentence(std::string_view m) {
+bool is_sentence(std::string_view m) {
   for (std::string_view lead : {"The database server ", "The connection to the database server ", "This station "})
     if (m.substr(0, lead.size()) == lead) return true;
   return false;
 }
-
-thread_local unsigned long failure_runs = 0;
-
-}  // namespace
 
 std::string_view error_message(int code) {
   switch (code) {
@@ -67,7 +67,7 @@ std::string_view error_message(int code) {
 std::string error_text(int code, int driver_code, std::string_view driver_message) {
   if (code == 0) return {};
   std::string r;
-  if (code == DriverError && own_sentence(driver_message)) {
+  if (code == DriverError && is_sentence(driver_message)) {
     r = std::string(driver_message);
   } else if (code == DriverError && !driver_message.empty()) {
     std::string d = std::to_string(driver_code);
@@ -91,7 +91,7 @@ std::string driver_error() { return last.driver_message; }
 std::string error_sentence() {
   if (last.code == 0) return {};
   const std::string& m = last.driver_message;
-  if (own_sentence(m)) return m;
+  if (is_sentence(m)) return m;
   if (error_is_damage()) return "The company's data is damaged (" + m + ").";
   return {};
 }

@@ -52,6 +52,8 @@ std::string driver_error();
 // ("The company's data is damaged (database disk image is malformed)."). Empty for every
 // other error, which error() tells with its code.
 std::string error_sentence();
+// Whether `text` (an error() of before) is such a sentence of a server's.
+bool is_sentence(std::string_view text);
 // Whether the thread's last error is the engine's word that the company file is damaged
 // (a page it read is malformed, or the file is no database).
 bool error_is_damage();

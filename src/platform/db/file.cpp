@@ -209,13 +209,19 @@ thread_local int t_no_db_error = 0;
 }  // namespace
 
 int File::finish(int code) const {
+  set_error(code, this);
+  keep_error(code);
+  return code;
+}
+
+void File::keep_error(int code) const {
   try {
-    state().error = code;
+    FileState& st = file_error_state(thread_context(), *this);
+    st.error = code;
+    st.error_words = code ? klv::db::error() : std::string();
   } catch (const DbError&) {
     t_no_db_error = code;
   }
-  set_error(code, this);
-  return code;
 }
 
 int File::fail(const std::exception& e) const {
@@ -224,31 +230,35 @@ int File::fail(const std::exception& e) const {
     code = d->code();
     driver = d->driver_code();
   }
-  try {
-    state().error = code;
-  } catch (const DbError&) {
-    t_no_db_error = code;
-  }
   set_error(code, this, driver, e.what());
+  keep_error(code);
   return code;
 }
 
 int File::errorcode() const {
   try {
-    return state().error;
+    return file_error_state(thread_context(), *this).error;
   } catch (const DbError&) {
     return t_no_db_error;
   }
 }
 
 std::string File::error() const {
-  int code = errorcode();
-  // The driver's words: this file's, or the thread's sentence for a failure met on another
-  // of its connections while working on this file (a server with no free connection).
-  if (code == DriverError &&
-      (errorfile() == this || (klv::db::errorcode() == DriverError && !error_sentence().empty())))
-    return klv::db::error();
-  return error_text(code);
+  const int code = errorcode();
+  if (code != DriverError) return error_text(code);
+  // The driver's words: this file's, as the thread's last error or as kept with the
+  // failure (told after a rollback or a new connection, whose work came since); or the
+  // thread's sentence for a failure met on another of its connections while working on
+  // this file (a server with no free connection).
+  if (errorfile() == this) return klv::db::error();
+  std::string words;
+  try {
+    words = file_error_state(thread_context(), *this).error_words;
+  } catch (const DbError&) {
+  }
+  if (is_sentence(words)) return words;
+  if (klv::db::errorcode() == DriverError && !error_sentence().empty()) return klv::db::error();
+  return words.empty() ? error_text(code) : words;
 }
 
 Key* File::duplicate_key() const {

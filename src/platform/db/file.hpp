@@ -283,6 +283,8 @@ private:
   friend class Key;
   friend class BulkAdd;  // a row it sends is the file's failure, as an add's is
   internal::FileState& state() const;
+  // Keeps `code` (and the thread's words for it) as this file's last error on the thread.
+  void keep_error(int code) const;
   int finish(int code) const;
   int fail(const std::exception& e) const;
   template <class Fn>

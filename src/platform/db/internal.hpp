@@ -87,7 +87,10 @@ enum StmtKind : int {
 struct FileState {
   const File* file = nullptr;
   std::uint64_t conn_gen = 0;
+  // The file's last error on this thread and its words as error() told them then: kept
+  // when the connection is made again (a failure told after the lost one was dropped).
   int error = 0;
+  std::string error_words;
   Key* dup_key = nullptr;
   bool open = false;
   bool schema_ok = false;       // the table was checked for this thread's connection
@@ -197,6 +200,9 @@ std::unique_ptr<Connection> new_connection(const std::shared_ptr<Shared>& db);
 // ends the thread's transaction and drops the connection; answers whether it did.
 bool drop_lost_connection(ThreadContext& c);
 FileState& file_state(ThreadContext& c, const File& f);
+// The file's state for its error alone, without making a connection (the thread's may have
+// been dropped with the server's: telling a failure makes none).
+FileState& file_error_state(ThreadContext& c, const File& f);
 // Per-table write generation on this thread (changes when this thread writes the table
 // or a transaction ends), so that read-ahead pages are dropped.
 std::uint64_t& table_generation(ThreadContext& c, int table_id);

@@ -1,6 +1,7 @@
 // The invoice form's save on the database server cut off at each of its steps (the batch
-// read again under its lock, the commit), by a restart of the server (the commit) and by
-// pg_terminate_backend of each session of the station (both): one box in a sentence with a
+// read again under its lock, the invoice's own insert, the commit), by a restart of the
+// server (the insert, the commit) and by pg_terminate_backend of each session of the
+// station (all three): one box in a sentence with a
 // title saying what was not saved; the form still open with what the clerk typed; no
 // invoice row written; and the same save, pressed again, saves it whole.
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ std::vector<APINVB_Record> InvoicesNumbered(const std::string& number) {
 TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThenSaves) {
   const CutStep steps[] = {
       {"the batch read again", "APBATCH", "", "", CutAt::Read},
+      {"the invoice's insert", "APINVB", "INSERT", "", CutAt::Write},
       {"the commit", "APINVB", "INSERT OR UPDATE", "", CutAt::Commit},
   };
   const std::string database = company_database_path(root / "co");

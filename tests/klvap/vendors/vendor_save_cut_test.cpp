@@ -1,0 +1,143 @@
+// The vendor form's save on the database server cut off at the vendor's own write and at the
+// commit, by a restart of the server and by pg_terminate_backend of each session of the
+// station: one box in a sentence with a title saying what was not saved; the form still
+// open with what the clerk typed; no vendor row written or changed; and the same save,
+// pressed again, saves it whole.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/error_class.hpp"
+#include "support/server_cut.hpp"
+#include "vendors_fixture.hpp"
+
+namespace vendors_save_cut_test {
+
+namespace {
+
+using namespace v2test;
+using klv::rt::clip;
+using klv::ui::Window;
+using klv_test::CutAt;
+using klv_test::CutBy;
+using klv_test::CutStep;
+
+// The company on a server of the tests' own (which may be restarted; one for the suite, which
+// keeps the template company the first test made on it), in a run on the test server; the
+// test skipped otherwise.
+class VendorSaveCut : public FormTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!klv_test::test_server().empty()) server = new klv_test::OwnTestServer;
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (klv_test::test_server().empty()) GTEST_SKIP() << "a lost connection is the database server's";
+    ASSERT_TRUE(server && server->ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+    serving = std::make_unique<klv_test::OwnTestServer::Serving>(*server);
+    FormTest::SetUp();
+    klv::abc::InstallDataLayerWords();
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    serving.reset();
+  }
+  int run(int request) {
+    GLOBALREQUEST = request;
+    klvap::UpdateAPVendor();
+    return GLOBALRESPONSE;
+  }
+  // The vendors on file by name, read apart from the form's buffer.
+  int vendors_named(const std::string& name) {
+    const klv::abc::BufferGuard keep(APV);
+    int found = 0;
+    APVENDOR.clear();
+    APVENDOR.set(APVENDOR.KeyVendorID);
+    while (APVENDOR.next() == 0) found += clip(APV.VendorName) == name ? 1 : 0;
+    return found;
+  }
+  // Presses OK with each step of `steps` cut by each way in turn: after each, one box that
+  // names the server and what was not saved, the form open with `typed` in the name, and
+  // `unchanged` true of the file.
+  void cut_each(klv_test::KeepBoxes& script, const std::vector<CutStep>& steps, const std::string& typed,
+                std::function<void()> unchanged) {
+    const std::string database = company_database_path(root / "co");
+    auto termination = std::make_shared<klv_test::ServerCut>(database, CutBy::Termination);
+    auto restart = std::make_shared<klv_test::ServerCut>(database, CutBy::Restart, [this] { return server->restart(); });
+    for (const auto& cut : {termination, restart}) {
+      for (const CutStep& step : steps) {
+        script.then([cut, step](Window&) { cut->arm(step); })
+            .press("?OK")
+            .then([&script, cut, step, typed, unchanged, this, by = cut == termination](Window& w) {
+              SCOPED_TRACE(std::string(step.name) + ", by " + (by ? "pg_terminate_backend" : "a restart"));
+              EXPECT_TRUE(cut->cut());
+              cut->disarm();
+              ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+              const auto& box = script.boxes.front();
+              EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+              EXPECT_NE(box.text.find("The connection to the database server " + server->dir()), std::string::npos)
+                  << klv_test::Boxes(script.boxes);
+              EXPECT_TRUE(std::regex_search(box.text, std::regex(R"(was not (saved|added)\.|were not saved\.)")))
+                  << klv_test::Boxes(script.boxes);
+              script.boxes.clear();
+              EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), typed);
+              unchanged();
+            });
+      }
+    }
+  }
+  static inline klv_test::OwnTestServer* server = nullptr;
+  std::unique_ptr<klv_test::OwnTestServer::Serving> serving;
+};
+
+TEST_F(VendorSaveCut, ANewVendorCutAtItsInsertAndCommitIsNotWrittenAndTheSameSaveThenAddsIt) {
+  add_vendor(3, "Acme");
+  klv_test::KeepBoxes script;
+  script.type("?APV:VENDORNAME", "Cut Supply").type("?APV:City", "Boise");
+  cut_each(script,
+           {{"the vendor's insert", "APVENDOR", "INSERT OR UPDATE", "NEW.\"VendorName\" LIKE 'Cut Supply%'"},
+            {"the commit", "APVENDOR", "INSERT OR UPDATE", "", CutAt::Commit}},
+           "Cut Supply", [this] { EXPECT_EQ(vendors_named("Cut Supply"), 0); });
+  script.press("?OK").press("?Cancel");  // the same save, the server left alone; the next vendor not wanted
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+  EXPECT_EQ(vendors_named("Cut Supply"), 1);
+  EXPECT_EQ(vendors_named("Acme"), 1);
+  APVENDOR.clear();
+  APVENDOR.set(APVENDOR.KeyVendorID);
+  while (APVENDOR.next() == 0) {
+    if (clip(APV.VendorName) == "Cut Supply") {
+      EXPECT_EQ(clip(APV.City), "Boise");
+    }
+  }
+}
+
+TEST_F(VendorSaveCut, AChangedVendorCutAtItsUpdateAndCommitIsKeptAsItWasAndTheSameSaveThenChangesIt) {
+  add_vendor(7, "Acme", "1 Main St");
+  ASSERT_TRUE(read_vendor(7));
+  const auto on_file = [] {
+    const klv::abc::BufferGuard keep(APV);
+    return read_vendor(7) ? clip(APV.VendorName) + "/" + clip(APV.City) : std::string("none");
+  };
+  klv_test::KeepBoxes script;
+  script.type("?APV:VENDORNAME", "Acme Steel").type("?APV:City", "Boise");
+  cut_each(script,
+           {{"the vendor's update", "APVENDOR", "UPDATE"},
+            {"the commit", "APVENDOR", "UPDATE", "", CutAt::Commit}},
+           "Acme Steel", [&] { EXPECT_EQ(on_file(), "Acme/"); });
+  script.press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+  EXPECT_EQ(on_file(), "Acme Steel/Boise");
+}
+
+}  // namespace
+
+}  // namespace vendors_save_cut_test

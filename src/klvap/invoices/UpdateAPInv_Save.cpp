@@ -92,12 +92,18 @@ klv::ui::Level Form::TakeOK() {
   auto& w = w_;
   DropSaveSteps();
   Update();
+  // The checks read the settings and the lines: a read that fails (the server not
+  // reached) is told as such, never taken for settings or lines that are not there.
   SYSTEMS.clear();
-  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  int read = SYSTEMS.set();
+  if (read == 0) read = SYSTEMS.next();
+  if (read != 0 && read != klv::db::RecordNotAvailable) return ReportSaveReadFailed();
   // 1. the vendor
   if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2. a line
-  if (!invoices::ReconcilePO && LinesOf(APIB.InvoiceID).empty()) {
+  if (!invoices::ReconcilePO &&
+      klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read).empty()) {
+    if (read != 0) return ReportSaveReadFailed();
     klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
                      MessageIcon::Exclamation);
     return Refuse(3);

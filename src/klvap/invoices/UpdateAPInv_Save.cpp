@@ -164,7 +164,11 @@ klv::ui::Level Form::TakeOK() {
       if (std::string e = ConvertPOLines(); !e.empty()) return e;
     } else {
       Dec amount(0), tax(0), pst(0), freight(0), total(0);
-      for (const auto& l : LinesOf(APIB.InvoiceID)) {
+      // The totals from every line or none: a read that fails writes nothing.
+      int read = 0;
+      const auto lines = klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read);
+      if (read != 0) return failure(" Totalling APDetB");
+      for (const auto& l : lines) {
         amount += l.Amount;
         tax += l.TaxAmount;
         pst += l.PSTAmount;

@@ -206,6 +206,7 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
         ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
         const auto& box = script.boxes.front();
         EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(box.title, "Database Server Full");
         EXPECT_NE(box.text.find(own.dir()), std::string::npos) << klv_test::Boxes(script.boxes);
         EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
         EXPECT_NE(box.text.find("Try again"), std::string::npos) << klv_test::Boxes(script.boxes);

@@ -248,7 +248,10 @@ fs::path template_folder(const std::string& key, const std::function<void(const 
 // The template folder for `company`, made on first use.
 fs::path template_for(const klvdata::NewCompany& company) {
   const std::string key = company.name + '\n' + company.id + '\n' + std::to_string(company.job_id_length) + '\n' +
-                          std::to_string(company.cost_code_length);
+                          std::to_string(company.cost_code_length) +
+                          // A template on one server is none on another (a test's own server,
+                          // stopped with it).
+                          (test_server().empty() ? std::string() : '\n' + test_server());
   return template_folder(key, [&](const fs::path& folder) { build_template(folder, company); });
 }
 

@@ -98,7 +98,11 @@ inline const char* to_string(CutBy by) { return by == CutBy::Termination ? "pg_t
 // other tests.
 class OwnTestServer {
  public:
-  OwnTestServer() : dir_("/tmp/klvcut-" + std::to_string(::getpid())) { ok_ = script("start"); }
+  // `max_connections`: the server's limit of connections, 300 unless given (kept through a
+  // restart).
+  explicit OwnTestServer(int max_connections = 0) : dir_(new_dir()) {
+    ok_ = script("start", max_connections > 0 ? std::to_string(max_connections) : std::string());
+  }
   ~OwnTestServer() { script("stop"); }
   OwnTestServer(const OwnTestServer&) = delete;
   OwnTestServer& operator=(const OwnTestServer&) = delete;
@@ -123,7 +127,7 @@ class OwnTestServer {
   };
 
  private:
-  bool script(const char* what) const {
+  bool script(const char* what, const std::string& more = {}) const {
     const char* s = ::getenv("KLV_PG_SERVER_SCRIPT");
     if (!s || !*s) return false;
     const pid_t pid = ::fork();
@@ -131,12 +135,19 @@ class OwnTestServer {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
-      ::execl(s, s, what, dir_.c_str(), static_cast<char*>(nullptr));
+      if (more.empty()) ::execl(s, s, what, dir_.c_str(), static_cast<char*>(nullptr));
+      else ::execl(s, s, what, dir_.c_str(), more.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // A folder (and socket) of each server's own: what a test made on an earlier one (a
+  // template company kept by the server's name) is not taken for this one's.
+  static std::string new_dir() {
+    static std::atomic<int> made{0};
+    return "/tmp/klvcut-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
   }
   std::string dir_;
   bool ok_ = false;

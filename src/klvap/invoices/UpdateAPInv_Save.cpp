@@ -92,12 +92,18 @@ klv::ui::Level Form::TakeOK() {
   auto& w = w_;
   DropSaveSteps();
   Update();
+  // The checks read the settings and the lines: a read that fails (the server not
+  // reached) is told as such, never taken for settings or lines that are not there.
   SYSTEMS.clear();
-  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  int read = SYSTEMS.set();
+  if (read == 0) read = SYSTEMS.next();
+  if (read != 0 && read != klv::db::RecordNotAvailable) return ReportSaveReadFailed();
   // 1. the vendor
   if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2. a line
-  if (!invoices::ReconcilePO && LinesOf(APIB.InvoiceID).empty()) {
+  if (!invoices::ReconcilePO &&
+      klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read).empty()) {
+    if (read != 0) return ReportSaveReadFailed();
     klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
                      MessageIcon::Exclamation);
     return Refuse(3);
@@ -158,7 +164,11 @@ klv::ui::Level Form::TakeOK() {
       if (std::string e = ConvertPOLines(); !e.empty()) return e;
     } else {
       Dec amount(0), tax(0), pst(0), freight(0), total(0);
-      for (const auto& l : LinesOf(APIB.InvoiceID)) {
+      // The totals from every line or none: a read that fails writes nothing.
+      int read = 0;
+      const auto lines = klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read);
+      if (read != 0) return failure(" Totalling APDetB");
+      for (const auto& l : lines) {
         amount += l.Amount;
         tax += l.TaxAmount;
         pst += l.PSTAmount;

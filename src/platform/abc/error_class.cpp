@@ -102,6 +102,13 @@ int first_button(int buttons) {
   return Button::Ok;
 }
 
+// The title of a box that tells the data layer's sentence.
+std::string DataLayerTitle() {
+  if (db::error_is_damage()) return "Damaged Company Data";
+  if (db::error_is_connection_limit()) return "Database Server Full";
+  return "Database Error";
+}
+
 }  // namespace
 
 namespace {
@@ -233,7 +240,7 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
     if (!sentence.empty()) {
       const std::string what = failed_work(e.id);
       m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what));
-      if (m.title.empty()) m.title = "Database Error";
+      if (m.title.empty()) m.title = DataLayerTitle();
     }
   }
   m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
@@ -350,7 +357,7 @@ bool DataLayerWords(std::string& text, std::string& title) {
     return false;
   }
   if (title.find_first_not_of(' ') == std::string::npos)
-    title = db::error_is_damage() ? "Damaged Company Data" : "Database Error";
+    title = DataLayerTitle();
   return true;
 }
 

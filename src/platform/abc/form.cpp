@@ -375,6 +375,14 @@ Level WindowManager::save() {
   return Level::Benign;
 }
 
+Level WindowManager::ReportSaveReadFailed() {
+  ErrorClass& e = errors();
+  e.SetFile(Primary ? access(*Primary).Name() : std::string());
+  e.SetErrorFromDb();
+  e.Throw(Msg::TransactionFailed);
+  return Level::Notify;
+}
+
 Level WindowManager::SaveRecord() {
   if (!Primary) return Level::Benign;
   FileManager& m = access(*Primary);

@@ -157,6 +157,10 @@ class WindowManager : public ui::WindowController {
   void AddSaveStep(SaveStep step) { save_steps_.push_back(std::move(step)); }
   void DropSaveSteps() { save_steps_.clear(); }
   double SaveSeconds = 5;
+  // A read the checks before the save rely on failed (the server not reached, a
+  // connection it refused): told as a save that could not be made, in the data layer's
+  // words, the form left open with what was typed. Answers Notify.
+  [[nodiscard]] Level ReportSaveReadFailed();
 
   // ---- events ------------------------------------------------------------------
   Level TakeEvent() override;

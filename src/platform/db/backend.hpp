@@ -31,6 +31,9 @@ private:
 // The driver code of a lost connection to the database server (its SQL state 08006, read
 // as a number in base 36 as every SQL state is).
 constexpr int lost_connection_code = 0 * 36 * 36 * 36 * 36 + 8 * 36 * 36 * 36 + 0 * 36 * 36 + 0 * 36 + 6;
+// The driver code of a connection the server refused because every connection it allows
+// is taken (its SQL state 53300).
+constexpr int connection_limit_code = 5 * 36 * 36 * 36 * 36 + 3 * 36 * 36 * 36 + 3 * 36 * 36 + 0 * 36 + 0;
 
 enum class ColumnType : std::uint8_t { Null, Integer, Real, Text, Blob };
 

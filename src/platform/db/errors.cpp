@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/db/backend.hpp"
+
 namespace klv::db {
 
 namespace {
@@ -100,6 +102,8 @@ bool error_is_damage() {
   // The engine's damage: SQLITE_CORRUPT (11), SQLITE_NOTADB (26).
   return last.code == DriverError && (last.driver_code == 11 || last.driver_code == 26);
 }
+
+bool error_is_connection_limit() { return last.code == DriverError && last.driver_code == connection_limit_code; }
 
 unsigned long failure_run() { return failure_runs; }
 

@@ -57,6 +57,9 @@ bool is_sentence(std::string_view text);
 // Whether the thread's last error is the engine's word that the company file is damaged
 // (a page it read is malformed, or the file is no database).
 bool error_is_damage();
+// Whether it is the server's refusal of a connection because every connection it allows
+// is taken.
+bool error_is_connection_limit();
 
 // Counts the thread's runs of failures: a new run begins with the first error recorded
 // after a success. Two failures of one run told the same sentence tell one event (a

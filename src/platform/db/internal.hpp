@@ -25,6 +25,7 @@ struct ServerRefusal {
   int code;
   std::string text;
   bool database_missing;
+  int driver_code = 0;  // connection_limit_code for a server at its limit of connections
 };
 ServerRefusal server_refusal(pg_conn* c, const std::string& database);
 // A connection made as PQconnectdbParams makes it (keywords and values, null-ended), with

@@ -1121,14 +1121,14 @@ public:
           why.text.find("did not answer") == std::string::npos && database_missing(info)) {
         why = {FileNotFound, "The database server has no database " + info.get("dbname") + ".", true};
       }
-      if (!why.database_missing) throw DbError(why.code, 0, why.text);
+      if (!why.database_missing) throw DbError(why.code, why.driver_code, why.text);
       if (!options.create) throw DbError(FileNotFound, 0, why.text);
       create_database(info);
       c = connect_with(info);
       if (PQstatus(c) != CONNECTION_OK) {
         why = internal::server_refusal(c, info.get("dbname"));
         PQfinish(c);
-        throw DbError(why.code, 0, why.text);
+        throw DbError(why.code, why.driver_code, why.text);
       }
     }
     // The server's notices ("... does not exist, skipping") are not for the user: silenced

@@ -154,15 +154,15 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
   if (has("too many clients already") || has("remaining connection slots are reserved"))
     return {DriverError, server + " has reached its limit of connections (max_connections) and did not let this "
                              "station in" + later,
-            false};
+            false, connection_limit_code};
   if (has("too many connections for role"))
     return {DriverError, server + " has reached the limit of connections it allows user " + user +
                              " and did not let this station in" + later,
-            false};
+            false, connection_limit_code};
   if (has("too many connections for database"))
     return {DriverError, server + " has reached the limit of connections it allows the database " + f.database +
                              " and did not let this station in" + later,
-            false};
+            false, connection_limit_code};
   if (has("could not translate host"))
     return {DriverError, server + " cannot be found: this station does not know its host name. Check the server's "
                              "name in the Database section of company.ini.",

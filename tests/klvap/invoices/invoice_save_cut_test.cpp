@@ -3,10 +3,14 @@
 // server (the insert, the commit) and by pg_terminate_backend of each session of the
 // station (all three): one box in a sentence with a
 // title saying what was not saved; the form still open with what the clerk typed; no
-// invoice row written; and the same save, pressed again, saves it whole.
+// invoice row written; and the same save, pressed again, saves it whole. The same on a
+// server whose every connection is taken when the save must connect again.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "invoice_form_fixture.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -107,6 +111,140 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   EXPECT_EQ(clip(saved[0].Description), "Rebar and ties");
   EXPECT_EQ(money(saved[0].ApprovedAmount), "175.50");
   EXPECT_EQ(lines_of(id).size(), 2u);
+}
+
+// Connections to `database` of other clients, opened until the server lets no more in; the
+// first kept for the test's own counts of the raw rows.
+class OtherClients {
+ public:
+  explicit OtherClients(const std::string& database) {
+    for (int i = 0; i < 100; ++i) {
+      PGconn* c = PQconnectdb(database.c_str());
+      if (PQstatus(c) != CONNECTION_OK) {
+        refusal_ = PQerrorMessage(c);
+        PQfinish(c);
+        return;
+      }
+      conns_.push_back(c);
+    }
+  }
+  ~OtherClients() { free(); }
+  OtherClients(const OtherClients&) = delete;
+  OtherClients& operator=(const OtherClients&) = delete;
+  // The server's word when it let no more in (empty: it let in every one asked for).
+  const std::string& refusal() const { return refusal_; }
+  std::size_t size() const { return conns_.size(); }
+  // The first answer of `sql` (with `param` as $1, when given), or the server's error.
+  std::string value(const std::string& sql, const std::string& param = {}) const {
+    if (conns_.empty()) return "no connection";
+    const char* values[] = {param.c_str()};
+    PGresult* r = PQexecParams(conns_.front(), sql.c_str(), param.empty() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
+                                                                              : PQresultErrorMessage(r);
+    PQclear(r);
+    return v;
+  }
+  void free() {
+    for (PGconn* c : conns_) PQfinish(c);
+    conns_.clear();
+  }
+
+ private:
+  std::vector<PGconn*> conns_;
+  std::string refusal_;
+};
+
+// Ends every session of the station (every session of `database` but the caller's) and
+// waits until they are gone: their slots free for the other clients.
+void EndStationSessions(const std::string& database) {
+  EXPECT_EQ(klv_test::server_sql(database, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
+                                           "datname = current_database() AND pid <> pg_backend_pid()"),
+            "");
+}
+
+// A server of the test's own with few connections (the shared one is not filled under the
+// other tests).
+class InvoiceSaveFull : public InvoiceFormTest {
+ protected:
+  void SetUp() override {
+    if (klv_test::test_server().empty()) GTEST_SKIP() << "a connection limit is the database server's";
+    ASSERT_TRUE(own.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+    InvoiceFormTest::SetUp();
+    klv::abc::InstallDataLayerWords();
+  }
+  klv_test::OwnTestServer own{12};
+  klv_test::OwnTestServer::Serving serving{own};
+};
+
+// The save must connect again (the station's sessions ended while it sat idle) while the
+// server's every connection is taken by other clients: one box naming the server, that its
+// limit of connections is reached and what to do; the form still open with what was typed
+// and nothing of the invoice on file; once connections are free, the same save saves it.
+TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThenSaves) {
+  const std::string database = company_database_path(root / "co");
+  const std::string invoices = "SELECT count(*) FROM \"APINVB\" WHERE rtrim(\"InvoiceNo\") = $1";
+  const std::string lines = "SELECT count(*) FROM \"APDETB\" WHERE \"InvoiceID\" = $1::bigint";
+  batch_in_buffer();
+  klv_test::KeepBoxes script;
+  klv::rt::ULong id = 0;
+  std::unique_ptr<OtherClients> others;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "FULL-1")
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        add_line(id, {"150.00"});
+        add_line(id, {"25.50"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+      })
+      .focus("?APIB:DESCRIPTION")
+      .type("?APIB:DESCRIPTION", "Rebar and ties")
+      .then([&](Window&) {
+        EndStationSessions(database);
+        others = std::make_unique<OtherClients>(database);
+        EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
+      })
+      .press("?OK")
+      .then([&](Window& w) {
+        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+        const auto& box = script.boxes.front();
+        EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(box.title, "Database Server Full");
+        EXPECT_NE(box.text.find(own.dir()), std::string::npos) << klv_test::Boxes(script.boxes);
+        EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
+        EXPECT_NE(box.text.find("Try again"), std::string::npos) << klv_test::Boxes(script.boxes);
+        EXPECT_TRUE(std::regex_search(box.text, std::regex(R"(was not (saved|added)\.|were not saved\.)")))
+            << klv_test::Boxes(script.boxes);
+        script.boxes.clear();
+        // The form is still open with what was typed; nothing of the invoice on file but
+        // its lines (the line form's).
+        EXPECT_EQ(w.control("?ENTEREDVENDOR").shown().find('7') != std::string::npos, true)
+            << w.control("?ENTEREDVENDOR").shown();
+        EXPECT_EQ(clip(w.control("?APIB:INVOICENO").shown()), "FULL-1");
+        EXPECT_EQ(clip(w.control("?APIB:DESCRIPTION").shown()), "Rebar and ties");
+        EXPECT_EQ(others->value(invoices, "FULL-1"), "0");
+        EXPECT_EQ(others->value(lines, std::to_string(id)), "2");
+        others->free();  // the other clients close
+      })
+      .press("?OK");  // the same save, connections free
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+  // The raw rows (amounts in cents): the invoice once, whole, with its two lines; no line
+  // without its invoice and no invoice id twice.
+  OtherClients counts(database);
+  EXPECT_EQ(counts.value(invoices, "FULL-1"), "1");
+  EXPECT_EQ(counts.value("SELECT concat_ws('|', \"InvoiceID\", \"VendorID\", rtrim(\"Description\"), \"ApprovedAmount\") "
+                         "FROM \"APINVB\" WHERE rtrim(\"InvoiceNo\") = $1",
+                         "FULL-1"),
+            std::to_string(id) + "|7|Rebar and ties|17550");
+  EXPECT_EQ(counts.value(lines, std::to_string(id)), "2");
+  EXPECT_EQ(counts.value("SELECT count(*) FROM \"APDETB\" d WHERE NOT EXISTS (SELECT 1 FROM \"APINVB\" i WHERE "
+                         "i.\"InvoiceID\" = d.\"InvoiceID\") AND NOT EXISTS (SELECT 1 FROM \"APINV\" p WHERE "
+                         "p.\"InvoiceID\" = d.\"InvoiceID\")"),
+            "0");
+  EXPECT_EQ(counts.value("SELECT count(*) - count(DISTINCT \"InvoiceID\") FROM (SELECT \"InvoiceID\" FROM \"APINVB\" "
+                         "UNION ALL SELECT \"InvoiceID\" FROM \"APINV\") i"),
+            "0");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/abc/error_class.hpp"
 #include "platform/abc/ini_class.hpp"
+#include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -187,23 +188,26 @@ TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
   // changing nothing: a new failure after a success is told again.
   struct Case {
     std::string sentence;
+    int driver_code;
     std::function<void()> show;
     std::string text, title;
   } cases[] = {
-      {lost, [] { klv::ui::message(klv::db::error() + " Reading APInv", "Invoice Entry"); },
+      {lost, klv::db::lost_connection_code,
+       [] { klv::ui::message(klv::db::error() + " Reading APInv", "Invoice Entry"); },
        lost + "|Nothing was changed.", "Invoice Entry"},
-      {lost,
+      {lost, klv::db::lost_connection_code,
        [] {
          GlobalErrors().SetError(klv::db::DriverError, klv::db::error());
          GlobalErrors().ThrowFile(Msg::FileOpenFailed, "APINVPMT");
        },
        lost + "|The APINVPMT file could not be opened.", "File Access Error"},
-      {full, [] { klv::ui::message(klv::db::error() + " Adding Note"); },
-       full + "|The change was not saved; nothing of it was written.", "Database Error"},
+      // The server's refusal at its limit of connections, under a title of its own.
+      {full, klv::db::connection_limit_code, [] { klv::ui::message(klv::db::error() + " Adding Note"); },
+       full + "|The change was not saved; nothing of it was written.", "Database Server Full"},
   };
   for (const Case& c : cases) {
     klv::db::set_error(0);
-    klv::db::set_error(klv::db::DriverError, nullptr, 0, c.sentence);
+    klv::db::set_error(klv::db::DriverError, nullptr, c.driver_code, c.sentence);
     ScriptDriver s;
     s.answer("&OK");
     c.show();

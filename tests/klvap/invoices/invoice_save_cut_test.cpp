@@ -176,7 +176,7 @@ class InvoiceSaveFull : public InvoiceFormTest {
   klv_test::OwnTestServer::Serving serving{own};
 };
 
-// The save must connect again (the station's sessions ended while it sat idle) while the
+// The save must connect again (the station's sessions ended, and the loss found) while the
 // server's every connection is taken by other clients: one box naming the server, that its
 // limit of connections is reached and what to do; the form still open with what was typed
 // and nothing of the invoice on file; once connections are free, the same save saves it.
@@ -200,6 +200,9 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
       .type("?APIB:DESCRIPTION", "Rebar and ties")
       .then([&](Window&) {
         EndStationSessions(database);
+        // The loss found by the station's work before the save (a restart a while ago):
+        // its next statement connects again.
+        EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
         others = std::make_unique<OtherClients>(database);
         EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
       })

@@ -184,4 +184,11 @@ AnsweringStation StartAnsweringStation(const std::string& name, const std::files
   return s;
 }
 
+void GoTogether(const AnsweringStation& a, const AnsweringStation& b) {
+  a.WaitHeld();
+  b.WaitHeld();
+  a.Go();
+  b.Go();
+}
+
 }  // namespace klv_test

@@ -101,4 +101,7 @@ class AnsweringStation {
 AnsweringStation StartAnsweringStation(const std::string& name, const std::filesystem::path& folder,
                                        const AnsweringWork& work);
 
+// Waits until both stations hold, then lets them go at the same moment.
+void GoTogether(const AnsweringStation& a, const AnsweringStation& b);
+
 }  // namespace klv_test

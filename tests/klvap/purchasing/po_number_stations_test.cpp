@@ -180,10 +180,7 @@ TEST_F(OrderNumberStationsTest, TwoFormsSavingOneNumberAtOnceSaveItOnce) {
     const Work work = [number](auto& hold) { return OrderForm(number, hold); };
     klv_test::AnsweringStation a = Start("STATION-A", work);
     klv_test::AnsweringStation b = Start("STATION-B", work);
-    a.WaitHeld();
-    b.WaitHeld();
-    a.Go();
-    b.Go();
+    klv_test::GoTogether(a, b);
     const std::string a_said = a.End(), b_said = b.End();
     klvdata::open_company(root / "co");
     USERID = "TST";

@@ -67,6 +67,30 @@ class DeactivateStationsTest : public ::testing::Test {
       return said;
     });
   }
+  // Station B posts batch 7 while station `a` holds at its window; then `a` goes on to its
+  // end, and the company is open again here.
+  void PostWhileHeld(klv_test::AnsweringStation& a) {
+    a.WaitHeld();
+    klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+      hold();
+      return std::to_string(Post({7}));
+    });
+    b.WaitHeld();
+    b.Go();
+    EXPECT_EQ(b.End(), "99");  // posted
+    a.Go();
+    EXPECT_EQ(a.End(), "done");
+    Reopen();
+  }
+  // Batch 7 with the unposted invoice `id` of `vendor` for `amount`.
+  static void InvoiceInBatch(klv::rt::ULong id, klv::rt::ULong vendor, Cents amount) {
+    AddBatch(7);
+    Invoice inv;
+    inv.id = id;
+    inv.vendor = vendor;
+    inv.lines = {Line{.amount = amount}};
+    AddInvoice(7, inv);
+  }
   void Reopen() {
     open_company(root / "co");
     klv::rt::fix_clock(kToday, 1);
@@ -95,12 +119,7 @@ class DeactivateStationsTest : public ::testing::Test {
 // others are deactivated with their notes.
 TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndIsNamed) {
   Notes(1);
-  AddBatch(7);
-  Invoice inv;
-  inv.id = 5001;
-  inv.vendor = 100;
-  inv.lines = {Line{.amount = 4200}};
-  AddInvoice(7, inv);
+  InvoiceInBatch(5001, 100, 4200);
   close_company();
   klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
     ScriptDriver script;
@@ -114,17 +133,7 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
     script.verify_done();
     return std::string("done");
   });
-  a.WaitHeld();
-  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
-    hold();
-    return std::to_string(Post({7}));
-  });
-  b.WaitHeld();
-  b.Go();
-  EXPECT_EQ(b.End(), "99");  // posted
-  a.Go();
-  EXPECT_EQ(a.End(), "done");
-  Reopen();
+  PostWhileHeld(a);
   EXPECT_TRUE(Active(100));
   EXPECT_FALSE(Active(200));
   EXPECT_FALSE(Active(300));
@@ -138,12 +147,7 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
 // deactivated, the clerk is told, and the window stays open on the list made again.
 TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactivated) {
   Notes(1);
-  AddBatch(7);
-  Invoice inv;
-  inv.id = 5002;
-  inv.vendor = 300;
-  inv.lines = {Line{.amount = 1500}};
-  AddInvoice(7, inv);
+  InvoiceInBatch(5002, 300, 1500);
   close_company();
   klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
     ScriptDriver script;
@@ -160,17 +164,7 @@ TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactiva
     script.verify_done();
     return std::string("done");
   });
-  a.WaitHeld();
-  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
-    hold();
-    return std::to_string(Post({7}));
-  });
-  b.WaitHeld();
-  b.Go();
-  EXPECT_EQ(b.End(), "99");
-  a.Go();
-  EXPECT_EQ(a.End(), "done");
-  Reopen();
+  PostWhileHeld(a);
   for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
   EXPECT_TRUE(NotedVendors().empty());
 }
@@ -192,10 +186,7 @@ TEST_F(DeactivateStationsTest, TwoStationsDeactivatingTheSameVendorsWriteOneNote
   };
   klv_test::AnsweringStation a = Start("STATION-A", deactivate_all);
   klv_test::AnsweringStation b = Start("STATION-B", deactivate_all);
-  a.WaitHeld();
-  b.WaitHeld();
-  a.Go();
-  b.Go();
+  klv_test::GoTogether(a, b);
   EXPECT_EQ(a.End(), "done");
   EXPECT_EQ(b.End(), "done");
   Reopen();

@@ -179,6 +179,21 @@ class OfficeSetUp : public ::testing::Test {
     if (!root.empty()) fs::remove_all(root, ec);
   }
 
+  // The database klv_<name>_<process>, and the stations' role made beside it, dropped after
+  // the test.
+  std::string OwnDatabase(const std::string& name) {
+    const std::string database = "klv_" + name + "_" + std::to_string(::getpid());
+    databases.push_back(database);
+    roles.insert(roles.begin(), database + "_station");
+    return database;
+  }
+  // A small demo company made by the owner in `database` on the test server, its folder
+  // `folder`.
+  klv_test::HostRun MakeSmallDemo(const fs::path& folder, const std::string& database) const {
+    return klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(),
+                               "--database", database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  }
+
   fs::path root;
   std::string owner;
   std::vector<std::string> databases, roles;
@@ -186,10 +201,8 @@ class OfficeSetUp : public ::testing::Test {
 
 TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensIt) {
   const fs::path folder = root / "acme";
-  const std::string database = "klv_office_" + std::to_string(::getpid());
+  const std::string database = OwnDatabase("office");
   const std::string station = database + "_station";
-  databases.push_back(database);
-  roles.insert(roles.begin(), station);
   const std::string server = klv_test::test_server();
 
   const klv_test::HostRun made = klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", server,
@@ -392,9 +405,7 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
 // posted, and the books agree (the demo with its history of the robot's check run).
 TEST_F(OfficeSetUp, AStationsCheckRunPrintsAndPosts) {
   const fs::path folder = root / "checks";
-  const std::string database = "klv_checks_" + std::to_string(::getpid());
-  databases.push_back(database);
-  roles.insert(roles.begin(), database + "_station");
+  const std::string database = OwnDatabase("checks");
   demo::DemoOptions o = klv_test::demo_options();
   ServerDatabase server;
   server.host = klv_test::test_server();
@@ -440,12 +451,8 @@ TEST_F(OfficeSetUp, AStationsCheckRunPrintsAndPosts) {
 // command; the owner's --upgrade brings them up to date and the station opens again.
 TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) {
   const fs::path folder = root / "older";
-  const std::string database = "klv_older_" + std::to_string(::getpid());
-  databases.push_back(database);
-  roles.insert(roles.begin(), database + "_station");
-  const klv_test::HostRun made =
-      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
-                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  const std::string database = OwnDatabase("older");
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
   ASSERT_EQ(made.code, 0) << made.output;
   // An older program's definition recorded for one table, whose column it lacked.
   ASSERT_EQ(run_as(owner, database, "UPDATE \"_klv_schema\" SET \"signature\" = 'older' WHERE \"name\" = 'APVENDOR'"), "");
@@ -471,13 +478,9 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
 // many; the stations' role asking the backup function to keep fewer drops none of them.
 TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) {
   const fs::path folder = root / "kept";
-  const std::string database = "klv_kept_" + std::to_string(::getpid());
+  const std::string database = OwnDatabase("kept");
   const std::string station = database + "_station";
-  databases.push_back(database);
-  roles.insert(roles.begin(), station);
-  const klv_test::HostRun made =
-      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
-                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
   ASSERT_EQ(made.code, 0) << made.output;
   const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
   klv::rt::putini("Company", "BackupGenerations", "2", (folder / CompanyIniName).string());
@@ -520,18 +523,14 @@ TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) 
 // the administrator runs; run, the stations' role is refused them.
 TEST_F(OfficeSetUp, InTheAdministratorsDatabaseTheSetUpNamesTheRevokeOfTemporaryTables) {
   const fs::path folder = root / "given";
-  const std::string database = "klv_given_" + std::to_string(::getpid());
+  const std::string database = OwnDatabase("given");
   const std::string station = database + "_station";
-  databases.push_back(database);
-  roles.insert(roles.begin(), station);
   ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE DATABASE %I', $1::text)", {database}), "");
   ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('GRANT ALL ON DATABASE %I TO %I', $1::text, $2::text)",
                    {database, owner}),
             "");
   ASSERT_EQ(run_as("postgres", database, "SELECT format('GRANT ALL ON SCHEMA public TO %I', $1::text)", {owner}), "");
-  const klv_test::HostRun made =
-      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
-                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
   ASSERT_EQ(made.code, 0) << made.output;
   const std::string temp = "CREATE TEMP TABLE \"Mine\" (\"x\" BIGINT)";
   EXPECT_EQ(run_as(station, database, temp), "");
@@ -553,13 +552,9 @@ TEST_F(OfficeSetUp, InTheAdministratorsDatabaseTheSetUpNamesTheRevokeOfTemporary
 // replaces them, the stations' role then running the new one only.
 TEST_F(OfficeSetUp, AnUpgradeReplacesTheFormerBackupFunctions) {
   const fs::path folder = root / "former";
-  const std::string database = "klv_former_" + std::to_string(::getpid());
+  const std::string database = OwnDatabase("former");
   const std::string station = database + "_station";
-  databases.push_back(database);
-  roles.insert(roles.begin(), station);
-  const klv_test::HostRun made =
-      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
-                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
   ASSERT_EQ(made.code, 0) << made.output;
   ASSERT_EQ(run_as(owner, database, "DROP FUNCTION \"_klv_backup_take\"(TEXT, TEXT[], INTEGER)"), "");
   ASSERT_EQ(run_as(owner, database,

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,52 @@ HeldStation StartHeldStation(const std::string& host, const StationWork& work) {
   open_ends().insert(up[0]);
   open_ends().insert(down[1]);
   return s;
+}
+
+void AnsweringStation::WaitHeld() const { EXPECT_EQ(station_.Next(), 'r') << name_ << " did not come to its hold"; }
+
+std::string AnsweringStation::End() {
+  EXPECT_EQ(station_.End(), 0) << name_ << " did not finish";
+  const std::filesystem::path error = answer_.string() + ".error";
+  std::ifstream why_in(error);
+  std::string why;
+  if (std::getline(why_in, why)) ADD_FAILURE() << name_ << ": " << why;
+  std::ifstream in(answer_);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::filesystem::remove(answer_, ec);
+  std::filesystem::remove(error, ec);
+  return text;
+}
+
+AnsweringStation StartAnsweringStation(const std::string& name, const std::filesystem::path& folder,
+                                       const AnsweringWork& work) {
+  static const bool own_hosts = StationsOfTheirOwn();
+  AnsweringStation s;
+  s.name_ = name;
+  s.answer_ = folder / name;
+  const std::filesystem::path& answer = s.answer_;
+  s.station_ = StartHeldStation(own_hosts ? name : "", [&](const StationPipes& pipes) {
+    try {
+      const std::string text = work([&pipes] {
+        pipes.Say('r');
+        pipes.WaitGo();
+      });
+      std::ofstream(answer) << text;
+      return 0;
+    } catch (const std::exception& e) {
+      std::ofstream(answer.string() + ".error") << e.what();
+    }
+    return 1;
+  });
+  return s;
+}
+
+void GoTogether(const AnsweringStation& a, const AnsweringStation& b) {
+  a.WaitHeld();
+  b.WaitHeld();
+  a.Go();
+  b.Go();
 }
 
 }  // namespace klv_test

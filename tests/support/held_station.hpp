@@ -8,6 +8,7 @@
 // station sees the test's end close only when the test closed it.
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -68,5 +69,39 @@ class HeldStation {
 // Starts a station running `work`. `host` is its host name ("": the test's); a station
 // refused it exits kNoHostOfItsOwn (klv_test::StationsOfTheirOwn tells beforehand).
 HeldStation StartHeldStation(const std::string& host, const StationWork& work);
+
+// What an answering station does in its process: it calls `hold` where it is to wait for
+// the test's go, and answers a text for the test.
+using AnsweringWork = std::function<std::string(const std::function<void()>& hold)>;
+
+// A held station that answers a text: at `hold` it says 'r' and waits for the go; what its
+// work answers is written to a file for the test, the reason of an exception it lets out to
+// a file beside it (and it exits 1).
+class AnsweringStation {
+ public:
+  // Waits until the station says it holds.
+  void WaitHeld() const;
+  // The go at its hold.
+  void Go() const { station_.Go(); }
+  // Waits for the station's end and answers what it answered (its files removed); a
+  // station that did not finish, or said why it failed, fails the test.
+  std::string End();
+
+ private:
+  friend AnsweringStation StartAnsweringStation(const std::string& name, const std::filesystem::path& folder,
+                                                const AnsweringWork& work);
+  HeldStation station_;
+  std::string name_;
+  std::filesystem::path answer_;
+};
+
+// Starts the station `name` running `work`; its answer goes to the file `name` in `folder`.
+// The station has the host name `name` where the system gives a process one of its own, and
+// the test's otherwise (a process of its own all the same).
+AnsweringStation StartAnsweringStation(const std::string& name, const std::filesystem::path& folder,
+                                       const AnsweringWork& work);
+
+// Waits until both stations hold, then lets them go at the same moment.
+void GoTogether(const AnsweringStation& a, const AnsweringStation& b);
 
 }  // namespace klv_test

@@ -25,6 +25,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/error_class.hpp"
 #include "batch_books.hpp"
+#include "import_company.hpp"
 #include "support/company_fixture.hpp"
 #include "support/server_cut.hpp"
 
@@ -69,31 +70,8 @@ class ImportCut : public ::testing::Test {
     }
     USERID = "ADM";
     GENERIC = 0;
-    APVENDOR.clear();
-    APV.VendorID = 1042;
-    APV.VendorName = "Ridge Lumber";
-    APV.APAccount = "2000";
-    ASSERT_EQ(APVENDOR.add(), 0);
-    JCHEADER.clear();
-    JCH.JobID = "900001";
-    JCH.JobName = "Main Street";
-    ASSERT_EQ(JCHEADER.add(), 0);
-    JCCOST.clear();
-    JCC.RecordID = "900001-01-100M";
-    JCC.JobID = "900001";
-    JCC.EntryMask = "01-100M";
-    JCC.CostType = "M";
-    JCC.CurrentBudget = "1000";
-    ASSERT_EQ(JCCOST.add(), 0);
-    GLMASTER.clear();
-    GLM.Account = "5000";
-    GLM.Description = "Materials";
-    ASSERT_EQ(GLMASTER.add(), 0);
-    APBATCH.clear();
-    APB.BatchID = 7;
-    APB.UserID = "ADM";
-    APB.CheckingAccount = "1010";
-    ASSERT_EQ(APBATCH.add(), 0);
+    ASSERT_NO_FATAL_FAILURE(interchange_test::AddImportCompany("1000"));
+    ASSERT_NO_FATAL_FAILURE(interchange_test::AddImportBatch());
     const fs::path file = root / "invoices.csv";
     std::ofstream(file, std::ios::binary) << kFile;
     ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");

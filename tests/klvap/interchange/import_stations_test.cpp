@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,7 +29,6 @@
 #include "klvdata/files/JCLIMITS.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/held_station.hpp"
-#include "support/own_station.hpp"
 
 namespace interchange_import_stations_test {
 namespace {
@@ -64,70 +64,60 @@ class ImportStationsTest : public ::testing::Test {
   }
 
   // Starts a station named `name` (its host name too, where the system allows one of a
-  // process's own) that opens the company, runs `preview`, says it is ready ('r'), waits
-  // for the word and runs `write`; what `write` answers is its file `name`.
+  // process's own) that opens the company, runs `preview`, says it holds, waits for the
+  // word and runs `write`; `End` answers what `write` answered.
   template <class Preview, class Write>
-  klv_test::HeldStation Start(const std::string& name, Preview preview, Write write) {
-    static const bool own_hosts = klv_test::StationsOfTheirOwn();
-    return klv_test::StartHeldStation(own_hosts ? name : "", [&](const klv_test::StationPipes& pipes) {
-      try {
-        open_company(root / "co");
-        klv::rt::fix_clock(kToday, 1);
-        USERID = "ADM";
-        COMPANYID = company;
-        auto previewed = preview();
-        pipes.Say('r');
-        pipes.WaitGo();
-        std::ofstream(root / name) << write(previewed);
-        close_company();
-        return 0;
-      } catch (const std::exception& e) {
-        std::ofstream(root / (name + ".error")) << e.what();
-      }
-      return 1;
+  klv_test::AnsweringStation Start(const std::string& name, Preview preview, Write write) {
+    return klv_test::StartAnsweringStation(name, root, [&](const std::function<void()>& hold) {
+      open_company(root / "co");
+      klv::rt::fix_clock(kToday, 1);
+      USERID = "ADM";
+      COMPANYID = company;
+      auto previewed = preview();
+      hold();
+      std::ostringstream said;
+      said << write(previewed);
+      close_company();
+      return said.str();
     });
   }
-  static void WaitReady(const klv_test::HeldStation& s) { EXPECT_EQ(s.Next(), 'r') << "a station did not preview"; }
-  static void End(klv_test::HeldStation& s) { EXPECT_EQ(s.End(), 0) << "a station did not finish"; }
   // Both stations previewed, then brought to their writes as `meeting` says; the company is
   // open again afterwards. Answers what each wrote of itself.
   template <class PreviewA, class WriteA, class PreviewB, class WriteB>
   std::pair<std::string, std::string> Meet(Meeting meeting, PreviewA pa, WriteA wa, PreviewB pb, WriteB wb) {
     close_company();
-    klv_test::HeldStation a = Start("STATION-A", pa, wa);
+    klv_test::AnsweringStation a = Start("STATION-A", pa, wa);
+    std::pair<std::string, std::string> said;
     if (meeting == Meeting::FirstHeldAtItsPreview) {
-      WaitReady(a);  // A reads its preview; B does all its work meanwhile
-      klv_test::HeldStation b = Start("STATION-B", pb, wb);
-      WaitReady(b);
+      a.WaitHeld();  // A reads its preview; B does all its work meanwhile
+      klv_test::AnsweringStation b = Start("STATION-B", pb, wb);
+      b.WaitHeld();
       b.Go();
-      End(b);
+      said.second = b.End();
       a.Go();
-      End(a);
+      said.first = a.End();
     } else {
-      klv_test::HeldStation b = Start("STATION-B", pb, wb);
-      WaitReady(a);
-      WaitReady(b);
-      a.Go();
-      b.Go();
-      End(a);
-      End(b);
+      klv_test::AnsweringStation b = Start("STATION-B", pb, wb);
+      klv_test::GoTogether(a, b);
+      said = {a.End(), b.End()};
     }
     open_company(root / "co");
     klv::rt::fix_clock(kToday, 1);
     USERID = "ADM";
-    std::pair<std::string, std::string> said{Said("STATION-A"), Said("STATION-B")};
     return said;
   }
-  std::string Said(const std::string& name) const {
-    std::ifstream error(root / (name + ".error"));
-    std::string why;
-    if (std::getline(error, why)) ADD_FAILURE() << name << ": " << why;
-    std::ifstream in(root / name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(root / name);
-    return text;
-  }
 
+  // Batch 7 holding the invoice <prefix>OLD (id 90000 + `round`, 25.00), and the file of
+  // `count` invoices <prefix>1 ... to import into it.
+  void BatchAndFile(const std::string& prefix, int round, int count) {
+    AddBatch(7);
+    Invoice old;
+    old.id = static_cast<klv::rt::ULong>(90000 + round);
+    old.number = prefix + "OLD";
+    old.lines = {Line{.amount = 2500}};
+    AddInvoice(7, old);
+    InvoiceFile(prefix, count);
+  }
   // A one-file invoice source of `count` invoices of vendor 100 numbered <prefix>1 ...,
   // each of one line of 10.00 on account 5100, as the source of JCLIMITS.
   void InvoiceFile(const std::string& prefix, int count) {
@@ -265,13 +255,7 @@ TEST_F(ImportStationsTest, AnImportAndThePostingOfItsBatchLeaveNoInvoiceOutsideA
   for (const Meeting meeting : {Meeting::Together, Meeting::Together, Meeting::FirstHeldAtItsPreview}) {
     const std::string prefix = "P" + std::to_string(++round) + "-";
     SCOPED_TRACE(prefix);
-    AddBatch(7);
-    Invoice old;
-    old.id = static_cast<klv::rt::ULong>(90000 + round);
-    old.number = prefix + "OLD";
-    old.lines = {Line{.amount = 2500}};
-    AddInvoice(7, old);
-    InvoiceFile(prefix, kInvoices);
+    BatchAndFile(prefix, round, kInvoices);
     const auto post = [] {
       return [](int) {
         const long posted = Post({7});
@@ -315,13 +299,7 @@ TEST_F(ImportStationsTest, AnImportAndTheDeleteOfItsBatchLeaveNoInvoiceOutsideAB
     const bool held = meeting == Meeting::FirstHeldAtItsPreview;
     const std::string prefix = "D" + std::to_string(++round) + "-";
     SCOPED_TRACE(prefix);
-    AddBatch(7);
-    Invoice old;
-    old.id = static_cast<klv::rt::ULong>(90000 + round);
-    old.number = prefix + "OLD";
-    old.lines = {Line{.amount = 2500}};
-    AddInvoice(7, old);
-    InvoiceFile(prefix, kInvoices);
+    BatchAndFile(prefix, round, kInvoices);
     // The clerk at the browse deletes the batch with its invoices; held, the question waits
     // until the other station's import is committed.
     const auto delete_batch = [&](int) {
@@ -340,31 +318,30 @@ TEST_F(ImportStationsTest, AnImportAndTheDeleteOfItsBatchLeaveNoInvoiceOutsideAB
       return std::string(script.done() ? "done" : "not done");
     };
     close_company();
-    klv_test::HeldStation a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
-    klv_test::HeldStation b = Start("STATION-B", [] { return 0; }, delete_batch);
-    WaitReady(a);
-    WaitReady(b);
+    klv_test::AnsweringStation a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
+    klv_test::AnsweringStation b = Start("STATION-B", [] { return 0; }, delete_batch);
+    std::string a_said;
     if (held) {
+      a.WaitHeld();
+      b.WaitHeld();
       b.Go();
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!fs::exists(at_question) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       EXPECT_TRUE(fs::exists(at_question)) << "the delete did not come to its question";
       a.Go();
-      End(a);
+      a_said = a.End();
       std::ofstream{imported};
     } else {
-      a.Go();
-      b.Go();
-      End(a);
+      klv_test::GoTogether(a, b);
+      a_said = a.End();
     }
-    End(b);
+    const std::string b_said = b.End();
     fs::remove(at_question);
     fs::remove(imported);
     open_company(root / "co");
     klv::rt::fix_clock(kToday, 1);
     USERID = "ADM";
-    const std::string a_said = Said("STATION-A"), b_said = Said("STATION-B");
     EXPECT_EQ(b_said, "done");
     if (held) {
       EXPECT_EQ(a_said, std::to_string(kInvoices) + " 0 ");  // the batch was there throughout

@@ -26,6 +26,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "import_company.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace interchange_import_window_test {
@@ -55,32 +56,8 @@ class ImportWindow : public klv_test::CompanyTest {
     klv_test::CompanyTest::SetUp();
     GENERIC = 0;
     GLO::RecordCounts = 1;
-    APVENDOR.clear();
-    APV.VendorID = 1042;
-    APV.VendorName = "Ridge Lumber";
-    APV.APAccount = "2000";
-    ASSERT_EQ(APVENDOR.add(), 0);
-    JCHEADER.clear();
-    JCH.JobID = "900001";
-    JCH.JobName = "Main Street";
-    ASSERT_EQ(JCHEADER.add(), 0);
-    JCCOST.clear();
-    JCC.RecordID = "900001-01-100M";
-    JCC.JobID = "900001";
-    JCC.EntryMask = "01-100M";
-    JCC.CostType = "M";
-    JCC.CurrentBudget = "100";
-    JCC.CostToDate = "95";
-    ASSERT_EQ(JCCOST.add(), 0);
-    GLMASTER.clear();
-    GLM.Account = "5000";
-    GLM.Description = "Materials";
-    ASSERT_EQ(GLMASTER.add(), 0);
-    APBATCH.clear();
-    APB.BatchID = 7;
-    APB.UserID = "ADM";
-    APB.CheckingAccount = "1010";
-    ASSERT_EQ(APBATCH.add(), 0);
+    ASSERT_NO_FATAL_FAILURE(interchange_test::AddImportCompany("100", "95"));
+    ASSERT_NO_FATAL_FAILURE(interchange_test::AddImportBatch());
     file = root / "invoices.csv";
     std::ofstream(file, std::ios::binary) << kFile;
     previous_form = klvap::Linked("UpdateAPInvImport");

@@ -22,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
+#include "import_company.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace interchange_invoice_import_files_test {
@@ -41,24 +42,7 @@ protected:
     GENERIC = 0;
     fs::create_directories(root / "tmp");
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    APVENDOR.clear();
-    APV.VendorID = 1042;
-    APV.VendorName = "Ridge Lumber";
-    ASSERT_EQ(APVENDOR.add(), 0);
-    JCHEADER.clear();
-    JCH.JobID = "900001";
-    JCH.JobName = "Main Street";
-    ASSERT_EQ(JCHEADER.add(), 0);
-    JCCOST.clear();
-    JCC.RecordID = "900001-01-100M";
-    JCC.JobID = "900001";
-    JCC.EntryMask = "01-100M";
-    JCC.CostType = "M";
-    ASSERT_EQ(JCCOST.add(), 0);
-    GLMASTER.clear();
-    GLM.Account = "5000";
-    GLM.Description = "Materials";
-    ASSERT_EQ(GLMASTER.add(), 0);
+    ASSERT_NO_FATAL_FAILURE(interchange_test::AddImportCompany());
   }
   void TearDown() override {
     unsetenv("TMPDIR");

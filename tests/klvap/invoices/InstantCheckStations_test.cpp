@@ -58,15 +58,7 @@ class InstantCheckStationsTest : public InvoiceFormTest {
   klv_test::HeldStation Start(const std::string& host, klv::rt::ULong id, bool printer) {
     return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
       klvdata::open_company(root / "co");
-      // The fixture's settings, which opening the company reset.
-      USERID = "ADM";
-      INIPATH = root.string();
-      GLO::ConfirmCancel = 0;
-      GLO::LogUserActivity = 0;
-      GLO::AudibleBeeps = 0;
-      GENERIC = 0;
-      JOBIDLEN = 6;
-      COUNTRY = "";
+      Settings();
       int printed = 0;
       klvap::Link("PrintAPChecks", [&printed, printer, &pipes] {
         ++printed;

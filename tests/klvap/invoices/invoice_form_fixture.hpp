@@ -158,20 +158,25 @@ inline int run_form(int request) {
 class InvoiceFormTest : public klv_test::CompanyTest {
  protected:
   InvoiceFormTest() : klv_test::CompanyTest("klvinvf") {}
-  void SetUp() override {
-    klv_test::CompanyTest::SetUp();
+  // The settings of the form's tests that opening the company resets (a station's process
+  // sets them again after its own opening).
+  void Settings() const {
     USERID = "ADM";
     INIPATH = root.string();
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    USR.PrintChecks = 1;
-    ASSERT_EQ(USERFILE.add(), 0);
     GLO::ConfirmCancel = 0;
     GLO::LogUserActivity = 0;
     GLO::AudibleBeeps = 0;
     GENERIC = 0;
     JOBIDLEN = 6;
     COUNTRY = "";
+  }
+  void SetUp() override {
+    klv_test::CompanyTest::SetUp();
+    Settings();
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    USR.PrintChecks = 1;
+    ASSERT_EQ(USERFILE.add(), 0);
     namespace MOD = klvap::invoices::MOD;
     MOD::LastVendorID = 0;
     MOD::LastJobID = "";

@@ -4,11 +4,6 @@
 // second save of a number refuses ("Purchase Order Alredy Exists"), writes nothing and
 // leaves the order on the form; the orders on file carry each number once. On the database
 // server too (klvap_order_numbers).
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,7 +13,7 @@
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "po_actions_fixture.hpp"
-#include "support/own_station.hpp"
+#include "support/held_station.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_po_number_stations_test {
@@ -44,66 +39,18 @@ class OrderScript : public ScriptDriver {
   }
 };
 
-// A station: its process, the pipe it says it is ready on and the pipe it waits on.
-struct Station {
-  pid_t pid = 0;
-  int ready = -1, go = -1;
-};
-
 class OrderNumberStationsTest : public POActionsTest {
  protected:
   // Starts the station `name`: it opens the company and runs `work`, which calls `hold`
-  // where it is to wait for the word; what `work` answers is its file `name`.
-  Station Start(const std::string& name, std::function<std::string(const std::function<void()>& hold)> work) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      int status = 1;
-      (void)klv_test::BecomeStation(name);  // else a process of its own all the same
-      try {
-        klvdata::open_company(root / "co");
-        USERID = "TST";
-        const auto hold = [&] {
-          (void)!::write(up[1], "r", 1);
-          char c = 0;
-          (void)!::read(down[0], &c, 1);
-        };
-        std::ofstream(root / name) << work(hold);
-        klvdata::close_company();
-        status = 0;
-      } catch (const std::exception& e) {
-        std::ofstream(root / (name + ".error")) << e.what();
-      }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
-  }
-  static void WaitReady(const Station& s) {
-    char c = 0;
-    EXPECT_EQ(::read(s.ready, &c, 1), 1);
-  }
-  static void Go(Station& s) {
-    EXPECT_EQ(::write(s.go, "g", 1), 1);
-    ::close(s.go);
-  }
-  std::string End(const Station& s, const std::string& name) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " did not finish";
-    ::close(s.ready);
-    std::ifstream error(root / (name + ".error"));
-    std::string why;
-    if (std::getline(error, why)) ADD_FAILURE() << name << ": " << why;
-    std::ifstream in(root / name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(root / name);
-    return text;
+  // where it is to wait for the word; `End` answers what `work` answered.
+  klv_test::AnsweringStation Start(const std::string& name, const klv_test::AnsweringWork& work) {
+    return klv_test::StartAnsweringStation(name, root, [&](const std::function<void()>& hold) {
+      klvdata::open_company(root / "co");
+      USERID = "TST";
+      std::string said = work(hold);
+      klvdata::close_company();
+      return said;
+    });
   }
 
   // A new order on the form for vendor 100, under `typed` (or the automatic number when
@@ -162,7 +109,7 @@ class OrderNumberStationsTest : public POActionsTest {
   }
 };
 
-using Work = std::function<std::string(const std::function<void()>&)>;
+using Work = klv_test::AnsweringWork;
 
 // The first station held at its form (or its duplicate window) while the second saves its
 // number: the first's save is refused with the program's words and writes nothing.
@@ -191,12 +138,12 @@ TEST_F(OrderNumberStationsTest, ANumberSavedAtAnotherStationMeanwhileRefusesTheS
     SCOPED_TRACE(c.name);
     Numbering(c.automatic, 1007);
     klvdata::close_company();
-    Station a = Start("STATION-A", c.first);
-    WaitReady(a);  // A holds its number; B saves the same meanwhile
-    Station b = Start("STATION-B", c.second);
-    const std::string b_said = End(b, "STATION-B");
-    Go(a);
-    const std::string a_said = End(a, "STATION-A");
+    klv_test::AnsweringStation a = Start("STATION-A", c.first);
+    a.WaitHeld();  // A holds its number; B saves the same meanwhile
+    klv_test::AnsweringStation b = Start("STATION-B", c.second);
+    const std::string b_said = b.End();
+    a.Go();
+    const std::string a_said = a.End();
     klvdata::open_company(root / "co");
     USERID = "TST";
     EXPECT_EQ(b_said, "saved " + c.number);
@@ -231,13 +178,10 @@ TEST_F(OrderNumberStationsTest, TwoFormsSavingOneNumberAtOnceSaveItOnce) {
     SCOPED_TRACE(number);
     klvdata::close_company();
     const Work work = [number](auto& hold) { return OrderForm(number, hold); };
-    Station a = Start("STATION-A", work);
-    Station b = Start("STATION-B", work);
-    WaitReady(a);
-    WaitReady(b);
-    Go(a);
-    Go(b);
-    const std::string a_said = End(a, "STATION-A"), b_said = End(b, "STATION-B");
+    klv_test::AnsweringStation a = Start("STATION-A", work);
+    klv_test::AnsweringStation b = Start("STATION-B", work);
+    klv_test::GoTogether(a, b);
+    const std::string a_said = a.End(), b_said = b.End();
     klvdata::open_company(root / "co");
     USERID = "TST";
     const std::string saved = std::string("saved ") + number;

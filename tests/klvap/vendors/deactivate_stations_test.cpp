@@ -7,11 +7,7 @@
 // and note rows afterwards; the ledger's invariants hold. On the database server too
 // (klvap_vendor_writes).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -21,7 +17,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
-#include "support/own_station.hpp"
+#include "support/held_station.hpp"
 
 namespace vendors_deactivate_stations_test {
 namespace {
@@ -29,11 +25,6 @@ namespace {
 using namespace posting_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
-
-struct Station {
-  pid_t pid = 0;
-  int ready = -1, go = -1;
-};
 
 class DeactivateStationsTest : public ::testing::Test {
  protected:
@@ -67,56 +58,38 @@ class DeactivateStationsTest : public ::testing::Test {
   }
 
   // Starts the station `name`: it opens the company and runs `work`, which calls `hold`
-  // where it is to wait for the word; what `work` answers is its file `name`.
-  Station Start(const std::string& name, std::function<std::string(const std::function<void()>& hold)> work) {
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      int status = 1;
-      (void)klv_test::BecomeStation(name);  // else a process of its own all the same
-      try {
-        open_company(root / "co");
-        klv::rt::fix_clock(kToday, 1);
-        USERID = "ADM";
-        const auto hold = [&] {
-          (void)!::write(up[1], "r", 1);
-          char c = 0;
-          (void)!::read(down[0], &c, 1);
-        };
-        std::ofstream(root / name) << work(hold);
-        close_company();
-        status = 0;
-      } catch (const std::exception& e) {
-        std::ofstream(root / (name + ".error")) << e.what();
-      }
-      ::_exit(status);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    return {pid, up[0], down[1]};
+  // where it is to wait for the word; `End` answers what `work` answered.
+  klv_test::AnsweringStation Start(const std::string& name, const klv_test::AnsweringWork& work) {
+    return klv_test::StartAnsweringStation(name, root, [&](const std::function<void()>& hold) {
+      Reopen();
+      std::string said = work(hold);
+      close_company();
+      return said;
+    });
   }
-  static void WaitReady(const Station& s) {
-    char c = 0;
-    EXPECT_EQ(::read(s.ready, &c, 1), 1);
+  // Station B posts batch 7 while station `a` holds at its window; then `a` goes on to its
+  // end, and the company is open again here.
+  void PostWhileHeld(klv_test::AnsweringStation& a) {
+    a.WaitHeld();
+    klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+      hold();
+      return std::to_string(Post({7}));
+    });
+    b.WaitHeld();
+    b.Go();
+    EXPECT_EQ(b.End(), "99");  // posted
+    a.Go();
+    EXPECT_EQ(a.End(), "done");
+    Reopen();
   }
-  static void Go(const Station& s) {
-    EXPECT_EQ(::write(s.go, "g", 1), 1);
-    ::close(s.go);
-  }
-  std::string End(const Station& s, const std::string& name) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(s.pid, &status, 0), s.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " did not finish";
-    ::close(s.ready);
-    std::ifstream error(root / (name + ".error"));
-    std::string why;
-    if (std::getline(error, why)) ADD_FAILURE() << name << ": " << why;
-    std::ifstream in(root / name);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Batch 7 with the unposted invoice `id` of `vendor` for `amount`.
+  static void InvoiceInBatch(klv::rt::ULong id, klv::rt::ULong vendor, Cents amount) {
+    AddBatch(7);
+    Invoice inv;
+    inv.id = id;
+    inv.vendor = vendor;
+    inv.lines = {Line{.amount = amount}};
+    AddInvoice(7, inv);
   }
   void Reopen() {
     open_company(root / "co");
@@ -146,14 +119,9 @@ class DeactivateStationsTest : public ::testing::Test {
 // others are deactivated with their notes.
 TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndIsNamed) {
   Notes(1);
-  AddBatch(7);
-  Invoice inv;
-  inv.id = 5001;
-  inv.vendor = 100;
-  inv.lines = {Line{.amount = 4200}};
-  AddInvoice(7, inv);
+  InvoiceInBatch(5001, 100, 4200);
   close_company();
-  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
     ScriptDriver script;
     script.then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 3); })
         .press("?TagAllButton")
@@ -165,17 +133,7 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
     script.verify_done();
     return std::string("done");
   });
-  WaitReady(a);
-  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
-    hold();
-    return std::to_string(Post({7}));
-  });
-  WaitReady(b);
-  Go(b);
-  EXPECT_EQ(End(b, "STATION-B"), "99");  // posted
-  Go(a);
-  EXPECT_EQ(End(a, "STATION-A"), "done");
-  Reopen();
+  PostWhileHeld(a);
   EXPECT_TRUE(Active(100));
   EXPECT_FALSE(Active(200));
   EXPECT_FALSE(Active(300));
@@ -189,14 +147,9 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
 // deactivated, the clerk is told, and the window stays open on the list made again.
 TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactivated) {
   Notes(1);
-  AddBatch(7);
-  Invoice inv;
-  inv.id = 5002;
-  inv.vendor = 300;
-  inv.lines = {Line{.amount = 1500}};
-  AddInvoice(7, inv);
+  InvoiceInBatch(5002, 300, 1500);
   close_company();
-  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
     ScriptDriver script;
     script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
         .then([&](Window&) { hold(); })
@@ -211,17 +164,7 @@ TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactiva
     script.verify_done();
     return std::string("done");
   });
-  WaitReady(a);
-  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
-    hold();
-    return std::to_string(Post({7}));
-  });
-  WaitReady(b);
-  Go(b);
-  EXPECT_EQ(End(b, "STATION-B"), "99");
-  Go(a);
-  EXPECT_EQ(End(a, "STATION-A"), "done");
-  Reopen();
+  PostWhileHeld(a);
   for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
   EXPECT_TRUE(NotedVendors().empty());
 }
@@ -241,14 +184,11 @@ TEST_F(DeactivateStationsTest, TwoStationsDeactivatingTheSameVendorsWriteOneNote
     script.verify_done();
     return std::string("done");
   };
-  Station a = Start("STATION-A", deactivate_all);
-  Station b = Start("STATION-B", deactivate_all);
-  WaitReady(a);
-  WaitReady(b);
-  Go(a);
-  Go(b);
-  EXPECT_EQ(End(a, "STATION-A"), "done");
-  EXPECT_EQ(End(b, "STATION-B"), "done");
+  klv_test::AnsweringStation a = Start("STATION-A", deactivate_all);
+  klv_test::AnsweringStation b = Start("STATION-B", deactivate_all);
+  klv_test::GoTogether(a, b);
+  EXPECT_EQ(a.End(), "done");
+  EXPECT_EQ(b.End(), "done");
   Reopen();
   for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_FALSE(Active(v)) << v;
   EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{100, 200, 300}));
@@ -259,7 +199,7 @@ TEST_F(DeactivateStationsTest, TwoStationsDeactivatingTheSameVendorsWriteOneNote
 TEST_F(DeactivateStationsTest, AnotherStationSavesWhileTheClerkIsAtTheNotesQuestion) {
   Notes(2);
   close_company();
-  Station a = Start("STATION-A", [](const std::function<void()>& hold) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
     ScriptDriver script;
     script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
         .press("?DeactivateButton")
@@ -270,8 +210,8 @@ TEST_F(DeactivateStationsTest, AnotherStationSavesWhileTheClerkIsAtTheNotesQuest
     script.verify_done();
     return std::string("done");
   });
-  WaitReady(a);  // at the question
-  Station b = Start("STATION-B", [](const std::function<void()>& hold) {
+  a.WaitHeld();  // at the question
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
     hold();
     klv::db::Transaction tx;
     if (const int rc = tx.begin(5, {&APVENDOR}); rc != 0) return "not had " + std::to_string(rc);
@@ -282,11 +222,11 @@ TEST_F(DeactivateStationsTest, AnotherStationSavesWhileTheClerkIsAtTheNotesQuest
     if (APVENDOR.add() != 0 || tx.commit() != 0) return std::string("not saved");
     return std::string("saved");
   });
-  WaitReady(b);
-  Go(b);
-  EXPECT_EQ(End(b, "STATION-B"), "saved");
-  Go(a);
-  EXPECT_EQ(End(a, "STATION-A"), "done");
+  b.WaitHeld();
+  b.Go();
+  EXPECT_EQ(b.End(), "saved");
+  a.Go();
+  EXPECT_EQ(a.End(), "done");
   Reopen();
   EXPECT_TRUE(Active(400));
   EXPECT_TRUE(Active(100));

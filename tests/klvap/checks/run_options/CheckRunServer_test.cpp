@@ -9,6 +9,8 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -34,6 +36,40 @@ class CheckRunServerTest : public CheckRunChildTest {
     ASSERT_TRUE(klv::db::is_server_path(klv::db::Database::path()));
   }
 };
+
+// While it lives, the printing of the checks first runs `before`; the printing as it was
+// is given back as it goes.
+class BeforeThePrinting {
+ public:
+  explicit BeforeThePrinting(std::function<void()> before) : print_(ck::PrintingRoutines().PrintAPChecks) {
+    ck::PrintingRoutines().PrintAPChecks = [print = print_, before = std::move(before)](int mode) {
+      before();
+      return print(mode);
+    };
+  }
+  ~BeforeThePrinting() { ck::PrintingRoutines().PrintAPChecks = print_; }
+  BeforeThePrinting(const BeforeThePrinting&) = delete;
+  BeforeThePrinting& operator=(const BeforeThePrinting&) = delete;
+
+ private:
+  std::function<int(int)> print_;
+};
+
+// Ends every session of the company on the server.
+std::function<void()> LoseConnectionsOf(const fs::path& company) {
+  return [company] { EXPECT_EQ(klv_test::lose_server_connections(company), ""); };
+}
+
+// The check window, after what `s` answered, back on its three checks and closed; `s` run
+// to its end.
+void BackOnTheThreeChecks(ScriptDriver& s) {
+  s.then([](Window& w) {
+     EXPECT_EQ(w.title, "Check Printing");
+     EXPECT_EQ(ck::AvailableQueue.records(), 3);
+   }).press("?Cancel");
+  klvap::CheckOptions();
+  s.verify_done();
+}
 
 TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   const long jobs = PrintedJobs();
@@ -82,14 +118,8 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   s.answer("&OK",
            "The last check run for account 1000 ended before it was posted, so nothing of it was saved.|These "
            "numbers may have printed:|Checks 1001 to 1003||Void or destroy any checks printed with them before "
-           "printing checks again.")
-      .then([](Window& w) {
-        EXPECT_EQ(w.title, "Check Printing");
-        EXPECT_EQ(ck::AvailableQueue.records(), 3);
-      })
-      .press("?Cancel");
-  klvap::CheckOptions();
-  s.verify_done();
+           "printing checks again.");
+  BackOnTheThreeChecks(s);
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
   ExpectBooksAgree();
@@ -98,11 +128,7 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
 // The connection lost as the checks are printed: the run is undone and the clerk is told
 // why, where the window came back as if the printing had been cancelled.
 TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord) {
-  const auto print = ck::PrintingRoutines().PrintAPChecks;
-  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
-    EXPECT_EQ(klv_test::lose_server_connections(company), "");
-    return print(mode);
-  };
+  const BeforeThePrinting losing(LoseConnectionsOf(root / "co"));
   // One box for the loss, the run's end, whole and without a code: none for each check's
   // row that could not be written, none for the printing's view of them (nothing printed).
   const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost";
@@ -115,7 +141,6 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
       .then([](Window& w) { EXPECT_EQ(w.title, "Check Printing"); })
       .press("?Cancel");
   klvap::CheckOptions();
-  ck::PrintingRoutines().PrintAPChecks = print;
   s.verify_done();
   ASSERT_EQ(s.messages().size(), 1u);
   EXPECT_EQ(s.messages().front().title, "Check Run Undone");
@@ -127,28 +152,14 @@ TEST_F(CheckRunServerTest, AConnectionLostAsTheChecksPrintUndoesTheRunWithAWord)
 
 // The same in a preview: one box, and the window as it was.
 TEST_F(CheckRunServerTest, AConnectionLostAsThePreviewPrintsEndsItWithOneBox) {
-  const auto print = ck::PrintingRoutines().PrintAPChecks;
-  struct Restore {
-    std::function<int(int)> print;
-    ~Restore() { ck::PrintingRoutines().PrintAPChecks = print; }
-  } const restore{print};
-  ck::PrintingRoutines().PrintAPChecks = [print, company = root / "co"](int mode) {
-    EXPECT_EQ(klv_test::lose_server_connections(company), "");
-    return print(mode);
-  };
+  const BeforeThePrinting losing(LoseConnectionsOf(root / "co"));
   ScriptDriver s;
   s.press("?Preview")
       .expect_window("Preview Checks")
       .press("?Continue")
       .answer("&OK", "The connection to the database server " + klv_test::test_server() +
-                         " was lost, so the preview of the check run was ended: nothing was marked or posted.")
-      .then([](Window& w) {
-        EXPECT_EQ(w.title, "Check Printing");
-        EXPECT_EQ(ck::AvailableQueue.records(), 3);
-      })
-      .press("?Cancel");
-  klvap::CheckOptions();
-  s.verify_done();
+                         " was lost, so the preview of the check run was ended: nothing was marked or posted.");
+  BackOnTheThreeChecks(s);
   EXPECT_EQ(s.messages().size(), 1u);
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_EQ(Count(APCPRINT), 0);
@@ -269,16 +280,8 @@ TEST_P(CheckRunLostTest, TheRunEndsWithOneBoxOrGoesOnAndTheBooksHold) {
   klv::db::connection().exec(std::string("SET application_name = '") + kMainName + "'");
   const fs::path company = root / "co";
   const auto cut = [&] { EXPECT_EQ(EndSessions(company, at.cut), ""); };
-  const auto print = ck::PrintingRoutines().PrintAPChecks;
-  struct Restore {
-    std::function<int(int)> print;
-    ~Restore() { ck::PrintingRoutines().PrintAPChecks = print; }
-  } const restore{print};
-  if (at.step == Step::Printing)
-    ck::PrintingRoutines().PrintAPChecks = [&, print](int mode) {
-      cut();
-      return print(mode);
-    };
+  std::optional<BeforeThePrinting> cutting;
+  if (at.step == Step::Printing) cutting.emplace(cut);
   const std::string lost = "The connection to the database server " + klv_test::test_server() + " was lost";
   const std::string posted = "Posted 3 checks (1001 to 1003) from account 1000,";
   ScriptDriver s;

@@ -44,6 +44,11 @@ class StationDriver : public ScriptDriver {
   }
 };
 
+// The word to a station whose run station B took while it slept through a restart.
+constexpr const char* kRunTakenAtStationB =
+    "The connection to the database server was lost meanwhile, and another station began a check run: A check run "
+    "is in progress at station-b by ";
+
 // What a station does, and where it stops.
 struct StationPlan {
   std::string user;
@@ -121,6 +126,21 @@ class CheckRunStationsTest : public RunOptionsTest {
       const int status = ::testing::Test::HasFailure() ? 2 : 0;
       close_company();
       return status;
+    });
+  }
+
+  // Station B ("BOB") opening the check window while station A sleeps through a restart:
+  // no word of another run (A's lock went with its sessions) and A's three checks listed
+  // as B's own (A's program is taken for ended). It says 'l' there and, at the go, cancels.
+  Station StartListingStationB() {
+    return StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
+      s.expect_window("Check Printing")
+          .then([say, wait_go](Window&) {
+            EXPECT_EQ(ck::AvailableQueue.records(), 3);
+            say('l');
+            wait_go();
+          })
+          .press("?Cancel");
     });
   }
 
@@ -384,8 +404,7 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
       });
       if (other) {
         s.press("?PrintChecks")
-            .answer("&OK", "The connection to the database server was lost meanwhile, and another station began a "
-                           "check run: A check run is in progress at station-b by ")
+            .answer("&OK", kRunTakenAtStationB)
             .press("?Cancel");
       } else {
         PrintAndConfirm(s, "Posted 3 checks (1001 to 1003)");
@@ -400,18 +419,8 @@ TEST_F(CheckRunStationsTest, AWindowWhoseLockWentWithARestartTakesItAgainOrEndsI
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Station b;
     if (other) {
-      // B opens its window while A sleeps: no word of another run (A's lock is gone), and
-      // A's checks listed as B's own (A's program is taken for ended). It stays open while
-      // A wakes and goes on.
-      b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
-        s.expect_window("Check Printing")
-            .then([say, wait_go](Window&) {
-              EXPECT_EQ(ck::AvailableQueue.records(), 3);
-              say('l');
-              wait_go();
-            })
-            .press("?Cancel");
-      });
+      // B opens its window while A sleeps; it stays open while A wakes and goes on.
+      b = StartListingStationB();
       b.Go();
       ASSERT_EQ(b.Next(), 'l');
       ::kill(a.pid(), SIGCONT);
@@ -471,8 +480,7 @@ TEST_F(CheckRunStationsTest, AStationAsleepAtAQuestionWhileAnotherTookTheRunEnds
             wait_go();
           })
           .answer("&Yes", held.question)
-          .answer("&OK", "The connection to the database server was lost meanwhile, and another station began a "
-                         "check run: A check run is in progress at station-b by ")
+          .answer("&OK", kRunTakenAtStationB)
           .press("?Cancel");
     });
     a.Go();
@@ -480,15 +488,7 @@ TEST_F(CheckRunStationsTest, AStationAsleepAtAQuestionWhileAnotherTookTheRunEnds
     ::kill(a.pid(), SIGSTOP);
     EXPECT_EQ(klv_test::lose_server_connections(root / "co"), "");
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Station b = StartAt("station-b", "BOB", [](StationDriver& s, auto say, auto wait_go) {
-      s.expect_window("Check Printing")
-          .then([say, wait_go](Window&) {
-            EXPECT_EQ(ck::AvailableQueue.records(), 3);
-            say('l');
-            wait_go();
-          })
-          .press("?Cancel");
-    });
+    Station b = StartListingStationB();
     b.Go();
     ASSERT_EQ(b.Next(), 'l');
     ::kill(a.pid(), SIGCONT);

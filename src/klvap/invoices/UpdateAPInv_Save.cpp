@@ -70,7 +70,10 @@ std::string OrderStillOnFile() {
          "The invoice was not saved.";
 }
 
-std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) { return klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice); }
+// The invoice's lines; `read` (when given) gets the read's failure, 0 when all were read.
+std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice, int* read = nullptr) {
+  return klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(invoice)}, read);
+}
 
 // The default job the invoice's lines give: their one job, or blank when they carry none
 // or several. A reconciled invoice's lines are the order lines it bills.
@@ -101,8 +104,7 @@ klv::ui::Level Form::TakeOK() {
   // 1. the vendor
   if (APIB.VendorID == 0) return Refuse(1, "?ENTEREDVENDOR");
   // 2. a line
-  if (!invoices::ReconcilePO &&
-      klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read).empty()) {
+  if (!invoices::ReconcilePO && LinesOf(APIB.InvoiceID, &read).empty()) {
     if (read != 0) return ReportSaveReadFailed();
     klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
                      MessageIcon::Exclamation);
@@ -166,7 +168,7 @@ klv::ui::Level Form::TakeOK() {
       Dec amount(0), tax(0), pst(0), freight(0), total(0);
       // The totals from every line or none: a read that fails writes nothing.
       int read = 0;
-      const auto lines = klv::db::rows_of(APDETB, APDETB.KeyInvoiceID, {klv::rt::Value(APIB.InvoiceID)}, &read);
+      const auto lines = LinesOf(APIB.InvoiceID, &read);
       if (read != 0) return failure(" Totalling APDetB");
       for (const auto& l : lines) {
         amount += l.Amount;

@@ -51,6 +51,21 @@ std::vector<APINVB_Record> InvoicesNumbered(const std::string& number) {
   return found;
 }
 
+// Types an invoice numbered `number` on the form (vendor 7, two lines of 150.00 and 25.50,
+// "Rebar and ties"); `id` gets its id once the form has given it one.
+void TypeInvoice(klv::ui::ScriptDriver& script, const std::string& number, klv::rt::ULong& id) {
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", number)
+      .then([&id](Window&) {
+        id = APIB.InvoiceID;
+        add_line(id, {"150.00"});
+        add_line(id, {"25.50"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+      })
+      .focus("?APIB:DESCRIPTION")
+      .type("?APIB:DESCRIPTION", "Rebar and ties");
+}
+
 TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThenSaves) {
   const CutStep steps[] = {
       {"the batch read again", "APBATCH", "", "", CutAt::Read},
@@ -64,16 +79,7 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   batch_in_buffer();
   klv_test::KeepBoxes script;
   klv::rt::ULong id = 0;
-  script.type("?ENTEREDVENDOR", "7")
-      .type("?APIB:INVOICENO", "CUT-1")
-      .then([&](Window&) {
-        id = APIB.InvoiceID;
-        add_line(id, {"150.00"});
-        add_line(id, {"25.50"});
-        MOD::RecalcPending = 1;  // as the line form leaves it
-      })
-      .focus("?APIB:DESCRIPTION")
-      .type("?APIB:DESCRIPTION", "Rebar and ties");
+  TypeInvoice(script, "CUT-1", id);
   for (klv_test::ServerCut* cut : {&termination, &restart}) {
     for (const CutStep& step : steps) {
       if (step.at == CutAt::Read && cut == &restart) continue;
@@ -188,17 +194,8 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
   klv_test::KeepBoxes script;
   klv::rt::ULong id = 0;
   std::unique_ptr<OtherClients> others;
-  script.type("?ENTEREDVENDOR", "7")
-      .type("?APIB:INVOICENO", "FULL-1")
-      .then([&](Window&) {
-        id = APIB.InvoiceID;
-        add_line(id, {"150.00"});
-        add_line(id, {"25.50"});
-        MOD::RecalcPending = 1;  // as the line form leaves it
-      })
-      .focus("?APIB:DESCRIPTION")
-      .type("?APIB:DESCRIPTION", "Rebar and ties")
-      .then([&](Window&) {
+  TypeInvoice(script, "FULL-1", id);
+  script.then([&](Window&) {
         EndStationSessions(database);
         // The loss found by the station's work before the save (a restart a while ago):
         // its next statement connects again.

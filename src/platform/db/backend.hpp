@@ -154,6 +154,10 @@ struct Dialect {
   // parent stops at the first row of the next, and every row read ahead is read whole. On
   // the server a round trip costs more than the rows, and the first page stays as it is.
   bool fitted_first_page = true;
+  // Run on a connection that only reads, made for one long read (a streamed view): its
+  // page cache, and with it the memory the engine sorts in before it sorts on disk, kept
+  // small, as the read passes each page once.
+  std::string long_read_setup = "PRAGMA cache_size=-256";
 };
 
 // One connection to a company database; used by one thread at a time.
@@ -269,8 +273,8 @@ public:
   // Whether the file at `path` is marked as a company database. Reads only the file's
   // header; opens no connection.
   virtual bool is_company_file(const std::string& path) = 0;
-  // A connection that only reads, for the check of the whole database (damage()) beside
-  // the work; none where the engine keeps its pages itself (a server).
+  // A connection that only reads, for the check of the whole database (damage()) or one
+  // long read beside the work; none where the engine keeps its pages itself (a server).
   virtual std::unique_ptr<Connection> connect_for_check(const std::string& /*path*/, const OpenOptions& /*options*/) {
     return nullptr;
   }

@@ -423,6 +423,10 @@ std::unique_ptr<Connection> new_connection(const std::shared_ptr<Shared>& db) {
   return db->backend->connect(db->path, o);
 }
 
+std::unique_ptr<Connection> reading_connection(ThreadContext& c) {
+  return c.db->backend->connect_for_check(c.db->path, c.db->options);
+}
+
 Connection& numbering_connection(ThreadContext& c) {
   // Used now and then, between its own short transactions: one the server ended since
   // (a restart) is made again rather than failing the reservation.

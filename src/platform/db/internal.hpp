@@ -197,6 +197,9 @@ Connection& thread_connection(ThreadContext& c);
 std::unique_ptr<Connection> new_connection(ThreadContext& c);
 // The same for the open database `db`, from any thread (the process locks' keeper).
 std::unique_ptr<Connection> new_connection(const std::shared_ptr<Shared>& db);
+// A connection of its own that only reads, for one long read beside the thread's work (a
+// streamed view); none where the engine is a server.
+std::unique_ptr<Connection> reading_connection(ThreadContext& c);
 // When the thread's connection to the server was lost: notes it (ThreadContext::lost),
 // ends the thread's transaction and drops the connection; answers whether it did.
 bool drop_lost_connection(ThreadContext& c);

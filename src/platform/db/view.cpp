@@ -162,6 +162,20 @@ struct View::Impl {
   std::uint64_t conn_gen = 0;
   std::int64_t rows_read = 0;
 
+  // Streaming (stream()): the query without pages, on a connection of the view's own.
+  bool stream_wanted = false;
+  std::unique_ptr<Connection> stream_conn;
+  std::string stream_sql;
+  Statement* stream_st = nullptr;  // the read under way
+  bool streaming = false;          // the next page comes from the read under way
+
+  // Ends the read under way (its statement reset: the engine lets go of what it held).
+  void end_stream() {
+    if (stream_st) stream_st->reset();
+    stream_st = nullptr;
+    streaming = false;
+  }
+
   std::string col(std::size_t src, const Field& f, int element) const {
     std::string c = srcs[src].alias + "." + dialect->quote(f.column(element));
     if (src > 0 && srcs[src].kind == JoinKind::Outer) c = "COALESCE(" + c + (is_text(f) ? ", '')" : ", 0)");
@@ -431,6 +445,7 @@ struct View::Impl {
     where_text.clear();
     for (std::size_t i = 0; i < where.size(); ++i) where_text += (i ? " AND " : "") + where[i];
     sql_first = query(true, 0);
+    if (stream_conn) stream_sql = query(true, 0, false);
   }
 
   // ---- order
@@ -491,7 +506,7 @@ struct View::Impl {
 
   // The query of one way of reading: `from` 0 from the first (or last) row, 1 after the
   // last row returned, 2 at or after the values of the current records.
-  std::string query(bool forward, int from) const {
+  std::string query(bool forward, int from, bool paged = true) const {
     std::string w = where_text;
     const std::size_t parts = from == 1 ? order.size() : start_keys.size();
     if (from) {
@@ -502,7 +517,7 @@ struct View::Impl {
     for (std::size_t i = 0; i < order.size(); ++i)
       order_by += (i ? ", " : "") + order[i].expr + ((order[i].desc == forward) ? " DESC" : "");
     std::size_t limit = params.size() + (from ? parts : 0) + 1;
-    return base_text + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + " LIMIT " + qparam(limit);
+    return base_text + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + (paged ? " LIMIT " + qparam(limit) : "");
   }
 
   // The stored form of a value of an order part.
@@ -600,6 +615,14 @@ View& View::page_size(int rows) {
   impl_->page_rows = static_cast<std::size_t>(std::max(1, rows));
   return *this;
 }
+
+View& View::stream() {
+  impl_->stream_wanted = true;
+  impl_->opened = false;
+  return *this;
+}
+
+bool View::streams() const { return impl_->opened && impl_->stream_conn != nullptr; }
 
 bool View::filter_in_sql() const { return impl_->all_in_sql; }
 const std::string& View::filter_error() const { return impl_->filter_err; }
@@ -726,6 +749,16 @@ int View::prepare() {
     m.all_in_sql = m.translate(where);
     m.test_rows = !m.all_in_sql;
 
+    m.end_stream();
+    if (m.stream_wanted && !m.stream_conn) {
+      // A connection that cannot be made only means reading by pages.
+      try {
+        m.stream_conn = reading_connection(c);
+        if (m.stream_conn && !d.long_read_setup.empty()) m.stream_conn->exec(d.long_read_setup);
+      } catch (const DbError&) {
+        m.stream_conn.reset();
+      }
+    }
     m.base_text = "SELECT " + select;
     for (std::size_t i = 0; i < m.order.size(); ++i) m.base_text += ", " + m.order[i].expr;
     m.base_text += " FROM " + from;
@@ -776,6 +809,8 @@ int View::set() {
 
 int View::rewind() {
   Impl& m = *impl_;
+  m.end_stream();
+  m.streaming = m.stream_conn != nullptr;
   m.have_last = false;
   m.from_current = false;
   m.exhausted = false;
@@ -795,6 +830,7 @@ int View::reset_to_current() {
   } catch (const DbError& e) {
     return report(e.code(), m.srcs[0].file, e.driver_code(), e.what());
   }
+  m.end_stream();
   m.have_last = false;
   m.from_current = true;
   m.exhausted = false;
@@ -812,23 +848,35 @@ int View::step(bool forward) {
     if (c.conn_gen != m.conn_gen) return report(RecordNotAvailable, primary);
     if (forward != m.page_forward) {
       // Turning round: read on from the last row returned, the other way.
+      m.end_stream();
       m.page_n = m.page_i = 0;
       m.exhausted = false;
       m.page_forward = forward;
     }
     for (;;) {
-      // Rows this thread wrote since the page was read are read afresh.
-      for (auto& s : m.srcs)
-        if (m.page_i < m.page_n && s.gen != table_generation(c, s.file->table_id())) m.page_n = m.page_i = 0, m.exhausted = false;
+      // Rows this thread wrote since the page was read are read afresh (a streamed read
+      // reads the rows as they stood when it began).
+      if (!m.streaming)
+        for (auto& s : m.srcs)
+          if (m.page_i < m.page_n && s.gen != table_generation(c, s.file->table_id())) m.page_n = m.page_i = 0, m.exhausted = false;
       if (m.page_i >= m.page_n) {
         if (m.exhausted) return report(RecordNotAvailable, primary);
+        const bool streamed = m.streaming && forward;
+        if (streamed && !m.stream_st) {
+          Statement& st = m.stream_conn->prepare(m.stream_sql);
+          int n = 1;
+          for (const Param& p : m.params) p.bind(st, n++);
+          m.stream_st = &st;
+        }
         int from = m.have_last ? 1 : (m.from_current ? 2 : 0);
-        Statement& st = conn.prepare(from == 0 && forward ? m.sql_first : m.query(forward, from));
-        int n = 1;
-        for (const Param& p : m.params) p.bind(st, n++);
-        if (from)
-          for (const Param& p : (from == 1 ? m.last_keys : m.start_keys)) p.bind(st, n++);
-        st.bind_int(n, static_cast<std::int64_t>(m.page_rows));
+        Statement& st = streamed ? *m.stream_st : conn.prepare(from == 0 && forward ? m.sql_first : m.query(forward, from));
+        if (!streamed) {
+          int n = 1;
+          for (const Param& p : m.params) p.bind(st, n++);
+          if (from)
+            for (const Param& p : (from == 1 ? m.last_keys : m.start_keys)) p.bind(st, n++);
+          st.bind_int(n, static_cast<std::int64_t>(m.page_rows));
+        }
         for (auto& s : m.srcs) {
           s.gen = table_generation(c, s.file->table_id());
           s.page.reserve(m.page_rows, s.file->record_ops().size);
@@ -837,7 +885,8 @@ int View::step(bool forward) {
         }
         m.page_keys.resize(m.page_rows);
         std::size_t row = 0;
-        while (row < m.page_rows && st.step()) {
+        bool more = true;
+        while (row < m.page_rows && (more = st.step())) {
           int col = 0;
           for (auto& s : m.srcs) {
             void* rec = s.page.at(row);
@@ -856,6 +905,15 @@ int View::step(bool forward) {
           keys.clear();
           for (std::size_t k = 0; k < m.order.size(); ++k) keys.push_back(Param::column(st, col++));
           ++row;
+        }
+        if (streamed) {
+          // The page is full and the read goes on; or it has ended, and lets go.
+          m.page_n = row;
+          m.page_i = 0;
+          m.exhausted = !more;
+          if (!more) m.stream_st = nullptr, st.reset();
+          if (row == 0) return report(RecordNotAvailable, primary);
+          continue;
         }
         st.reset();
         m.page_n = row;
@@ -879,6 +937,7 @@ int View::step(bool forward) {
       if (!m.test_rows || m.filter_expr->test()) return report(0, primary);
     }
   } catch (const DbError& e) {
+    m.end_stream();
     return report(e.code(), primary, e.driver_code(), e.what());
   }
 }
@@ -890,6 +949,7 @@ int View::seek(const std::vector<Value>& values) {
   for (std::size_t i = 0; i < values.size() && i < m.order.size(); ++i)
     m.start_keys.push_back(Impl::key_param(m.order[i], values[i]));
   if (m.start_keys.empty()) return rewind();
+  m.end_stream();
   m.have_last = false;
   m.from_current = true;
   m.exhausted = false;
@@ -908,6 +968,7 @@ int View::resume(const Mark& mark) {
   if (!m.opened || !mark) return report(RecordNotAvailable, m.srcs[0].file);
   const auto& keys = *static_cast<const std::vector<Param>*>(mark.keys.get());
   if (keys.size() != m.order.size()) return report(RecordNotAvailable, m.srcs[0].file);
+  m.end_stream();
   m.last_keys = keys;
   m.have_last = true;
   m.from_current = false;
@@ -963,6 +1024,8 @@ std::int64_t View::count() {
 
 int View::close() {
   Impl& m = *impl_;
+  m.end_stream();
+  m.stream_conn.reset();
   m.opened = false;
   m.page_n = m.page_i = 0;
   return report(0, m.srcs[0].file);

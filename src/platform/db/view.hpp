@@ -56,6 +56,15 @@ public:
   // Only rows whose field ("PFX:Field") lies within low..high.
   View& range(std::string field, rt::Value low, rt::Value high);
   View& page_size(int rows);
+  // Read forward from the first row, the view runs its query once, to its end, on a
+  // connection of its own that only reads: for a long read in an order no key serves,
+  // which the engine then sorts once rather than again for each page. The rows are those
+  // of the moment its first row is read; rows written after, by this thread too, are not
+  // seen. Read any other way (previous(), seek(), a position kept), it reads by pages as
+  // usual. Where the engine is a server it reads by pages throughout (streams() false).
+  View& stream();
+  // Whether the open view reads forward by one query (stream()).
+  bool streams() const;
 
   // Prepares the view and sets it to its first row. 0, or InvalidFilter (the reason in
   // filter_error()), or a file error.

@@ -351,6 +351,18 @@ TEST_F(GatherTest, TheQueueIsReadAVendorBlockAtATimeInPrintOrder) {
   EXPECT_EQ(g.JBQ.size(), 3u);
 }
 
+// Names with letters beyond plain ASCII sort as the program upper-cases and compares them
+// (the code page's order: E acute before N tilde), not as the engine would.
+TEST_F(GatherTest, VendorNamesBeyondAsciiKeepTheProgramsOrder) {
+  vendor(50, "\xD1" "andu Supply");
+  vendor(60, "\xE9" "clair Tile");
+  vendor(70, "zeta Drywall");
+  for (klv::rt::Long v : {10, 20, 50, 60, 70}) invoice(v, v, "10.00");
+  std::vector<klv::rt::ULong> vendors;
+  for (const auto& q : gather(false).PQ) vendors.push_back(q.PQVENDORID);
+  EXPECT_EQ(vendors, (std::vector<klv::rt::ULong>{20, 10, 70, 60, 50}));
+}
+
 // A split trade invoice paid by two checks, each on the line of one job: its first view
 // row's own payment is counted, not the last line payment the split fetched.
 TEST_F(GatherTest, ASplitInvoiceCountsEachOfItsPaymentsOnce) {

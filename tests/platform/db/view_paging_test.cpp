@@ -202,5 +202,39 @@ TEST_F(ViewPagingTest, RowsAddedOrDeletedBetweenPages) {
   EXPECT_EQ(back.size(), 16u - 3u);  // 13, 15 and 5 are gone
 }
 
+// A streamed view read forward runs its query once, to its end, in an order no key serves:
+// the same rows in the same order as by pages, the rows as they stood when it began (on a
+// server it reads by pages, which see the rows written meanwhile); read backward or from a
+// seek it reads by pages again; set() reads afresh.
+TEST_F(ViewPagingTest, AStreamedViewReadsItsOrderOnceAsTheRowsStoodWhenItBegan) {
+  auto by_name = [](const Row& a, const Row& b) { return upper(a.name) < upper(b.name); };
+  const auto all = [](const Row&) { return true; };
+  const Ids before = expect(by_name, all);
+  db::View v(TVENDOR);
+  v.order("+UPPER(TV:VendorName)").page_size(3).stream();
+  ASSERT_EQ(v.open(), 0);
+  const bool streamed = server_socket().empty();
+  EXPECT_EQ(v.streams(), streamed);
+  const Ids first = read(v, true, 7);
+  EXPECT_EQ(first, Ids(before.begin(), before.begin() + 7));
+  // Meanwhile the last row in the order goes and a first one comes.
+  TV.VendorID = static_cast<klv::rt::ULong>(before.back());
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(TVENDOR.remove(), 0);
+  data.erase(std::find_if(data.begin(), data.end(), [&](const Row& r) { return r.id == before.back(); }));
+  add("AAA", 0);
+  const Ids rest = read(v, true);
+  if (streamed) EXPECT_EQ(rest, Ids(before.begin() + 7, before.end()));
+  else EXPECT_EQ(rest, Ids(before.begin() + 7, before.end() - 1));
+  // From a seek, backward: by pages, the rows as they are now.
+  const Ids now = expect(by_name, all);
+  ASSERT_EQ(v.seek({Value("Beta")}), 0);
+  EXPECT_EQ(read(v, false), expect(by_name, [](const Row& r) { return upper(r.name) <= "BETA"; }, true));
+  ASSERT_EQ(v.set(), 0);
+  EXPECT_EQ(read(v, true), now);
+  EXPECT_EQ(v.records(), static_cast<std::int64_t>(now.size()));
+  ASSERT_EQ(v.close(), 0);
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -420,6 +420,14 @@ struct AgingQueueReader::Impl {
   ULong blockVendor = 0;               // AgingBlockVendor
   std::unique_ptr<klv::db::View> view;
   bool started = false, done = false, sectionPrinted = false;
+  // Read by one query in print order (see Start): the vendors read, and the row that began
+  // the next block, kept apart while the block before it prints.
+  bool streamed = false;
+  std::set<ULong> listed;
+  bool held = false;
+  APINV_Record heldInvoice;
+  APVENDOR_Record heldVendor;
+  APINVPMT_Record heldPayment;
   std::set<std::string> managedJobs;   // with a manager limit, read before anything prints
 
   Impl(const AgingFilter& f, const GatherOptions& o, reports::ManagedJobs& m) : filter(f), managed(m) {
@@ -458,6 +466,8 @@ struct AgingQueueReader::Impl {
       return Fail(klv::db::error());
     std::vector<std::pair<std::string, ULong>> order;
     const bool numeric = clip(APL.CostCodeTo.str()) == "N";
+    // Whether the engine orders the names as the program does: upper-cased plain ASCII.
+    bool plainNames = true;
     for (const auto& v : ids) {
       const ULong id = static_cast<ULong>(v.as_int());
       if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
@@ -465,9 +475,12 @@ struct AgingQueueReader::Impl {
       if (!numeric) {
         APVENDOR.clear();
         APV.VendorID = id;
-        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = klv::rt::upper(clip(APV.VendorName.str()));
+        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName.str());
+        plainNames = plainNames && std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        name = klv::rt::upper(name);
       }
       order.emplace_back(name, id);
+      listed.insert(id);
     }
     std::stable_sort(order.begin(), order.end());
     for (const auto& o : order) vendors.push_back(o.second);
@@ -493,7 +506,6 @@ struct AgingQueueReader::Impl {
     }
     std::string text = filter.text;
     const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
-    clause("API:VendorID = AgingBlockVendor");
     // The pay statuses the format's clause can admit, in either case: the clause compares
     // them upper-cased, which no key serves; this plain list lets the engine seek a
     // vendor's invoices of those statuses through the view's key (vendor, pay status)
@@ -502,6 +514,22 @@ struct AgingQueueReader::Impl {
     if (open && paid) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r', 'P', 'p')");
     else if (open) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r')");
     else if (paid) clause("INLIST(API:PayStatusFlag, 'P', 'p')");
+    // Without separation by job, all vendors' rows are read by one query in print order,
+    // which the engine sorts once: far fewer reads than a query a vendor, whose invoices lie
+    // all over the file. It orders the names as the program does only in plain ASCII; and a
+    // server reads by pages, each of which would sort again.
+    if (!facts.byJob && (numeric || plainNames)) {
+      if (OpenView(text, true, numeric ? Order::Numeric : Order::Name) != 0)
+        return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+      if (!view->filter_in_sql() && OpenView(text, false, numeric ? Order::Numeric : Order::Name) != 0)
+        return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+      streamed = view->streams();
+      if (streamed) return true;
+    }
+    // Otherwise a vendor (under a job) at a time: the two are bound names of the filter, so
+    // that the engine finds the rows by the vendor's (or job's) key whatever else the format
+    // selects by.
+    clause("API:VendorID = AgingBlockVendor");
     // Under a job read whole (no split), the job too; a split invoice's shares are sorted
     // out by the reading.
     if (facts.byJob && !facts.split) clause("API:JobID = AgingSectionJob");
@@ -519,12 +547,17 @@ struct AgingQueueReader::Impl {
     return true;
   }
 
-  int OpenView(const std::string& text, bool projected) {
+  // A vendor's rows by its key; or all vendors' rows, streamed, by number or by name (then
+  // within a vendor in the key's order).
+  enum class Order { Vendor, Numeric, Name };
+  int OpenView(const std::string& text, bool projected, Order by = Order::Vendor) {
     if (view) view->close();
     view = std::make_unique<klv::db::View>(APINV);
     view->join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
     view->join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
-    view->order(APINV.KeyVendorPayStatus);
+    if (by == Order::Name) view->order("+UPPER(APV:VendorName),+API:VendorID,+API:PayStatusFlag,+API:InvoiceID");
+    else view->order(APINV.KeyVendorPayStatus);
+    if (by != Order::Vendor) view->stream();
     view->filter(text);
     view->page_size(500);
     if (projected) {
@@ -541,9 +574,57 @@ struct AgingQueueReader::Impl {
     return view->open();
   }
 
+  // The next vendor's block of the streamed rows: its rows up to the first of another
+  // vendor, which is kept for the next block.
+  bool NextStreamed(AgingBlock& block) {
+    for (;;) {
+      AgingBlock b;
+      BlockState s;
+      if (managed.employee != 0) s.managedJobs = &managedJobs;
+      bool any = false;
+      ULong current = 0;
+      if (held) {
+        API = heldInvoice;
+        APV = heldVendor;
+        APIP = heldPayment;
+        held = false;
+        current = static_cast<ULong>(API.VendorID);
+        any = true;
+        AddRow(b, s, facts, nullptr);
+      }
+      int rc = 0;
+      while ((rc = view->next()) == 0) {
+        const ULong id = static_cast<ULong>(API.VendorID);
+        if (!listed.count(id)) continue;
+        if (any && id != current) {
+          heldInvoice = API;
+          heldVendor = APV;
+          heldPayment = APIP;
+          held = true;
+          break;
+        }
+        current = id;
+        any = true;
+        AddRow(b, s, facts, nullptr);
+      }
+      if (rc != 0 && rc != 33) return Fail(klv::db::error());
+      if (!any) {
+        view->close();
+        APVENDOR.clear();
+        done = true;
+        return false;
+      }
+      FinishBlock(b, s, facts);
+      if (b.PQ.empty()) continue;
+      block = std::move(b);
+      return true;
+    }
+  }
+
   bool Next(AgingBlock& block) {
     if (done) return false;
     if (!started && !Start()) return false;
+    if (streamed) return NextStreamed(block);
     while (section < sections.size()) {
       const std::string* job = facts.byJob ? &sections[section] : nullptr;
       while (vendor < vendors.size()) {

@@ -72,7 +72,7 @@ struct InvoiceEntry {
   std::vector<Dec> shares;
   std::vector<Dec> posted;  // the posted payments found on each share's lines
   bool split = false;
-  PQRecord whole;
+  PQRecord whole;  // a split invoice's own record (the others' is their one queue record)
   bool printed() const {
     for (long s : slots)
       if (s >= 0) return true;
@@ -242,12 +242,14 @@ void AddRow(AgingBlock& g, BlockState& s, const GatherRunFacts& f, const std::st
   if (known == s.invoices.end()) {
     known = s.invoices.emplace(id, InvoiceEntry()).first;
     InvoiceEntry& e = known->second;
-    e.whole = InvoiceRecord(options);
-    const auto add = [&](const PQRecord& q) {
+    PQRecord record = InvoiceRecord(options);
+    const auto add = [&](PQRecord&& q) {
       e.slots.push_back(static_cast<long>(g.PQ.size()));
-      g.PQ.push_back(q);
+      g.PQ.push_back(std::move(q));
     };
-    if (f.split && e.whole.PQTYPE == "T") {
+    if (f.split && record.PQTYPE == "T") {
+      // The whole invoice is kept for its shares' parts (FinishBlock).
+      e.whole = std::move(record);
       e.split = true;
       // The lines' payments are fetched into the payment buffer: the row's own payment
       // part is kept for the step after.
@@ -268,13 +270,14 @@ void AddRow(AgingBlock& g, BlockState& s, const GatherRunFacts& f, const std::st
         q.PQPENDINGPAYMENTS = sh.pending;
         q.PQPAIDDATE = sh.paidDate;
         q.PQCHECKNO = sh.checkNo.substr(0, 17);
-        add(q);
+        add(std::move(q));
       }
-    } else if ((!options.jobsPerRow || TestAgingJobLimit(e.whole.PQJOBID)) && (!section || e.whole.PQJOBID == *section)) {
+    } else if ((!options.jobsPerRow || TestAgingJobLimit(record.PQJOBID)) && (!section || record.PQJOBID == *section)) {
       if (options.lineJobs)
         for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, static_cast<Long>(id)))
           if (!clip(d.JobID.str()).empty()) g.DJQ.insert({clip(d.JobID.str()), id});
-      add(e.whole);
+      // Not split: the invoice's one record is the queue's (whole holds nothing).
+      add(std::move(record));
     }
   }
   if (!known->second.printed()) return;  // every share left out by the job limits
@@ -324,7 +327,7 @@ void AddRow(AgingBlock& g, BlockState& s, const GatherRunFacts& f, const std::st
 void FinishBlock(AgingBlock& g, BlockState& s, const GatherRunFacts& f) {
   for (auto& [id, e] : s.invoices) {
     if (!e.printed()) continue;
-    const PQRecord& w = e.whole;
+    const PQRecord& w = e.split ? e.whole : g.PQ[static_cast<std::size_t>(e.slots.front())];
     const PostedSums sums = s.posted.count(id) ? s.posted[id] : PostedSums();
     Dec taken = w.PQDISCOUNTTAKEN.dec();
     // Under a paid-date limit the sums are those of the dates: the correction reads all.
@@ -420,10 +423,9 @@ struct AgingQueueReader::Impl {
   ULong blockVendor = 0;               // AgingBlockVendor
   std::unique_ptr<klv::db::View> view;
   bool started = false, done = false, sectionPrinted = false;
-  // Read by one query in print order (see Start): the vendors read, and the row that began
-  // the next block, kept apart while the block before it prints.
-  bool streamed = false;
-  std::set<ULong> listed;
+  // Read by one query in print order (see Start), and the row that began the next block,
+  // kept apart while the block before it prints.
+  bool streamed = false, unstreamable = false;
   bool held = false;
   APINV_Record heldInvoice;
   APVENDOR_Record heldVendor;
@@ -461,12 +463,32 @@ struct AgingQueueReader::Impl {
         if (managed.failed()) return Fail(managed.error);
       }
     }
+    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
+    std::string text = filter.text;
+    const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
+    // The pay statuses the format's clause can admit, in either case: the clause compares
+    // them upper-cased, which no key serves; this plain list lets the engine seek a
+    // vendor's invoices of those statuses through the view's key (vendor, pay status)
+    // instead of reading all of the vendor's invoices, most of them paid.
+    const bool open = APL.PayStatusOpen != 0 || APL.PayStatusReady != 0, paid = APL.PayStatusPaid != 0;
+    if (open && paid) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r', 'P', 'p')");
+    else if (open) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r')");
+    else if (paid) clause("INLIST(API:PayStatusFlag, 'P', 'p')");
+    // Without separation by job, all vendors' rows are read by one query in print order,
+    // which the engine sorts once: far fewer reads than a query a vendor, whose invoices lie
+    // all over the file. The engine orders the names as the program does only in plain
+    // ASCII (the program upper-cases the code page's letters beyond it too); first every
+    // vendor's name is looked at, then, should one not be plain, those of the vendors with
+    // invoices. A server reads by pages, each of which would sort again: it reads a vendor
+    // at a time.
+    const bool streamable = !facts.byJob;
+    if (streamable && (numeric || PlainVendorNames())) {
+      if (const int rc = OpenStream(text, numeric); rc != 0) return rc > 0;
+    }
     std::vector<klv::rt::Value> ids;
     if (DistinctValues(APINV, APINV.KeyVendorID, "VendorID", [] { return klv::rt::Value(API.VendorID); }, false, ids) != 0)
       return Fail(klv::db::error());
     std::vector<std::pair<std::string, ULong>> order;
-    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
-    // Whether the engine orders the names as the program does: upper-cased plain ASCII.
     bool plainNames = true;
     for (const auto& v : ids) {
       const ULong id = static_cast<ULong>(v.as_int());
@@ -476,14 +498,16 @@ struct AgingQueueReader::Impl {
         APVENDOR.clear();
         APV.VendorID = id;
         if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName.str());
-        plainNames = plainNames && std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        plainNames = plainNames && Plain(name);
         name = klv::rt::upper(name);
       }
       order.emplace_back(name, id);
-      listed.insert(id);
     }
     std::stable_sort(order.begin(), order.end());
     for (const auto& o : order) vendors.push_back(o.second);
+    if (streamable && !unstreamable && !numeric && plainNames && !vendors.empty()) {
+      if (const int rc = OpenStream(text, numeric); rc != 0) return rc > 0;
+    }
     if (facts.byJob) {
       std::set<std::string> jobs;
       std::vector<klv::rt::Value> found;
@@ -504,28 +528,6 @@ struct AgingQueueReader::Impl {
       done = true;
       return false;
     }
-    std::string text = filter.text;
-    const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
-    // The pay statuses the format's clause can admit, in either case: the clause compares
-    // them upper-cased, which no key serves; this plain list lets the engine seek a
-    // vendor's invoices of those statuses through the view's key (vendor, pay status)
-    // instead of reading all of the vendor's invoices, most of them paid.
-    const bool open = APL.PayStatusOpen != 0 || APL.PayStatusReady != 0, paid = APL.PayStatusPaid != 0;
-    if (open && paid) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r', 'P', 'p')");
-    else if (open) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r')");
-    else if (paid) clause("INLIST(API:PayStatusFlag, 'P', 'p')");
-    // Without separation by job, all vendors' rows are read by one query in print order,
-    // which the engine sorts once: far fewer reads than a query a vendor, whose invoices lie
-    // all over the file. It orders the names as the program does only in plain ASCII; and a
-    // server reads by pages, each of which would sort again.
-    if (!facts.byJob && (numeric || plainNames)) {
-      if (OpenView(text, true, numeric ? Order::Numeric : Order::Name) != 0)
-        return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
-      if (!view->filter_in_sql() && OpenView(text, false, numeric ? Order::Numeric : Order::Name) != 0)
-        return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
-      streamed = view->streams();
-      if (streamed) return true;
-    }
     // Otherwise a vendor (under a job) at a time: the two are bound names of the filter, so
     // that the engine finds the rows by the vendor's (or job's) key whatever else the format
     // selects by.
@@ -545,6 +547,35 @@ struct AgingQueueReader::Impl {
     if (!view->filter_in_sql() && OpenView(text, false) != 0)
       return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
     return true;
+  }
+
+  static bool Plain(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  }
+
+  // Whether every vendor's name on file is plain ASCII (false when they cannot be read).
+  static bool PlainVendorNames() {
+    klv::db::View v(APVENDOR);
+    v.project(APVENDOR, {"VendorName"});
+    v.page_size(500);
+    if (v.open() != 0) return false;
+    int rc = 0;
+    while ((rc = v.next()) == 0)
+      if (!Plain(clip(APV.VendorName.str()))) return false;
+    return rc == 33;
+  }
+
+  // All vendors' rows by one streamed query in print order: 1 when the view streams, 0 when
+  // it cannot (a server), -1 when it failed (error()).
+  int OpenStream(const std::string& text, bool numeric) {
+    const Order by = numeric ? Order::Numeric : Order::Name;
+    if (OpenView(text, true, by) != 0 || (!view->filter_in_sql() && OpenView(text, false, by) != 0)) {
+      Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+      return -1;
+    }
+    streamed = view->streams();
+    unstreamable = !streamed;
+    return streamed ? 1 : 0;
   }
 
   // A vendor's rows by its key; or all vendors' rows, streamed, by number or by name (then
@@ -595,7 +626,7 @@ struct AgingQueueReader::Impl {
       int rc = 0;
       while ((rc = view->next()) == 0) {
         const ULong id = static_cast<ULong>(API.VendorID);
-        if (!listed.count(id)) continue;
+        if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
         if (any && id != current) {
           heldInvoice = API;
           heldVendor = APV;

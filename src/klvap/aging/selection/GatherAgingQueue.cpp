@@ -492,7 +492,7 @@ struct AgingQueueReader::Impl {
     bool plainNames = true;
     for (const auto& v : ids) {
       const ULong id = static_cast<ULong>(v.as_int());
-      if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
+      if (!Listed(id)) continue;
       std::string name;
       if (!numeric) {
         APVENDOR.clear();
@@ -548,6 +548,9 @@ struct AgingQueueReader::Impl {
       return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
     return true;
   }
+
+  // Whether the format's vendor list (none: every vendor) holds the vendor.
+  bool Listed(ULong id) const { return filter.vendors.empty() || filter.vendors.count(static_cast<Long>(id)) != 0; }
 
   static bool Plain(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -626,7 +629,7 @@ struct AgingQueueReader::Impl {
       int rc = 0;
       while ((rc = view->next()) == 0) {
         const ULong id = static_cast<ULong>(API.VendorID);
-        if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
+        if (!Listed(id)) continue;
         if (any && id != current) {
           heldInvoice = API;
           heldVendor = APV;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -174,6 +175,11 @@ class TextCache {
     release(scratch_);
     for (auto& e : entries_) release(e.shaped);
     if (measuring_) g_object_unref(measuring_);
+    if (glyphs_) pango_glyph_string_free(glyphs_);
+    for (auto& [key, run] : runs_) {
+      if (run.latin) pango_item_free(run.latin);
+      if (run.common) pango_item_free(run.common);
+    }
     if (context_) g_object_unref(context_);
   }
 
@@ -220,6 +226,7 @@ class TextCache {
       shape_key(key_, text, font);
       if (auto it = index_.find(std::string_view(key_)); it != index_.end()) return it->second->shaped.logical_width;
     }
+    if (int w = 0; shaped_width(text, font, w)) return w;
     if (!measuring_) measuring_ = pango_layout_new(context());
     if (!measuring_font_ || !(*measuring_font_ == font)) {
       PangoFontDescription* d = font_description(font);
@@ -233,6 +240,31 @@ class TextCache {
     PangoRectangle logical;
     pango_layout_get_extents(measuring_, nullptr, &logical);
     return logical.width;
+  }
+
+  // The width of a text of printable ASCII characters that its font has, shaped as one run
+  // the way a layout shapes it (its font, script and language found once for the font by
+  // itemizing a letter and a digit), without the layout's own work (itemizing, breaking
+  // into lines): the same glyphs, so the same width. False for any other text, which is
+  // measured on the layout.
+  bool shaped_width(const std::string& text, const Font& font, int& width) {
+    bool letters = false;
+    for (const char ch : text) {
+      if (ch < 0x20 || ch > 0x7e) return false;
+      letters = letters || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    }
+    Run& run = run_for(font);
+    // A run of letters and other characters takes the letters' script; one without
+    // letters the common script.
+    PangoItem* item = letters ? run.latin : run.common;
+    if (!item) return false;
+    for (const char ch : text)
+      if (!(run.has[static_cast<unsigned char>(ch) >> 6] >> (ch & 63) & 1)) return false;
+    if (!glyphs_) glyphs_ = pango_glyph_string_new();
+    const int n = static_cast<int>(text.size());
+    pango_shape_with_flags(text.data(), n, text.data(), n, &item->analysis, glyphs_, PANGO_SHAPE_NONE);
+    width = pango_glyph_string_get_width(glyphs_);
+    return true;
   }
 
   void set_capacity(std::size_t texts) {
@@ -261,6 +293,49 @@ class TextCache {
     return context_;
   }
 
+  // What shaping a font's text needs: the run a layout makes of a text of letters and of
+  // one of digits, and the printable ASCII characters the run's font has (a character it
+  // lacks is drawn in another font, another run).
+  struct Run {
+    PangoItem* latin = nullptr;
+    PangoItem* common = nullptr;
+    std::uint64_t has[2] = {0, 0};
+  };
+
+  static PangoItem* only_item(PangoContext* c, const char* sample, PangoFontDescription* d) {
+    pango_context_set_font_description(c, d);
+    PangoAttrList* attrs = pango_attr_list_new();
+    GList* items = pango_itemize(c, sample, 0, static_cast<int>(std::strlen(sample)), attrs, nullptr);
+    pango_attr_list_unref(attrs);
+    PangoItem* item = nullptr;
+    if (items && !items->next && items->data && static_cast<PangoItem*>(items->data)->analysis.font)
+      item = static_cast<PangoItem*>(items->data);
+    for (GList* l = items; l; l = l->next)
+      if (l->data != item) pango_item_free(static_cast<PangoItem*>(l->data));
+    g_list_free(items);
+    return item;
+  }
+
+  Run& run_for(const Font& font) {
+    shape_key(run_key_, std::string(), font);
+    if (auto it = runs_.find(run_key_); it != runs_.end()) return it->second;
+    Run run;
+    PangoFontDescription* d = font_description(font);
+    run.latin = only_item(context(), "A", d);
+    run.common = only_item(context(), "0", d);
+    pango_font_description_free(d);
+    // Both runs in one font, or neither is used.
+    if (!run.latin || !run.common || run.latin->analysis.font != run.common->analysis.font) {
+      if (run.latin) pango_item_free(run.latin);
+      if (run.common) pango_item_free(run.common);
+      run.latin = run.common = nullptr;
+    } else {
+      for (int ch = 0x20; ch <= 0x7e; ++ch)
+        if (pango_font_has_char(run.latin->analysis.font, static_cast<gunichar>(ch))) run.has[ch >> 6] |= std::uint64_t{1} << (ch & 63);
+    }
+    return runs_.emplace(run_key_, run).first->second;
+  }
+
   void trim() {
     while (entries_.size() > capacity_) {
       index_.erase(std::string_view(entries_.back().key));
@@ -277,6 +352,9 @@ class TextCache {
   ShapedText scratch_;                       // the text laid out but not kept
   PangoLayout* measuring_ = nullptr;         // the layout texts are measured on
   std::optional<Font> measuring_font_;       // the font it is set to
+  PangoGlyphString* glyphs_ = nullptr;       // the glyphs of a text shaped without a layout
+  std::unordered_map<std::string, Run> runs_;  // by the font's key (shape_key of no text)
+  std::string run_key_;
   struct Seen {
     std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
   };
@@ -293,6 +371,8 @@ TextCache& thread_cache() {
 
 const ShapedText& cached_text(const std::string& text, const Font& font) { return thread_cache().get(text, font); }
 
+int text_width_units(const std::string& text, const Font& font) { return thread_cache().width(text, font); }
+
 void set_text_cache_capacity(std::size_t texts) { thread_cache().set_capacity(texts); }
 
 std::size_t text_cache_capacity() { return thread_cache().capacity(); }
@@ -308,7 +388,7 @@ Long TextMeasure::width(const std::string& text, const Font& font) {
   if (auto it = older_widths_.find(key_); it != older_widths_.end()) {
     w = it->second;  // still in use: kept with the recent ones
   } else {
-    w = static_cast<Long>((thread_cache().width(text, font) + PANGO_SCALE - 1) / PANGO_SCALE);
+    w = static_cast<Long>((text_width_units(text, font) + PANGO_SCALE - 1) / PANGO_SCALE);
   }
   if (widths_.size() >= WIDTHS_KEPT) {
     older_widths_ = std::move(widths_);

@@ -75,6 +75,11 @@ std::size_t text_cache_capacity();
 // The number of texts the calling thread keeps now.
 std::size_t text_cache_size();
 
+// The text's logical width in the font in Pango units, as TextMeasure measures it: a kept
+// text's, else a text of printable ASCII characters its font has shaped without a layout
+// (the glyphs a layout of it gets), else a layout's. Not for the MICR face.
+int text_width_units(const std::string& text, const Font& font);
+
 class TextMeasure {
  public:
   TextMeasure() = default;

@@ -219,6 +219,45 @@ TEST(TextCache, WidthsAreTheSameWithAndWithoutItAndFontsNeverShareAnEntry) {
     }
 }
 
+TEST(TextCache, ATextShapedWithoutALayoutIsAsWideAsItsLayoutToThePangoUnit) {
+  // Every face the layouts name maps to one of these; kerned pairs ("AV", "To", "r.", "11"),
+  // ligatures ("fi", "ffl"), blanks and digits alone (the common script) and the letters
+  // beyond ASCII, the tab and a character of the symbol face that a layout measures.
+  std::vector<Font> fonts;
+  for (const char* face : {"Arial", "Arial Narrow", "Times New Roman", "Courier New", "Verdana", "Wingdings"})
+    for (Long size : {6, 8, 9, 10, 13})
+      for (int style = 0; style < 4; ++style)
+        fonts.push_back(font(face, size, style & 1 ? 700 : 400, (style & 2) != 0, style == 3, style == 2));
+  std::vector<std::string> texts = {"AVATAR", "To Wa Yo", "r. y, F.", "1111", "office fifty waffle", " 12 ", "-",
+                                    "INV-959990", "(1,234.56)", "Caf\xe9", "a\tb", "\x80 12", "~!@#$%^&*()_+{}|:\"<>?`"};
+  for (int a = 0x20; a <= 0x7e; ++a)
+    for (int b = 0x20; b <= 0x7e; b += 3) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+  std::uint32_t seed = 93;
+  for (int k = 0; k < 300; ++k) {
+    std::string t;
+    for (int n = 1 + static_cast<int>(seed % 17); n > 0; --n) {
+      seed = seed * 1664525u + 1013904223u;
+      t.push_back(static_cast<char>(0x20 + (seed >> 24) % 95));
+    }
+    texts.push_back(t);
+  }
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  set_linear_metrics(context);
+  CacheCapacity off(0);
+  int differ = 0;
+  for (const auto& f : fonts)
+    for (const auto& t : texts) {
+      ShapedText s = shape_text(context, t, f);
+      const int measured = text_width_units(t, f);
+      if (measured != s.logical_width && ++differ <= 20)
+        ADD_FAILURE() << "|" << t << "| " << f.face << ' ' << f.size << ' ' << f.weight << (f.italic ? " italic" : "")
+                      << ": " << measured << " against the layout's " << s.logical_width;
+      g_object_unref(s.layout);
+    }
+  g_object_unref(context);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST(TextCache, WrappingIsTheSameWithAndWithoutIt) {
   const Font f = font("Arial", 10);
   const std::vector<std::pair<std::string, Long>> cases = {

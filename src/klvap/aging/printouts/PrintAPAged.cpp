@@ -12,6 +12,7 @@
 #include "klvap/aging/printouts/PrintoutNames.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
+#include "klvap/aging/selection/GatherAgingQueue.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
@@ -256,7 +257,7 @@ class Aged {
     const AgingOptions options{APL.RetentionInAging != 0, APL.SelectedCostCodes != 0, false};
     // The aged printout keeps its own order: the invoice date ascending for " - Inv Date".
     const std::string order = APL.InvoicePrintOrder.str();
-    std::stable_sort(block.PQ.begin(), block.PQ.end(), [&](const PQRecord& a, const PQRecord& b) {
+    aging::StableSortQueue(block.PQ, [&](const PQRecord& a, const PQRecord& b) {
       if (order == "N") return a.PQINVOICENO < b.PQINVOICENO;
       if (order == "D" || order == "E") return a.PQINVOICEDATE < b.PQINVOICEDATE;
       return a.PQINVOICEID < b.PQINVOICEID;

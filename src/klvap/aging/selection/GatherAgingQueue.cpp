@@ -376,8 +376,7 @@ void FinishBlock(AgingBlock& g, BlockState& s, const GatherRunFacts& f) {
   RowTests(g.PQ, f.options);
   // The rows as the vendor's invoices stand in invoice order (the view reads them by pay
   // status first): the order's ties keep it.
-  std::stable_sort(g.PQ.begin(), g.PQ.end(),
-                   [](const PQRecord& a, const PQRecord& b) { return a.PQINVOICEID < b.PQINVOICEID; });
+  StableSortQueue(g.PQ, [](const PQRecord& a, const PQRecord& b) { return a.PQINVOICEID < b.PQINVOICEID; });
   std::stable_sort(g.CQ.begin(), g.CQ.end(), [](const CQRecord& a, const CQRecord& b) {
     return std::tie(a.INVOICEID, a.CHECKDATE) < std::tie(b.INVOICEID, b.CHECKDATE);
   });
@@ -725,7 +724,7 @@ void SortAgingQueue(std::vector<PQRecord>& queue) {
   const bool numeric = clip(APL.CostCodeTo.str()) == "N";
   const bool byJob = APL.SeparateByJob == 1;
   const std::string order = APL.InvoicePrintOrder.str();
-  std::stable_sort(queue.begin(), queue.end(), [&](const PQRecord& a, const PQRecord& b) {
+  StableSortQueue(queue, [&](const PQRecord& a, const PQRecord& b) {
     if (byJob && a.PQJOBID != b.PQJOBID) return a.PQJOBID < b.PQJOBID;
     if (!numeric && a.PQSORTNAME != b.PQSORTNAME) return a.PQSORTNAME < b.PQSORTNAME;
     if (a.PQVENDORID != b.PQVENDORID) return a.PQVENDORID < b.PQVENDORID;

@@ -10,6 +10,8 @@
 // by job when the format separates by job, then by vendor in the format's vendor order,
 // each block sorted by its invoice order. A printout that prints block by block holds one
 // vendor's invoices at a time, however large the selection.
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,6 +85,21 @@ class AgingQueueReader {
 // Gathers the whole queue of `filter` (bound in the caller's scope) in the format's order:
 // the reader's blocks one after the other.
 Gathered GatherAgingQueue(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed);
+
+// Sorts the records stably by `less`: nothing moves when they already stand in its order;
+// otherwise each record moves once, to its place (a record is large: sorting the records
+// themselves moved each many times over).
+template <typename Less>
+void StableSortQueue(std::vector<PQRecord>& queue, Less less) {
+  if (std::is_sorted(queue.begin(), queue.end(), less)) return;
+  std::vector<std::size_t> order(queue.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(queue[a], queue[b]); });
+  std::vector<PQRecord> sorted;
+  sorted.reserve(queue.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(queue[i]));
+  queue = std::move(sorted);
+}
 
 // Sorts the queue by the format's vendor order, its separation by job and its invoice
 // order (a blank or unknown invoice order keeps the vendor order alone).

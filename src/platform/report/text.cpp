@@ -217,16 +217,17 @@ class TextCache {
     return entries_.front().shaped;
   }
 
-  // The logical width of the text in the font, in Pango units: a kept text's, or measured
-  // on one layout the thread keeps for measuring, set to each text and font in turn (the
-  // same context, so the same width as a layout of its own) and not counted as a use of
-  // the text: a text measured once and drawn later is laid out once for each.
+  // The logical width of the text in the font, in Pango units: shaped without a layout
+  // where it can be (shaped_width), else a kept text's, or measured on one layout the
+  // thread keeps for measuring, set to each text and font in turn (the same context, so the
+  // same width as a layout of its own) and not counted as a use of the text: a text
+  // measured once and drawn later is laid out once for each.
   int width(const std::string& text, const Font& font) {
+    if (int w = 0; shaped_width(text, font, w)) return w;
     if (capacity_ != 0) {
       shape_key(key_, text, font);
       if (auto it = index_.find(std::string_view(key_)); it != index_.end()) return it->second->shaped.logical_width;
     }
-    if (int w = 0; shaped_width(text, font, w)) return w;
     if (!measuring_) measuring_ = pango_layout_new(context());
     if (!measuring_font_ || !(*measuring_font_ == font)) {
       PangoFontDescription* d = font_description(font);
@@ -317,8 +318,11 @@ class TextCache {
   }
 
   Run& run_for(const Font& font) {
+    // A report measures many texts in one font in a row.
+    if (last_run_ && last_run_font_ == font) return *last_run_;
+    last_run_font_ = font;
     shape_key(run_key_, std::string(), font);
-    if (auto it = runs_.find(run_key_); it != runs_.end()) return it->second;
+    if (auto it = runs_.find(run_key_); it != runs_.end()) return *(last_run_ = &it->second);
     Run run;
     PangoFontDescription* d = font_description(font);
     run.latin = only_item(context(), "A", d);
@@ -333,7 +337,7 @@ class TextCache {
       for (int ch = 0x20; ch <= 0x7e; ++ch)
         if (pango_font_has_char(run.latin->analysis.font, static_cast<gunichar>(ch))) run.has[ch >> 6] |= std::uint64_t{1} << (ch & 63);
     }
-    return runs_.emplace(run_key_, run).first->second;
+    return *(last_run_ = &runs_.emplace(run_key_, run).first->second);
   }
 
   void trim() {
@@ -355,6 +359,8 @@ class TextCache {
   PangoGlyphString* glyphs_ = nullptr;       // the glyphs of a text shaped without a layout
   std::unordered_map<std::string, Run> runs_;  // by the font's key (shape_key of no text)
   std::string run_key_;
+  Run* last_run_ = nullptr;  // the run of the font measured last
+  Font last_run_font_;
   struct Seen {
     std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
   };

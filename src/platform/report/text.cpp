@@ -335,7 +335,8 @@ class TextCache {
       run.latin = run.common = nullptr;
     } else {
       for (int ch = 0x20; ch <= 0x7e; ++ch)
-        if (pango_font_has_char(run.latin->analysis.font, static_cast<gunichar>(ch))) run.has[ch >> 6] |= std::uint64_t{1} << (ch & 63);
+        if (pango_font_has_char(run.latin->analysis.font, static_cast<gunichar>(ch)))
+          run.has[ch >> 6] |= std::uint64_t{1} << (ch & 63);
     }
     return *(last_run_ = &runs_.emplace(run_key_, run).first->second);
   }

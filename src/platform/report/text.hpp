@@ -56,10 +56,11 @@ ShapedText shape_text(PangoContext* context, const std::string& text, const Font
 // texts of one record (measured, then drawn once per copy of the page, far apart) do not
 // churn it; a small table counts the uses of texts not kept. Its layouts are made on a
 // context with linear metrics (set_linear_metrics), which places glyphs the same on every
-// device, so a layout made while paginating draws the page exactly. TextMeasure reads the
-// width of a text kept here and measures any other on one layout of the same context,
-// reused for each (the same width as a layout of its own), without counting a use: what
-// is kept is what is drawn often. The key is the
+// device, so a layout made while paginating draws the page exactly. TextMeasure shapes a
+// text of printable ASCII without a layout (text_width_units), reads the width of another
+// text kept here and measures any other on one layout of the same context, reused for each
+// (the same width as a layout of its own), without counting a use: what is kept is what is
+// drawn often. The key is the
 // Windows-1252 text and everything of the font that changes the shapes (face, size,
 // weight, italic, underline, strikeout); the colour is not part of it.
 //
@@ -75,9 +76,9 @@ std::size_t text_cache_capacity();
 // The number of texts the calling thread keeps now.
 std::size_t text_cache_size();
 
-// The text's logical width in the font in Pango units, as TextMeasure measures it: a kept
-// text's, else a text of printable ASCII characters its font has shaped without a layout
-// (the glyphs a layout of it gets), else a layout's. Not for the MICR face.
+// The text's logical width in the font in Pango units, as TextMeasure measures it: a text
+// of printable ASCII characters its font has shaped without a layout (the glyphs a layout
+// of it gets), else a kept text's, else a layout's. Not for the MICR face.
 int text_width_units(const std::string& text, const Font& font);
 
 class TextMeasure {

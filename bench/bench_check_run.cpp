@@ -148,6 +148,7 @@ void make_company() {
 // The payments pending again, and the last run's files gone (not timed).
 void reset_run() {
   ck::ReleaseRunMarks();
+  ck::EndCheckWindow();
   must(klv::db::logout_all(5), "logout");
   APINVPMT.clear();
   if (APINVPMT.set() == 0)

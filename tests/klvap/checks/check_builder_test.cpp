@@ -27,6 +27,7 @@ class BuilderTest : public CheckTest {
     CheckTest::SetUp();
     using namespace klvdata;
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     ck::SeparateChecksByJob = 0;
     ck::SeparateChecksBySub = 0;
     ck::IncludeJobInfo = 0;
@@ -57,6 +58,7 @@ class BuilderTest : public CheckTest {
   }
   void TearDown() override {
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     CheckTest::TearDown();
   }
 
@@ -208,6 +210,7 @@ TEST_F(BuilderTest, UnapprovedAmountSharedOverThePayments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.not_approved) + " over " + c.pending);
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     wipe_payables();
     for (klv::rt::ULong v : {1u, 2u, 3u, 4u}) vendor(v, "Vendor " + std::to_string(v));
     invoice({.id = 10, .vendor = 1, .amount = "300.00", .not_approved = c.not_approved});

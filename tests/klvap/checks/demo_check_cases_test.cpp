@@ -89,6 +89,7 @@ TEST(DemoCheckCases, EveryCaseOfTheCheckWindowIsPending) {
     EXPECT_EQ(paid_by.count("Ck #"), 1u);
     EXPECT_EQ(paid_by.count("Card"), 1u);
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     for (APINVPMT.set(); APINVPMT.next() == 0;) EXPECT_LT(APIP.Posted, 2) << APIP.RecordID;
 
     // The periods before today's are closed and the next one is locked.

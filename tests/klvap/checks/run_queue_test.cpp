@@ -29,9 +29,11 @@ class RunQueueTest : public CheckTest {
     ck::SeparateChecksBySub = 0;
     ck::VendorSort = 1;
     ck::ReleaseRunMarks();  // no window of an earlier test stays open
+    ck::EndCheckWindow();
   }
   void TearDown() override {
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     CheckTest::TearDown();
   }
 
@@ -132,6 +134,7 @@ TEST_F(RunQueueTest, GroupingOfPaymentsIntoChecks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     wipe_payables();
     c.data();
     ck::SeparateChecksByJob = static_cast<klv::rt::Byte>(c.by_job);
@@ -230,6 +233,7 @@ TEST_F(RunQueueTest, RunMarksAreOwnedAndReleased) {
   ck::AvailableQueue.get(1);
   ck::AvailableQueue.del();
   ck::ReleaseRunMarks();
+  ck::EndCheckWindow();
   for (auto id : {a, b, neg, other}) EXPECT_EQ(posted_of(id), 0) << id;
   EXPECT_EQ(posted_of(posted), 1);
   EXPECT_TRUE(ck::BeginCheckWindow());

@@ -673,7 +673,8 @@ class CheckWindow : public klv::abc::WindowManager {
   }
 
   void Release() {
-    // Every mark this window gave out, those of the run list too; ends the check window.
+    // Every mark this window gave out, those of the run list too. The company's check run
+    // stays held until the window is gone (CheckOptions).
     ReleaseRunMarks();
     if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) {
       int height = SYS.LaserPrintHeight;
@@ -733,6 +734,13 @@ void CheckOptions() {
     GLOBALRESPONSE = klv::ui::RequestCancelled;
     return;
   }
+  // The run is let go once the window is gone, after all it gave back as it closed.
+  struct Ended {
+    Ended() = default;
+    Ended(const Ended&) = delete;
+    Ended& operator=(const Ended&) = delete;
+    ~Ended() { EndCheckWindow(); }
+  } const ended;
   CheckWindow window;
   GLOBALRESPONSE = window.Run();
 }

@@ -258,13 +258,19 @@ extern Byte StubNoteOnLastLine;
 // ---- the run list (check options window) -------------------------------------------
 
 // Opens this program's check window: false, and nothing done, when one is open already
-// (one check window per program). ReleaseRunMarks ends it.
+// (one check window per program). EndCheckWindow ends it.
 bool BeginCheckWindow();
 bool CheckWindowIsOpen();
+// Ends the check window once it has closed: lets the company's check run go, the last of
+// what the window held, after its marks and its posting claim were given back. A station
+// waiting for the run (or an instant check) starts as soon as the lock is free: let go
+// before the claim, the run it waited for still claimed the posting, and its first press
+// of Print Checks was refused with the name of the run it had waited for.
+void EndCheckWindow();
 // The company's check run (klvap/shared/CheckRunLock.hpp): one check window of the
 // company at a time, on whichever station, and no instant check while one is open. The
 // window takes it as it opens, before anything is listed or marked, and holds it until it
-// closes (ReleaseRunMarks) or its program ends. Held elsewhere, the user is told "A check
+// has closed (EndCheckWindow) or its program ends. Held elsewhere, the user is told "A check
 // run is in progress at STATION by USER since TIME." and may wait for it or close: false
 // (and the check window ended) when the user closes. Where the lock cannot be tried at all
 // (a company folder without locks) the window opens as before, its marks kept apart by
@@ -290,8 +296,8 @@ void BuildCheckRunQueue();
 // program holds the check run.
 //
 // Gives back every payment this program marked (run mark 0): the listed checks, those
-// moved to the run list and the negative ones; empties AvailableQueue and PayQueue and
-// ends the check window. Called when the check window closes.
+// moved to the run list and the negative ones; empties AvailableQueue and PayQueue.
+// Called when the check window closes, while it still holds the company's check run.
 void ReleaseRunMarks();
 // Sorts AvailableQueue: electronic payments last, then vendor name (VendorSort 1) or
 // number, job, co-payee.

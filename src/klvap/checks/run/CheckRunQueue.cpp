@@ -345,6 +345,9 @@ void ReleaseRunMarks() {
   own_marks.clear();
   AvailableQueue.free();
   PayQueue.free();
+}
+
+void EndCheckWindow() {
   ReleaseCheckRunLock();
   check_window_open = false;
 }

@@ -209,6 +209,39 @@ TEST_F(CheckRunStationsTest, TwoStationsStartedTogetherPostEachCheckOnce) {
   ExpectPaidOnce({100, 200});
 }
 
+// A station waiting for the check run opens its window the moment the run is let go, and
+// its Print Checks claims the posting at once: by then the run's station must have given
+// back its own claim, or that press is refused with the name of the run it waited for. The
+// test watches the company's check run as a waiting station does, but without pause, and
+// reads the run's claim as soon as the run is let go.
+TEST_F(CheckRunStationsTest, TheCheckRunIsLetGoOnlyAfterItsClaimOnThePosting) {
+  using Clock = std::chrono::steady_clock;
+  close_company();
+  Station b = Start({.user = "BOB", .vendor = "Vendor 200"});
+  open_company(root / "co");
+  klv::rt::fix_clock(kToday, 1);
+  const std::string run = "check run " + COMPANYID.clipped();
+  b.Go();
+  const auto until = Clock::now() + std::chrono::seconds(120);
+  while (!klv::db::process_lock_held(run) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(klv::db::process_lock_held(run)) << "the station's check window did not open";
+  while (klv::db::process_lock_held(run) && Clock::now() < until) {
+  }
+  ASSERT_FALSE(klv::db::process_lock_held(run)) << "the station's check run was not let go";
+  int rows = 0;
+  NETUSER.clear();
+  ASSERT_EQ(NETUSER.set(), 0);
+  while (NETUSER.next() == 0) {
+    if (NET.UserID.clipped() != "BOB") continue;
+    ++rows;
+    EXPECT_EQ(NET.Activity.clipped(), "") << "the run was let go while it still claimed the posting";
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(b.End(), 0);
+  ExpectPaidOnce({200});
+}
+
 // The first station held at the question after its checks printed; the second opens the
 // check window meanwhile, is told who runs the checks (its user, station and since when),
 // and waits (then pays its own vendor) or closes (and pays nothing).

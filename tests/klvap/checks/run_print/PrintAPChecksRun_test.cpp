@@ -60,6 +60,7 @@ class RunPrint : public CheckTest {
   }
   void TearDown() override {
     ck::ReleaseRunMarks();
+    ck::EndCheckWindow();
     ck::CheckPdfQueue.free();
     ck::PaidQueue.free();
     CheckTest::TearDown();

@@ -163,9 +163,12 @@ endfunction()
 # own file (raw reads of the database file), which have no server counterpart. ONLY: run
 # just the tests of these patterns, and NAME: the test's name instead of TARGET.server
 # (an executable's slow suites as runs of their own, which ctest runs side by side).
-# ENVIRONMENT: further VAR=value the tests need, as in klv_register_gtests.
+# ENVIRONMENT: further VAR=value the tests need, as in klv_register_gtests. SHARDS N: the
+# run as N processes instead (NAME.shard<i>of<N>.server), each running its share of the
+# tests (GoogleTest's sharding, as klv_register_gtests shards), side by side: for a run
+# that would otherwise hold up the end of a step alone.
 function(klv_server_tests target)
-  cmake_parse_arguments(T "" "NAME" "EXCLUDE;ONLY;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "EXCLUDE;ONLY;ENVIRONMENT" ${ARGN})
   string(MD5 hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${hash}" 0 10 hash)
   set(dir "/tmp/klvpg-${hash}")
@@ -189,14 +192,27 @@ function(klv_server_tests target)
   if(filter)
     list(APPEND args "--gtest_filter=${filter}")
   endif()
-  set(name ${target}.server)
+  set(name ${target})
   if(T_NAME)
-    set(name ${T_NAME}.server)
+    set(name ${T_NAME})
   endif()
-  add_test(NAME ${name} COMMAND ${target} ${args})
   set(env "KLV_TEST_PG=${dir}" "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
       "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates" ${T_ENVIRONMENT})
-  set_tests_properties(${name} PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
-    ENVIRONMENT "${env}")
-  klv_cost_listed(${name})
+  set(shares 1)
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    set(shares ${T_SHARDS})
+  endif()
+  foreach(i RANGE 1 ${shares})
+    set(share_name ${name}.server)
+    set(share_env "${env}")
+    if(shares GREATER 1)
+      math(EXPR index "${i} - 1")
+      set(share_name ${name}.shard${i}of${shares}.server)
+      list(APPEND share_env "GTEST_TOTAL_SHARDS=${shares}" "GTEST_SHARD_INDEX=${index}")
+    endif()
+    add_test(NAME ${share_name} COMMAND ${target} ${args})
+    set_tests_properties(${share_name} PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
+      ENVIRONMENT "${share_env}")
+    klv_cost_listed(${share_name})
+  endforeach()
 endfunction()

@@ -26,8 +26,7 @@ class BuilderTest : public CheckTest {
   void SetUp() override {
     CheckTest::SetUp();
     using namespace klvdata;
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     ck::SeparateChecksByJob = 0;
     ck::SeparateChecksBySub = 0;
     ck::IncludeJobInfo = 0;
@@ -57,8 +56,7 @@ class BuilderTest : public CheckTest {
     });
   }
   void TearDown() override {
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     CheckTest::TearDown();
   }
 
@@ -209,8 +207,7 @@ TEST_F(BuilderTest, UnapprovedAmountSharedOverThePayments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.not_approved) + " over " + c.pending);
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     wipe_payables();
     for (klv::rt::ULong v : {1u, 2u, 3u, 4u}) vendor(v, "Vendor " + std::to_string(v));
     invoice({.id = 10, .vendor = 1, .amount = "300.00", .not_approved = c.not_approved});

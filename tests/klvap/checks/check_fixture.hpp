@@ -41,6 +41,13 @@ namespace rpt = klv::report;
 // The standard output of a shell command (empty when it cannot be started).
 std::string run(const std::string& cmd);
 
+// What the check window gives back as it closes: its marks, then the company's check run
+// (no window of an earlier test or case stays open).
+inline void CloseCheckWindow() {
+  klvap::checks::ReleaseRunMarks();
+  klvap::checks::EndCheckWindow();
+}
+
 struct Word {
   int page;
   double x0, y0, x1, y1;  // thousandths of an inch from the page's top-left corner

@@ -28,12 +28,10 @@ class RunQueueTest : public CheckTest {
     ck::SeparateChecksByJob = 0;
     ck::SeparateChecksBySub = 0;
     ck::VendorSort = 1;
-    ck::ReleaseRunMarks();  // no window of an earlier test stays open
-    ck::EndCheckWindow();
+    CloseCheckWindow();  // no window of an earlier test stays open
   }
   void TearDown() override {
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     CheckTest::TearDown();
   }
 
@@ -133,8 +131,7 @@ TEST_F(RunQueueTest, GroupingOfPaymentsIntoChecks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     wipe_payables();
     c.data();
     ck::SeparateChecksByJob = static_cast<klv::rt::Byte>(c.by_job);
@@ -232,8 +229,7 @@ TEST_F(RunQueueTest, RunMarksAreOwnedAndReleased) {
   ck::PayQueue.add();
   ck::AvailableQueue.get(1);
   ck::AvailableQueue.del();
-  ck::ReleaseRunMarks();
-  ck::EndCheckWindow();
+  CloseCheckWindow();
   for (auto id : {a, b, neg, other}) EXPECT_EQ(posted_of(id), 0) << id;
   EXPECT_EQ(posted_of(posted), 1);
   EXPECT_TRUE(ck::BeginCheckWindow());

@@ -59,8 +59,7 @@ class RunPrint : public CheckTest {
     ACCOUNTFIELD = "1010";
   }
   void TearDown() override {
-    ck::ReleaseRunMarks();
-    ck::EndCheckWindow();
+    CloseCheckWindow();
     ck::CheckPdfQueue.free();
     ck::PaidQueue.free();
     CheckTest::TearDown();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,7 +78,8 @@ struct RobotRun {
   std::string transcript;
   bool ok = false;
 };
-RobotRun run_robot(const char* name, const char* procedure, const char* script, const char* country = "") {
+RobotRun run_robot(const char* name, const char* procedure, const char* script, const char* country = "",
+                   const std::function<void(const fs::path& company)>& prepare = {}) {
   RobotRun r;
   r.root = fs::temp_directory_path() / (std::string("klv_") + name + "_robot_" + std::to_string(::getpid()));
   fs::remove_all(r.root);
@@ -92,6 +94,7 @@ RobotRun run_robot(const char* name, const char* procedure, const char* script, 
   o.password_iterations = klvdata::MinPasswordIterations;
   klvdata::demo::create_demo_company(r.root / "demo", o);
   klvdata::close_company();
+  if (prepare) prepare(r.root / "demo");
 
   ::setenv("KLV_PROOF_ROBOT_PASSWORD", "robot-pass", 1);
   std::vector<std::string> args = {klv_test::required_env("KLV_ROBOT_EXE"), "--company", (r.root / "demo").string(), "--user", "ADM",
@@ -146,6 +149,44 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
       {"vendor without a city", "Pier 4, Terminal 2; OR 97217"},  // pdftotext writes the two blanks as one
   };
   for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
+}
+
+// A batch description of the whole 25 characters: each invoice's batch line ("Reference #..
+// in Batch (..) ...") prints it to its last word, though the line is longer than 50.
+TEST(ProofRobot, TheBatchLinePrintsTheWholeDescription) {
+  const std::string description = "Proof list, December work";
+  ASSERT_EQ(description.size(), 25u);
+  const RobotRun r = run_robot("proof_batch", "BrowseAPBatch", "proof_long_batch.robot", "", [&](const fs::path& company) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((company / "company.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE APBATCH SET Description = ?1 WHERE Description = ?2", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, description.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, "Proof listing cases", -1, SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  });
+  EXPECT_TRUE(r.ok) << r.transcript;
+  const fs::path pdf = r.root / "demo" / "pdf" / "Robot Proof.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
+  const std::string text = pdf_text(pdf);
+  // Every invoice of the batch has its line, each with the description whole.
+  std::size_t lines = 0, whole = 0;
+  for (std::size_t at = text.find("Reference #"); at != std::string::npos; at = text.find("Reference #", at + 1)) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (line.find(" in Batch (") == std::string::npos) continue;
+    ++lines;
+    if (line.find(") " + description) != std::string::npos) ++whole;
+    else ADD_FAILURE() << line;
+  }
+  EXPECT_GT(lines, 0u) << text;
+  EXPECT_EQ(whole, lines);
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
 }

@@ -598,7 +598,6 @@ class Proof {
         q.batchDescription = legacy_ ? "Batch (" + q.batchId + ") " + batchDescription
                                      : "Reference #" + std::to_string(APIB.InvoiceID) + " in Batch (" + q.batchId + ") " +
                                            batchDescription;
-        q.batchDescription = q.batchDescription.substr(0, 50);
         queue_.push_back(std::move(q));
       }
     }

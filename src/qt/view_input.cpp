@@ -164,12 +164,17 @@ void WindowView::focus_in(QWidget* now, bool activated) {
   QWidget* frame = it && it->widget && it->kind != ControlKind::Sheet && it->kind != ControlKind::Tab ? it->widget : now;
   if (frame != this) static_cast<FocusRing*>(focus_ring_)->follow(frame, now);
   if (syncing_) return;
-  if (activated && sent_ == applied_->load()) {
+  if (activated) {
     // The window became active and Qt gave the focus where it chose (the first tab bar of
-    // a window just shown): the model's focus holds, not Qt's choice.
-    syncing_ = true;
-    follow_model_focus();
-    syncing_ = false;
+    // a window just shown, or back where it was when a box over the window closed): the
+    // model's focus holds, not Qt's choice. That focus is no move of the person's: sent to
+    // the model, the entry a box had just refused was left again, and refused again, after
+    // every answer. While the procedure is still busy the focus follows at its next sync.
+    if (sent_ == applied_->load()) {
+      syncing_ = true;
+      follow_model_focus();
+      syncing_ = false;
+    }
     return;
   }
   if (!it || it->kind == ControlKind::Radio || it->kind == ControlKind::Tab || !it->focusable) return;

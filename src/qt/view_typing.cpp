@@ -15,7 +15,10 @@ QWidget* WindowView::build_entry(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* e = new Entry(entry_chars(c->picture), digits_picture(c->picture), parent);
   if (const int n = c->max_length()) e->setMaxLength(n);  // typing stops at the field's width
-  if (numeric_picture(c->picture)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (numeric_picture(c->picture)) {
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->whole_on_double_click = true;
+  }
   item.edit = e;
   return e;
 }

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStringListModel>
 #include <QPainter>
 #include <QPointer>
@@ -165,6 +166,14 @@ class Sheet : public QTabWidget {
 class Entry : public QLineEdit {
  public:
   Entry(int chars, bool digits, QWidget* parent) : QLineEdit(parent), chars_(chars), digits_(digits) {}
+  // A number entry selects its whole figure on a double-click, as Windows programs do: Qt
+  // selects a word, which in "0.00000" is the "0" before the point, and what was typed
+  // then went in front of the rest ("2.37.00000").
+  bool whole_on_double_click = false;
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QLineEdit::mouseDoubleClickEvent(e);
+    if (whole_on_double_click && e->button() == Qt::LeftButton) selectAll();
+  }
   QSize sizeHint() const override {
     QSize s = QLineEdit::sizeHint();
     if (chars_ <= 0) return s;

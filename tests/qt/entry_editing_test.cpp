@@ -1,18 +1,21 @@
 // Editing entries under the Qt driver: a spin box entered by Tab has its whole text
 // selected as an entry has, and a list's locator entry takes typing, Ctrl+A and Backspace
 // as any entry does while the list follows what it holds. A window opens with the
-// keyboard focus where the window model put it.
+// keyboard focus where the window model put it, and finds it there again after a box; a
+// refused figure is refused once, and a double-click selects a number entry's whole figure.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
 #include "lien_windows.hpp"
 #include "qt_helpers.hpp"
@@ -215,6 +219,152 @@ TEST(QtEntryEditing, TheKeyboardFocusOpensWhereTheModelPutIt) {
       << (v->window().focus() ? v->window().focus()->equate() : std::string("(none)"));
   v->close();
   ASSERT_TRUE(p.wait_end(10000));
+}
+
+// A figure typed wrong and left by a click on the next entry is refused once: whichever way
+// the box is answered (Enter, its OK button, Escape), the focus is back on the entry with
+// its text selected and no further box follows (the box's own focus change was taken for
+// another click away, and each answer raised it again). A double-click in a number entry
+// selects the whole figure, not the digits before its point.
+TEST(QtEntryEditing, ARefusedFigureIsRefusedOnceAndTheEntryGivenBackSelected) {
+  rt::Decimal<15, 5> price;
+  rt::Text<10> code;
+  Procedure p([&] {
+    ui::Window w("Line Item Information");
+    w.add(ControlKind::Prompt, "?PricePrompt", "Unit &Price:").place(4, 6, 40, 10);
+    w.add(ControlKind::Entry, "?Price").bind(rt::ref(price)).pict("@n-14.5").place(48, 4, 70, 12);
+    w.add(ControlKind::Prompt, "?CodePrompt", "Cost &Code:").place(4, 22, 40, 10);
+    w.add(ControlKind::Entry, "?Code").bind(rt::ref(code)).pict("@s10").place(48, 20, 70, 12);
+    w.add(ControlKind::Button, "?OK", "OK").place(48, 40, 40, 14);
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Line Item Information");
+  ASSERT_NE(v, nullptr);
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Price"));
+  auto* other = qobject_cast<QLineEdit*>(v->widget("?Code"));
+  ASSERT_TRUE(entry && other);
+  ASSERT_TRUE(pump_until([&] { return entry->hasFocus() && Gui::instance()->caught_up(); }));
+  QTest::mouseClick(other, Qt::LeftButton);
+  ASSERT_TRUE(pump_until([&] { return other->hasFocus() && Gui::instance()->caught_up(); }));
+  // The figure's first digit double-clicked: the whole figure is selected, and typing replaces it.
+  QTest::mouseDClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - entry->fontMetrics().horizontalAdvance("0.00000") - 4,
+                                                        entry->height() / 2));
+  ASSERT_TRUE(pump_until([&] { return entry->hasFocus() && Gui::instance()->caught_up(); }));
+  EXPECT_EQ(entry->selectedText().trimmed().toStdString(), entry->text().trimmed().toStdString());
+  QTest::keyClicks(entry, "2.37");
+  EXPECT_EQ(entry->text().trimmed().toStdString(), "2.37");
+
+  const auto boxes_shown = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) ++n;
+    return n;
+  };
+  enum class Answer { Enter, Click, Escape };
+  for (const Answer answer : {Answer::Enter, Answer::Click, Answer::Escape}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    QTest::keyClick(entry, Qt::Key_End);
+    QTest::keyClicks(entry, ".5");
+    const QString wrong = entry->text().trimmed();
+    QTest::mouseClick(other, Qt::LeftButton);
+    auto* box = top_level<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle().toStdString(), "Invalid Entry");
+    EXPECT_NE(box->text().indexOf("is not a number"), -1) << box->text().toStdString();
+    if (answer == Answer::Enter) {
+      box->grab().save(screenshot_path("entry_refused_figure_box.png"));
+      QTest::keyClick(box, Qt::Key_Return);
+    } else if (answer == Answer::Click) {
+      QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    } else {
+      QTest::keyClick(box, Qt::Key_Escape);
+    }
+    // The desktop gives the window the activation back, Qt the focus to where it was.
+    ASSERT_TRUE(pump_until([&] { return boxes_shown() == 0; }));
+    v->activateWindow();
+    pump(300);
+    EXPECT_EQ(boxes_shown(), 0) << "the refusal came back";
+    if (auto* again = top_level<QMessageBox>(10)) again->buttons().value(0)->click();
+    ASSERT_TRUE(pump_until([&] { return boxes_shown() == 0 && Gui::instance()->caught_up(); }));
+    EXPECT_TRUE(entry->hasFocus()) << "the focus is on "
+                                   << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                   : std::string("(none)"))
+                                   << ", the model's on "
+                                   << (v->window().focus() ? v->window().focus()->equate() : std::string("(none)"));
+    EXPECT_EQ(entry->text().trimmed(), wrong);
+    EXPECT_EQ(entry->selectedText().trimmed(), wrong);
+    if (answer == Answer::Enter) v->QWidget::window()->grab().save(screenshot_path("entry_refused_figure_after.png"));
+    // Typed over, the figure is taken.
+    QTest::keyClicks(entry, "2.37");
+  }
+  QTest::mouseClick(other, Qt::LeftButton);
+  QTest::keyClicks(other, "0100");
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(price, (rt::Decimal<15, 5>("2.37")));
+  EXPECT_EQ(code.clipped(), "0100");
+}
+
+// A button whose press asks a question and then hands the focus and the default to another
+// (a file written: Close now answers Enter): the box's answer by Enter gives the window its
+// focus back where the procedure put it, and the next Enter presses Close. Qt's own focus
+// return to the pressed button, when the box closed, was taken for the person's and
+// each Enter pressed the button again.
+TEST(QtEntryEditing, AfterABoxTheFocusIsWhereTheProcedurePutItNotWhereQtHadIt) {
+  std::vector<std::string> pressed;
+  std::mutex m;
+  Procedure p([&] {
+    ui::Window w("Write the File");
+    w.add(ControlKind::Prompt, "?NamePrompt", "&Name:").place(4, 6, 40, 10);
+    w.add(ControlKind::Entry, "?Name").place(48, 4, 70, 12);
+    w.add(ControlKind::Button, "?Generate", "Generate").make_default().place(48, 24, 40, 14);
+    w.add(ControlKind::Button, "?Cancel", "Cancel").place(92, 24, 40, 14);
+    while (w.accept()) {
+      if (w.event() != ui::Event::Accepted) continue;
+      {
+        const std::lock_guard<std::mutex> lock(m);
+        pressed.emplace_back(w.field());
+      }
+      if (w.field() == "?Generate") {
+        ui::message("The file is written.", "Written");
+        w.control("?Generate").is_default = false;
+        auto& close = w.control("?Cancel");
+        close.text = "Close";
+        close.is_default = true;
+        w.select("?Cancel");
+        w.display();
+      } else if (w.field() == "?Cancel") {
+        break;
+      }
+    }
+  });
+  WindowView* v = view("Write the File");
+  ASSERT_NE(v, nullptr);
+  auto* generate = qobject_cast<QPushButton*>(v->widget("?Generate"));
+  auto* close = qobject_cast<QPushButton*>(v->widget("?Cancel"));
+  ASSERT_TRUE(generate && close);
+  ASSERT_TRUE(take_focus(generate));
+  QTest::keyClick(generate, Qt::Key_Return);
+  auto* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_TRUE(pump_until([&] { return !box->isVisible(); }));
+  v->activateWindow();  // as the desktop does when the box closes
+  ASSERT_TRUE(pump_until([&] { return close->hasFocus() && close->text() == "Close" && Gui::instance()->caught_up(); }))
+      << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+  EXPECT_TRUE(close->isDefault());
+  EXPECT_FALSE(generate->isDefault());
+  v->QWidget::window()->grab().save(screenshot_path("default_moved_after_box.png"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  if (auto* again = top_level<QMessageBox>(300)) {
+    ADD_FAILURE() << "Enter pressed Generate again";
+    again->buttons().value(0)->click();
+    Gui::instance()->close_down();
+  }
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(pressed, (std::vector<std::string>{"?Generate", "?Cancel"}));
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST(PreviewKitSettings, WithNoCompanyOpenTheSettingsGoToThePersonsFolderNotTheC
   fs::current_path(before);
   if (old_config) ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_TRUE(fs::is_empty(work));
-  EXPECT_EQ(klv::rt::IniFile((config / "klvap" / "CPCSRPTS.INI").string()).get("~KLVAP.TXT", "Zoom"), "125");
+  EXPECT_FALSE(klv::rt::IniFile((config / "klvap" / "CPCSRPTS.INI").string()).get("~KLVAP.TXT", "Width").empty());
   fs::remove_all(work);
   fs::remove_all(config);
 }
@@ -244,48 +244,72 @@ TEST_F(PreviewKit, ButtonsWithoutFlagOrCaptionAreLeftOutAndPrintAnswersOne) {
   EXPECT_EQ(work, pages.files);
 }
 
-TEST_F(PreviewKit, ItsSectionKeepsThePlaceAndZoomAndAnEmptySectionKeepsNothing) {
+// The section keeps the window's place, not the zoom: a zoom chosen in one preview (the
+// continuation sheets') opened every later preview of the library at it.
+TEST_F(PreviewKit, ItsSectionKeepsThePlaceNotTheZoomAndAnEmptySectionKeepsNothing) {
   Pages pages({1});
   {
     BoxDriver script;
-    script.resize(600, 400).press(peq::ZOOM_IN).press(peq::EXIT);
+    script.resize(600, 400).press(peq::ZOOM_OUT).press(peq::ZOOM_OUT).press(peq::EXIT);
     previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
     script.verify_done();
   }
-  EXPECT_EQ(ini().get("~KLVAP.TXT", "Zoom"), "125");
   EXPECT_EQ(ini().get("~KLVAP.TXT", "Width"), "600");
   EXPECT_EQ(ini().get("~KLVAP.TXT", "Height"), "400");
   {
-    // No bit: the kept zoom and place; bit 8h: the zoom passed.
+    // No bit: the zoom passed, in the place kept; bit 8h: the zoom passed; bit 10h: page width.
     BoxDriver script;
     script.then([](Window& w) {
-            EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "125%");
+            EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "100%");
             EXPECT_EQ(w.place.width, 600);
             EXPECT_EQ(w.place.height, 400);
           })
+        .press(peq::ZOOM_IN)
         .press(peq::EXIT);
     previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
     call.bits = previewkit::PREVIEW_AT_ZOOM;
     script.then([](Window& w) { EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "50%"); }).press(peq::EXIT);
     previewkit::PRINTPREVIEW(pages.files, 50, report, work, call);
+    call.bits = previewkit::PREVIEW_PAGE_WIDTH;
+    script.press(peq::ZOOM_OUT).press(peq::EXIT);
+    previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
+    call.bits = 0;
+    script.then([](Window& w) { EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "100%"); }).press(peq::EXIT);
+    previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
     script.verify_done();
   }
   // The purchase orders keep their own section; an empty section writes nothing.
-  call.bits = 0;
   call.section = "~KLVPO.TXT";
   {
     BoxDriver script;
-    script.then([](Window& w) { EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "100%"); }).press(peq::EXIT);
+    script.resize(700, 450).press(peq::EXIT);
     previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
     call.section = "";
-    script.press(peq::ZOOM_OUT).press(peq::EXIT);
+    script.resize(800, 500).press(peq::EXIT);
     previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
     script.verify_done();
   }
-  EXPECT_EQ(ini().get("~KLVPO.TXT", "Zoom"), "100");
-  EXPECT_EQ(ini().get("~KLVAP.TXT", "Zoom"), "50");
+  EXPECT_EQ(ini().get("~KLVPO.TXT", "Width"), "700");
+  EXPECT_EQ(ini().get("~KLVAP.TXT", "Width"), "600");
   // Nothing to show: no window, nothing kept.
   EXPECT_EQ(previewkit::PRINTPREVIEW({}, 100, report, work, call), 0);
+}
+
+// Enter in the page box of a one-page preview (its next-page buttons disabled) shows the
+// page and leaves the focus there; Enter on a zoom button does not zoom.
+TEST_F(PreviewKit, EnterNeverChangesTheZoom) {
+  Pages pages({1});
+  BoxDriver script;
+  const auto unchanged = [](Window& w) {
+    EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "100%");
+    ASSERT_NE(w.focus(), nullptr);
+    EXPECT_EQ(w.focus()->equate(), peq::GO_TO);
+  };
+  script.key(klv::ui::Key::Enter).then(unchanged).key(klv::ui::Key::Enter).then(unchanged).key(klv::ui::Key::Enter).then(unchanged);
+  script.key(peq::ZOOM_OUT, klv::ui::Key::Enter).key(peq::ZOOM_IN, klv::ui::Key::Enter).key(peq::PAGE_WIDTH, klv::ui::Key::Enter);
+  script.then([](Window& w) { EXPECT_EQ(w.control(peq::ZOOM_TEXT).text, "100%"); }).press(peq::EXIT);
+  previewkit::PRINTPREVIEW(pages.files, 100, report, work, call);
+  script.verify_done();
 }
 
 // ---- the e-mailer

@@ -177,18 +177,29 @@ int Previewer::run() {
   tool(ui::ControlKind::Button, eq::PREVIOUS, "<", 18, "Previous page (PgUp)").hot_key(ui::Key::PgUp);
   // The page box takes digits only (other keys are refused without a word), so it never
   // holds a text to refuse and the preview always closes.
+  // Enter there shows the page typed and leaves the focus where it is: it never moves on to
+  // the next button (with the page buttons disabled on a one-page preview, the next Enter
+  // zoomed out).
   tool(ui::ControlKind::Entry, eq::GO_TO, "", 22, "Page to show: type its number and press Enter")
       .bind(rt::ref(goto_))
       .pict("@s5")
+      .alert(ui::Key::Enter)
       .digits_only = true;
   tool(ui::ControlKind::String, eq::PAGE_TEXT, "", 46, "");
   tool(ui::ControlKind::Button, eq::NEXT, ">", 18, "Next page (PgDn)").hot_key(ui::Key::PgDn);
   tool(ui::ControlKind::Button, eq::LAST, ">|", 18, "Last page (Ctrl+End)").hot_key(ui::Key::Ctrl + ui::Key::End);
   x += 6;
-  tool(ui::ControlKind::Button, eq::ZOOM_OUT, "-", 18, "Zoom out (Ctrl+Minus)").hot_key(ui::Key::Ctrl + ui::Key::Minus);
+  // The zoom changes by its buttons' click, Space or keys only: Enter on them does nothing.
+  tool(ui::ControlKind::Button, eq::ZOOM_OUT, "-", 18, "Zoom out (Ctrl+Minus)")
+      .hot_key(ui::Key::Ctrl + ui::Key::Minus)
+      .alert(ui::Key::Enter);
   tool(ui::ControlKind::String, eq::ZOOM_TEXT, "", 34, "");
-  tool(ui::ControlKind::Button, eq::ZOOM_IN, "+", 18, "Zoom in (Ctrl+Plus)").hot_key(ui::Key::Ctrl + ui::Key::Equals);
-  tool(ui::ControlKind::Button, eq::PAGE_WIDTH, "&Width", 30, "Fit the page's width (Ctrl+W)").hot_key(ui::Key::Ctrl + 'W');
+  tool(ui::ControlKind::Button, eq::ZOOM_IN, "+", 18, "Zoom in (Ctrl+Plus)")
+      .hot_key(ui::Key::Ctrl + ui::Key::Equals)
+      .alert(ui::Key::Enter);
+  tool(ui::ControlKind::Button, eq::PAGE_WIDTH, "&Width", 30, "Fit the page's width (Ctrl+W)")
+      .hot_key(ui::Key::Ctrl + 'W')
+      .alert(ui::Key::Enter);
   x += 6;
   auto& print = tool(ui::ControlKind::Button, eq::PRINT, "&Print", 30, "Print the report (Ctrl+P)");
   print.hot_key(ui::Key::Ctrl + 'P');
@@ -249,6 +260,17 @@ int Previewer::run() {
         show(w);
         // The page box takes the keyboard, its number selected: digits typed replace it.
         w.select(eq::GO_TO);
+        break;
+      case ui::Event::PreAlertKey:
+        // Enter has no action of its own in the page box or on a zoom button.
+        if (w.keycode() == ui::Key::Enter) w.cycle();
+        break;
+      case ui::Event::AlertKey:
+        if (f == eq::GO_TO && w.keycode() == ui::Key::Enter) {
+          w.update(eq::GO_TO);
+          go(w, typed_page());
+          w.select(eq::GO_TO);
+        }
         break;
       case ui::Event::NewSelection:
         if (f == eq::THUMBNAILS) go(w, w.control(eq::THUMBNAILS).selected);

@@ -145,15 +145,10 @@ int PRINTPREVIEW(const PageQueue& pages, int zoom, const report::Report& rpt, Pa
       o.place = {*x, *y, *w, *h, ini_number(*ini, call.section, "Maximized").value_or(0) == 1};
     }
   }
-  if (call.bits & PREVIEW_PAGE_WIDTH) {
-    o.page_width = true;
-  } else if (!(call.bits & PREVIEW_AT_ZOOM) && ini) {
-    if (ini_number(*ini, call.section, "PageWidth").value_or(0) == 1) {
-      o.page_width = true;
-    } else if (auto z = ini_number(*ini, call.section, "Zoom")) {
-      o.zoom = std::clamp(*z, report::PREVIEW_ZOOMS[0], report::PREVIEW_ZOOMS[std::size(report::PREVIEW_ZOOMS) - 1]);
-    }
-  }
+  // Each preview opens at the size its caller asks for: a zoom chosen in one preview is
+  // not kept for the next (the section is shared by every report of the library, so a
+  // zoom-out in one sheet's preview opened the aging and the 1099 forms at 25 %).
+  if (call.bits & PREVIEW_PAGE_WIDTH) o.page_width = true;
 
   const int answer = report::preview(pages, o);
 
@@ -163,8 +158,6 @@ int PRINTPREVIEW(const PageQueue& pages, int zoom, const report::Report& rpt, Pa
     ini->put(call.section, "Width", std::to_string(o.place.width));
     ini->put(call.section, "Height", std::to_string(o.place.height));
     ini->put(call.section, "Maximized", o.place.maximized ? "1" : "0");
-    ini->put(call.section, "Zoom", std::to_string(o.zoom));
-    ini->put(call.section, "PageWidth", o.page_width ? "1" : "0");
   }
   if (answer == 1) work = pages;
   return answer == 1 ? 1 : 0;

@@ -91,8 +91,7 @@ inline constexpr long PREVIEW_NO_PRINT = 0x40;    // no Print button
 
 // The zoom and option bits from the user's zoom setting (GLO:PreviewZoom): 1 opens in the
 // page-width view (bit 10h) at 100; 2 and more open at that zoom (bit 8h), a 2 being
-// turned into 100 in the setting itself; 0 opens at 100 or where the user last left the
-// previewer. `no_print` adds bit 40h.
+// turned into 100 in the setting itself; 0 opens at 100. `no_print` adds bit 40h.
 std::pair<int, long> preview_zoom(klv::rt::Byte& setting, bool no_print);
 
 struct PreviewButton {
@@ -107,7 +106,7 @@ struct PreviewCall {
   long mode = 76;                   // the reports' positional option value; no effect here
   long bits = 0;                    // PREVIEW_AT_ZOOM, PREVIEW_PAGE_WIDTH, PREVIEW_NO_PRINT
   std::string ini_file = "CPCSRPTS.INI";
-  // The ini section that keeps the window's place and zoom ("~KLVAP.TXT", "~KLVPO.TXT");
+  // The ini section that keeps the window's place ("~KLVAP.TXT", "~KLVPO.TXT");
   // empty: nothing is read or kept.
   std::string section;
   std::vector<PreviewButton> buttons;
@@ -115,9 +114,9 @@ struct PreviewCall {
   std::function<std::vector<std::string>()> printers;
 };
 
-// Shows the pages in the previewer, titled with the report's title. Without bit 8h or
-// 10h the previewer opens at the zoom kept in the section (the zoom passed when none is
-// kept). The window's place and the zoom the user left it at are written to the section.
+// Shows the pages in the previewer, titled with the report's title, at the zoom passed (bit
+// 10h: the page-width view). The zoom the user chose is not kept: every preview opens at
+// the size it was made for. The window's place is written to the section and read again.
 // Answers 1 when the user chose to print (the pages are then copied to `work`, the queue
 // the caller prints from), 0 otherwise; an empty queue shows nothing and answers 0.
 int PRINTPREVIEW(const PageQueue& pages, int zoom, const klv::report::Report& report, PageQueue& work,

@@ -334,7 +334,10 @@ TEST_F(Services, VouchersOfTheJournalGoToTheirVendorsWithTheStoredPdf) {
     ASSERT_EQ(list.row_count(), 2);
     EXPECT_EQ(list.row_text(1), "(7) Acme Supply | EFT5001 | ar@acme.example | Sent");
     EXPECT_EQ(list.row_text(2), "(8) No Mail Co | EFT5002 |  | Not sent: no e-mail address");
-  }).press("?Close");
+    // The window opens on its Close button: Enter closes it.
+    ASSERT_NE(w.focus(), nullptr);
+    EXPECT_EQ(w.focus()->equate(), "?Close");
+  }).key(klv::ui::Key::Enter);
   klvpr::EMAILVOUCHERS();
   s.verify_done();
   ASSERT_EQ(server.messages.size(), 1u);

@@ -129,6 +129,8 @@ struct ResultWindow : klv::abc::WindowManager {
     window = &w;
     CancelControl = "?Close";
     Open();
+    // A window to read and close: the focus on Close, so Enter closes it.
+    w.select("?Close");
     return Level::Benign;
   }
 };

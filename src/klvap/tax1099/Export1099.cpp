@@ -372,9 +372,16 @@ void Export1099() {
     klv::ui::message(r.error + "|No file was written.", "Text File Not Created", klv::ui::MessageIcon::Exclamation);
     return;
   }
+  // The folder holding the files is shown, as a file manager shows a file picked out in it;
+  // the file itself is not opened (nobody asked to). A folder that cannot be shown adds one
+  // sentence to the box that follows, never a box of its own.
+  const fs::path shown_folder = r.files.front().parent_path().empty() ? fs::path(".") : r.files.front().parent_path();
+  const bool shown = ShellOpen(shown_folder.string()) > 32;
+  const std::string unshown =
+      shown ? "" : "||The folder could not be shown on the desktop; the file is in " + shown_folder.string() + ".";
   if (r.files.size() == 1) {
     klv::ui::message("A text file has been created for uploading 1099-" + type + " information to the|IRS website. The "
-                     "filename is:|     " + r.files[0].string() + NotesText(r.notes),
+                     "filename is:|     " + r.files[0].string() + NotesText(r.notes) + unshown,
                      "Text File Created");
   } else {
     std::string text = "Text files for uploading 1099-" + type +
@@ -383,10 +390,9 @@ void Export1099() {
                        std::to_string(r.payees) + " vendors, the system has created the following " +
                        std::to_string(r.files.size()) + " text files|for uploading:";
     for (const auto& f : r.files) text += "|     " + f.string();
-    text += NotesText(r.notes);
+    text += NotesText(r.notes) + unshown;
     klv::ui::message(text, "Text Files Created");
   }
-  OpenWithShell(nullptr, r.files.front().string());
 }
 
 }  // namespace klvap::tax1099

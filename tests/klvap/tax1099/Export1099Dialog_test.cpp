@@ -116,9 +116,30 @@ TEST_F(Export1099Dialog, TheTypeChoosesItsNameAndTheHeaderRowAndGenerateWritesTh
   EXPECT_NE(text.find("\r\n1099-NEC,2025,EIN,"), std::string::npos);
   EXPECT_NE(text.find(",SSN,123456789,I,,,Pat,,Oakes,,US,"), std::string::npos);  // a person
   EXPECT_NE(text.find(",N,1234.50,N,,"), std::string::npos);
+  // The desktop is given the file's folder to show, not the file to open.
   std::string shown;
   std::getline(std::ifstream(opened), shown);
-  EXPECT_EQ(shown, file.string());
+  EXPECT_EQ(shown, out.string());
+}
+
+// A desktop with no program for the folder: the completion box says so in one sentence and
+// no second box follows it.
+TEST_F(Export1099Dialog, AFolderTheDesktopCannotShowAddsOneSentenceAndNoSecondBox) {
+  const fs::path failing = root / "failing.sh";
+  std::ofstream(failing) << "#!/bin/sh\nexit 4\n";
+  fs::permissions(failing, fs::perms::owner_all);
+  klvap::SetShellOpener(failing.string());
+  ScriptDriver s;
+  s.expect_window("1099 File Export")
+      .choose("?FileType", 2)
+      .type("?TargetFolder", out.string())
+      .type("?TaxYear", "2025")
+      .press("?Generate")
+      .answer("&OK", "could not be shown on the desktop; the file is in " + out.string() + ".")
+      .close_window();
+  klvap::tax1099::Export1099Dialog();
+  s.verify_done();
+  EXPECT_TRUE(fs::exists(out / "2025-1099-NEC.csv"));
 }
 
 TEST_F(Export1099Dialog, WithoutAYearFromTheDeskItTakesTheDesksYear) {

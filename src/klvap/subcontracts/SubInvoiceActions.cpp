@@ -148,6 +148,8 @@ void Form::VendorFromCostLine() {
 void Form::CheckInsurance() {
   if (AcceptAll) return;
   ShowInsurance();
+  // The subcontractor's id and name stand in the form behind the warnings, not after them.
+  if (w_.is_open()) w_.display();
   subcontracts::WarnInsuranceExpiring(APV, klv::rt::today());
   if (!SubInvoiceSaved) {
     B.InsBackChargeRate = subcontracts::WarnInsuranceExpired(APV, klv::rt::today());

@@ -260,6 +260,27 @@ TEST_F(UpdateAPSubInvoiceTest, EveryWayOfChoosingTheSubcontractorFillsItsDefault
   }
 }
 
+// The subcontractor's id and name already stand in the form while its insurance warning
+// asks (the name box was blank behind the box).
+TEST_F(UpdateAPSubInvoiceTest, TheSubcontractorsNameShowsWhileItsInsuranceWarningAsks) {
+  APVENDOR.clear();
+  APV.VendorID = 9;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.WCompCompliance = "N";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:VENDORID", "9")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(w.control("?APIB:VENDORID").shown()), "9");
+        EXPECT_EQ(clip(w.control("?LOCALVENDORNAME").shown()), "Beta Lighting");
+      })
+      .answer("&No", "non-compliant")
+      .press("?CANCEL");
+  run_sub_form(InsertRecord);
+  script.verify_done();
+}
+
 TEST_F(UpdateAPSubInvoiceTest, AssigningAnotherSubcontractorToTheCostLineAsks) {
   batch_in_buffer();
   BoxDriver script;

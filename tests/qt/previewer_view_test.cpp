@@ -128,9 +128,19 @@ TEST(PreviewerView, AOnePagePreviewAfterABoxOpensWithThePageBoxFocused) {
   ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up() && v->isActiveWindow(); }));
   pump(200);
   EXPECT_EQ(v->focusWidget(), box) << (v->focusWidget() ? v->focusWidget()->objectName().toStdString() : "none");
-  QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Return);
-  QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Return);
-  pump_until([] { return Gui::instance()->caught_up(); });
+  // Enter after Enter, each taken before the next as a person's are: the focus stays in the
+  // page box (the next-page buttons of one page are disabled; it moved on to "Zoom Out",
+  // and the next Enters zoomed out).
+  auto* zoom_text = qobject_cast<QLabel*>(v->widget(report::preview_equates::ZOOM_TEXT));
+  ASSERT_NE(zoom_text, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Return);
+    pump_until([] { return Gui::instance()->caught_up(); });
+    pump(50);
+    EXPECT_EQ(v->focusWidget(), box) << i << " " << (v->focusWidget() ? v->focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(zoom_text->text().toStdString(), "100%") << i;
+  }
+  v->grab().save(screenshot_path("previewer_one_page_after_enters.png"));
   QTest::keyClick(v->focusWidget() ? v->focusWidget() : box, Qt::Key_Escape);
   EXPECT_TRUE(proc.wait_end());
   EXPECT_EQ(zoom, "100");

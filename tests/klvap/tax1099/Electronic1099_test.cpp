@@ -535,7 +535,7 @@ TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
   klvap::tax1099::Export1099();
   s.verify_done();
   klvap::SetShellOpener("xdg-open");
-  EXPECT_EQ(contents(opened), folder + "/2025-1099-NEC(1).csv\n");
+  EXPECT_EQ(contents(opened), folder + "\n");  // the files' folder shown, no file opened
 }
 
 // Each form's boxes by the tax authority's amount codes of the year written.

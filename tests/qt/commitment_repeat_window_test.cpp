@@ -2,7 +2,8 @@
 // invoice after another, as the clerk sees it: while "Changing a Commitment Detail" is open
 // over an invoice, the name box beside the subcontractor shows the invoice's subcontractor;
 // after OK (F10) saves the invoice, the next one starts with its own proof reference, no
-// commitment lines and blank totals under them. Both windows are kept as pictures
+// commitment lines and blank totals under them, its first field focused also when the save
+// asked its questions first. Both windows are kept as pictures
 // (procedure_UpdateAPSubInvoiceCommitment_detail.png, _repeat.png).
 #include <gtest/gtest.h>
 
@@ -16,8 +17,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -118,7 +121,13 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
   EXPECT_EQ(name->currentText().toStdString(), vendor) << "first by name: " << first_by_name;
   QScreen* desktop = QGuiApplication::primaryScreen();
   desktop->grabWindow(0).save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_detail.png"));
-  QTest::keyClick(detail->findChild<QLineEdit*>("?POD:TOTALTHISINVOICE"), Qt::Key_F10);
+  // Billed past the line's budget: the save asks "Confirm OverBilling" below.
+  auto* this_invoice = detail->findChild<QLineEdit*>("?POD:TOTALTHISINVOICE");
+  ASSERT_NE(this_invoice, nullptr);
+  ASSERT_TRUE(take_focus(this_invoice));
+  this_invoice->selectAll();
+  QTest::keyClicks(this_invoice, "140000.00");
+  QTest::keyClick(this_invoice, Qt::Key_F10);
   ASSERT_TRUE(pump_until([] { return Gui::instance()->find_view("Changing a Commitment Detail") == nullptr; }));
   settle();
   EXPECT_EQ(name->currentText().toStdString(), vendor);
@@ -133,7 +142,28 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
   change->setFocus();
   settle();
   QTest::keyClick(change, Qt::Key_F10);
+  // The save's boxes answered ("Confirm OverBilling" among them), the desktop gives the form
+  // the activation back, and Qt its focus to the button F10 was pressed on: the next invoice
+  // still starts on its first field, where typing goes.
+  std::vector<std::string> asked;
+  pump_until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->buttons().empty()) {
+        asked.push_back(box->windowTitle().toStdString());
+        box->buttons().value(0)->click();
+        pump(50);
+        form->activateWindow();
+      }
+    return Gui::instance()->caught_up() && !asked.empty() && top_level<QMessageBox>(10) == nullptr;
+  });
   settle();
+  std::string titles;
+  for (const auto& t : asked) titles += t + "; ";
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Confirm OverBilling"), asked.end()) << titles;
+  pump_until([&] { return po->hasFocus(); }, 2000);
+  EXPECT_TRUE(po->hasFocus()) << "the focus is on "
+                              << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                              : std::string("(none)"));
   ASSERT_EQ(Gui::instance()->views().size(), 1u);
   EXPECT_NE(header->title().toStdString(), saved_reference.toStdString());  // the next invoice's own proof reference
   EXPECT_EQ(po->text(), "");

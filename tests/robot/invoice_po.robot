@@ -19,9 +19,9 @@ select ?Browse:1 #1
 press ?Select:2
 expect text ?APIB:PURCHASEORDERID:2 "24004"
 tick ?MARK100PERCENT
-# Every line of the order billed in full; the last column is the line's tax and shipping.
+# Every line of the order billed in full.
 select ?LIST #3
-expect text ?LIST "(M-01500) Temporary Facilities | 81.0000 | 81.0000 | 102.780 | 8,325.18 | 603.58"
+expect text ?LIST "(M-01500) Temporary Facilities | 81.0000 | 81.0000 | 102.780 | 8,325.18 | 8,928.76"
 type ?APIB:INVOICENO "RB-PO1"
 press ?OK
 # Saved; the form stands on the next new invoice of the batch, left unsaved.

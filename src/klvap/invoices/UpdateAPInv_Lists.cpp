@@ -105,8 +105,7 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   POLines.AddField("POD:QtyThisInvoice");
   POLines.AddField("POD:PriceThisInvoice");
   POLines.AddField("POD:PreTaxThisInvoice");
-  // What the line bills beyond its pre-tax amount: its tax and shipping, not its total.
-  POLines.AddField([] { return Value(klv::rt::Dec(POD.TotalThisInvoice - POD.PreTaxThisInvoice)); });
+  POLines.AddField("POD:TotalThisInvoice");
   POLines.SetColumnOrder(1, "UPPER(POD:Description)");
   invoice_notes::AddSendToButton(
       POLines, w, "?SENDTO", poTab, "?LIST",

@@ -94,8 +94,9 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   // PO lines
   w.add(ControlKind::Check, "?MARK100PERCENT", "Mark as Fully Received", &poTab).bind(klv::rt::ref(Mark100Percent));
   w.add(ControlKind::List, "?LIST", "", &poTab)
-      .list_format("200L(2)|M~Description~@s30@60R(2)|M~Not Rec'd~@n-14.4b@60R(2)|M~This Inv.~@n-14.4b@"
-                   "56R(2)|M~Unit Cost~@n-14.3b@60R(2)|M~Ext. Cost~@n-15.2b@70R(2)|M~Tax & Shipping~@n-15.2b@");
+      .list_format("200L(2)|M~Description~@s30@[60R(2)|M~Not Rec'd~@n-14.4b@](60)|M~Quantity~"
+                   "[60R(2)|M~This Inv.~@n-14.4b@](60)|M~Rec'd~56R(2)|M~Unit Cost~@n-14.3b@60R(2)|M~Ext. Cost~@n-15.2b@"
+                   "[70R(2)|M~Tax & Shipping~@n-15.2b@](70)|M~Total Including~");
   POLines.AddSortOrder(PODETAIL.KeyPOID);
   POLines.AddRange("POD:POID", klv::rt::ref(APIB.POID));
   POLines.AddResetField(klv::rt::ref(APIB.POID));

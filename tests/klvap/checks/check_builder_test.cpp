@@ -268,11 +268,14 @@ TEST_F(BuilderTest, TwentyLinesCopiesAndCollation) {
     for (const auto& row : r) numbers.push_back(klv::rt::clip(row.CheckNumber.str()));
     EXPECT_EQ(numbers, k.numbers);
     EXPECT_EQ(Dec(ck::FirstCheck), Dec(1003));
-    // Slots 1-17 hold lines 1-17 in date order; lines 16-20 go to the continuation
-    // sheets once, however many copies.
+    // Slots 1-15 hold lines 1-15 in date order; lines 16-20 go to the continuation
+    // sheets once, however many copies, and their slots are left blank (a form showing
+    // more lines than the stub holds would print them twice).
     const auto& c = r[0];
     EXPECT_EQ(line(c, "Invoice", 1), "INV-101");
-    EXPECT_EQ(line(c, "Invoice", 17), "INV-117");
+    EXPECT_EQ(line(c, "Invoice", 15), "INV-115");
+    EXPECT_EQ(line(c, "Invoice", 16), "");
+    EXPECT_EQ(line(c, "Invoice", 17), "");
     EXPECT_EQ(Dec(c.TotalNetAmount), Dec(200));
     ASSERT_EQ(ck::ContinuationQueue.records(), 5);
     EXPECT_EQ(ck::ContinuationQueue.at(1).InvoiceNo, "INV-116");

@@ -421,6 +421,22 @@ TEST_F(BuilderTest, SubcontractStubAndRetentionTexts) {
   EXPECT_EQ(Dec(c.TotalSummary), Dec(1250));
   EXPECT_EQ(Dec(c.RemainderAmount), Dec(4250));
   EXPECT_EQ(klv::rt::clip(c.Remainder.str()), "REMAINDER");
+
+  // Beside a summary of one line the second goes to the continuation sheet only: its slot is
+  // blank, so a form showing more lines than the summary stub holds prints it once.
+  ck::SummaryStubLineCapacity = 1;
+  ck::FirstCheck = 1001;
+  ck::ContinuationQueue.free();
+  ck::CreateAPCPrint(0);
+  const auto again = rows();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(line(again[0], "Description", 1), "Progress billing 2");
+  EXPECT_EQ(line(again[0], "Description", 2), "");
+  EXPECT_EQ(amount(again[0], "NetAmount", 2), Dec(0));
+  EXPECT_EQ(Dec(again[0].TotalNetAmount), Dec(1250));
+  ASSERT_EQ(ck::ContinuationQueue.records(), 1);
+  EXPECT_EQ(klv::rt::clip(std::string(ck::ContinuationQueue.at(1).Description.view())), "Retention Pmt. (Job 100)");
+  ck::SummaryStubLineCapacity = 7;
 }
 
 TEST_F(BuilderTest, VoucherExpiryLinesAndDbaName) {

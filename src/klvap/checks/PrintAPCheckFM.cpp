@@ -1,10 +1,13 @@
 // The user-designed check form's run: the report object over the run's APCPRINT rows with
 // their vendor, job and cost code (the current and previous buffers, the company values the
 // dictionary binds), the run or design through the designed-form host, and the pass's
-// outcome from the pages made and the run PDF written.
+// outcome from the pages made and the run PDF written; what a form holds of a stub and what
+// it prints on checks only.
 #include "klvap/checks/PrintAPCheckFM.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,13 +80,97 @@ class CheckFormReport
     SnapshotFormReport::TakeRecord();
     record_ids.push_back(APCP.RecordID);
   }
+
+  // Set for a run of the vouchers pass: the form is printed without its check-only controls.
+  bool vouchers = false;
+
+  bool LoadReport() override {
+    if (!SnapshotFormReport::LoadReport()) return false;
+    if (vouchers) LeaveOffCheckOnlyControls(layout());
+    return true;
+  }
 };
 
+// The values of a stub line, by the stem of their field names (upper case).
+constexpr std::array<std::string_view, 10> kStubLineStems = {"INVOICE",  "DATE",    "DESCRIPTION", "GROSS",
+                                                             "DISCBKCHG", "RETAINED", "NOTPAID",     "DISCOUNT",
+                                                             "BACKCHARGE", "NETAMOUNT"};
+constexpr int kStubSlots = 17;
+
+// Marks in `shown` each stub line (1 to 17) an expression names a value of.
+void note_stub_lines(const std::string& expression, std::array<bool, kStubSlots + 1>& shown) {
+  const std::string text = klv::rt::upper(expression);
+  constexpr std::string_view prefix = "APCP:";
+  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    std::size_t p = at + prefix.size();
+    const std::size_t name_start = p;
+    while (p < text.size() && std::isalpha(static_cast<unsigned char>(text[p]))) ++p;
+    const std::string_view stem(text.data() + name_start, p - name_start);
+    const std::size_t digits_start = p;
+    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])) && p - digits_start < 3) ++p;
+    if (p == digits_start || std::find(kStubLineStems.begin(), kStubLineStems.end(), stem) == kStubLineStems.end())
+      continue;
+    const int line = std::stoi(text.substr(digits_start, p - digits_start));
+    if (line >= 1 && line <= kStubSlots) shown[static_cast<std::size_t>(line)] = true;
+  }
+}
+
+bool has_word(const std::string& text, std::string_view word) {
+  return klv::rt::upper(text).find(word) != std::string::npos;
+}
+
 }  // namespace
+
+int CheckFormStubLines(const klv::report::Layout& form) {
+  std::array<bool, kStubSlots + 1> shown{};
+  for (const auto& band : form.bands)
+    for (const auto& control : band.controls)
+      if (control.kind == klv::report::LayoutControlKind::Field) note_stub_lines(control.text, shown);
+  int lines = 0;
+  while (lines < kStubSlots && shown[static_cast<std::size_t>(lines + 1)]) ++lines;
+  return lines;
+}
+
+std::optional<int> CheckFormFileStubLines(std::string_view path) {
+  try {
+    return CheckFormStubLines(klv::report::load_layout(klv::report::native_path(path, DATAPATH.clipped())));
+  } catch (const klv::report::LayoutError&) {
+    return std::nullopt;
+  }
+}
+
+void LeaveOffCheckOnlyControls(klv::report::Layout& form) {
+  using Kind = klv::report::LayoutControlKind;
+  for (auto& band : form.bands) {
+    auto& controls = band.controls;
+    // The signature lines: a line drawn level, at most 0.4 inch over a signature caption it spans.
+    std::vector<const klv::report::LayoutControl*> captions;
+    for (const auto& c : controls)
+      if (c.kind == Kind::Text && has_word(c.text, "SIGNATURE")) captions.push_back(&c);
+    const auto signature_line = [&captions](const klv::report::LayoutControl& c) {
+      if (c.kind != Kind::Line || c.height != 0) return false;
+      return std::any_of(captions.begin(), captions.end(), [&c](const klv::report::LayoutControl* t) {
+        return c.y <= t->y + 50 && c.y >= t->y - 400 && c.x < t->x + t->width && t->x < c.x + c.width;
+      });
+    };
+    const auto check_only = [&](const klv::report::LayoutControl& c) {
+      if (c.font && c.font->face == klv::report::MICR_FACE) return true;
+      if (c.kind == Kind::Field && has_word(c.text, "APCP:MICRLINE")) return true;
+      if (c.kind == Kind::Text && (has_word(c.text, "SIGNATURE") || has_word(c.text, "PAY TO THE ORDER OF")))
+        return true;
+      return signature_line(c);
+    };
+    std::vector<klv::report::LayoutControl> kept;
+    for (const auto& c : controls)
+      if (!check_only(c)) kept.push_back(c);
+    controls = std::move(kept);
+  }
+}
 
 PassResult PrintAPCheckFM() {
   PassResult result;
   CheckFormReport r;
+  r.vouchers = FRB::REPORTEDITACTION == 0 && klv::rt::clip(PrintPass.str()) == "Vouchers";
   PDFFILENAME = RunPdfName();
   PdfRequested = 1;
   r.TakePreviewZoom();

@@ -10,11 +10,32 @@
 // "Check", deleted first and written from the pages whether they were printed or not;
 // FRB::REPORTEDITACTION is 0. The result tells the pass's outcome, its page count and the
 // APCP:RecordID of the rows printed on each page, in printing order.
+#include <optional>
+#include <string_view>
+
 #include "klvap/checks/CheckLayoutRun.hpp"
+#include "platform/report/layout.hpp"
 
 namespace klvap::checks {
 
+// In the vouchers pass the form's check-only controls are left off its pages
+// (LeaveOffCheckOnlyControls); the designer always shows the form whole.
 PassResult PrintAPCheckFM();
+
+// The stub lines a check form holds: how many of the stub's lines, from the first, it shows
+// a value of (the line's invoice, date, description or any of its amounts), at most the 17
+// of a check's print row. The form's lines, never a setting, are the stub's capacity.
+int CheckFormStubLines(const klv::report::Layout& form);
+
+// The same of the form file `path` (relative to the company folder, "\" or "/");
+// none when the file cannot be read as a layout.
+std::optional<int> CheckFormFileStubLines(std::string_view path);
+
+// What a check form prints on a check only, taken off the form for a voucher (as the
+// voucher faces of the built-in layouts have none of it): the MICR line (a field naming
+// APCP:MICRLine, or any control in the MICR face), the signature caption (a text holding
+// "SIGNATURE") with the line drawn just over it, and the "PAY TO THE ORDER OF" caption.
+void LeaveOffCheckOnlyControls(klv::report::Layout& form);
 
 // The desktop's "Design the Check Form": the designer opened on the company's user-designed
 // check form (its settings' check form file; a new form when they name none); a file that

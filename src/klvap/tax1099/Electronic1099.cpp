@@ -136,7 +136,7 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(639, 2, upper(s.state));
   r.put(641, 9, Digits(s.zip));
   r.put(650, 40, upper(s.contact));
-  r.put(690, 15, Digits(s.phone));
+  r.put(690, 15, PhoneDigits(s.phone));
   return r;
 }
 
@@ -388,7 +388,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   p.city = upper(clip(SYS.City.str()));
   p.state = upper(clip(SYS.State.str()));
   p.zip = zip9(SYS.Zip.str());
-  p.phone = Digits(SYS.Phone.str());
+  p.phone = PhoneDigits(SYS.Phone.str());
   p.code = code;
   const Dec minimum(SYS.MinimumAmount1099);
 
@@ -455,6 +455,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
     if (out.error = PayeeTinRefusal(who, APV.FederalID.str()); !out.error.empty()) return out;
     PayeePlace place;
     if (!PayeePlaceOf(APV, who, place, out.error)) return out;
+    if (out.error = PayeeCityZipRefusal(who, APV, place); !out.error.empty()) return out;
     if (place.kind != PayeePlace::Kind::UnitedStates) {
       // The free-format place of a foreign address: city, province or state, postal code
       // and country, in the 51 positions of the city, state and ZIP.
@@ -645,6 +646,25 @@ std::string Digits(std::string_view s) {
   for (char c : s)
     if (c >= '0' && c <= '9') d.push_back(c);
   return d;
+}
+
+std::string PhoneDigits(std::string_view phone) {
+  std::size_t end = 0;
+  while (end < phone.size() && !std::isalpha(static_cast<unsigned char>(phone[end])) && phone[end] != '#') ++end;
+  std::string d = Digits(phone.substr(0, end));
+  if (d.size() == 11 && d.front() == '1') d.erase(0, 1);
+  return d;
+}
+
+std::string PayeeCityZipRefusal(const std::string& who, const APVENDOR_Record& v, const PayeePlace& place) {
+  if (place.kind != PayeePlace::Kind::UnitedStates) return "";
+  const bool noCity = clip(AsciiText(v.City.str())).empty(), noZip = Digits(v.Zip.str()).empty();
+  if (!noCity && !noZip) return "";
+  const std::string missing = noCity && noZip ? "neither a city nor a ZIP code" : noCity ? "no city" : "no ZIP code";
+  const std::string fields = noCity && noZip ? "City and Zip" : noCity ? "City" : "Zip";
+  return who + " has " + missing + " in its address in the United States; the tax authority's files require both "
+               "there. Enter the vendor's " + fields + " (Accounts Payable Vendors, Change), or untag the vendor in "
+               "the 1099 Printing Options window to leave it out.";
 }
 
 std::string FileRunRefusal(int year) {

@@ -77,7 +77,8 @@ struct Electronic1099Outcome {
 // tagged has amounts for the year, or when a payee has an amount in a box its form has no
 // amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a federal
 // id not of nine digits, a foreign address too long for the record or an address in neither
-// the United States nor Canada nor a country stored on the vendor (PayeePlaceOf), a name
+// the United States nor Canada nor a country stored on the vendor (PayeePlaceOf), one in
+// the United States without its city or ZIP code (PayeeCityZipRefusal), a name
 // that does not go on the two name lines in whole words (PayeeNameLines) or a street and
 // suite that do not go on the mailing address's 40 positions even shortened with the post
 // office's abbreviations (StreetOnOneLine; the company's own address likewise); the error
@@ -162,6 +163,16 @@ std::string WithoutCommasAndPeriods(std::string_view text);
 
 // The digits of a text, in order ("(555) 123-4567" gives "5551234567").
 std::string Digits(std::string_view s);
+
+// A telephone number as the files write it: the digits of the number without its extension
+// (what follows the first letter or "#": "x9", "ext. 12") and, of eleven digits, without the
+// leading country code 1: "+1 (949) 555-0100 x9" gives "9495550100".
+std::string PhoneDigits(std::string_view phone);
+
+// Why a payee whose address is in the United States cannot go in the files for a blank
+// city or ZIP code (the tax authority requires both there), naming `who` and what to
+// change; empty when both are given, and for an address in Canada or abroad.
+std::string PayeeCityZipRefusal(const std::string& who, const klvdata::APVENDOR_Record& v, const PayeePlace& place);
 
 // What the file writers check before reading a payee: the year given and vendors tagged;
 // the reason they refuse, or empty.

@@ -194,7 +194,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
                                           "B", portal_text(COMPANYNAME.str()), "", "", "", "", "", "US",
                                           payerStreet.first, payerStreet.second,
                                           portal_text(SYS.City.str()), portal_text(SYS.State.str()),
-                                          Digits(SYS.Zip.str()), "D", Digits(SYS.Phone.str()), ""};
+                                          Digits(SYS.Zip.str()), "D", PhoneDigits(SYS.Phone.str()), ""};
 
   // The rows, checked before any file is written; the 1099-NEC vendors whose box is to
   // become 1.
@@ -229,6 +229,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     if (out.error = PayeeTinRefusal(who, APV.FederalID.str()); !out.error.empty()) return out;
     PayeePlace place;
     if (!PayeePlaceOf(APV, who, place, out.error)) return out;
+    if (out.error = PayeeCityZipRefusal(who, APV, place); !out.error.empty()) return out;
     if (place.kind == PayeePlace::Kind::Abroad) {
       // The country column takes a code; the program knows those of the United States and
       // Canada, and the fixed-width file names any country in words.

@@ -268,11 +268,14 @@ TEST_F(BuilderTest, TwentyLinesCopiesAndCollation) {
     for (const auto& row : r) numbers.push_back(klv::rt::clip(row.CheckNumber.str()));
     EXPECT_EQ(numbers, k.numbers);
     EXPECT_EQ(Dec(ck::FirstCheck), Dec(1003));
-    // Slots 1-17 hold lines 1-17 in date order; lines 16-20 go to the continuation
-    // sheets once, however many copies.
+    // Slots 1-15 hold lines 1-15 in date order; lines 16-20 go to the continuation
+    // sheets once, however many copies, and their slots are left blank (a form showing
+    // more lines than the stub holds would print them twice).
     const auto& c = r[0];
     EXPECT_EQ(line(c, "Invoice", 1), "INV-101");
-    EXPECT_EQ(line(c, "Invoice", 17), "INV-117");
+    EXPECT_EQ(line(c, "Invoice", 15), "INV-115");
+    EXPECT_EQ(line(c, "Invoice", 16), "");
+    EXPECT_EQ(line(c, "Invoice", 17), "");
     EXPECT_EQ(Dec(c.TotalNetAmount), Dec(200));
     ASSERT_EQ(ck::ContinuationQueue.records(), 5);
     EXPECT_EQ(ck::ContinuationQueue.at(1).InvoiceNo, "INV-116");
@@ -418,6 +421,22 @@ TEST_F(BuilderTest, SubcontractStubAndRetentionTexts) {
   EXPECT_EQ(Dec(c.TotalSummary), Dec(1250));
   EXPECT_EQ(Dec(c.RemainderAmount), Dec(4250));
   EXPECT_EQ(klv::rt::clip(c.Remainder.str()), "REMAINDER");
+
+  // Beside a summary of one line the second goes to the continuation sheet only: its slot is
+  // blank, so a form showing more lines than the summary stub holds prints it once.
+  ck::SummaryStubLineCapacity = 1;
+  ck::FirstCheck = 1001;
+  ck::ContinuationQueue.free();
+  ck::CreateAPCPrint(0);
+  const auto again = rows();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(line(again[0], "Description", 1), "Progress billing 2");
+  EXPECT_EQ(line(again[0], "Description", 2), "");
+  EXPECT_EQ(amount(again[0], "NetAmount", 2), Dec(0));
+  EXPECT_EQ(Dec(again[0].TotalNetAmount), Dec(1250));
+  ASSERT_EQ(ck::ContinuationQueue.records(), 1);
+  EXPECT_EQ(klv::rt::clip(std::string(ck::ContinuationQueue.at(1).Description.view())), "Retention Pmt. (Job 100)");
+  ck::SummaryStubLineCapacity = 7;
 }
 
 TEST_F(BuilderTest, VoucherExpiryLinesAndDbaName) {

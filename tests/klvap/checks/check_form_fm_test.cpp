@@ -148,6 +148,64 @@ TEST_F(CheckFormTest, VouchersPassWritesVouchersPdf) {
   EXPECT_FALSE(fs::exists(run_pdf(false)));
 }
 
+// The same row on the sample form as a check and as an electronic funds transfer voucher:
+// the voucher keeps its payee, amount and stubs but has no MICR line, no signature line and
+// no "PAY TO THE ORDER OF"; the check keeps all three.
+TEST_F(CheckFormTest, AVoucherHasNoMicrLineAndNoSignatureLine) {
+  add_check("EFT5001", "250.00", "T", "Acme Concrete Supply", 0,
+            [] { klvdata::APCP.AmountInWords = "*** Non-Negotiable Electronic Funds Transfer Voucher For:"; });
+  for (const char* pass : {"Checks", "Vouchers"}) {
+    SCOPED_TRACE(pass);
+    const bool voucher = std::string(pass) == "Vouchers";
+    ck::PrintPass = pass;
+    ui->press(peq::EXIT);
+    ASSERT_EQ(ck::PrintAPCheckFM().outcome, ck::PassOutcome::Completed);
+    const fs::path pdf = run_pdf(voucher);
+    const PdfWords w = read_words(pdf);
+    ASSERT_EQ(w.pages.size(), 1u);
+    EXPECT_EQ(w.in_box(1, 6700, 1450, 1500, 200), "$250.00");
+    EXPECT_EQ(w.count(1, "INV-EFT5001"), 2);  // both stubs
+    EXPECT_EQ(w.count(1, "SIGNATURE"), voucher ? 0 : 1);
+    EXPECT_EQ(w.count(1, "ORDER"), voucher ? 0 : 1);
+    // The MICR line's ink (drawn in its shapes, not as text) and the signature line's, at 600 dpi.
+    // The line is at 2950 thousandths on the page (its form's 2700 and the margin), from 5250 to 8250.
+    const Bitmap b = rasterise(pdf, 1, root, 1740, 480);
+    int micr = 0, signature = 0;
+    for (int py = 2040; py < 2220; ++py)
+      for (int px = 750; px < 4350; ++px) micr += b.at(px, py);
+    for (int py = 1755; py < 1779; ++py)
+      for (int px = 3200; px < 4900; ++px) signature += b.at(px, py);
+    EXPECT_EQ(micr > 0, !voucher);
+    EXPECT_EQ(signature > 0, !voucher);
+  }
+}
+
+// The stub lines a form holds: its lines shown from the first, whatever value of a line
+// names it, at most 17.
+TEST(CheckFormStubLines, CountsTheLinesShownFromTheFirst) {
+  const auto form = [](const std::vector<std::string>& fields) {
+    std::string text = "KLVLAYOUT 1\ntype \"PrintAPCheckFM\"\nband detail height 10000\n";
+    for (const auto& f : fields) text += "  field 0 0 1000 200 \"" + f + "\"\n";
+    return rpt::parse_layout(text + "end\n");
+  };
+  std::vector<std::string> seventeen;
+  for (int n = 1; n <= 17; ++n) seventeen.push_back("APCP:NetAmount" + std::to_string(n));
+  seventeen.push_back("APCP:Invoice18");  // no such line
+  const struct {
+    const char* name;
+    std::vector<std::string> fields;
+    int lines;
+  } cases[] = {
+      {"none", {"APCP:CheckNumber", "APCP:TotalNetAmount", "APCP:CheckDate"}, 0},
+      {"line 10 alone", {"APCP:Invoice10"}, 0},
+      {"a gap after 2", {"APCP:Invoice1", "APCP:Gross2", "APCP:Invoice4"}, 2},
+      {"in expressions, any case", {"'#' & apcp:invoice1", "FORMAT(Apcp:Date2, @d2) & APCP:DiscBkchg3"}, 3},
+      {"every line", seventeen, 17},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ck::CheckFormStubLines(form(c.fields)), c.lines) << c.name;
+  EXPECT_EQ(ck::CheckFormStubLines(rpt::parse_layout(sample_text(), "sample")), 10);
+}
+
 TEST_F(CheckFormTest, EqualsFiltersSelectByTheirValueAndAFailingOneSelectsNothing) {
   add_check("1001", "1234.56", "T");
   add_check("1002", "45.00", "T");

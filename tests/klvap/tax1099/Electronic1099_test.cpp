@@ -884,6 +884,23 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
        },
        "Vendor 52 (No State) has no state in its address, which is neither a state of the United States nor a "
        "province of Canada. Enter the postal abbreviation"},
+      // The tax authority requires a city and a ZIP code of an address in the United States.
+      {"no city", [] {
+         vendor({54, "No City", 3, 1, "900.00"});
+         change_vendor(54, [](APVENDOR_Record& v) { v.City = "   "; });
+       },
+       "Vendor 54 (No City) has no city in its address in the United States; the tax authority's files require both "
+       "there. Enter the vendor's City (Accounts Payable Vendors, Change), or untag the vendor in the 1099 Printing "
+       "Options window to leave it out."},
+      {"no ZIP", [] { vendor({55, "No Zip", 1, 1, "900.00", "123-45-6789", ""}); },
+       "Vendor 55 (No Zip) has no ZIP code in its address in the United States; the tax authority's files require "
+       "both there. Enter the vendor's Zip"},
+      {"neither", [] {
+         vendor({56, "Neither", 3, 1, "900.00", "123-45-6789", "-"});
+         change_vendor(56, [](APVENDOR_Record& v) { v.City = ""; });
+       },
+       "Vendor 56 (Neither) has neither a city nor a ZIP code in its address in the United States; the tax "
+       "authority's files require both there. Enter the vendor's City and Zip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -897,7 +914,8 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
     EXPECT_EQ(contents(target), "the old file");
     if (std::string(c.name) == "too large") continue;
     // The portal's file refuses the same address in the same words.
-    const auto p = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "n.csv", true, true);
+    const char* type = std::string(c.name) == "no ZIP" ? "MISC" : "NEC";
+    const auto p = klvap::tax1099::WritePortalFiles(2025, type, target.parent_path(), "n.csv", true, true);
     EXPECT_FALSE(p.written);
     EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
     EXPECT_FALSE(fs::exists(target.parent_path() / "n.csv"));
@@ -907,6 +925,31 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
   vendor({53, "Largest", 3, 1, "9999999999.99"});
   const auto f = run_and_read();
   EXPECT_EQ(f.payees.at("NE").at(0).at("amt1"), "999999999999");
+}
+
+// The payer's telephone number in both files: its ten digits, without the country code
+// and the extension the company's settings carry.
+TEST_F(Electronic1099, ThePayersPhoneIsItsTenDigits) {
+  using klvap::tax1099::PhoneDigits;
+  const std::pair<const char*, const char*> phones[] = {
+      {"+1 (949) 555-0100 x9", "9495550100"}, {"1-949-555-0100", "9495550100"},
+      {"(949) 555-0100 ext. 12", "9495550100"}, {"949.555.0100 #3", "9495550100"},
+      {"9495550100", "9495550100"}, {"", ""}};
+  for (const auto& [typed, written] : phones) EXPECT_EQ(PhoneDigits(typed), written) << typed;
+
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.Phone = "+1 (949) 555-0100 x9";
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  vendor({10, "Nec Payee", 3, 1, "700.00", "12-3456789"});
+  const auto f = run_and_read();
+  EXPECT_EQ(reader1099::clip(f.records[0].at("phone")), "9495550100");  // the transmitter's record
+  const auto& a = f.records[1];
+  ASSERT_EQ(a.at("type"), "A");
+  EXPECT_EQ(reader1099::clip(a.at("phone")), "9495550100");
+  const auto r = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "n.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_EQ(portal_rows(r.files[0]).at(1).at(18), "9495550100");
 }
 
 // The run names the payees it leaves out in its completion message.

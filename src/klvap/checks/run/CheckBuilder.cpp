@@ -1,8 +1,10 @@
 // The check record builder: CreateAPCPrint's frame and the run's checks, one APCPRINT row
 // per check (per copy), with the payee, the stub lines, the totals, the subcontract
 // summary and the lines handed on to the continuation sheets.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -370,7 +372,21 @@ void summary_block() {
   CheckWork.CostCodeDescription = s(JCC.Description) + " (" + code + ")";
 }
 
+// Slot `slot` of the stub left blank.
+void clear_stub_slot(std::size_t slot) {
+  auto& w = CheckWork;
+  w.Invoice[slot] = "";
+  w.Date[slot] = 0;
+  w.Description[slot] = "";
+  for (auto* column : {&w.Gross, &w.Discount, &w.Retained, &w.NotPaid, &w.Backcharge, &w.NetAmount})
+    (*column)[slot] = Decimal<15, 2>();
+}
+
 void overflow_from(int capacity) {
+  // The lines past the stub's capacity print on the sheet only: their slots are left blank,
+  // so a layout or designed form showing more lines than the stub holds never prints one twice.
+  for (std::size_t slot = static_cast<std::size_t>(std::max(capacity, 0)); slot < std::size(CheckWork.Invoice); ++slot)
+    clear_stub_slot(slot);
   SortStubLines();
   const bool eft = PayQueue.buf.PayEFT != 0;
   const std::string counter = counter_digits();
@@ -587,14 +603,7 @@ void StubOverflowToContinuation() {
   int capacity = StubLineCapacity;
   if (StubNoteOnLastLine != 0 && ContinuationSheetsFollow != 0 && capacity > 1 &&
       static_cast<long>(StubLineQueue.records()) > capacity) {
-    --capacity;
-    auto& w = CheckWork;
-    const auto slot = static_cast<std::size_t>(capacity);
-    w.Invoice[slot] = "";
-    w.Date[slot] = 0;
-    w.Description[slot] = "";
-    for (auto* column : {&w.Gross, &w.Discount, &w.Retained, &w.NotPaid, &w.Backcharge, &w.NetAmount})
-      (*column)[slot] = Decimal<15, 2>();
+    --capacity;  // its slot is left blank with those after it
   }
   overflow_from(capacity);
 }

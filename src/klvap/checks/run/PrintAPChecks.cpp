@@ -298,8 +298,11 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
       klv::ui::message("FormMaker filename: " + file + " is too long.");
       return PrintChecksOutcome::Failed;
     }
-    StubLineCapacity = klvdata::SYS.FormStubLines;
-    SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
+    // The stub holds what the form's own lines show, whatever the stub-lines setting says
+    // (the rest go to the continuation sheet); a form that cannot be read is refused by its run.
+    const int form_lines = CheckFormFileStubLines(file).value_or(std::min<int>(klvdata::SYS.FormStubLines, 17));
+    StubLineCapacity = static_cast<klv::rt::Byte>(form_lines);
+    SummaryStubLineCapacity = static_cast<klv::rt::Byte>(std::min(row->summary_lines, form_lines));
     StubNoteOnLastLine = 0;
     if (!build_rows(mode, instant_id)) return PrintChecksOutcome::Failed;  // the builder said why
     fill_company_texts();  // the builder keeps the company's own spelling for the waivers

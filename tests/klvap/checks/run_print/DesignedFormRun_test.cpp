@@ -1,0 +1,146 @@
+// A check run on the shipped designed check form ("Laser Check.klf", ten stub lines in each
+// of its two stubs), read back from its PDFs: whatever the stub-lines setting, each invoice
+// of a check prints once, on the check's stubs or on its continuation sheet, never on both
+// and never on neither.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "klvap/checks/PrintAPCheckContinuation.hpp"
+#include "klvap/checks/check_fixture.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "platform/report/previewer.hpp"
+
+namespace {
+
+using namespace checks_test;
+namespace ck = klvap::checks;
+using klv::rt::clip;
+
+constexpr int kFormLines = 10;  // the sample form's lines in each stub
+
+class DesignedFormRun : public CheckTest {
+ protected:
+  void SetUp() override {
+    CheckTest::SetUp();
+    fs::create_directories(root / "co" / "forms");
+    fs::copy_file(fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms" / "Laser Check.klf",
+                  root / "co" / "forms" / "Laser Check.klf", fs::copy_options::overwrite_existing);
+    ck::CheckPdfQueue.free();
+    ck::PaidQueue.free();
+    ck::ContinuationQueue.free();
+  }
+  void TearDown() override {
+    CloseCheckWindow();
+    ck::CheckPdfQueue.free();
+    ck::PaidQueue.free();
+    ck::ContinuationQueue.free();
+    CheckTest::TearDown();
+  }
+
+  // One vendor a check: vendor v's check pays `invoices[v - 1]` invoices "N<v>-<i>".
+  void pay(const std::vector<int>& invoices) {
+    using namespace klvdata;
+    klv::rt::ULong id = 0;
+    for (std::size_t v = 1; v <= invoices.size(); ++v) {
+      APVENDOR.clear();
+      APV.VendorID = v;
+      APV.VendorName = "Vendor " + std::to_string(100 + v);  // the checks in vendor order
+      ASSERT_EQ(APVENDOR.add(), 0) << APVENDOR.error();
+      for (int i = 1; i <= invoices[v - 1]; ++i) {
+        ++id;
+        APINV.clear();
+        API.InvoiceID = static_cast<klv::rt::Long>(id);
+        API.VendorID = v;
+        API.Type = "T";
+        API.InvoiceNo = "N" + std::to_string(v) + "-" + std::to_string(i);
+        API.InvoiceDate = klv::rt::date(3, 1, 2026) + i;
+        API.ApprovedAmount = "10.00";
+        API.PendingPayments = "10.00";
+        API.PayStatusFlag = "O";
+        ASSERT_EQ(APINV.add(), 0) << APINV.error();
+        APINVPMT.clear();
+        APIP.InvoiceID = static_cast<klv::rt::Long>(id);
+        APIP.VendorID = v;
+        APIP.AmountPaid = "10.00";
+        ASSERT_EQ(APINVPMT.add(), 0) << APINVPMT.error();
+      }
+    }
+    ASSERT_TRUE(ck::BeginCheckWindow());
+    ck::BuildCheckRunQueue();
+    ASSERT_EQ(ck::AvailableQueue.records(), static_cast<long>(invoices.size()));
+    for (const auto& a : ck::AvailableQueue) {
+      auto& p = ck::PayQueue.buf;
+      p = {};
+      p.PayVendorID = a.AVVendorID;
+      p.PayVendorName = a.AVVendorName.str();
+      p.PayAmount = a.AVAmount;
+      p.PayAPIPID = static_cast<klv::rt::Long>(a.AVAPIPID);
+      p.PayEFT = a.AVEFT;
+      p.PayOneCheck = a.AVOneCheck;
+      p.PayType = a.AVType.str();
+      ck::PayQueue.add();
+    }
+    ck::AvailableQueue.free();
+  }
+
+  // Each word's count over all pages of a PDF.
+  static std::map<std::string, int> counts(const fs::path& pdf) {
+    std::map<std::string, int> out;
+    if (!fs::exists(pdf)) return out;
+    for (const auto& w : read_words(pdf).words) ++out[w.text];
+    return out;
+  }
+};
+
+// At the demo's setting of 17 stub lines and at a setting below the form's lines.
+class DesignedFormStubSetting : public DesignedFormRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DesignedFormStubSetting, EachInvoicePrintsOnceOnTheStubsOrTheSheet) {
+  // Checks of 1 to 60 invoices: within the form's lines, one over, about the setting, past it.
+  const std::vector<int> invoices = {1, 9, 10, 11, 16, 17, 18, 60};
+  const int setting = GetParam();
+  update_system([setting] {
+    klvdata::SYS.CompanyName = "Test Builders";
+    klvdata::SYS.CheckCopies = 1;
+    klvdata::SYS.FormStubLines = static_cast<klv::rt::Byte>(setting);
+  });
+  pay(invoices);
+  ck::CheckFormat = "FormMaker";
+  ck::CheckFormFile = "forms\\Laser Check.klf";
+  ck::CheckDate = klv::rt::date(3, 20, 2026);
+  ck::CheckSortOrder = "A";
+  ck::FirstCheck = 1001;
+  klvdata::ACCOUNTFIELD = "1010";
+  ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
+  ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
+  ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
+  (void)ck::PrintAPCheckContinuation();
+  EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  const fs::path folder(ck::RunPdfFolder());
+  EXPECT_EQ(run("qpdf --show-npages '" + (folder / "Checks.pdf").string() + "'"),
+            std::to_string(invoices.size()) + "\n");
+  const auto stubs = counts(folder / "Checks.pdf");
+  const auto sheets = counts(folder / "Continuation.pdf");
+  const auto count = [](const std::map<std::string, int>& m, const std::string& k) {
+    const auto it = m.find(k);
+    return it == m.end() ? 0 : it->second;
+  };
+  for (std::size_t v = 1; v <= invoices.size(); ++v)
+    for (int i = 1; i <= invoices[v - 1]; ++i) {
+      const std::string number = "N" + std::to_string(v) + "-" + std::to_string(i);
+      SCOPED_TRACE(number);
+      // The first ten in date order on both stubs, the rest once on the sheet.
+      const bool on_stub = i <= kFormLines;
+      EXPECT_EQ(count(stubs, number), on_stub ? 2 : 0);
+      EXPECT_EQ(count(sheets, number), on_stub ? 0 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DesignedFormStubSetting, ::testing::Values(17, 5));
+
+}  // namespace

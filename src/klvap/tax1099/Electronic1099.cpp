@@ -730,7 +730,9 @@ bool RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
   }
   text += NotesText(r.notes);
   klv::ui::message(text, "Magnetic Media Reporting", "ap.ico", "&OK");
-  OpenWithShell(nullptr, target.string());
+  // The file is put before the clerk in the desktop's text viewer; a desktop that has none
+  // says nothing more (the completion box above already names the file).
+  (void)ShellOpen(target.string());
   return true;
 }
 

@@ -309,6 +309,14 @@ TEST_F(Electronic1099, GenerateTellsCompleteAndShowsTheFile) {
   klvap::SetShellOpener("xdg-open");
   EXPECT_EQ(contents(opened), target.string() + "\n");
   EXPECT_EQ(reader1099::read_file(contents(target)).payees.at("NE").size(), 1u);
+
+  // A desktop with no program for the file: the completion box alone, no second box.
+  klvap::SetShellOpener((root / "no-such-opener").string());
+  klv::ui::ScriptDriver none;
+  none.answer("&OK", "Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it to IRS/MCC");
+  klvap::tax1099::Print1099Mag();
+  none.verify_done();
+  klvap::SetShellOpener("xdg-open");
 }
 
 TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {

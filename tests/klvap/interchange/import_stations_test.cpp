@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "../posting/posting_fixture.hpp"
 #include "batch_books.hpp"
@@ -31,6 +30,7 @@
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "support/held_box.hpp"
 #include "support/held_station.hpp"
 
 namespace interchange_import_stations_test {
@@ -42,18 +42,6 @@ using namespace klvap::interchange;
 // How the two stations meet: at the write at once, or the first held at its preview until
 // the second has done all its work.
 enum class Meeting { Together, FirstHeldAtItsPreview };
-
-// A script that, at the first box whose text begins with `at`, runs `hold` before the box
-// is answered: the station waits there as its clerk would at the question.
-struct HeldAtBox : klv::ui::ScriptDriver {
-  HeldAtBox(std::string at, std::function<void()> hold) : at(std::move(at)), hold(std::move(hold)) {}
-  int message(const klv::ui::MessageBox& box) override {
-    if (hold && box.text.rfind(at, 0) == 0) std::exchange(hold, nullptr)();
-    return ScriptDriver::message(box);
-  }
-  std::string at;
-  std::function<void()> hold;
-};
 
 class ImportStationsTest : public ::testing::Test {
  protected:
@@ -330,7 +318,7 @@ TEST_F(ImportStationsTest, APostingHeldAtItsQuestionWhileAnImportWritesIntoItsBa
     ToggleTag(TAGQUE, 7);
     std::string said;
     {
-      HeldAtBox script("Post 1 invoice batch (7)?", [&] {
+      klv_test::HeldAtBox script("Post 1 invoice batch (7)?", [&] {
         std::ofstream{at_question};
         wait_for(imported);
       });

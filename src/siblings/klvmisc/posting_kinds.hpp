@@ -28,10 +28,6 @@ std::function<void()> TakeCheckRunCommitted();
 std::string PostInvoiceVoids(Journal& journal);
 std::string PostCheckVoids(Journal& journal);
 
-// What a posting the person asked for will post, read before it posts: the question asked
-// before it ("&Post"/"Cancel", caption `title`) and the word given after it (`done`, the
-// journal added). `closed_periods`: a void's own fiscal period is not open, and the
-// question says that its reversal goes into the current fiscal period.
 // What the question showed of one invoice batch (`batch`), or of all the voids (0): how
 // many, their total, and for voids the invoice or check numbers.
 struct Figures {
@@ -41,6 +37,11 @@ struct Figures {
   std::vector<std::string> numbers;
   bool operator==(const Figures&) const = default;
 };
+// What a posting the person asked for will post, read before it posts: the question asked
+// before it ("&Post"/"Cancel", caption `title`) and the word given after it (`done`, the
+// journal added). `closed_periods`: a void's own fiscal period is not open, and the
+// question says that its reversal goes into the current fiscal period. `shown`: the
+// figures the question showed, which the posting compares with what it reads.
 struct Outline {
   std::string title, question, done;
   bool closed_periods = false;

@@ -58,6 +58,7 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   // holds the files as they were at the opening; the closing waits for it.
   klv::db::BackupBeside OpeningBackup;
   std::vector<klv::rt::ULong> SelectedInvoiceList;  // the invoices a copy or move takes
+  unsigned SelectedFromBatch = 0;             // the batch they were chosen in
   long DropRow = 0;                           // the batch row of the last invoice drop
 
   // The invoice list's menu: select, invert, select all, deselect all, send to.

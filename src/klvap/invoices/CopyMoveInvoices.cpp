@@ -23,10 +23,12 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::invoices {
 
@@ -250,6 +252,7 @@ void BatchBrowse::BuildSelectedInvoiceList() {
   if (HideInvoices) return;
   klv::abc::BufferGuard keep(APIB);
   const std::string batch = BatchNoText(APB.BatchID);
+  SelectedFromBatch = APB.BatchID;
   APINVB.clear();
   APIB.BatchNo = batch;
   APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
@@ -299,25 +302,69 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
     }
   }
 
-  std::vector<std::string> skipped;
+  std::vector<std::string> skipped, not_moved;
   {
     klv::ui::WaitCursor wait;
     klv::db::Transaction tx;
-    (void)tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES});
+    const bool move = TransferMode == "Move";
+    // Another station's write holds the company file for longer than the wait: nothing is
+    // written at all rather than each row on its own.
+    if (tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES}) == klv::db::FileLocked) {
+      klv::ui::message("Another station is posting or writing invoices. Nothing was copied or moved.|Please try "
+                       "again when it is finished.",
+                       "Batch In Use", MessageIcon::Exclamation);
+      finish();
+      return;
+    }
     klv::abc::BufferGuard keep(APIB);
-    // The target as it is now, under the lock its posting takes.
+    // The batches written, under the locks their postings and other writers take, in
+    // ascending order: the target, and for a move the batch its invoices leave, so that two
+    // stations moving one invoice move it one after the other.
+    std::vector<unsigned> locked{target};
+    if (move && SelectedFromBatch != 0 && SelectedFromBatch != target) locked.push_back(SelectedFromBatch);
+    std::sort(locked.begin(), locked.end());
+    for (const unsigned batch : locked) {
+      const int rc = klvmisc::HoldInvoiceBatchLock(static_cast<long>(batch));
+      if (rc == 0 || rc == klv::db::NoTransaction) continue;
+      const std::string sentence = klv::db::error_sentence();
+      tx.rollback();
+      if (rc == klv::db::FileLocked) {
+        klv::ui::message("Batch " + std::to_string(batch) + " is being posted or written at another station. Nothing "
+                         "was copied or moved.|Please try again when it is finished.",
+                         "Batch In Use", MessageIcon::Exclamation);
+      } else {
+        klv::ui::message(sentence + "|Nothing was copied or moved.", move ? "Move Invoices" : "Copy Invoices",
+                         MessageIcon::Exclamation);
+      }
+      finish();
+      return;
+    }
+    // The target as it is now.
     if (const std::string gone = BatchStillOnFile(BatchNoText(target), "Nothing was copied or moved."); !gone.empty()) {
       tx.rollback();
       klv::ui::message(gone, "Batch Not On File", MessageIcon::Exclamation);
       finish();
       return;
     }
-    const InvoiceExtras known(TransferMode != "Move");
-    if (TransferMode == "Move") {
+    const InvoiceExtras known(!move);
+    if (move) {
+      // Each invoice as it is now: one moved, posted or deleted at another station since its
+      // clerk chose it stays where that station left it.
+      const std::string from = SelectedFromBatch != 0 ? BatchNoText(SelectedFromBatch) : "";
       for (ULong id : SelectedInvoiceList) {
         APINVB.clear();
         APIB.InvoiceID = id;
-        if (APINVB.get(APINVB.KeyInvoiceID) != 0) continue;
+        if (APINVB.get(APINVB.KeyInvoiceID) != 0) {
+          if (!from.empty())
+            not_moved.push_back("An invoice of batch " + from + " (id " + std::to_string(id) +
+                                ") was posted or deleted at another station since you chose it.");
+          continue;
+        }
+        if (!from.empty() && clip(APIB.BatchNo) != from) {
+          not_moved.push_back("Invoice " + clip(APIB.InvoiceNo) + " was moved to batch " + clip(APIB.BatchNo) +
+                              " at another station since you chose it; it stays there.");
+          continue;
+        }
         APIB.BatchNo = BatchNoText(target);
         if (APINVB.put() != 0) FileError(APINVB, " Saving APInvB");
       }
@@ -332,6 +379,11 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
       }
     }
     if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APInvB");
+  }
+  if (!not_moved.empty()) {
+    std::string text = not_moved.size() == 1 ? "One invoice was not moved:" : "These invoices were not moved:";
+    for (const auto& s : not_moved) text += "|" + s;
+    klv::ui::message(text, "Move Invoices", MessageIcon::Exclamation);
   }
   if (!skipped.empty()) {
     std::string text = "These attachments could not be copied:";

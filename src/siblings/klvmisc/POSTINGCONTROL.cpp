@@ -121,6 +121,9 @@ void Control(bool asked, bool agreed) {
     agreed = outline->closed_periods;
   }
   posting::AgreeToCurrentPeriod(agreed);
+  // What the posting writes is what the question showed; another station's write into a
+  // batch or a void recorded since refuses it.
+  posting::ExpectAsShown(outline ? std::optional(outline->shown) : std::nullopt);
   long journal_number = 0;
   // A check run hands over its own open transaction, which the posting ends: committed
   // when posted, rolled back after a refusal or a preview run. Other kinds open their own.
@@ -195,7 +198,11 @@ void Control(bool asked, bool agreed) {
   klv::db::Database::check_damage_again();
   if (committed) committed();
   // The check run asked its own questions before; it is told what it posted all the same.
-  const std::string done = outline ? outline->done : asked && type == 6 ? posting::CheckRunPosted() : "";
+  // Invoice batches are told as the posting read them inside its transaction.
+  const std::string done = outline && type == 9 ? posting::InvoiceBatchesPosted()
+                           : outline            ? outline->done
+                           : asked && type == 6 ? posting::CheckRunPosted()
+                                                : "";
   if (!done.empty())
     klv::ui::message(done + "|Journal " + std::to_string(journal_number) + ".", "Posting Complete",
                      MessageIcon::Information);

@@ -1123,6 +1123,14 @@ std::string PostInvoiceBatches(Journal& journal) {
     if (APBATCH.get(APBATCH.KeyBatchID) != 0) throw Refused("Batch " + std::to_string(batch) + " is not on file. Nothing was posted.");
     const bool repeating = APB.REPEATING == 1;
     Batch loaded = LoadBatch(std::to_string(batch), repeating);
+    // What is posted is what the clerk was shown: the batch as read under its lock.
+    Figures read{batch, loaded.invoices.size(), 0, {}};
+    std::vector<klv::rt::Long> dates;
+    for (const Unposted& u : loaded.invoices) {
+      read.total += u.head.ApprovedAmount.units();
+      dates.push_back(u.head.InvoiceDate);
+    }
+    ReadAsShown(read, dates);
     for (const Unposted& u : loaded.invoices) PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids);
     if (!repeating) RemoveUnposted(loaded);
     invoices += static_cast<int>(loaded.invoices.size());

@@ -28,17 +28,42 @@ std::function<void()> TakeCheckRunCommitted();
 std::string PostInvoiceVoids(Journal& journal);
 std::string PostCheckVoids(Journal& journal);
 
+// What the question showed of one invoice batch (`batch`), or of all the voids (0): how
+// many, their total, and for voids the invoice or check numbers.
+struct Figures {
+  long batch = 0;
+  std::size_t count = 0;
+  Cents total = 0;
+  std::vector<std::string> numbers;
+  bool operator==(const Figures&) const = default;
+};
 // What a posting the person asked for will post, read before it posts: the question asked
 // before it ("&Post"/"Cancel", caption `title`) and the word given after it (`done`, the
 // journal added). `closed_periods`: a void's own fiscal period is not open, and the
-// question says that its reversal goes into the current fiscal period.
+// question says that its reversal goes into the current fiscal period. `shown`: the
+// figures the question showed, which the posting compares with what it reads.
 struct Outline {
   std::string title, question, done;
   bool closed_periods = false;
+  std::vector<Figures> shown;
 };
 // Types 9, 10 and 14; nothing for other types, and for voids whose own period and the
 // current period are both closed (the posting refuses them by itself).
 std::optional<Outline> OutlinePosting(long type);
+
+// What the posting writes must be what its question showed: the figures shown (none for
+// a posting nobody was asked about). Set by the controller for each posting.
+void ExpectAsShown(std::optional<std::vector<Figures>> shown);
+// Inside the posting's transaction, after the batch's lock: the batch as read there
+// (`dates`: its invoices' dates). A batch whose figures differ from the question's refuses
+// the posting in a sentence; otherwise its figures are noted for the completion box.
+void ReadAsShown(const Figures& read, const std::vector<klv::rt::Long>& dates);
+// The voids as read inside the posting's transaction, refused in a sentence when they
+// differ from the question's.
+void VoidsAsShown(const Figures& read, bool checks);
+// What the invoice batch posting just committed wrote, as the completion box tells it
+// ("Posted invoice batch 27:|1 invoice, total $5,677.50|into fiscal period 12/26.").
+std::string InvoiceBatchesPosted();
 
 // The current fiscal period: SYS:CurrentFiscalPeriod, else CURRENTFISCALPERIOD, else the
 // period of today.

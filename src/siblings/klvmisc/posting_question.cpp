@@ -4,6 +4,7 @@
 // and the word given after it.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,35 +101,56 @@ struct VoidPeriods {
   }
 };
 
+// The figures of invoice batches as the question and the completion box name them:
+// "invoice batch 27:|1 invoice, total $5,677.50|into fiscal period 12/26".
+struct BatchesText {
+  std::string named, figures, periods;
+};
+BatchesText BatchesTold(const std::vector<Figures>& batches, const std::map<long, std::string>& periods) {
+  std::vector<std::string> names;
+  std::size_t invoices = 0;
+  Cents total = 0;
+  for (const Figures& f : batches) {
+    names.push_back(std::to_string(f.batch));
+    invoices += f.count;
+    total += f.total;
+  }
+  return {Plural(batches.size(), "invoice batch", "invoice batches") + " (" + Joined(names) + ")",
+          Plural(invoices, "invoice", "invoices") + ", total " + Money(total), "into " + Periods(periods) + "."};
+}
+
+std::string Named(const std::vector<Figures>& batches) {
+  std::vector<std::string> names;
+  for (const Figures& f : batches) names.push_back(std::to_string(f.batch));
+  return (batches.size() == 1 ? "invoice batch " : "invoice batches ") + Joined(names);
+}
+
 Outline InvoiceBatches() {
   const PeriodTable table;
   std::vector<long> batches = TaggedIds();
   std::sort(batches.begin(), batches.end());
   batches.erase(std::unique(batches.begin(), batches.end()), batches.end());
-  std::vector<std::string> names;
-  std::size_t invoices = 0;
-  Cents total = 0;
+  std::vector<Figures> shown;
   std::map<long, std::string> periods;
   const klv::abc::BufferGuard keep(APIB);
   for (const long batch : batches) {
-    names.push_back(std::to_string(batch));
+    Figures& f = shown.emplace_back(Figures{batch, 0, 0, {}});
     const std::string batch_no = std::to_string(batch);
     APINVB.clear();
     APIB.BatchNo = batch_no;
     if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) continue;
     while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) {
-      ++invoices;
-      total += APIB.ApprovedAmount.units();
+      ++f.count;
+      f.total += APIB.ApprovedAmount.units();
       if (const PeriodTable::Row* r = table.of_date(APIB.InvoiceDate)) periods[r->number] = r->label;
     }
   }
-  const std::string batches_named = (batches.size() == 1 ? "invoice batch " : "invoice batches ") + Joined(names);
-  const std::string figures = Plural(invoices, "invoice", "invoices") + ", total " + Money(total);
+  const BatchesText told = BatchesTold(shown, periods);
   Outline o;
   o.title = "Post Invoice Batches";
-  o.question = "Post " + Plural(batches.size(), "invoice batch", "invoice batches") + " (" + Joined(names) + ")?|" +
-               figures + "|into " + Periods(periods) + ".";
-  o.done = "Posted " + batches_named + ":|" + figures + "|into " + Periods(periods) + ".";
+  o.question = "Post " + told.named + "?|" + told.figures + "|" + told.periods;
+  o.done = "Posted " + Named(shown) + ":|" + told.figures + "|" + told.periods;
+  o.shown = std::move(shown);
   return o;
 }
 
@@ -148,6 +170,7 @@ Outline InvoiceVoids(const Period& current) {
   }
   Outline o;
   o.title = "Post Invoice Voids";
+  o.shown = {Figures{0, numbers.size(), total, numbers}};
   const std::string figures = Plural(numbers.size(), "invoice", "invoices") + " (" + Joined(numbers) + "), total " + Money(total);
   if (periods.closed) periods.into[current.number] = current.label;
   o.closed_periods = periods.closed;
@@ -182,6 +205,7 @@ Outline CheckVoids(const Period& current) {
   }
   Outline o;
   o.title = "Post Check Voids";
+  o.shown = {Figures{0, numbers.size(), total, numbers}};
   const std::string figures = Plural(numbers.size(), "check", "checks") + " (" + Joined(numbers) + "), total " + Money(total);
   if (periods.closed) periods.into[current.number] = current.label;
   o.closed_periods = periods.closed;
@@ -190,7 +214,58 @@ Outline CheckVoids(const Period& current) {
   return o;
 }
 
+// What this thread's posting was asked to write, and what it wrote of invoice batches.
+thread_local std::optional<std::vector<Figures>> t_shown;
+thread_local std::vector<Figures> t_written;
+thread_local std::map<long, std::string> t_written_periods;
+
+// "1 invoice, total $5,677.50", or with the numbers: "1 check (1001), total $250.00".
+std::string Told(const Figures& f, const char* one, const char* many) {
+  return Plural(f.count, one, many) + (f.numbers.empty() ? "" : " (" + Joined(f.numbers) + ")") + ", total " +
+         Money(f.total);
+}
+
 }  // namespace
+
+void ExpectAsShown(std::optional<std::vector<Figures>> shown) {
+  t_shown = std::move(shown);
+  t_written.clear();
+  t_written_periods.clear();
+}
+
+void ReadAsShown(const Figures& read, const std::vector<klv::rt::Long>& dates) {
+  if (t_shown) {
+    Figures shown{read.batch, 0, 0, {}};
+    for (const Figures& f : *t_shown)
+      if (f.batch == read.batch) shown = f;
+    if (shown.count != read.count || shown.total != read.total) {
+      const std::string batch = std::to_string(read.batch);
+      throw Refused("Batch " + batch + " changed at another station since you were asked: you were asked to post " +
+                    Told(shown, "invoice", "invoices") + ", and batch " + batch + " now holds " +
+                    Told(read, "invoice", "invoices") + ". Nothing was posted.|Post again to post the batch as it is now.");
+    }
+  }
+  t_written.push_back(read);
+  const PeriodTable table;
+  for (const klv::rt::Long date : dates)
+    if (const PeriodTable::Row* r = table.of_date(date)) t_written_periods[r->number] = r->label;
+}
+
+void VoidsAsShown(const Figures& read, bool checks) {
+  if (!t_shown || t_shown->empty() || t_shown->front() == read) return;
+  const char* one = checks ? "check" : "invoice";
+  const char* many = checks ? "checks" : "invoices";
+  throw Refused(std::string(checks ? "The check voids" : "The invoices to void") +
+                " changed at another station since you were asked: you were asked to void " +
+                Told(t_shown->front(), one, many) + ", and there are now " + Told(read, one, many) +
+                ". Nothing was posted.|Post again to void them as they are now.");
+}
+
+std::string InvoiceBatchesPosted() {
+  if (t_written.empty()) return "";
+  const BatchesText told = BatchesTold(t_written, t_written_periods);
+  return "Posted " + Named(t_written) + ":|" + told.figures + "|" + told.periods;
+}
 
 Period CurrentFiscalPeriod() {
   const klv::abc::BufferGuard keep(SYS);

@@ -17,6 +17,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvmisc::posting {
 
@@ -100,6 +101,16 @@ void UndoRetentionRelease(const APINV_Record& a, const std::vector<APDETAIL_Reco
 
 // An unposted copy of the voided invoice and its lines in batch `batch`; answers its id.
 klv::rt::ULong CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines, long batch) {
+  // As every writer into a batch: under the batch's lock, so that a delete or posting of the
+  // batch at another station comes wholly before this copy or wholly after it.
+  if (batch > 0) {
+    if (const int rc = HoldInvoiceBatchLock(batch); rc != 0) {
+      throw Refused(rc == klv::db::FileLocked
+                        ? "Batch " + std::to_string(batch) + " for the unposted copies is being posted or written at "
+                              "another station. Nothing was posted.|Please try again when it is finished."
+                        : klv::db::error() + " Locking APBatch");
+    }
+  }
   APBATCH.clear();
   APB.BatchID = static_cast<klv::rt::UShort>(batch);
   if (batch <= 0 || APBATCH.get(APBATCH.KeyBatchID) != 0) {
@@ -404,6 +415,17 @@ std::string PostInvoiceVoids(Journal& journal) {
     TAGQUE.get(i);
     invoices.push_back(TAGQUE.buf.TAGID);
   }
+  // The invoices as they are now must be those the clerk was asked to void.
+  Figures read;
+  for (const klv::rt::Long id : invoices) {
+    APINV.clear();
+    API.InvoiceID = id;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) continue;
+    ++read.count;
+    read.total += API.ApprovedAmount.units();
+    read.numbers.push_back(API.InvoiceNo.clipped());
+  }
+  VoidsAsShown(read, false);
   ReversalPeriods periods;
   for (const klv::rt::Long id : invoices) {
     APINV.clear();
@@ -425,6 +447,13 @@ std::string PostCheckVoids(Journal& journal) {
   APVD.Posted = 0;
   if (APVOID.set(APVOID.KeyPosted, APVOID.KeyPosted) == 0)
     while (APVOID.next() == 0 && APVD.Posted == 0) voids.push_back(APVD);
+  // The voids recorded now must be those the clerk was asked to post.
+  Figures read{0, voids.size(), 0, {}};
+  for (const APVOID_Record& v : voids) {
+    read.total += v.NetAmount.units();
+    read.numbers.push_back(v.CheckNumber.clipped());
+  }
+  VoidsAsShown(read, true);
   if (voids.empty()) throw Refused("There are no check voids to post. Nothing was posted.");
   ReversalPeriods periods;
   const klv::rt::Long date = klv::rt::today();

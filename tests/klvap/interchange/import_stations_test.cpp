@@ -1,7 +1,8 @@
 // Two stations (processes with host names of their own) importing on one company: the same
 // invoice file or purchase order file at the same moment, or one held at its preview while
 // the other imports; an invoice import and the posting of its batch at the same moment, or
-// the posting while the import is held at its preview. Afterwards the rows are counted
+// the posting while the import is held at its preview, or the posting held at its question
+// while the import writes into its batch. Afterwards the rows are counted
 // against the file (each number once, no invoice in a batch that is not on file) and the
 // ledger's invariants hold. The delete of a batch at the browse beside an import into it, at
 // the same moment or held at its question while the import writes. On the database server
@@ -26,8 +27,10 @@
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 #include "klvap/interchange/POImportWrite.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "support/held_box.hpp"
 #include "support/held_station.hpp"
 
 namespace interchange_import_stations_test {
@@ -284,6 +287,76 @@ TEST_F(ImportStationsTest, AnImportAndThePostingOfItsBatchLeaveNoInvoiceOutsideA
     while (APINVB.next() == 0) ++unposted;
     EXPECT_EQ(unposted, 0);
   }
+}
+
+// The posting of a batch held at its question while an import at another station writes
+// 300 invoices into the batch: under the batch's lock the posting reads a batch that is
+// not the one its clerk was asked about, posts nothing and says so; asked again, it posts
+// what its question then shows and tells what it wrote.
+TEST_F(ImportStationsTest, APostingHeldAtItsQuestionWhileAnImportWritesIntoItsBatchPostsWhatItShowed) {
+  constexpr int kInvoices = 300;
+  BatchAndFile("Q-", 1, kInvoices);  // batch 7 holds Q-OLD, 25.00
+  const fs::path at_question = root / "at-question", imported = root / "imported";
+  const auto wait_for = [](const fs::path& signal) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(signal) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  // "<posted unposted>" after the refused posting, then after the one asked again.
+  const auto post = [&](int) {
+    const auto rows = [] {
+      const auto count = [](klv::db::File& file) {
+        long n = 0;
+        file.clear();
+        if (file.set() == 0)
+          while (file.next() == 0) ++n;
+        return std::to_string(n);
+      };
+      return count(APINV) + " " + count(APINVB);
+    };
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 7);
+    std::string said;
+    {
+      klv_test::HeldAtBox script("Post 1 invoice batch (7)?", [&] {
+        std::ofstream{at_question};
+        wait_for(imported);
+      });
+      script.answer("&Post", "Post 1 invoice batch (7)?|1 invoice, total $25.00|")
+          .answer("&OK", "Batch 7 changed at another station since you were asked: you were asked to post 1 invoice, "
+                         "total $25.00, and batch 7 now holds 301 invoices, total $3,025.00. Nothing was posted.|Post "
+                         "again");
+      const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false);
+      said += std::to_string(posted) + " " + rows();
+      script.verify_done();
+    }
+    klv::ui::ScriptDriver script;
+    script.answer("&Post", "Post 1 invoice batch (7)?|301 invoices, total $3,025.00|")
+        .answer("&OK", "Posted invoice batch 7:|301 invoices, total $3,025.00|");
+    const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false);
+    said += ", " + std::to_string(posted) + " " + rows();
+    script.verify_done();
+    return said;
+  };
+  close_company();
+  klv_test::AnsweringStation a = Start("STATION-A", InvoicePreview(), InvoiceWrite(7));
+  klv_test::AnsweringStation b = Start("STATION-B", [] { return 0; }, post);
+  a.WaitHeld();
+  b.WaitHeld();
+  b.Go();
+  wait_for(at_question);
+  EXPECT_TRUE(fs::exists(at_question)) << "the posting did not come to its question";
+  a.Go();
+  EXPECT_EQ(a.End(), std::to_string(kInvoices) + " 0 ");
+  std::ofstream{imported};
+  EXPECT_EQ(b.End(), "0 0 301, 1 301 0");
+  open_company(root / "co");
+  klv::rt::fix_clock(kToday, 1);
+  USERID = "ADM";
+  // Counted on file: every invoice posted once, into one journal of 301 invoices.
+  EXPECT_EQ(InvoiceNumbers("Q-").size(), static_cast<std::size_t>(kInvoices + 1));
+  EXPECT_EQ(APINV.records(), kInvoices + 1);
+  EXPECT_EQ(APINVB.records(), 0);
 }
 
 // The delete of a batch with its invoices (the browse's "Batch" answer) and an import into

@@ -1,0 +1,187 @@
+// Invoices moved at the batch browse while other stations (processes with host names of
+// their own) write the same invoices or batches: one invoice moved at two stations into two
+// batches; a move into a batch another station holds for its write; the posting of a batch
+// held at its question while an invoice is moved into the batch. Counted against the
+// stored invoices, with the ledger's invariants after each. On the database server too
+// (klvap_invoices_processes).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/posting/PostingGuard.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/held_box.hpp"
+#include "support/held_station.hpp"
+
+namespace invoices_MoveStations_test {
+namespace {
+
+using namespace posting_test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+class MoveStationsTest : public ::testing::Test {
+ protected:
+  // Batches 1 to 3; batch 1 holds M-1 (id 5, 700.00) and M-2 (id 6, 300.00), batch 2
+  // holds M-3 (id 7, 50.00).
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvmovestationsXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    company = COMPANYID.clipped();
+    for (const int b : {1, 2, 3}) AddBatch(b);
+    AddInvoice(1, {.id = 5, .number = "M-1", .lines = {{.amount = 70000}}});
+    AddInvoice(1, {.id = 6, .number = "M-2", .lines = {{.amount = 30000}}});
+    AddInvoice(2, {.id = 7, .number = "M-3", .lines = {{.amount = 5000}}});
+    close_company();
+  }
+  void TearDown() override {
+    if (!company_is_open()) Reopen();
+    ExpectBooksAgree();
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void Reopen() {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+  }
+
+  // A station named `name` that opens the company and runs `work`; `End` answers what it
+  // answered.
+  klv_test::AnsweringStation Start(const std::string& name,
+                                   std::function<std::string(const std::function<void()>&)> work) {
+    return klv_test::StartAnsweringStation(name, root, [this, work](const std::function<void()>& hold) {
+      open_company(root / "co");
+      klv::rt::fix_clock(kToday, 1);
+      USERID = "ADM";
+      COMPANYID = company;
+      std::string said = work(hold);
+      close_company();
+      return said;
+    });
+  }
+  // At the browse, the invoice `number` of the first batch chosen and moved (Move, then
+  // Paste on batch row `to`); `between` runs after the choice. The script's further steps
+  // (the boxes the paste raises) are `after`'s.
+  static std::string MoveAtTheBrowse(const std::string& number, long to, const std::function<void()>& between,
+                                     const std::function<void(ScriptDriver&)>& after = {}) {
+    ScriptDriver script;
+    script.select_row("?BROWSEAPINVB", number).press("?MOVESELECTED").then([&](Window&) {
+      if (between) between();
+    });
+    script.click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, to, 2).press("?PASTEITEMS");
+    if (after) after(script);
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    return "moved";
+  }
+  // The batch each invoice stands in, read from the rows: "5:2 6:1 7:2".
+  static std::string Where() {
+    std::string out;
+    APINVB.clear();
+    EXPECT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+    while (APINVB.next() == 0)
+      out += (out.empty() ? "" : " ") + std::to_string(APIB.InvoiceID) + ":" + APIB.BatchNo.clipped();
+    return out;
+  }
+
+  fs::path root;
+  std::string company;
+};
+
+// Station B chooses M-1 to move it into batch 3 and waits; station A moves M-1 into batch 2
+// meanwhile. B's paste reads the invoice again and finds it no longer where its clerk chose
+// it: M-1 stays in batch 2, and B's clerk is told.
+TEST_F(MoveStationsTest, TheSameInvoiceMovedAtTwoStationsStaysWhereTheFirstMoveTookIt) {
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    return MoveAtTheBrowse("M-1", 3, hold, [](ScriptDriver& s) {
+      s.answer("&OK", "One invoice was not moved:|Invoice M-1 was moved to batch 2 at another station since you "
+                      "chose it; it stays there.");
+    });
+  });
+  b.WaitHeld();
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    return MoveAtTheBrowse("M-1", 2, nullptr);
+  });
+  a.WaitHeld();
+  a.Go();
+  EXPECT_EQ(a.End(), "moved");
+  b.Go();
+  EXPECT_EQ(b.End(), "moved");
+  Reopen();
+  EXPECT_EQ(Where(), "5:2 6:1 7:2");
+}
+
+// A move into batch 2 while another station's write holds that batch (as its posting or an
+// import does) past the move's wait: the clerk is told the batch is in use at another
+// station, not that it is gone, and nothing is moved.
+TEST_F(MoveStationsTest, AMoveIntoABatchHeldByAnotherStationsWriteSaysItIsInUseAndMovesNothing) {
+  const bool server = std::getenv("KLV_TEST_PG") && *std::getenv("KLV_TEST_PG");
+  // On the server the batch's own lock is what waits; a company file's writer holds the file.
+  const std::string told = server ? "Batch 2 is being posted or written at another station. Nothing was copied or moved."
+                                  : "Another station is posting or writing invoices. Nothing was copied or moved.";
+  klv_test::AnsweringStation mover = Start("STATION-B", [told](const std::function<void()>& hold) {
+    return MoveAtTheBrowse("M-1", 2, hold, [told](ScriptDriver& s) { s.answer("&OK", told); });
+  });
+  mover.WaitHeld();  // M-1 chosen at the browse
+  klv_test::AnsweringStation holder = Start("STATION-A", [](const std::function<void()>& hold) {
+    klv::db::Transaction tx;
+    if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(2) != 0) return std::string("not held");
+    hold();
+    tx.rollback();
+    return std::string("held");
+  });
+  holder.WaitHeld();
+  mover.Go();
+  EXPECT_EQ(mover.End(), "moved");
+  holder.Go();
+  EXPECT_EQ(holder.End(), "held");
+  Reopen();
+  EXPECT_EQ(Where(), "5:1 6:1 7:2");
+}
+
+// The posting of batch 2 held at its question ("1 invoice, total $50.00") while M-1 is
+// moved into the batch at another station: the posting finds two invoices under the
+// batch's lock, posts nothing and says so.
+TEST_F(MoveStationsTest, APostingHeldAtItsQuestionWhileAnInvoiceIsMovedIntoItsBatchPostsNothing) {
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 2);
+    klv_test::HeldAtBox script("Post 1 invoice batch (2)?", hold);
+    script.answer("&Post", "Post 1 invoice batch (2)?|1 invoice, total $50.00|")
+        .answer("&OK", "Batch 2 changed at another station since you were asked: you were asked to post 1 invoice, "
+                       "total $50.00, and batch 2 now holds 2 invoices, total $750.00. Nothing was posted.");
+    const bool posted = klvap::PostingGuard("posting A/P Invoices", 9, false);
+    script.verify_done();
+    return std::string(posted ? "posted" : "not posted");
+  });
+  b.WaitHeld();
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    return MoveAtTheBrowse("M-1", 2, nullptr);
+  });
+  a.WaitHeld();
+  a.Go();
+  EXPECT_EQ(a.End(), "moved");
+  b.Go();
+  EXPECT_EQ(b.End(), "not posted");
+  Reopen();
+  EXPECT_EQ(Where(), "5:2 6:1 7:2");
+  EXPECT_EQ(APINV.records(), 0);
+}
+
+}  // namespace
+}  // namespace invoices_MoveStations_test

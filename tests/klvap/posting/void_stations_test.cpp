@@ -1,0 +1,230 @@
+// The postings of voids beside other stations (processes with host names of their own): an
+// invoice void whose unposted copy goes into a batch that another station deletes at the
+// same time, and a check void posting held at its question while another station records
+// a second check void. Counted against the stored rows, with the ledger's invariants after
+// each. On the database server too (klvap_posting_processes).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "klvdata/files/APVOID.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "posting_fixture.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/held_box.hpp"
+#include "support/held_station.hpp"
+
+namespace {
+
+using namespace posting_test;
+
+class VoidStationsTest : public ::testing::Test {
+ protected:
+  // Batch 1's invoices 1 to 4 posted; check 1001 pays invoices 1 and 2 ($1,180.00), check
+  // 1002 pays $900.00 of invoice 3, both posted; batch 5, which receives unposted copies,
+  // holds invoice 50.
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvvoidstationsXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    company = COMPANYID.clipped();
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.CurrentFiscalPeriod = 12;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    AddBatch(1);
+    AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 100000}}});
+    AddInvoice(1, {.id = 2, .vendor = 100, .lines = {{.amount = 20000}}});
+    AddInvoice(1, {.id = 3, .vendor = 200, .lines = {{.amount = 100000}}});
+  AddInvoice(1, {.id = 4, .vendor = 300, .lines = {{.amount = 30000}}});
+    ASSERT_EQ(Post({1}), 99);
+    ASSERT_EQ(klv::db::logout_all(5), 0);
+    PrintedPayment(1, "1001", 98000, 2000);
+    PrintedPayment(2, "1001", 20000);
+    PrintedPayment(3, "1002", 90000);
+    ASSERT_EQ(PostChecks(), 99);
+    AddBatch(5);
+    AddInvoice(5, {.id = 50, .vendor = 100, .lines = {{.amount = 1000}}});
+    close_company();
+  }
+  void TearDown() override {
+    if (!company_is_open()) Reopen();
+    ExpectBooksAgree();
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void Reopen() {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+  }
+  // A station named `name` that opens the company and runs `work`.
+  klv_test::AnsweringStation Start(const std::string& name,
+                                   std::function<std::string(const std::function<void()>&)> work) {
+    return klv_test::StartAnsweringStation(name, root, [this, work](const std::function<void()>& hold) {
+      Reopen();
+      COMPANYID = company;
+      std::string said = work(hold);
+      close_company();
+      return said;
+    });
+  }
+  // Records the void of check `check` (method "V"), which paid `invoice`, as the void form
+  // leaves it.
+  static void RecordCheckVoid(klv::rt::Long invoice, const char* check, Cents net) {
+    APINVPMT.clear();
+    APIP.InvoiceID = invoice;
+    ASSERT_EQ(APINVPMT.get(APINVPMT.KeyInvoiceID), 0);
+    APVOID.clear();
+    APVD.VendorID = APIP.VendorID;
+    APVD.CheckNumber = check;
+    APVD.CheckDate = APIP.PaidDate;
+    APVD.NetAmount.set_units(net);
+    APVD.VoidMethod = "V";
+    APVD.FiscalPeriod = 12;
+    APVD.CheckingAccount = "1000";
+    APVD.VoidReason = "Lost in the mail";
+    APVD.APIPID = static_cast<klv::rt::ULong>(APIP.RecordID);
+    APVD.GLTID = APIP.GLTID;
+    ASSERT_EQ(APVOID.add(), 0);
+  }
+  // The unposted invoices and the batches they stand in: "50:5".
+  static std::string Unposted() {
+    std::string out;
+    APINVB.clear();
+    EXPECT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+    while (APINVB.next() == 0)
+      out += (out.empty() ? "" : " ") + std::to_string(APIB.InvoiceID) + ":" + APIB.BatchNo.clipped();
+    return out;
+  }
+
+  fs::path root;
+  std::string company;
+};
+
+// Station A deletes batch 5 as the browse does (under the batch's lock, its invoices read
+// first) and is held before it deletes them; station B posts the void of invoice 4 with its
+// copy into batch 5 meanwhile. The copy waits for the batch's lock, finds the batch gone
+// and writes nothing: no invoice is left in a batch that is not on file.
+TEST_F(VoidStationsTest, AnInvoiceVoidsCopyIntoABatchDeletedMeanwhileWritesNothing) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    klv::db::Transaction tx;
+    if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(5) != 0) return std::string("not held");
+    std::vector<klv::rt::ULong> ids;
+    APINVB.clear();
+    APIB.BatchNo = "5";
+    if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) == 0)
+      while (APINVB.next() == 0 && APIB.BatchNo.clipped() == "5") ids.push_back(APIB.InvoiceID);
+    hold();
+    for (const klv::rt::ULong id : ids) {
+      APINVB.clear();
+      APIB.InvoiceID = id;
+      if (APINVB.get(APINVB.KeyInvoiceID) != 0 || APINVB.remove() != 0) return std::string("invoice not deleted");
+      for (;;) {  // its lines, the first of those left each time
+        APDETB.clear();
+        APDB.InvoiceID = id;
+        if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) != 0 || APDETB.next() != 0 || APDB.InvoiceID != id) break;
+        if (APDETB.remove() != 0) return std::string("line not deleted");
+      }
+    }
+    APBATCH.clear();
+    APB.BatchID = 5;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0 || APBATCH.remove() != 0 || tx.commit() != 0)
+      return std::string("batch not deleted");
+    return std::to_string(ids.size()) + " deleted";
+  });
+  a.WaitHeld();
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();
+    klv::ui::ScriptDriver script;
+    script.answer("&OK", "The batch 5 for the unposted copies is not on file. Nothing was posted.");
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 4);
+    GLTRANSDESC = "Billed twice";
+    DECIMALVARIABLE = 5;
+    POSTTYPE = 14;
+    klvmisc::PostUnasked();
+    script.verify_done();
+    return std::to_string(POSTTYPE);
+  });
+  b.WaitHeld();
+  b.Go();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // B waits for the batch
+  a.Go();
+  EXPECT_EQ(a.End(), "1 deleted");
+  EXPECT_EQ(b.End(), "0");
+  Reopen();
+  EXPECT_EQ(Unposted(), "");
+  EXPECT_EQ(APDETB.records(), 0);
+  APINV.clear();
+  API.InvoiceID = 4;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  EXPECT_EQ(API.Voided, 0u) << "nothing of the void was posted";
+}
+
+// The check void posting held at its question ("1 check (1001), total $1,180.00") while
+// another station records the void of check 1002: it posts neither, says what changed, and
+// asked again voids both and says so.
+TEST_F(VoidStationsTest, ACheckVoidPostingHeldAtItsQuestionPostsOnlyWhatItShowed) {
+  Reopen();
+  RecordCheckVoid(2, "1001", 118000);
+  close_company();
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    std::string said;
+    {
+      klv_test::HeldAtBox script("Void 1 check (1001), total $1,180.00?", hold);
+      script.answer("&Post", "Void 1 check (1001), total $1,180.00?")
+          .answer("&OK", "The check voids changed at another station since you were asked: you were asked to void "
+                         "1 check (1001), total $1,180.00, and there are now 2 checks (1001, 1002), total $2,080.00. "
+                         "Nothing was posted.");
+      DECIMALVARIABLE = 0;
+      POSTTYPE = 10;
+      klvmisc::POSTINGCONTROL();
+      script.verify_done();
+      said = std::to_string(POSTTYPE);
+    }
+    klv::ui::ScriptDriver script;
+    script.answer("&Post", "Void 2 checks (1001, 1002), total $2,080.00?")
+        .answer("&OK", "Voided 2 checks (1001, 1002), total $2,080.00.");
+    DECIMALVARIABLE = 0;
+    POSTTYPE = 10;
+    klvmisc::POSTINGCONTROL();
+    script.verify_done();
+    return said + " " + std::to_string(POSTTYPE);
+  });
+  b.WaitHeld();
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    RecordCheckVoid(3, "1002", 90000);
+    return std::string("recorded");
+  });
+  a.WaitHeld();
+  a.Go();
+  EXPECT_EQ(a.End(), "recorded");
+  b.Go();
+  EXPECT_EQ(b.End(), "0 99");
+  Reopen();
+  // Each void posted once, and each check's row in the ledger voided once.
+  long posted = 0, voided_checks = 0;
+  APVOID.clear();
+  ASSERT_EQ(APVOID.set(), 0);
+  while (APVOID.next() == 0) posted += APVD.Posted;
+  GLTRANS.clear();
+  ASSERT_EQ(GLTRANS.set(), 0);
+  while (GLTRANS.next() == 0)
+    if (GLT.AccountNumber.clipped() == "1000" && GLT.DebitCredit == "C" && GLT.VoidReference != 0) ++voided_checks;
+  EXPECT_EQ(posted, 2);
+  EXPECT_EQ(voided_checks, 2);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
@@ -471,6 +472,57 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
   EXPECT_EQ(opened.code, 0) << opened.output;
   EXPECT_EQ(opened.output.find("Warning"), std::string::npos) << opened.output;
   EXPECT_EQ(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "");
+}
+
+// Anyone holding the stations' password may give the role settings of its own, for every
+// database or for the company's (ALTER ROLE ... SET): transactions read-only, a time-out of a
+// millisecond, another isolation, real numbers sent back cut short. A station connecting as
+// the role still signs in, writes and reads back what it wrote; the owner's --upgrade
+// clears them.
+TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
+  const fs::path folder = root / "settings";
+  const std::string database = OwnDatabase("settings");
+  const std::string station = database + "_station";
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
+  const std::string in_database = "SELECT format('ALTER ROLE CURRENT_USER IN DATABASE %I SET ";
+  // The server lets a role set its own (each counts from the role's next session).
+  for (const std::string& sql : {in_database + "idle_in_transaction_session_timeout = ''1ms''', current_database())",
+                                 in_database + "default_transaction_isolation = ''serializable''', current_database())",
+                                 in_database + "extra_float_digits = -15', current_database())"})
+    ASSERT_EQ(run_as(station, database, sql), "") << sql;
+  ASSERT_EQ(errors_as(station, database,
+                      {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
+                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"}),
+            (std::vector<std::string>{"", ""}));
+  const std::string settings_sql =
+      "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
+      "pg_roles WHERE rolname = $1)";
+  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "5");
+
+  open_company(folder);
+  ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
+  APVENDOR.clear();
+  ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(APVENDOR.next(), 0);
+  const auto vendor = APV.VendorID;
+  APV.PaidThisYear = 1234567.89;
+  ASSERT_EQ(APVENDOR.put(), 0) << klv::db::error();
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << klv::db::error();
+  EXPECT_EQ(APV.PaidThisYear, 1234567.89);
+  sign_out();
+  close_company();
+  // Read apart from the program, by the owner (a decimal of two places is kept in cents).
+  EXPECT_EQ(value_as(owner, database, "SELECT \"PaidThisYear\" FROM \"APVENDOR\" WHERE \"VendorID\" = CAST($1 AS BIGINT)",
+                     {std::to_string(static_cast<long long>(vendor))}),
+            "123456789");  // in cents
+
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  ASSERT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_EQ(value_as("postgres", database, settings_sql, {station}), "0");
 }
 
 // The count of backups kept inside the server is the owner's: company.ini's

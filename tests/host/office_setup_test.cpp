@@ -570,6 +570,82 @@ TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) 
             "");
 }
 
+// What a holder of the stations' password can do to the backups kept inside the server by
+// calling the backup function one time after another: rows deleted first, a burst of takes
+// pushes out what the office kept that day, but never the newest backup made a day or more
+// before; a count asked for beyond the most kept, copies of other tables than the last one's,
+// and new stems each stop at a bound.
+TEST_F(OfficeSetUp, ABurstOfTakesByTheStationsRoleKeepsADayOldBackupAndStopsAtItsBounds) {
+  const fs::path folder = root / "burst";
+  const std::string database = OwnDatabase("burst");
+  const std::string station = database + "_station";
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string take = "SELECT \"_klv_backup_take\"(CAST($1 AS TEXT), string_to_array(CAST($2 AS TEXT), ','), "
+                           "CAST($3 AS INTEGER))";
+  const std::string tables = value_as(station, database,
+                                      "SELECT string_agg(CAST(tablename AS TEXT), ',' ORDER BY tablename) FROM pg_tables "
+                                      "WHERE schemaname = current_schema() AND tablename NOT LIKE '\\_klv%'",
+                                      {});
+  ASSERT_FALSE(tables.empty());
+  const std::string vendors = value_as(owner, database, "SELECT count(*) FROM \"APVENDOR\"", {});
+  ASSERT_NE(vendors, "0");
+  // The server's own count of a stem's generations, and of the vendors in one of them.
+  auto generations = [&](const std::string& stem) {
+    return value_as("postgres", database, "SELECT count(*) FROM pg_namespace WHERE nspname ~ ('^_klv_backup_' || $1 || '-')",
+                    {stem});
+  };
+  auto vendors_in = [&](const std::string& name) {
+    return value_as("postgres", database,
+                    "SELECT (xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I.\"APVENDOR\"', "
+                    "'_klv_backup_' || $1), false, true, '')))[1]::text",
+                    {name});
+  };
+
+  // The office's backup of two days ago, and one of this morning.
+  const std::string older = value_as(station, database, take, {"company", tables, "5"});
+  ASSERT_TRUE(older.starts_with("company-")) << older;
+  const std::string days_ago = value_as(owner, database,
+                                        "SELECT 'company-' || to_char(now() - interval '2 days', 'YYYYMMDD-HH24MISS-MS')", {});
+  ASSERT_EQ(run_as(owner, database, "SELECT format('ALTER SCHEMA %I RENAME TO %I', $1::text, $2::text)",
+                   {"_klv_backup_" + older, "_klv_backup_" + days_ago}),
+            "");
+  ASSERT_TRUE(value_as(station, database, take, {"company", tables, "5"}).starts_with("company-"));
+
+  // The rows deleted, then as many takes as the office keeps and more, asking to keep none.
+  ASSERT_EQ(run_as(station, database, "DELETE FROM \"APVENDOR\""), "");
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(value_as(station, database, take, {"company", tables, "0"}).starts_with("company-"));
+  EXPECT_EQ(generations("company"), "6");  // the office's five and the day-old one
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // Asking to keep a thousand keeps ten (the office's five being fewer), and the day-old one.
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(value_as(station, database, take, {"company", tables, "1000"}).starts_with("company-"));
+  EXPECT_EQ(generations("company"), "11");
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // A copy of one table pushes out no whole backup: copies of one table after another
+  // stop at twice the ten and one, the last one refused.
+  std::string refused;
+  int single = 0;
+  for (std::size_t at = 0; at < tables.size() && refused.empty() && single < 20; ++single) {
+    const std::size_t comma = tables.find(',', at);
+    const std::string one = tables.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    at = comma == std::string::npos ? tables.size() : comma + 1;
+    refused = run_as(station, database, "SELECT \"_klv_backup_take\"('company', ARRAY[CAST($1 AS TEXT)], 0)", {one});
+  }
+  EXPECT_NE(refused.find("the most it may"), std::string::npos) << refused;
+  EXPECT_EQ(single, 11);
+  EXPECT_EQ(generations("company"), "21");
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // New stems: eight kinds in all, the ninth refused.
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_TRUE(value_as(station, database, take, {"kind" + std::to_string(i), "APVENDOR", "0"}).starts_with("kind"));
+  EXPECT_NE(run_as(station, database, "SELECT \"_klv_backup_take\"('kind8', '{APVENDOR}', 0)").find("8 kinds already"),
+            std::string::npos);
+  EXPECT_EQ(generations("kind8"), "0");
+}
+
 // A company made in a database the server's administrator made (and owns): the owner
 // cannot take the temporary tables from the stations there, and says the one statement
 // the administrator runs; run, the stations' role is refused them.

@@ -214,6 +214,13 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
   // The stations' role, its password shown this once.
   EXPECT_NE(made.output.find("Stations connect as " + station), std::string::npos) << made.output;
   EXPECT_EQ(made.output.find("REVOKE TEMPORARY"), std::string::npos) << "the owner's database: taken by the set-up";
+  // Another role of the server (another company's stations) may not connect to it and read
+  // its catalogue.
+  const std::string other = "klv_other_" + std::to_string(::getpid());
+  roles.push_back(other);
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE ROLE %I LOGIN', $1::text)", {other}), "");
+  EXPECT_NE(run_as(other, database, "SELECT count(*) FROM pg_class").find("permission denied for database"),
+            std::string::npos);
   const std::string station_password = after(made.output, "cannot change or drop tables, nor change users), password ");
   EXPECT_EQ(station_password.size(), 16u) << made.output;
   const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");

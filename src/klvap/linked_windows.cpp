@@ -23,6 +23,7 @@
 #include "klvap/subcontracts/SubStatSummary.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
@@ -70,6 +71,8 @@ void LinkLibraryWindows(LinkedTable& table) {
   // and the co-payee dialog.
   table["PrintAPChecks"] = [] { checks::PrintAPChecks(); };
   table["PrintAlignmentAPCheck"] = [] { checks::PrintAlignmentAPCheck(); };
+  // The print rows and print run of an instant check's last copy, given back as it ends.
+  table["EndAPCPrintRun"] = [] { checks::EndAPCPrintRun(); };
   table["GetCoPayee"] = &GetCoPayee;
   // The purchase order form's line form.
   table["UpdatePODetail"] = &UpdatePODetail;

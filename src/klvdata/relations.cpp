@@ -1,8 +1,10 @@
 // The relations between the data files: one row per parent and child file.
 #include "klvdata/relations.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -112,50 +114,97 @@ void declare_relations() {
   });
 }
 
+namespace {
+
+// The file whose table is `table` (not an alias), or nullptr.
+klv::db::File* file_of_table(const std::string& table) {
+  for (klv::db::File* f : klv::db::all_files())
+    if (!f->is_alias() && f->table() == table) return f;
+  return nullptr;
+}
+
+// Whether deleting a record of `f` reaches other rows (a cascade or a clearing relation).
+bool has_dependent_rows(const klv::db::File& f) {
+  for (const klv::abc::Relation& r : klv::abc::child_relations(f))
+    if (r.on_delete == RI::Cascade || r.on_delete == RI::Clear) return true;
+  return false;
+}
+
+// One ended reservation given back, with the rows that hung on its number; whether it was.
+bool drop_one(const klv::db::Reservation& r) {
+  klv::db::File* file = file_of_table(r.table);
+  // The key reserved: named at the scope's start, or else the file's first AutoNumber key.
+  std::string scope = r.scope, named;
+  if (const auto mark = scope.find('\x1e'); mark != std::string::npos) {
+    named = scope.substr(0, mark);
+    scope.erase(0, mark + 1);
+  }
+  klv::db::Key* key = nullptr;
+  if (file)
+    for (klv::db::Key* k : file->keys())
+      if (k->autonumber() && (named.empty() || k->name() == named)) {
+        key = k;
+        break;
+      }
+  if (!file || !key) {
+    klv::db::release_number(r);
+    return true;
+  }
+  // The record as it would have been: its leading key values and its number.
+  const auto& comps = key->components();
+  std::vector<std::string> lead;
+  for (std::size_t at = 0, next; at <= scope.size() && !scope.empty(); at = next + 1) {
+    next = scope.find('\x1f', at);
+    if (next == std::string::npos) next = scope.size();
+    lead.push_back(scope.substr(at, next - at));
+  }
+  file->clear();
+  for (std::size_t i = 0; i + 1 < comps.size() && i < lead.size(); ++i)
+    comps[i].field->ref(file->buffer(), comps[i].element).set(klv::rt::Value(lead[i]));
+  comps.back().field->ref(file->buffer(), comps.back().element).set(klv::rt::Value(r.number));
+  // A record written under the number keeps its rows; only the reservation was left.
+  bool dropped = false;
+  const bool written = file->get(*key) == 0;
+  if (written || klv::abc::relate(*file).DeleteChildren() == klv::abc::Level::Benign) {
+    klv::db::release_number(r);
+    dropped = true;
+  }
+  file->clear();
+  return dropped;
+}
+
+}  // namespace
+
 std::size_t drop_orphaned_reservations() {
+  std::vector<klv::db::ReservationRow> ended = ended_reservations();
+  // A process that died in a large import leaves tens of thousands of numbers, nearly all
+  // in runs: a run of a file that no other rows hang on (or of a file this program does not
+  // know) goes in one statement, whether or not records were written under its numbers
+  // (a record keeps its rows, and a number without one has none), so the time taken follows
+  // the runs, not the numbers. Those of a file with dependent rows go one by one, each with
+  // the rows that hung on it.
+  std::sort(ended.begin(), ended.end(), [](const klv::db::ReservationRow& a, const klv::db::ReservationRow& b) {
+    return std::tie(a.reservation.table, a.reservation.scope, a.station, a.pid, a.reservation.number) <
+           std::tie(b.reservation.table, b.reservation.scope, b.station, b.pid, b.reservation.number);
+  });
   std::size_t dropped = 0;
-  for (const klv::db::ReservationRow& row : ended_reservations()) {
-    const klv::db::Reservation& r = row.reservation;
-    klv::db::File* file = nullptr;
-    for (klv::db::File* f : klv::db::all_files())
-      if (!f->is_alias() && f->table() == r.table) file = f;
-    // The key reserved: named at the scope's start, or else the file's first AutoNumber key.
-    std::string scope = r.scope, named;
-    if (const auto mark = scope.find('\x1e'); mark != std::string::npos) {
-      named = scope.substr(0, mark);
-      scope.erase(0, mark + 1);
-    }
-    klv::db::Key* key = nullptr;
-    if (file)
-      for (klv::db::Key* k : file->keys())
-        if (k->autonumber() && (named.empty() || k->name() == named)) {
-          key = k;
-          break;
-        }
-    if (!file || !key) {
-      klv::db::release_number(r);
-      ++dropped;
+  for (std::size_t i = 0; i < ended.size();) {
+    const klv::db::ReservationRow& first = ended[i];
+    const klv::db::File* file = file_of_table(first.reservation.table);
+    if (file && has_dependent_rows(*file)) {
+      if (drop_one(first.reservation)) ++dropped;
+      ++i;
       continue;
     }
-    // The record as it would have been: its leading key values and its number.
-    const auto& comps = key->components();
-    std::vector<std::string> lead;
-    for (std::size_t at = 0, next; at <= scope.size() && !scope.empty(); at = next + 1) {
-      next = scope.find('\x1f', at);
-      if (next == std::string::npos) next = scope.size();
-      lead.push_back(scope.substr(at, next - at));
-    }
-    file->clear();
-    for (std::size_t i = 0; i + 1 < comps.size() && i < lead.size(); ++i)
-      comps[i].field->ref(file->buffer(), comps[i].element).set(klv::rt::Value(lead[i]));
-    comps.back().field->ref(file->buffer(), comps.back().element).set(klv::rt::Value(r.number));
-    // A record written under the number keeps its rows; only the reservation was left.
-    const bool written = file->get(*key) == 0;
-    if (written || klv::abc::relate(*file).DeleteChildren() == klv::abc::Level::Benign) {
-      klv::db::release_number(r);
-      ++dropped;
-    }
-    file->clear();
+    std::size_t end = i + 1;
+    while (end < ended.size() && ended[end].reservation.table == first.reservation.table &&
+           ended[end].reservation.scope == first.reservation.scope && ended[end].station == first.station &&
+           ended[end].pid == first.pid && ended[end].reservation.number == ended[end - 1].reservation.number + 1)
+      ++end;
+    if (klv::db::release_numbers(first.reservation.table, first.reservation.scope, first.station, first.pid,
+                                 first.reservation.number, ended[end - 1].reservation.number) == 0)
+      dropped += end - i;
+    i = end;
   }
   return dropped;
 }

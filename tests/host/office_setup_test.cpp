@@ -29,6 +29,7 @@
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
@@ -213,6 +214,13 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
   // The stations' role, its password shown this once.
   EXPECT_NE(made.output.find("Stations connect as " + station), std::string::npos) << made.output;
   EXPECT_EQ(made.output.find("REVOKE TEMPORARY"), std::string::npos) << "the owner's database: taken by the set-up";
+  // Another role of the server (another company's stations) may not connect to it and read
+  // its catalogue.
+  const std::string other = "klv_other_" + std::to_string(::getpid());
+  roles.push_back(other);
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE ROLE %I LOGIN', $1::text)", {other}), "");
+  EXPECT_NE(run_as(other, database, "SELECT count(*) FROM pg_class").find("permission denied for database"),
+            std::string::npos);
   const std::string station_password = after(made.output, "cannot change or drop tables, nor change users), password ");
   EXPECT_EQ(station_password.size(), 16u) << made.output;
   const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
@@ -473,6 +481,57 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
   EXPECT_EQ(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "");
 }
 
+// Anyone holding the stations' password may give the role settings of its own, for every
+// database or for the company's (ALTER ROLE ... SET): transactions read-only, a time-out of a
+// millisecond, another isolation, real numbers sent back cut short. A station connecting as
+// the role still signs in, writes and reads back what it wrote; the owner's --upgrade
+// clears them.
+TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
+  const fs::path folder = root / "settings";
+  const std::string database = OwnDatabase("settings");
+  const std::string station = database + "_station";
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
+  const std::string in_database = "SELECT format('ALTER ROLE CURRENT_USER IN DATABASE %I SET ";
+  // The server lets a role set its own (each counts from the role's next session).
+  for (const std::string& sql : {in_database + "idle_in_transaction_session_timeout = ''1ms''', current_database())",
+                                 in_database + "default_transaction_isolation = ''serializable''', current_database())",
+                                 in_database + "extra_float_digits = -15', current_database())"})
+    ASSERT_EQ(run_as(station, database, sql), "") << sql;
+  ASSERT_EQ(errors_as(station, database,
+                      {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
+                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"}),
+            (std::vector<std::string>{"", ""}));
+  const std::string settings_sql =
+      "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
+      "pg_roles WHERE rolname = $1)";
+  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "5");
+
+  open_company(folder);
+  ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
+  APVENDOR.clear();
+  ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(APVENDOR.next(), 0);
+  const auto vendor = APV.VendorID;
+  APV.PaidThisYear = 1234567.89;
+  ASSERT_EQ(APVENDOR.put(), 0) << klv::db::error();
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << klv::db::error();
+  EXPECT_EQ(APV.PaidThisYear, 1234567.89);
+  sign_out();
+  close_company();
+  // Read apart from the program, by the owner (a decimal of two places is kept in cents).
+  EXPECT_EQ(value_as(owner, database, "SELECT \"PaidThisYear\" FROM \"APVENDOR\" WHERE \"VendorID\" = CAST($1 AS BIGINT)",
+                     {std::to_string(static_cast<long long>(vendor))}),
+            "123456789");  // in cents
+
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  ASSERT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_EQ(value_as("postgres", database, settings_sql, {station}), "0");
+}
+
 // The count of backups kept inside the server is the owner's: company.ini's
 // BackupGenerations as the owner's --upgrade found it. A station's pre-post backup keeps that
 // many; the stations' role asking the backup function to keep fewer drops none of them.
@@ -516,6 +575,82 @@ TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) 
                    "CREATE OR REPLACE FUNCTION \"_klv_backup_take\"(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) "
                    "RETURNS TEXT LANGUAGE sql AS $$ SELECT ''::text $$"),
             "");
+}
+
+// What a holder of the stations' password can do to the backups kept inside the server by
+// calling the backup function one time after another: rows deleted first, a burst of takes
+// pushes out what the office kept that day, but never the newest backup made a day or more
+// before; a count asked for beyond the most kept, copies of other tables than the last one's,
+// and new stems each stop at a bound.
+TEST_F(OfficeSetUp, ABurstOfTakesByTheStationsRoleKeepsADayOldBackupAndStopsAtItsBounds) {
+  const fs::path folder = root / "burst";
+  const std::string database = OwnDatabase("burst");
+  const std::string station = database + "_station";
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::string take = "SELECT \"_klv_backup_take\"(CAST($1 AS TEXT), string_to_array(CAST($2 AS TEXT), ','), "
+                           "CAST($3 AS INTEGER))";
+  const std::string tables = value_as(station, database,
+                                      "SELECT string_agg(CAST(tablename AS TEXT), ',' ORDER BY tablename) FROM pg_tables "
+                                      "WHERE schemaname = current_schema() AND tablename NOT LIKE '\\_klv%'",
+                                      {});
+  ASSERT_FALSE(tables.empty());
+  const std::string vendors = value_as(owner, database, "SELECT count(*) FROM \"APVENDOR\"", {});
+  ASSERT_NE(vendors, "0");
+  // The server's own count of a stem's generations, and of the vendors in one of them.
+  auto generations = [&](const std::string& stem) {
+    return value_as("postgres", database, "SELECT count(*) FROM pg_namespace WHERE nspname ~ ('^_klv_backup_' || $1 || '-')",
+                    {stem});
+  };
+  auto vendors_in = [&](const std::string& name) {
+    return value_as("postgres", database,
+                    "SELECT (xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I.\"APVENDOR\"', "
+                    "'_klv_backup_' || $1), false, true, '')))[1]::text",
+                    {name});
+  };
+
+  // The office's backup of two days ago, and one of this morning.
+  const std::string older = value_as(station, database, take, {"company", tables, "5"});
+  ASSERT_TRUE(older.starts_with("company-")) << older;
+  const std::string days_ago = value_as(owner, database,
+                                        "SELECT 'company-' || to_char(now() - interval '2 days', 'YYYYMMDD-HH24MISS-MS')", {});
+  ASSERT_EQ(run_as(owner, database, "SELECT format('ALTER SCHEMA %I RENAME TO %I', $1::text, $2::text)",
+                   {"_klv_backup_" + older, "_klv_backup_" + days_ago}),
+            "");
+  ASSERT_TRUE(value_as(station, database, take, {"company", tables, "5"}).starts_with("company-"));
+
+  // The rows deleted, then as many takes as the office keeps and more, asking to keep none.
+  ASSERT_EQ(run_as(station, database, "DELETE FROM \"APVENDOR\""), "");
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(value_as(station, database, take, {"company", tables, "0"}).starts_with("company-"));
+  EXPECT_EQ(generations("company"), "6");  // the office's five and the day-old one
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // Asking to keep a thousand keeps ten (the office's five being fewer), and the day-old one.
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(value_as(station, database, take, {"company", tables, "1000"}).starts_with("company-"));
+  EXPECT_EQ(generations("company"), "11");
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // A copy of one table pushes out no whole backup: copies of one table after another
+  // stop at twice the ten and one, the last one refused.
+  std::string refused;
+  int single = 0;
+  for (std::size_t at = 0; at < tables.size() && refused.empty() && single < 20; ++single) {
+    const std::size_t comma = tables.find(',', at);
+    const std::string one = tables.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    at = comma == std::string::npos ? tables.size() : comma + 1;
+    refused = run_as(station, database, "SELECT \"_klv_backup_take\"('company', ARRAY[CAST($1 AS TEXT)], 0)", {one});
+  }
+  EXPECT_NE(refused.find("the most it may"), std::string::npos) << refused;
+  EXPECT_EQ(single, 11);
+  EXPECT_EQ(generations("company"), "21");
+  EXPECT_EQ(vendors_in(days_ago), vendors);
+
+  // New stems: eight kinds in all, the ninth refused.
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_TRUE(value_as(station, database, take, {"kind" + std::to_string(i), "APVENDOR", "0"}).starts_with("kind"));
+  EXPECT_NE(run_as(station, database, "SELECT \"_klv_backup_take\"('kind8', '{APVENDOR}', 0)").find("8 kinds already"),
+            std::string::npos);
+  EXPECT_EQ(generations("kind8"), "0");
 }
 
 // A company made in a database the server's administrator made (and owns): the owner

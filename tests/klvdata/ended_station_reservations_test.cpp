@@ -23,7 +23,9 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/netuser_process.hpp"
+#include "klvdata/relations.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
 #include "support/own_station.hpp"
 
@@ -211,6 +213,33 @@ TEST_F(EndedStationReservations, ALiveStationTakesItsNextNumbersPastAKilledOnesA
   EXPECT_EQ(RawRowsOf(klv::db::station_name()), 2) << "the live station's own numbers stay";
   klv::db::release_number(invoice);
   klv::db::release_number(check);
+}
+
+// A station killed in a large import leaves its numbers in runs: the next station gives
+// them back with a statement for each run, not a few for each number (counted as the
+// statements sent to the server), and takes the run's first number next.
+TEST_F(EndedStationReservations, AKilledStationsRunsOfNumbersComeBackARunAtATime) {
+  constexpr int kHeld = 400;
+  const Held killed = StartStation("killed-station", kHeld);
+  ASSERT_EQ(killed.invoices.size(), static_cast<std::size_t>(kHeld));
+  ASSERT_EQ(killed.checks.size(), static_cast<std::size_t>(kHeld));
+  EXPECT_EQ(killed.invoices.back() - killed.invoices.front(), kHeld - 1) << "one run";
+  open_company(root / "co");
+  Kill(running.back());
+  WaitTillEnded("killed-station");
+  EXPECT_EQ(RawRowsOf("killed-station"), 2 * kHeld);
+
+  const std::uint64_t before = klv::db::server_round_trips();
+  EXPECT_EQ(drop_orphaned_reservations(), static_cast<std::size_t>(2 * kHeld));
+  const std::uint64_t trips = klv::db::server_round_trips() - before;
+  if (!klv_test::test_server().empty()) {
+    EXPECT_LT(trips, 40u);
+  }
+  EXPECT_EQ(RawRowsOf("killed-station"), 0);
+  klv::db::Reservation invoice;
+  ASSERT_EQ(klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, invoice), 0);
+  EXPECT_EQ(invoice.number, killed.invoices.front());
+  klv::db::release_number(invoice);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ private:
   bool header_kept_ = false;
   bool header_seen_ = false;
   std::string header_text_;
+  bool header_too_long_ = false;  // refused as a line too long to read
   std::set<std::uint32_t> accepted_;
   // The vendors and numbers (InvoiceNumberKey) of the invoices kept so far.
   std::set<std::pair<std::uint32_t, std::string>> file_numbers_;
@@ -352,6 +353,7 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       std::optional<std::uint32_t> unit;
       if (header && one_file) {
         ++header_count_, header_seen_ = true, header_kept_ = false, header_text_ = too_long;
+        header_too_long_ = true;
         unit = header_count_;
       } else if (one_file && header_seen_) {
         unit = header_count_;
@@ -377,7 +379,7 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       if (one_file) iq.InvoiceID = header_count_;
       iq.Line = number;
       std::string text = e.text.empty() ? CheckHeader(iq) : e.text;
-      if (one_file) header_seen_ = true, header_kept_ = text.empty(), header_text_ = text;
+      if (one_file) header_seen_ = true, header_kept_ = text.empty(), header_text_ = text, header_too_long_ = false;
       if (!text.empty()) {
         const bool known = e.text.empty() || one_file;
         Reject(number, std::move(text), known ? std::optional<std::uint32_t>(iq.InvoiceID) : std::nullopt);
@@ -404,7 +406,11 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
         continue;
       }
       if (one_file && !header_kept_) {
-        Reject(number, header_text_, header_count_);
+        // A header too long to read says so on its own line only: a short line under it is
+        // listed as a line of the refused invoice, as a detail file's lines are.
+        Reject(number,
+               header_too_long_ ? "Line of refused Invoice ID: " + std::to_string(header_count_) : header_text_,
+               header_count_);
         continue;
       }
       if (bad_column == 0) ReadDetail(line, dq, e, one_file);

@@ -153,6 +153,8 @@ int PrintCopies(int copies, bool summary, Wording wording) {
   }
   invoices::SwapPaperType = 'P';
   SwapPaperWindowAP();
+  // Each copy's printing gives back the copy before's; the last one's go now.
+  if (const LinkedProcedure end = Linked("EndAPCPrintRun")) end();
   return printed;
 }
 
@@ -264,7 +266,10 @@ bool LogInstantCheck(Wording wording, const klv::rt::Dec& amount, klv::rt::ULong
   PLG.Date = klv::rt::today();
   PLG.Time = klv::rt::clock();
   PLG.Reserved = "";
-  if (POSTLOG.add() != 0) klv::ui::message(POSTLOG.error() + " Inserting PostLog");
+  // Through the file manager that primed it: the audit line's number is given back as the
+  // line is written.
+  if (klv::abc::access(POSTLOG).TryInsert() != klv::ui::Level::Benign)
+    klv::ui::message(POSTLOG.error() + " Inserting PostLog");
   return false;
 }
 

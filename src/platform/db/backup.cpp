@@ -496,14 +496,24 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
 // names the generation itself, from the server's clock, never after one that is there
 // (nothing is overwritten), and drops only the stem's older generations beyond those kept
 // whose every table the new one holds too (a copy of one table never pushes out a whole
-// company's). Nothing else drops a generation but the owner.
+// company's). The newest generation made a day or more before the new one is never dropped
+// by it: takes one after the other (a holder of the stations' password, rows deleted first)
+// push out no more than that day's. The count kept is at most kKeptMost (or the owner's, when
+// more), a stem holds at most twice that and one, and the database at most kStemsMost stems:
+// a take past either is refused. Nothing else drops a generation but the owner.
 constexpr const char* kBackupFunction = "_klv_backup_take";
 // The version of the function's text, as its comment: a company whose function says
 // another is brought up to date by its owner (a station is told to have it done).
-constexpr const char* kBackupFunctionVersion = "klv backup 3";
+constexpr const char* kBackupFunctionVersion = "klv backup 4";
 // The function's count until the owner sets one: the caller's count holds (a database
 // whose stations connect as its owner, or the data layer's own use).
 constexpr int kDefaultKeepFloor = 1;
+// The most generations of a stem a take keeps, whatever count it asks for (the owner's count
+// when that is more), and the most stems the database keeps generations of: a caller that
+// takes one after the other, or under one new stem after the other, fills the server's disk
+// no further than that.
+constexpr int kKeptMost = 10;
+constexpr int kStemsMost = 8;
 // The functions of earlier versions, which took a schema's or a table's name of the
 // caller's choosing (and dropped any backup): dropped as the company is brought up to date.
 constexpr const char* kFormerBackupFunctions[] = {"\"_klv_backup_schema\"(TEXT)", "\"_klv_backup_table\"(TEXT, TEXT)",
@@ -727,8 +737,11 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
          "(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) RETURNS TEXT LANGUAGE plpgsql SECURITY DEFINER "
          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $klv$ "
          "DECLARE company CONSTANT TEXT := " + company + "; keep_floor CONSTANT INTEGER := " +
-         std::to_string(keep_floor) + "; stamp_at TIMESTAMPTZ := clock_timestamp(); "
-         "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; "
+         std::to_string(keep_floor) + "; keep_most CONSTANT INTEGER := GREATEST(keep_floor, " +
+         std::to_string(kKeptMost) + "); stamp_at TIMESTAMPTZ := clock_timestamp(); "
+         "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; kept INTEGER; day_before TEXT; "
+         "anchored BOOLEAN := false; left_over INTEGER; "
+         "pattern CONSTANT TEXT := '^_klv_backup_' || p_stem || '-[0-9]{8}-[0-9]{6}-[0-9]{3}$'; "
          "BEGIN "
          "IF p_stem IS NULL OR p_stem !~ '^[A-Za-z][A-Za-z0-9_]{0,30}$' THEN "
          "RAISE EXCEPTION 'not the name of a backup: %', p_stem USING ERRCODE = '22023'; END IF; "
@@ -739,6 +752,13 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
          "IF t IS NULL OR NOT EXISTS (SELECT 1 FROM pg_class r JOIN pg_namespace n ON n.oid = r.relnamespace "
          "WHERE n.nspname = company AND r.relname = t AND r.relkind IN ('r', 'p')) THEN "
          "RAISE EXCEPTION 'no table %', t USING ERRCODE = '42P01'; END IF; END LOOP; "
+         // A stem of its own for each kind of backup the program makes: a new one is refused
+         // once the database holds the most there may be.
+         "IF NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname ~ pattern) AND (SELECT count(DISTINCT "
+         "substring(nspname FROM '^_klv_backup_([A-Za-z][A-Za-z0-9_]*)-[0-9]{8}-[0-9]{6}-[0-9]{3}$')) FROM "
+         "pg_namespace) >= " + std::to_string(kStemsMost) + " THEN "
+         "RAISE EXCEPTION 'the database keeps backups of " + std::to_string(kStemsMost) +
+         " kinds already: % would be one more', p_stem USING ERRCODE = '54000'; END IF; "
          // Named from the clock, the next millisecond's when the name is taken (also by
          // another station's generation being made at the same moment).
          "LOOP made := '_klv_backup_' || p_stem || '-' || to_char(stamp_at, 'YYYYMMDD-HH24MISS-MS'); "
@@ -752,14 +772,23 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
          // keep_floor; an older one goes when the new one holds each of its tables. A drop
          // that fails is undone alone (another station dropping it at the same time): left
          // for the next generation.
-         "FOR gen IN SELECT n.oid, n.nspname FROM pg_namespace n WHERE n.nspname ~ "
-         "('^_klv_backup_' || p_stem || '-[0-9]{8}-[0-9]{6}-[0-9]{3}$') ORDER BY n.nspname DESC LOOP "
+         "kept := LEAST(GREATEST(p_keep, keep_floor, 1), keep_most); "
+         "day_before := '_klv_backup_' || p_stem || '-' || to_char(stamp_at - interval '1 day', 'YYYYMMDD-HH24MISS-MS'); "
+         "FOR gen IN SELECT n.oid, n.nspname FROM pg_namespace n WHERE n.nspname ~ pattern "
+         "ORDER BY n.nspname DESC LOOP "
          "newer := newer + 1; "
-         "CONTINUE WHEN newer <= GREATEST(p_keep, keep_floor, 1) OR gen.nspname >= made; "
+         "IF NOT anchored AND gen.nspname <= day_before THEN anchored := true; CONTINUE; END IF; "
+         "CONTINUE WHEN newer <= kept OR gen.nspname >= made; "
          "CONTINUE WHEN EXISTS (SELECT 1 FROM pg_class r WHERE r.relnamespace = gen.oid AND r.relkind IN ('r', 'p') "
          "AND r.relname <> ALL (p_tables)); "
          "BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', gen.nspname); "
          "EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; "
+         // Copies of other tables than the new one's are not pushed out by it: past the most a
+         // stem may hold, the new one is refused (and made undone).
+         "SELECT count(*) INTO left_over FROM pg_namespace WHERE nspname ~ pattern; "
+         "IF left_over > 2 * keep_most + 1 THEN "
+         "RAISE EXCEPTION 'the database keeps % backups of % already, the most it may', left_over - 1, p_stem "
+         "USING ERRCODE = '54000'; END IF; "
          "RETURN substr(made, 13); END $klv$");
   const std::string signature = fn + "(TEXT, TEXT[], INTEGER)";
   Statement& version = c.prepare("SELECT format('COMMENT ON FUNCTION %s IS %L', CAST(?1 AS regprocedure), ?2::text)");

@@ -1110,7 +1110,7 @@ public:
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
-    info.set("options", with_server_keepalives(with_jit_off(info.get("options"))));
+    info.set("options", with_session_settings(with_server_keepalives(with_jit_off(info.get("options")))));
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
@@ -1130,6 +1130,17 @@ public:
         why = internal::server_refusal(c, info.get("dbname"));
         PQfinish(c);
         throw DbError(why.code, why.driver_code, why.text);
+      }
+    }
+    // What a newer server knows besides: set now, as the start's settings (which let the
+    // statement run without the role's time-out).
+    for (const auto& [name, value] : later_session_settings(PQserverVersion(c))) {
+      const char* values[2] = {name.c_str(), value.c_str()};
+      ResultPtr r(pq_exec_params(c, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+      if (!ok(r.r)) {
+        const std::string msg = trim_message(PQresultErrorMessage(r.r));
+        PQfinish(c);
+        throw DbError(DriverError, 0, msg);
       }
     }
     // The server's notices ("... does not exist, skipping") are not for the user: silenced

@@ -292,6 +292,43 @@ std::string with_server_keepalives(const std::string& options) {
   return options.empty() ? probes : options + " " + probes;
 }
 
+namespace {
+
+// Each as the server's start-up options take it (a space escaped). The waits are the
+// program's own, set after the connection (statement and lock time-outs); the text of a
+// real number is read back whole (extra digits); backslashes in the program's literals are
+// plain characters; a transaction may write and sees what others committed before each of
+// its statements; a session idle inside a transaction is the program's to end.
+constexpr std::pair<const char*, const char*> kSessionSettings[] = {
+    {"default_transaction_read_only", "off"},
+    {"default_transaction_isolation", "read\\ committed"},
+    {"default_transaction_deferrable", "off"},
+    {"statement_timeout", "0"},
+    {"lock_timeout", "0"},
+    {"idle_in_transaction_session_timeout", "0"},
+    {"extra_float_digits", "3"},
+    {"standard_conforming_strings", "on"},
+};
+
+}  // namespace
+
+std::string with_session_settings(const std::string& options) {
+  std::string out = options;
+  for (const auto& [name, value] : kSessionSettings) {
+    if (options.find(name) != std::string::npos) continue;
+    if (!out.empty()) out += ' ';
+    out += std::string("-c ") + name + "=" + value;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> later_session_settings(int version) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (version >= 140000) out.emplace_back("idle_session_timeout", "0");
+  if (version >= 170000) out.emplace_back("transaction_timeout", "0");
+  return out;
+}
+
 }  // namespace internal
 
 }  // namespace klv::db

@@ -42,6 +42,14 @@ std::string with_jit_off(const std::string& options);
 // 30 s, every 10 s, 3 unanswered), unless they name it: a station that loses power ends its
 // session, and with it the session's locks, within about a minute.
 std::string with_server_keepalives(const std::string& options);
+// The server options given, with the session settings the program's statements rely on set
+// at the connection's start (unless the options name them): they outrank what the role or
+// the database was given with ALTER ROLE ... SET, so that a role made read-only or given a
+// time-out of a millisecond by anyone who holds its password still works.
+std::string with_session_settings(const std::string& options);
+// The settings of with_session_settings() a server of `version` (PQserverVersion) knows
+// but an older one would refuse at the start, as name and value: set once connected.
+std::vector<std::pair<std::string, std::string>> later_session_settings(int version);
 // A message of the server library without its trailing line break.
 std::string trim_message(const char* m);
 // The server in words, for the messages.

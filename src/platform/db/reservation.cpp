@@ -571,6 +571,33 @@ int release_number(const Reservation& r) {
   }
 }
 
+int release_numbers(const std::string& table, const std::string& scope, const std::string& station, std::int64_t pid,
+                    std::int64_t first, std::int64_t last) {
+  try {
+    Connection& conn = thread_connection(thread_context());
+    const Dialect& d = conn.dialect();
+    Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                                d.quote("scope") + " = ?2 AND " + d.quote("station") + " = ?3 AND " + d.quote("pid") +
+                                " = ?4 AND " + d.quote("number") + " BETWEEN ?5 AND ?6");
+    s.bind_text(1, table);
+    s.bind_text(2, scope);
+    s.bind_text(3, station);
+    s.bind_int(4, pid);
+    s.bind_int(5, first);
+    s.bind_int(6, last);
+    try {
+      s.step();
+    } catch (...) {
+      s.reset();
+      throw;
+    }
+    s.reset();
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
 std::vector<std::int64_t> reserved_numbers(File& f, Key& k) {
   std::vector<std::int64_t> out;
   try {

@@ -40,6 +40,11 @@ struct ReservationRow {
 [[nodiscard]] int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted = 0);
 // Drops a reservation (0 also when it was gone; 2 without a database).
 int release_number(const Reservation& r);
+// Drops the reservations of `table` and `scope` from `first` to `last` that the process
+// `pid` of `station` made, in one statement: the numbers of a process that has ended, a
+// run of them at once (0; 2 without a database).
+int release_numbers(const std::string& table, const std::string& scope, const std::string& station, std::int64_t pid,
+                    std::int64_t first, std::int64_t last);
 // The numbers reserved for `k` within the leading components in the buffer, ascending.
 std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
 // Every reservation of the database (the table's notes of process locks' holders,

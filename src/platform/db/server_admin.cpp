@@ -278,6 +278,16 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
         run_made("SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', $1::text, $2::text)", {role, h});
       }
       run_made("SELECT format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text)", {role});
+      // What the role was given with ALTER ROLE ... SET (by itself, as any role may), for
+      // every database or for this one, cleared: a station sets the settings it relies on
+      // as it connects, and the others (a search path, plans made slow) are the server's.
+      if (!s.run("SELECT 1 FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM pg_roles WHERE rolname = $1) AND "
+                 "setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))",
+                 {role})
+               .empty()) {
+        run_made("SELECT format('ALTER ROLE %I RESET ALL', $1::text)", {role});
+        run_made("SELECT format('ALTER ROLE %I IN DATABASE %I RESET ALL', $1::text, current_database())", {role});
+      }
       run_made("SELECT format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), $1::text)", {role});
       run_made("SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %I', current_schema(), "
                "$1::text)",
@@ -303,6 +313,9 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
                  "current_user")
                .empty()) {
         run_made("SELECT format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database())", {});
+        // Every role of the server may connect to a new database and read its catalogue (the
+        // names of its tables and columns): only the owner and the stations' role may here.
+        run_made("SELECT format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database())", {});
         run_made("SELECT format('REVOKE TEMPORARY ON DATABASE %I FROM %I', current_database(), $1::text)", {role});
       }
       // The backups kept inside the database: read (a restore reads them), never written.

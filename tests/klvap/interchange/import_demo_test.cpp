@@ -89,7 +89,8 @@ TEST_F(ImportDemo, EachSourceReadsItsFileFromTheCompanyFolder) {
 TEST_F(ImportDemo, TheSampleOfRejectedLinesHasEveryKind) {
   const InvoiceReading r = read(demo::DemoRejectedSource);
   EXPECT_EQ(numbers(r), (std::vector<std::string>{"REJ-01"}));
-  // A header's rejection rejects its line too.
+  // A header's rejection rejects its line too (with the header's text, but for a header too
+  // long to read).
   EXPECT_EQ(errors(r),
             "3 Bad Date (Invoice Date): 02/30/2025\n4 Bad Date (Invoice Date): 02/30/2025\n"
             "5 Bad Amount (Tax Amount): 12.3x\n6 Bad Amount (Tax Amount): 12.3x\n"
@@ -98,7 +99,7 @@ TEST_F(ImportDemo, TheSampleOfRejectedLinesHasEveryKind) {
             "13 Extra column 17: \"past the map\"\n14 Extra column 17: \"past the map\"\n"
             "15 Bad character at column 43\n16 Bad character at column 43\n17 Job: NOJOB\n18 Job: NOJOB\n"
             "20 Bad Account#: 9999\n22 Bad Cost Code: 99999M\n24 Bad Equipment Code: NOEQUIP   NOCAT\n"
-            "25 Line longer than 65535 characters\n26 Line longer than 65535 characters\n"
+            "25 Line longer than 65535 characters\n26 Line of refused Invoice ID: 13\n"
             "0 Invoice ID 10 dropped: a line was rejected\n"
             "0 Invoice ID 11 dropped: a line was rejected\n0 Invoice ID 12 dropped: a line was rejected\n");
 }

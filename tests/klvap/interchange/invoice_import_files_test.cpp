@@ -239,7 +239,7 @@ TEST_F(InvoiceImportFiles, MarkedEncodingsAndALineTooLongToRead) {
   EXPECT_EQ(r.Invoices[0].InvoiceNo, "Caf\xE9-1");  // unmarked, valid UTF-8 throughout
   EXPECT_EQ(r.Details.size(), 1u);
   const std::vector<std::pair<unsigned, std::string>> want{{3, "Line longer than 65535 characters"},
-                                                           {4, "Line longer than 65535 characters"}};
+                                                           {4, "Line of refused Invoice ID: 2"}};
   std::vector<std::pair<unsigned, std::string>> got;
   for (const auto& e : ErrQue()) got.emplace_back(e.EQRecord, e.EQDescription.clipped());
   EXPECT_EQ(got, want);

@@ -414,13 +414,14 @@ TEST(InvoiceRead, DamagedAndDoubtfulValuesAreToldOnTheirLine) {
 }
 
 // A line too long to read drops its own record: a header of a one-file layout drops its own
-// invoice (once the invoice above it), a line of the detail file its invoice by the id at
-// its beginning.
+// invoice (once the invoice above it), its short lines listed as the refused invoice's (once
+// with the long line's text), a line of the detail file its invoice by the id at its
+// beginning.
 TEST(InvoiceRead, ALineTooLongToReadDropsItsOwnInvoice) {
   InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap),
                               "H,0,12,\"A\",,T,,0,0\nD,0,,,6000,5,\"good\nH,0,12,\"B\",,T,,0," + std::string(70000, '1') +
                                   "\nD,0,,,6000,1,\"under it\nH,0,20,\"C\",,T,,0,0\nD,0,,,6000,2,\"good too\n");
-  std::vector<ImportError> want{{3, "Line longer than 65535 characters"}, {4, "Line longer than 65535 characters"}};
+  std::vector<ImportError> want{{3, "Line longer than 65535 characters"}, {4, "Line of refused Invoice ID: 2"}};
   EXPECT_EQ(r.Errors, want);
   ASSERT_EQ(r.Invoices.size(), 2u);
   EXPECT_EQ(r.Invoices[0].InvoiceNo, "A");

@@ -11,6 +11,7 @@
 
 #include "instant_check_fixture.hpp"
 #include "invoice_form_fixture.hpp"
+#include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NETUSER.hpp"
@@ -109,6 +110,14 @@ TEST_F(TradeInstantCheck, PrintsTheCheckWritesTheAuditLineAndRemembersTheNextNum
   EXPECT_EQ(APIPB.InvoiceID, id);
   EXPECT_EQ(money(APIPB.AmountPaid), "980.00");
   EXPECT_TRUE(APINVPMB.next() != 0 || APIPB.InvoiceID != id);
+  // Nothing of the printing is held once it has ended: no number this process reserved
+  // (the print run's, the audit line's) and no row of the check print file.
+  std::vector<std::string> held;
+  for (const klv::db::ReservationRow& r : klv::db::reservations())
+    if (r.station == klv::db::station_name() && r.pid == ::getpid())
+      held.push_back(r.reservation.table + " " + std::to_string(r.reservation.number));
+  EXPECT_EQ(held, std::vector<std::string>{});
+  EXPECT_EQ(APCPRINT.records(), 0);
 }
 
 TEST_F(TradeInstantCheck, EachCopyIsOneCallAndAReprintCountsRunsNotCopies) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -164,7 +165,8 @@ TEST_F(BackupTest, GenerationsKeepTheNewest) {
 // server too, whose backup is written row by row into such a file).
 // Eight stations (processes) back up into one folder at once, five generations each: every
 // backup gets a name of its own (two in the same millisecond never write one file), and
-// each is a whole copy.
+// each is a whole copy. A server keeps ten of them at most, whatever count is asked (two
+// made at the same moment may leave one more, which the next drops).
 TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
   add_vendor("Alpha");
   const fs::path folder = dir / "backups";
@@ -181,8 +183,13 @@ TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
       if (klv::db::Database::open(path) != 0) ::_exit(100);
       char c;
       if (::read(go[0], &c, 1) != 0) ::_exit(101);
-      for (int i = 0; i < kEach; ++i)
-        if (int rc = klv::db::backup_generation(folder, "company", 1000); rc != 0) ::_exit(rc);
+      std::ofstream names(dir / ("names-" + std::to_string(s)));
+      for (int i = 0; i < kEach; ++i) {
+        fs::path name;
+        if (int rc = klv::db::backup_generation(folder, "company", 1000, &name); rc != 0) ::_exit(rc);
+        names << name.filename().string() << '\n';
+      }
+      names.close();
       klv::db::Database::close();
       ::_exit(0);
     }
@@ -197,8 +204,19 @@ TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a station's backup failed with this file error";
   }
   ASSERT_EQ(klv::db::Database::open(path), 0);
+  std::set<std::string> named;
+  for (int s = 0; s < kStations; ++s) {
+    std::ifstream names(dir / ("names-" + std::to_string(s)));
+    for (std::string line; std::getline(names, line);) named.insert(line);
+  }
+  EXPECT_EQ(named.size(), static_cast<std::size_t>(kStations * kEach));
   const auto made = generations(folder, "company");
-  EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
+  if (on_server()) {
+    EXPECT_GE(made.size(), 10u);
+    EXPECT_LE(made.size(), 11u);
+  } else {
+    EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
+  }
   for (const std::string& f : made) EXPECT_EQ(rows_in(f, "TVENDOR"), "1") << f;
   EXPECT_EQ(files_ending(folder, ".partial"), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -102,11 +103,42 @@ int first_button(int buttons) {
   return Button::Ok;
 }
 
-// The title of a box that tells the data layer's sentence.
-std::string DataLayerTitle() {
-  if (db::error_is_damage()) return "Damaged Company Data";
-  if (db::error_is_connection_limit()) return "Database Server Full";
-  return "Database Error";
+// Whether a message tells of a write that was not made (its work "was not saved").
+bool write_message(int id) {
+  switch (id) {
+    case Msg::InsertFailed:
+    case Msg::UpdateFailed:
+    case Msg::DeleteFailed:
+    case Msg::AutoIncFailed:
+    case Msg::TransactionFailed: return true;
+    default: return false;
+  }
+}
+
+// What became of a write the server at its limit of connections refused, whichever
+// message tells it.
+constexpr const char* kNotWritten = "The change was not saved; nothing of it was written.";
+
+// The title of a box that tells the data layer's sentence of `f`.
+std::string DataLayerTitle(const db::Failure& f) {
+  if (f.damage) return "Damaged Company Data";
+  if (f.connection_limit) return "Database Server Full";
+  switch (f.code) {
+    case db::RecordNotAvailable: return "Record No Longer on File";
+    case db::RecordChanged: return "Record Changed at Another Station";
+    case db::FileLocked: return "Company Files in Use";
+    default: return "Database Error";
+  }
+}
+
+// The data layer's failure the error manager's file error `error` tells, when it has a
+// sentence for a person: the thread's latest failure, whose text or sentence the error is
+// (a rollback or a new connection since may have errors of their own, or none).
+std::optional<db::Failure> failure_told(const std::string& error) {
+  if (error.empty()) return std::nullopt;
+  db::Failure f = db::last_failure();
+  if (f.sentence.empty() || (error != f.text && error != f.sentence)) return std::nullopt;
+  return f;
 }
 
 }  // namespace
@@ -234,13 +266,22 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
     // A database server's sentence (or a damaged file's) is told whole, with what could not
     // be done after it, rather than wrapped with its code in the message of a file error:
     // the data layer's last error's, or a server's kept with the error set (the thread's
-    // rollback or new connection since has errors of its own, or none).
-    std::string sentence = layer_error ? db::error_sentence() : std::string();
-    if (sentence.empty() && db::is_sentence(Error())) sentence = Error();
+    // rollback or new connection since has errors of its own, or none). So is a record
+    // another station took away or changed, or files it kept locked, when a write failed
+    // on it, with what to do.
+    const std::string error = Error();
+    std::optional<db::Failure> f = failure_told(error);
+    if (f && !write_message(e.id) && f->code != db::DriverError) f.reset();
+    std::string sentence = f ? f->sentence : layer_error ? db::error_sentence() : std::string();
+    if (sentence.empty() && db::is_sentence(error)) sentence = error;
     if (!sentence.empty()) {
-      const std::string what = failed_work(e.id);
-      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what));
-      if (m.title.empty()) m.title = DataLayerTitle();
+      const bool full = f && f->connection_limit;
+      const std::string what = full && write_message(e.id) ? kNotWritten : failed_work(e.id);
+      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what)) +
+               (f && !f->advice.empty() ? "|" + f->advice : std::string());
+      // The server's limit is named in the title whichever message tells it.
+      if (full) m.title = DataLayerTitle(*f);
+      else if (m.title.empty()) m.title = f ? DataLayerTitle(*f) : DataLayerTitle(db::last_failure());
     }
   }
   m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
@@ -333,22 +374,26 @@ constexpr auto kSameEvent = std::chrono::seconds(2);
 }  // namespace
 
 bool DataLayerWords(std::string& text, std::string& title) {
-  const std::string sentence = db::error_sentence();
-  if (sentence.empty()) return false;
+  // The thread's latest failure, also when a rollback or a read succeeded since it (a
+  // save's steps are told after their rollback).
+  const db::Failure f = db::last_failure();
+  if (f.sentence.empty()) return false;
   const std::string raw = db::error();
-  const std::size_t lead = text.rfind(sentence, 0) == 0 ? sentence.size()
-                           : !raw.empty() && text.rfind(raw, 0) == 0 ? raw.size()
-                                                                      : std::string::npos;
+  const std::size_t lead = text.rfind(f.sentence, 0) == 0 ? f.sentence.size()
+                           : !f.text.empty() && text.rfind(f.text, 0) == 0 ? f.text.size()
+                                                                          : std::string::npos;
   if (lead != std::string::npos) {
     // After it a caller's word of what it was doing (" Adding Note": no sentence, no line
-    // of its own), or what the caller says itself, kept (" Nothing was posted.").
+    // of its own), or what the caller says itself, kept (" Nothing was posted."); then
+    // what to do, when the sentence does not say it.
     const std::string rest = text.substr(lead);
     if (!rest.empty() && rest.find('|') == std::string::npos && rest.back() != '.') {
       const std::string kept = work_kept(rest);
-      text = sentence + (kept.empty() ? std::string() : "|" + kept);
+      text = f.sentence + (kept.empty() ? std::string() : "|" + kept);
     } else {
-      text = sentence + rest;
+      text = f.sentence + rest;
     }
+    if (!f.advice.empty() && text.find(f.advice) == std::string::npos) text += "|" + f.advice;
   } else if (db::error_is_damage() && !raw.empty() && text.find(raw) != std::string::npos) {
     // The engine's damage inside a caller's sentence: its words without the engine's code.
     text.replace(text.find(raw), raw.size(), db::driver_error());
@@ -356,8 +401,8 @@ bool DataLayerWords(std::string& text, std::string& title) {
   } else {
     return false;
   }
-  if (title.find_first_not_of(' ') == std::string::npos)
-    title = DataLayerTitle();
+  // The server's limit is named in the title whatever the caller gave.
+  if (f.connection_limit || title.find_first_not_of(' ') == std::string::npos) title = DataLayerTitle(f);
   return true;
 }
 
@@ -365,15 +410,17 @@ void InstallDataLayerWords() {
   ui::MessageFilter f;
   f.before = [](ui::MessageBox& box) {
     if (!DataLayerWords(box.text, box.title)) return true;
+    if (box.icon == ui::MessageIcon::None && box.icon_name.empty()) box.icon = ui::MessageIcon::Exclamation;
     // A box that only tells (one button) is not shown again for the same failure.
-    const bool same = box.buttons.size() == 1 && t_told.sentence == db::error_sentence() &&
-                      t_told.run == db::failure_run() && std::chrono::steady_clock::now() - t_told.closed < kSameEvent;
+    const db::Failure failure = db::last_failure();
+    const bool same = box.buttons.size() == 1 && t_told.sentence == failure.sentence && t_told.run == failure.run &&
+                      std::chrono::steady_clock::now() - t_told.closed < kSameEvent;
     return !same;
   };
   f.after = [](const ui::MessageBox& box) {
-    const std::string sentence = db::error_sentence();
-    if (sentence.empty() || box.text.rfind(sentence, 0) != 0) return;
-    t_told = {sentence, db::failure_run(), std::chrono::steady_clock::now()};
+    const db::Failure failure = db::last_failure();
+    if (failure.sentence.empty() || box.text.rfind(failure.sentence, 0) != 0) return;
+    t_told = {failure.sentence, failure.run, std::chrono::steady_clock::now()};
   };
   ui::set_message_filter(std::move(f));
 }

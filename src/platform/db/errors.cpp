@@ -110,17 +110,14 @@ bool error_is_connection_limit() { return last.code == DriverError && last.drive
 
 unsigned long failure_run() { return failure_runs; }
 
-Failure last_failure() {
+Failure failure_of(int code, int driver_code, const std::string& driver_message, const std::string& lock_notice) {
   Failure f;
-  if (failed.code == 0) return f;
-  f.code = failed.code;
-  f.run = failed_run;
-  f.text = failed.code == FileLocked && !failed.lock_notice.empty()
-               ? failed.lock_notice
-               : error_text(failed.code, failed.driver_code, failed.driver_message);
-  f.damage = failed.code == DriverError && (failed.driver_code == 11 || failed.driver_code == 26);
-  f.connection_limit = failed.code == DriverError && failed.driver_code == connection_limit_code;
-  switch (failed.code) {
+  if (code == 0) return f;
+  f.code = code;
+  f.text = code == FileLocked && !lock_notice.empty() ? lock_notice : error_text(code, driver_code, driver_message);
+  f.damage = code == DriverError && (driver_code == 11 || driver_code == 26);
+  f.connection_limit = code == DriverError && driver_code == connection_limit_code;
+  switch (code) {
     case RecordNotAvailable:
       f.sentence = "Another station posted or deleted this record while it was open here.";
       f.advice = "Open the list again to see what is on file now.";
@@ -132,8 +129,8 @@ Failure last_failure() {
     case FileLocked:
       // The explainer's sentence names the station at work (and what to do); without it,
       // what is known.
-      if (!failed.lock_notice.empty()) {
-        f.sentence = failed.lock_notice;
+      if (!lock_notice.empty()) {
+        f.sentence = lock_notice;
       } else {
         f.sentence = "The company's files are in use: another station is writing to them and kept them longer than "
                      "this station waits.";
@@ -141,9 +138,15 @@ Failure last_failure() {
       }
       break;
     default:
-      if (is_sentence(failed.driver_message)) f.sentence = failed.driver_message;
-      else if (f.damage) f.sentence = "The company's data is damaged (" + failed.driver_message + ").";
+      if (is_sentence(driver_message)) f.sentence = driver_message;
+      else if (f.damage) f.sentence = "The company's data is damaged (" + driver_message + ").";
   }
+  return f;
+}
+
+Failure last_failure() {
+  Failure f = failure_of(failed.code, failed.driver_code, failed.driver_message, failed.lock_notice);
+  f.run = failed_run;
   return f;
 }
 

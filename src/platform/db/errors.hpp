@@ -79,6 +79,10 @@ struct Failure {
   unsigned long run = 0;
 };
 Failure last_failure();
+// The same for an error told by its code (a file's own, as a file manager keeps it), with
+// what the data layer kept of it; `run` is 0.
+Failure failure_of(int code, int driver_code = 0, const std::string& driver_message = {},
+                   const std::string& lock_notice = {});
 
 // Counts the thread's runs of failures: a new run begins with the first error recorded
 // after a success. Two failures of one run told the same sentence tell one event (a

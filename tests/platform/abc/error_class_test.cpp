@@ -244,6 +244,7 @@ TEST(DataLayerWords, AWriteAnotherStationGotInFirstIsToldInWordsAfterItsRollback
     std::function<void()> show;
     std::string text, title;
     MessageIcon icon;
+    int after = 0;  // what the thread met next: the rollback (0), the record read again
   } cases[] = {
       {klv::db::RecordNotAvailable, 0, "", [] { klv::ui::message(klv::db::error_text(33) + " Saving APBatch"); },
        gone + "|The change was not saved; nothing of it was written.|Open the list again to see what is on file now.",
@@ -265,7 +266,7 @@ TEST(DataLayerWords, AWriteAnotherStationGotInFirstIsToldInWordsAfterItsRollback
          GlobalErrors().ThrowFile(Msg::UpdateFailed, "APBATCH");
        },
        gone + "|The changes to the APBATCH file were not saved.|Open the list again to see what is on file now.",
-       "Record Update Error", MessageIcon::Exclamation},
+       "Record Update Error", MessageIcon::Exclamation, klv::db::RecordNotFound},
       {klv::db::DriverError, klv::db::connection_limit_code, full,
        [full] {
          GlobalErrors().SetError(klv::db::DriverError, full);
@@ -279,7 +280,7 @@ TEST(DataLayerWords, AWriteAnotherStationGotInFirstIsToldInWordsAfterItsRollback
   for (const Case& c : cases) {
     klv::db::set_error(0);
     klv::db::set_error(c.code, nullptr, c.driver_code, c.driver_message);
-    klv::db::set_error(0);  // the rollback after the failure
+    klv::db::set_error(c.after);
     ScriptDriver s;
     s.answer("&OK");
     c.show();

@@ -325,20 +325,28 @@ TEST_F(ImportWindow, ABatchPostedAtAnotherStationWhileThePreviewIsReadIsNamed) {
   ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");
   JCL.NameFrom = file.string();
   ASSERT_EQ(JCLIMITS.put(), 0);
-  int station_status = -1;
+  // Station B opens the company on its own (started while this one has it closed, so that it
+  // holds no connection of this one's) and waits for the word to post the batch.
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    pipes.Say('r');
+    pipes.WaitGo();
+    APBATCH.clear();
+    APB.BatchID = 7;
+    const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
+    pipes.Say('d');
+    klvdata::close_company();
+    return status;
+  });
+  klvdata::open_company(root / "co");
+  ASSERT_EQ(b.Next(), 'r');
   ScriptDriver s;
   s.press("?Preview")
       .press("?Proceed")  // the error list
-      .then([this, &station_status](Window&) {
-        klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes&) {
-          klvdata::open_company(root / "co");
-          APBATCH.clear();
-          APB.BatchID = 7;
-          const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
-          klvdata::close_company();
-          return status;
-        });
-        station_status = b.End();
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "station B did not post the batch";
       })
       .press("?Import")
       .answer("&OK", "Batch 7 is no longer on file: it was posted or deleted at another station.  Nothing was "
@@ -347,7 +355,7 @@ TEST_F(ImportWindow, ABatchPostedAtAnotherStationWhileThePreviewIsReadIsNamed) {
       .press("?Close");
   open_for_batch(7);
   s.verify_done();
-  EXPECT_EQ(station_status, 0);
+  EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(invoices(), 0);
 }
 

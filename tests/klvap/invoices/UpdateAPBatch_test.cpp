@@ -141,19 +141,27 @@ TEST_F(UpdateAPBatchTest, AChangeWritesItsLineOnlyWhenSomethingChangedAndABatchW
 // code; nothing is written.
 TEST_F(UpdateAPBatchTest, ABatchPostedAtAnotherStationWhileItsFormWasOpenIsToldInWords) {
   add_batch(7, "Monthly");
-  int station_status = -1;
+  // Station B opens the company on its own (started while this one has it closed, so that it
+  // holds no connection of this one's) and waits for the word to post the batch.
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    pipes.Say('r');
+    pipes.WaitGo();
+    APBATCH.clear();
+    APB.BatchID = 7;
+    const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
+    pipes.Say('d');
+    klvdata::close_company();
+    return status;
+  });
+  klvdata::open_company(root / "co");
+  ASSERT_EQ(b.Next(), 'r');
   ScriptDriver script;
   script.expect_window("Changing a Batch")
-      .then([this, &station_status](Window&) {
-        klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes&) {
-          klvdata::open_company(root / "co");
-          APBATCH.clear();
-          APB.BatchID = 7;
-          const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
-          klvdata::close_company();
-          return status;
-        });
-        station_status = b.End();
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "station B did not post the batch";
       })
       .type("?APB:Description", "Monthly rent")
       .press("?OK")
@@ -163,7 +171,7 @@ TEST_F(UpdateAPBatchTest, ABatchPostedAtAnotherStationWhileItsFormWasOpenIsToldI
   GLOBALREQUEST = ChangeRecord;
   klvap::UpdateAPBatch();
   script.verify_done();
-  EXPECT_EQ(station_status, 0);
+  EXPECT_EQ(b.End(), 0);
   ASSERT_FALSE(script.messages().empty());
   const klv::ui::MessageBox& box = script.messages()[0];
   EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos);

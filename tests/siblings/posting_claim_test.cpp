@@ -181,7 +181,7 @@ TEST_F(PostingClaimTest, BusyUserIsNamedAndTheFirstRowDecides) {
 }
 
 TEST_F(PostingClaimTest, ReleaseAndAnnounce) {
-  // A missing own row is added by the claim, after saying so.
+  // A missing own row is added by the claim, after saying so in words, not by its code.
   NETUSER.clear();
   NET.UserID = "ADM";
   NET.CompanyID = "001";
@@ -189,7 +189,7 @@ TEST_F(PostingClaimTest, ReleaseAndAnnounce) {
   ASSERT_EQ(NETUSER.remove(), 0);
   {
     BoxDriver s;
-    s.answer("&OK", "Getting NetUser");
+    s.answer("&OK", "The NetUser record this station looked for is not on file");
     EXPECT_TRUE(klvmisc::ClaimPosting("posting A/P Checks", 2).granted);
     s.verify_done();
   }

@@ -21,6 +21,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -382,8 +383,15 @@ std::string RefusedAtImport(const ImportWritten& written) {
 std::string RefuseImportBatch() {
   const klv::abc::BufferGuard keep(APB);
   // The batch as it is on file now, not as the browse last read it.
-  if (APB.BatchID == 0 || !invoices::ReadBatch(APB.BatchID))
+  if (APB.BatchID == 0) return "You cannot import invoices unless a valid batch is created and highlighted.";
+  if (const long batch = APB.BatchID; !invoices::ReadBatch(APB.BatchID)) {
+    // The highlighted batch, posted or deleted at another station since the list showed it
+    // (while the clerk read the preview), is named; a read that failed says why.
+    if (klv::db::errorcode() == klv::db::RecordNotFound) return BatchGoneText(batch);
+    if (const std::string sentence = klv::db::error_sentence(); !sentence.empty())
+      return sentence + "|Nothing was imported.";
     return "You cannot import invoices unless a valid batch is created and highlighted.";
+  }
   if (invoices::SecuredFromMe()) return "This batch can only be modified by user " + clip(APB.UserID) + ".";
   if (invoices::ClaimedByOther() && invoices::SignedIn(clip(APB.InUseBy)))
     return "This invoice batch is in use by user " + clip(APB.InUseBy) + ".  Nothing was imported.";

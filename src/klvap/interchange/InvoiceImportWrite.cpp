@@ -35,16 +35,16 @@
 
 namespace klvap::interchange {
 
+std::string BatchGoneText(long batch) {
+  return "Batch " + std::to_string(batch) +
+         " is no longer on file: it was posted or deleted at another station.  Nothing was imported.";
+}
+
 using namespace klvdata;
 using klv::rt::Dec;
 using klv::rt::clip;
 
 namespace {
-
-std::string BatchGoneText(long batch) {
-  return "Batch " + std::to_string(batch) +
-         " is no longer on file: it was posted or deleted at another station.  Nothing was imported.";
-}
 
 struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -178,7 +178,16 @@ private:
   // is read back (the rows held would be sent before each such read).
   klv::db::BulkAdd bulk_{klv::db::BulkAdd::Numbers::Reserved};
   bool one_by_one_ = false;
-  int Add(klv::db::File& f) { return one_by_one_ ? f.add() : bulk_.add(f); }
+  // Each row added in bulk is named by the invoice and the line of the file it came from,
+  // should the server refuse it.
+  int Add(klv::db::File& f) { return one_by_one_ ? f.add() : bulk_.add(f, row_words_); }
+  std::string row_words_;
+  void NameRows(const std::string& invoice_no, std::int64_t line, bool detail) {
+    row_words_ = "invoice " + clip(invoice_no);
+    if (line > 0)
+      row_words_ += ", line " + std::to_string(line) +
+                    (detail && t_.FileType == TwoSeparateFiles ? " of the detail file" : " of the file");
+  }
   const ImportTarget& t_;
   klv::rt::Date today_;
   std::optional<std::string> card_account_;
@@ -284,6 +293,7 @@ void Writer::RowLine(const ImportInvoice& iq, unsigned long invoice, klv::rt::Da
 }
 
 void Writer::AddRow(const ImportInvoice& iq) {
+  NameRows(iq.InvoiceNo, iq.Line, false);
   auto key = std::make_tuple(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
                              t_.MultipleJobs ? "" : clip(iq.CostCode));
   const auto found = merged_.find(key);
@@ -318,6 +328,7 @@ void Writer::AddRow(const ImportInvoice& iq) {
 }
 
 void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lines) {
+  NameRows(iq.InvoiceNo, iq.Line, false);
   APINVB.clear();
   APIB.BatchNo = std::to_string(t_.BatchID);
   APIB.EnterDate = today_;
@@ -407,6 +418,7 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
   const std::vector<Dec> shares = TaxShares(iq.Tax, Dec(APIB.ApprovedAmount), amounts);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ImportDetail& d = *lines[k];
+    NameRows(iq.InvoiceNo, d.Line, true);
     FillLine(d, invoice, d.Amount, shares[k]);
     AddLine(Dec(APDB.TotalAmount), paid, pay);
   }

@@ -33,6 +33,10 @@ struct ImportWritten {
   std::vector<ImportError> refused;
 };
 
+// "Batch N is no longer on file: it was posted or deleted at another station.  Nothing was
+// imported."
+std::string BatchGoneText(long batch);
+
 // Writes the reading into the batch (the reading's lists are consumed) and fills
 // OverBudgetQ, sorted by job and cost code, with the codes pushed over budget. Waits up to
 // `seconds` for the files. Inside its transaction, under the locks another station's import

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -89,12 +90,28 @@ bool holder_ended(const klv::db::ProcessLockHolder& holder) {
 
 }  // namespace
 
+namespace {
+
+// Whether the holder's note is an instant check's (its owner carries the mark).
+bool instant_holder(const klv::db::ProcessLockHolder& holder) {
+  return holder.owner.size() >= InstantCheckMark.size() && holder.owner.ends_with(InstantCheckMark);
+}
+
+// The access key's mark dropped and the first letter lower: "&Close" -> "close".
+std::string button_words(std::string_view caption) {
+  std::string out = klv::ui::strip_access_key(caption);
+  if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+}  // namespace
+
 std::string CheckRunInProgress(const klv::db::ProcessLockHolder& holder) {
   // A note that cannot be read, or an older holder's: nobody is named.
   if (holder.station.empty() || holder_ended(holder))
     return "Checks are being printed at another station right now (a check run or an instant check).";
   std::string owner = holder.owner;
-  const bool instant = owner.size() >= InstantCheckMark.size() && owner.ends_with(InstantCheckMark);
+  const bool instant = instant_holder(holder);
   if (instant) owner.resize(owner.size() - InstantCheckMark.size());
   std::string text = instant ? "An instant check is being printed" : "A check run is in progress";
   text += " at " + holder.station;
@@ -108,8 +125,17 @@ bool TakeCheckRunLock(std::string_view advice, std::string_view give_up, bool in
     klv::db::ProcessLockHolder holder;
     const int rc = TryCheckRunLock(&holder, instant_check);
     if (rc != klv::db::FileLocked) return true;  // had, or cannot be tried
-    const int answer = klv::ui::message(CheckRunInProgress(holder) + "|" + std::string(advice), "Check Run in Progress",
-                                        klv::ui::MessageIcon::Information, "&Wait|" + std::string(give_up), 1);
+    // An instant check holds the lock only while it is printed: the box speaks of it, not of
+    // a check run.
+    const std::string said = CheckRunInProgress(holder);
+    const bool instant = instant_holder(holder) && said.starts_with("An instant check");
+    const std::string next =
+        instant ? "It holds the account's next check number only while it is printed.||Wait for it to end, or " +
+                      button_words(give_up) + " and print the checks later."
+                : std::string(advice);
+    const int answer =
+        klv::ui::message(said + "|" + next, instant ? "Instant Check in Progress" : "Check Run in Progress",
+                         klv::ui::MessageIcon::Information, "&Wait|" + std::string(give_up), 1);
     if (answer != 1) return false;
     // Waits a while for the other run to end, then asks again.
     const klv::ui::WaitCursor wait;

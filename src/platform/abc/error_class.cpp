@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -102,11 +103,86 @@ int first_button(int buttons) {
   return Button::Ok;
 }
 
-// The title of a box that tells the data layer's sentence.
-std::string DataLayerTitle() {
-  if (db::error_is_damage()) return "Damaged Company Data";
-  if (db::error_is_connection_limit()) return "Database Server Full";
-  return "Database Error";
+// Whether a message tells of a write that was not made (its work "was not saved").
+bool write_message(int id) {
+  switch (id) {
+    case Msg::InsertFailed:
+    case Msg::UpdateFailed:
+    case Msg::DeleteFailed:
+    case Msg::AutoIncFailed:
+    case Msg::TransactionFailed: return true;
+    default: return false;
+  }
+}
+
+// What became of a write the server at its limit of connections refused, whichever
+// message tells it.
+constexpr const char* kNotWritten = "The change was not saved; nothing of it was written.";
+
+// The title of a box that tells the data layer's sentence of `f`.
+std::string DataLayerTitle(const db::Failure& f) {
+  if (f.damage) return "Damaged Company Data";
+  if (f.connection_limit) return "Database Server Full";
+  switch (f.code) {
+    case db::RecordNotAvailable: return "Record No Longer on File";
+    case db::RecordChanged: return "Record Changed at Another Station";
+    case db::FileLocked: return "Company Files in Use";
+    default: return "Database Error";
+  }
+}
+
+// The data layer's failure the error manager's file error `error` tells, when it has a
+// sentence for a person: the thread's latest failure, whose text or sentence the error is
+// (a rollback or a new connection since may have errors of their own, or none). A record
+// taken away or changed, or files kept locked, is known by its code's text alone: the
+// reads after the failure (the rollback's read of the record again) may have failed since.
+std::optional<db::Failure> failure_told(const std::string& error) {
+  if (error.empty()) return std::nullopt;
+  db::Failure f = db::last_failure();
+  if (!f.sentence.empty() && (error == f.text || error == f.sentence)) return f;
+  for (const int code : {db::RecordNotAvailable, db::RecordChanged, db::FileLocked})
+    if (error == db::error_text(code)) {
+      f = db::failure_of(code);
+      f.run = db::failure_run();
+      return f;
+    }
+  return std::nullopt;
+}
+
+// The failure a box's text begins with (its sentence or its text), and where the rest of
+// the text begins.
+std::optional<db::Failure> failure_leading(const std::string& text, std::size_t& lead) {
+  db::Failure f = db::last_failure();
+  if (!f.sentence.empty()) {
+    lead = text.rfind(f.sentence, 0) == 0 ? f.sentence.size()
+           : !f.text.empty() && text.rfind(f.text, 0) == 0 ? f.text.size()
+                                                          : std::string::npos;
+    if (lead != std::string::npos) return f;
+  }
+  for (const int code : {db::RecordNotAvailable, db::RecordChanged, db::FileLocked}) {
+    const std::string coded = db::error_text(code);
+    if (text.rfind(coded, 0) != 0) continue;
+    f = db::failure_of(code);
+    f.run = db::failure_run();
+    lead = coded.size();
+    return f;
+  }
+  // A server's sentence of an earlier failure (the thread met another since: the rollback
+  // on a connection the server had refused), with its caller's word after its last full stop.
+  if (db::is_sentence(text)) {
+    const std::size_t stop = text.rfind('.');
+    if (stop == std::string::npos || stop + 1 == text.size() || text.find('|') != std::string::npos)
+      return std::nullopt;
+    f = db::Failure{};
+    f.code = db::DriverError;
+    f.sentence = text.substr(0, stop + 1);
+    f.text = f.sentence;
+    f.connection_limit = f.sentence.find(" limit of connections ") != std::string::npos;
+    f.run = db::failure_run();
+    lead = stop + 1;
+    return f;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -234,13 +310,22 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
     // A database server's sentence (or a damaged file's) is told whole, with what could not
     // be done after it, rather than wrapped with its code in the message of a file error:
     // the data layer's last error's, or a server's kept with the error set (the thread's
-    // rollback or new connection since has errors of its own, or none).
-    std::string sentence = layer_error ? db::error_sentence() : std::string();
-    if (sentence.empty() && db::is_sentence(Error())) sentence = Error();
+    // rollback or new connection since has errors of its own, or none). So is a record
+    // another station took away or changed, or files it kept locked, when a write failed
+    // on it, with what to do.
+    const std::string error = Error();
+    std::optional<db::Failure> f = failure_told(error);
+    if (f && !write_message(e.id) && f->code != db::DriverError) f.reset();
+    std::string sentence = f ? f->sentence : layer_error ? db::error_sentence() : std::string();
+    if (sentence.empty() && db::is_sentence(error)) sentence = error;
     if (!sentence.empty()) {
-      const std::string what = failed_work(e.id);
-      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what));
-      if (m.title.empty()) m.title = DataLayerTitle();
+      const bool full = f && f->connection_limit;
+      const std::string what = full && write_message(e.id) ? kNotWritten : failed_work(e.id);
+      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what)) +
+               (f && !f->advice.empty() ? "|" + f->advice : std::string());
+      // The server's limit is named in the title whichever message tells it.
+      if (full) m.title = DataLayerTitle(*f);
+      else if (m.title.empty()) m.title = f ? DataLayerTitle(*f) : DataLayerTitle(db::last_failure());
     }
   }
   m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
@@ -327,53 +412,71 @@ struct Told {
   std::chrono::steady_clock::time_point closed{};
 };
 thread_local Told t_told;
+// The failure of the box being shown (its words were rewritten before it showed).
+thread_local db::Failure t_showing;
 // How soon after its box the same failure's words count as the same event.
 constexpr auto kSameEvent = std::chrono::seconds(2);
 
 }  // namespace
 
 bool DataLayerWords(std::string& text, std::string& title) {
-  const std::string sentence = db::error_sentence();
-  if (sentence.empty()) return false;
+  // The thread's latest failure, also when a rollback or a read succeeded since it (a
+  // save's steps are told after their rollback), or the failure the text names by its code.
+  std::size_t lead = std::string::npos;
+  const std::optional<db::Failure> found = failure_leading(text, lead);
   const std::string raw = db::error();
-  const std::size_t lead = text.rfind(sentence, 0) == 0 ? sentence.size()
-                           : !raw.empty() && text.rfind(raw, 0) == 0 ? raw.size()
-                                                                      : std::string::npos;
-  if (lead != std::string::npos) {
+  if (found) {
+    const db::Failure& f = *found;
     // After it a caller's word of what it was doing (" Adding Note": no sentence, no line
-    // of its own), or what the caller says itself, kept (" Nothing was posted.").
+    // of its own), or what the caller says itself, kept (" Nothing was posted."); then
+    // what to do, when the sentence does not say it.
     const std::string rest = text.substr(lead);
     if (!rest.empty() && rest.find('|') == std::string::npos && rest.back() != '.') {
       const std::string kept = work_kept(rest);
-      text = sentence + (kept.empty() ? std::string() : "|" + kept);
+      if (f.code == db::RecordNotAvailable && kept == "Nothing was changed.") {
+        // A record looked for and not found (" Getting NetUser"): no record was open here.
+        const std::string file = rest.substr(rest.rfind(' ') + 1);
+        text = "The " + file + " record this station looked for is not on file: another station removed it, or it "
+               "was never written.";
+        if (title.find_first_not_of(' ') == std::string::npos) title = DataLayerTitle(f);
+        return true;
+      }
+      text = f.sentence + (kept.empty() ? std::string() : "|" + kept);
     } else {
-      text = sentence + rest;
+      text = f.sentence + rest;
     }
-  } else if (db::error_is_damage() && !raw.empty() && text.find(raw) != std::string::npos) {
+    if (!f.advice.empty() && text.find(f.advice) == std::string::npos) text += "|" + f.advice;
+    // The server's limit is named in the title whatever the caller gave.
+    if (f.connection_limit || title.find_first_not_of(' ') == std::string::npos) title = DataLayerTitle(f);
+    return true;
+  }
+  if (db::error_is_damage() && !raw.empty() && text.find(raw) != std::string::npos) {
     // The engine's damage inside a caller's sentence: its words without the engine's code.
     text.replace(text.find(raw), raw.size(), db::driver_error());
     return true;
-  } else {
-    return false;
   }
-  if (title.find_first_not_of(' ') == std::string::npos)
-    title = DataLayerTitle();
-  return true;
+  return false;
 }
 
 void InstallDataLayerWords() {
   ui::MessageFilter f;
   f.before = [](ui::MessageBox& box) {
+    std::size_t lead = 0;
+    const std::optional<db::Failure> failure = failure_leading(box.text, lead);
     if (!DataLayerWords(box.text, box.title)) return true;
+    if (box.icon == ui::MessageIcon::None && box.icon_name.empty()) box.icon = ui::MessageIcon::Exclamation;
+    if (!failure) return true;
+    t_showing = *failure;
     // A box that only tells (one button) is not shown again for the same failure.
-    const bool same = box.buttons.size() == 1 && t_told.sentence == db::error_sentence() &&
-                      t_told.run == db::failure_run() && std::chrono::steady_clock::now() - t_told.closed < kSameEvent;
+    const bool same = box.buttons.size() == 1 && t_told.sentence == failure->sentence && t_told.run == failure->run &&
+                      std::chrono::steady_clock::now() - t_told.closed < kSameEvent;
     return !same;
   };
   f.after = [](const ui::MessageBox& box) {
-    const std::string sentence = db::error_sentence();
-    if (sentence.empty() || box.text.rfind(sentence, 0) != 0) return;
-    t_told = {sentence, db::failure_run(), std::chrono::steady_clock::now()};
+    const db::Failure failure = t_showing.sentence.empty() ? db::last_failure() : t_showing;
+    t_showing = {};
+    if (failure.sentence.empty() || box.text.rfind(failure.sentence, 0) != 0) return;
+    t_told = {failure.sentence, failure.run, std::chrono::steady_clock::now()};
   };
   ui::set_message_filter(std::move(f));
 }

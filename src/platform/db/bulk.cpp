@@ -118,7 +118,26 @@ void internal::drop_held_rows() {
 
 struct BulkAdd::Pending {
   std::unique_ptr<internal::CopyIn> copy;  // none: the engine has no COPY (rows added one by one)
+  std::vector<std::string> labels;          // of the rows held, in order ("" for none)
 };
+
+namespace {
+
+// The server's reason for refusing rows sent, the refused row named by its label when the
+// reason gives its place among them ("row 2 of those sent").
+std::string named_row(std::string message, const std::vector<std::string>& labels) {
+  static constexpr std::string_view kOf = " of those sent";
+  const std::size_t of = message.find(kOf);
+  if (of == std::string::npos) return message;
+  std::size_t at = of;
+  while (at > 0 && message[at - 1] >= '0' && message[at - 1] <= '9') --at;
+  if (at == of || at < 4 || message.compare(at - 4, 4, "row ") != 0) return message;
+  const std::size_t row = std::stoul(message.substr(at, of - at));
+  if (row == 0 || row > labels.size() || labels[row - 1].empty()) return message;
+  return message.replace(at - 4, of + kOf.size() - (at - 4), labels[row - 1]);
+}
+
+}  // namespace
 
 BulkAdd::BulkAdd(Numbers numbers) : numbers_(numbers) {
   if (numbers_ == Numbers::Reserved) t_holding.push_back(this);
@@ -141,11 +160,13 @@ BulkAdd::~BulkAdd() {
 }
 
 void BulkAdd::drop() {
-  for (auto& [f, p] : pending_)
+  for (auto& [f, p] : pending_) {
     if (p->copy) p->copy->discard();
+    p->labels.clear();
+  }
 }
 
-int BulkAdd::add(File& f) {
+int BulkAdd::add(File& f, std::string label) {
   auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& e) { return e.first == &f; });
   if (it == pending_.end()) {
     try {
@@ -183,19 +204,22 @@ int BulkAdd::add(File& f) {
   for (const Field& fl : f.fields())
     for (int e = 0; e < fl.count; ++e) internal::bind_field(row, i++, fl, f.buffer(), e);
   p.copy->end_row();
+  p.labels.push_back(std::move(label));
   if (p.copy->pending_bytes() >= kBulkBytes) return send(f, p);
   return 0;
 }
 
 int BulkAdd::send(File& f, Pending& p) {
   if (!p.copy || p.copy->rows() == 0) return 0;
+  std::vector<std::string> labels;
+  labels.swap(p.labels);
   try {
     internal::ThreadContext& c = internal::thread_context();
     p.copy->send();
     ++internal::table_generation(c, f.table_id());  // rows read ahead on the table are read again
   } catch (const DbError& e) {
     p.copy->discard();
-    f.fail(e);
+    f.fail(DbError(e.code(), e.driver_code(), named_row(e.what(), labels)));
     return e.code();
   }
   return 0;

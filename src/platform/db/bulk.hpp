@@ -39,7 +39,10 @@ public:
   // Rows held back are not seen by reads until they are sent (with Numbers::Reserved,
   // before the next operation on a file). 0, or the error (the thread's file error is
   // set: 40 a duplicate key when the rows are sent, told with the row's key, 90 ...).
-  int add(File& f);
+  // `label` names the row for a person ("invoice 1002, line 3 of the file"): should the
+  // server refuse the rows sent, its reason names the refused row so, in place of its place
+  // among the rows sent.
+  int add(File& f, std::string label = {});
   // Sends every row held back, in the thread's transaction when one is open (which should
   // list the files: a rollback undoes them with it). 0 or the error, as add().
   int flush();

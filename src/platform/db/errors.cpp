@@ -18,6 +18,9 @@ struct LastError {
   std::string lock_notice;  // the explainer's text for a FileLocked error
 };
 thread_local LastError last;
+// The latest failure (code not 0) and its run, kept past the successes after it.
+thread_local LastError failed;
+thread_local unsigned long failed_run = 0;
 thread_local bool explaining = false;
 
 std::mutex explainer_mutex;
@@ -107,6 +110,46 @@ bool error_is_connection_limit() { return last.code == DriverError && last.drive
 
 unsigned long failure_run() { return failure_runs; }
 
+Failure failure_of(int code, int driver_code, const std::string& driver_message, const std::string& lock_notice) {
+  Failure f;
+  if (code == 0) return f;
+  f.code = code;
+  f.text = code == FileLocked && !lock_notice.empty() ? lock_notice : error_text(code, driver_code, driver_message);
+  f.damage = code == DriverError && (driver_code == 11 || driver_code == 26);
+  f.connection_limit = code == DriverError && driver_code == connection_limit_code;
+  switch (code) {
+    case RecordNotAvailable:
+      f.sentence = "Another station posted or deleted this record while it was open here.";
+      f.advice = "Open the list again to see what is on file now.";
+      break;
+    case RecordChanged:
+      f.sentence = "Another station changed this record after it was read here.";
+      f.advice = "Open it again to see that change, then make yours again.";
+      break;
+    case FileLocked:
+      // The explainer's sentence names the station at work (and what to do); without it,
+      // what is known.
+      if (!lock_notice.empty()) {
+        f.sentence = lock_notice;
+      } else {
+        f.sentence = "The company's files are in use: another station is writing to them and kept them longer than "
+                     "this station waits.";
+        f.advice = "Please try again when it has finished.";
+      }
+      break;
+    default:
+      if (is_sentence(driver_message)) f.sentence = driver_message;
+      else if (f.damage) f.sentence = "The company's data is damaged (" + driver_message + ").";
+  }
+  return f;
+}
+
+Failure last_failure() {
+  Failure f = failure_of(failed.code, failed.driver_code, failed.driver_message, failed.lock_notice);
+  f.run = failed_run;
+  return f;
+}
+
 void set_error(int code, const File* file, int driver_code, std::string driver_message) {
   if (code != 0 && last.code == 0) ++failure_runs;
   last.code = code;
@@ -133,6 +176,10 @@ void set_error(int code, const File* file, int driver_code, std::string driver_m
       last = saved;
       last.lock_notice = std::move(notice);
     }
+  }
+  if (code != 0) {
+    failed = last;
+    failed_run = failure_runs;
   }
   if (code != 0) {
     ErrorHook h;

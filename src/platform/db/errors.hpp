@@ -61,6 +61,29 @@ bool error_is_damage();
 // is taken.
 bool error_is_connection_limit();
 
+// The thread's latest failure, kept past what succeeded after it (the rollback that
+// followed it, a record read again), so a box told afterwards still knows what it was.
+// `text` is error() as it was; `sentence` its words for a person: error_sentence()'s for a
+// server's failure or a damaged file; for a record another station took away (33) or
+// changed (89) since it was read here, and for the company's files kept locked by another
+// station past the wait (32), a plain sentence of what happened, and in `advice` what to do
+// (when the sentence does not say it). Empty for every other error. `run` is failure_run()
+// of the failure.
+struct Failure {
+  int code = 0;
+  std::string text;
+  std::string sentence;
+  std::string advice;
+  bool connection_limit = false;
+  bool damage = false;
+  unsigned long run = 0;
+};
+Failure last_failure();
+// The same for an error told by its code (a file's own, as a file manager keeps it), with
+// what the data layer kept of it; `run` is 0.
+Failure failure_of(int code, int driver_code = 0, const std::string& driver_message = {},
+                   const std::string& lock_notice = {});
+
 // Counts the thread's runs of failures: a new run begins with the first error recorded
 // after a success. Two failures of one run told the same sentence tell one event (a
 // connection lost under ten reads of a window).

@@ -25,7 +25,9 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "klvdata/company.hpp"
 #include "support/company_fixture.hpp"
+#include "support/held_station.hpp"
 #include "import_company.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -311,4 +313,51 @@ TEST_F(ImportWindow, ABatchTheUserMayNotChangeIsRefused) {
 
 }  // namespace
 
+}  // namespace interchange_import_window_test
+
+namespace interchange_import_window_test {
+namespace {
+
+// The batch is posted at another station (a process with a host name of its own: its row
+// goes) while the clerk reads the preview: Import names the batch that is gone, not a batch
+// to be highlighted; nothing is written and the window stays open.
+TEST_F(ImportWindow, ABatchPostedAtAnotherStationWhileThePreviewIsReadIsNamed) {
+  ASSERT_EQ(EnsureBuiltInSource(Family::Invoice), "");
+  JCL.NameFrom = file.string();
+  ASSERT_EQ(JCLIMITS.put(), 0);
+  // Station B opens the company on its own (started while this one has it closed, so that it
+  // holds no connection of this one's) and waits for the word to post the batch.
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    pipes.Say('r');
+    pipes.WaitGo();
+    APBATCH.clear();
+    APB.BatchID = 7;
+    const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
+    pipes.Say('d');
+    klvdata::close_company();
+    return status;
+  });
+  klvdata::open_company(root / "co");
+  ASSERT_EQ(b.Next(), 'r');
+  ScriptDriver s;
+  s.press("?Preview")
+      .press("?Proceed")  // the error list
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "station B did not post the batch";
+      })
+      .press("?Import")
+      .answer("&OK", "Batch 7 is no longer on file: it was posted or deleted at another station.  Nothing was "
+                     "imported.")
+      .then([](Window& w) { EXPECT_FALSE(w.control("?Import").disabled); })
+      .press("?Close");
+  open_for_batch(7);
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(invoices(), 0);
+}
+
+}  // namespace
 }  // namespace interchange_import_window_test

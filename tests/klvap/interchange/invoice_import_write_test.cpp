@@ -474,7 +474,8 @@ TEST_F(InvoiceImportWrite, AFailedWriteRollsEverythingBackAndNamesTheFile) {
 
 // On the server the rows an import holds back go in one statement: a row the server
 // refuses, and the connection lost as they go, are told in words (the server's reason and
-// the row), and nothing of the import is written.
+// the row: its invoice and the line of the file it came from, not its place among the rows
+// sent), and nothing of the import is written. The server refuses the file's second line.
 TEST_F(InvoiceImportWrite, OnTheServerARowRefusedOrAConnectionLostAsTheRowsGoIsToldInWords) {
   const std::string server = klv_test::test_server();
   if (server.empty()) GTEST_SKIP() << "the database server's own";
@@ -491,18 +492,24 @@ TEST_F(InvoiceImportWrite, OnTheServerARowRefusedOrAConnectionLostAsTheRowsGoIsT
   } cases[] = {
       {"RAISE EXCEPTION 'the amount is over the limit'",
        "The database server " + server +
-           " refused the rows sent for the APDETB file (row 1 of those sent: the amount is over the limit); none of "
-           "them was written.|Nothing was imported."},
+           " refused the rows sent for the APDETB file (invoice A-2, line 5 of the file: the amount is over the "
+           "limit); none of them was written.|Nothing was imported."},
       {"PERFORM pg_terminate_backend(pg_backend_pid())",
        "The connection to the database server " + server + " was lost.|Nothing was imported."},
   };
   for (const Case& c : cases) {
-    sql("CREATE OR REPLACE FUNCTION refuse_line() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " +
-        std::string(c.trigger) + "; RETURN NEW; END$$");
+    sql("CREATE OR REPLACE FUNCTION refuse_line() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF (SELECT count(*) "
+        "FROM \"APDETB\") >= 1 THEN " +
+        std::string(c.trigger) + "; END IF; RETURN NEW; END$$");
     sql("CREATE TRIGGER refuse BEFORE INSERT ON \"APDETB\" FOR EACH ROW EXECUTE FUNCTION refuse_line()");
     InvoiceReading r;
     r.Invoices = {head(1, "0", "10.00"), head(2, "0", "10.00")};
     r.Details = {line(1, "10.00"), line(2, "10.00")};
+    // A title line, then each invoice's header and detail lines.
+    r.Invoices[0].Line = 2;
+    r.Details[0].Line = 3;
+    r.Invoices[1].Line = 4;
+    r.Details[1].Line = 5;
     const ImportWritten w = WriteImportedBatch(r, target(OneFileHeaderDetail), kToday);
     EXPECT_EQ(w.error, c.said);
     sql("DROP TRIGGER refuse ON \"APDETB\"");

@@ -25,13 +25,16 @@ namespace {
 using namespace invtest;
 using namespace instant_test;
 
-// A station's driver: "Check Run in Progress" is answered "&Wait" and reported; everything
-// else goes by the script.
+// A station's driver: the word that another station holds the check numbers is answered
+// "&Wait" and reported ('t'), when it speaks of that station's instant check and not of a
+// check run ('r'); everything else goes by the script.
 struct WaitingDriver : BoxDriver {
-  std::function<void()> told;
+  std::function<void(bool)> told;
   int message(const klv::ui::MessageBox& box) override {
-    if (box.title == "Check Run in Progress") {
-      if (told) told();
+    if (box.title == "Check Run in Progress" || box.title == "Instant Check in Progress") {
+      if (told)
+        told(box.title == "Instant Check in Progress" && box.text.starts_with("An instant check is being printed") &&
+             box.text.find("check run") == std::string::npos);
       return 1;
     }
     return BoxDriver::message(box);
@@ -53,8 +56,9 @@ class InstantCheckStationsTest : public InvoiceFormTest {
 
   // A station named `host` that opens the trade form on invoice `id` and presses "Print
   // Check": its check printing says 'h' and waits for the test's go when `printer`; it says
-  // 't' when told of another station's run, and, at its end, the number of checks it
-  // printed ('0' + n). It exits 0 when its script ran whole.
+  // 't' when told of another station's instant check ('r' when that box speaks of a check
+  // run), and, at its end, the number of checks it printed ('0' + n). It exits 0 when its
+  // script ran whole.
   klv_test::HeldStation Start(const std::string& host, klv::rt::ULong id, bool printer) {
     return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
       klvdata::open_company(root / "co");
@@ -69,7 +73,7 @@ class InstantCheckStationsTest : public InvoiceFormTest {
         GLOBALRESPONSE = klv::ui::RequestCompleted;
       });
       WaitingDriver script;
-      script.told = [&pipes] { pipes.Say('t'); };
+      script.told = [&pipes](bool instant) { pipes.Say(instant ? 't' : 'r'); };
       script.press("?PRINTCHECK").answer("&Yes", "print the check now?").answer("&1 Copy");
       if (printer) {
         script.press("?Continue").press("?Continue").answer("&Yes", "remember that 1046 is the|next available");

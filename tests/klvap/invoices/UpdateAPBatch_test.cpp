@@ -2,7 +2,11 @@
 // security lock and its override by the system password, and the activity lines.
 #include "klvap/invoices/UpdateAPBatch.hpp"
 
+#include <regex>
+
 #include "batch_fixture.hpp"
+#include "klvdata/company.hpp"
+#include "support/held_station.hpp"
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -130,6 +134,50 @@ TEST_F(UpdateAPBatchTest, AChangeWritesItsLineOnlyWhenSomethingChangedAndABatchW
   klvap::UpdateAPBatch();
   script.verify_done();
   EXPECT_EQ(userlog(), (std::vector<std::string>{"Changed invoice batch (7) Monthly rent"}));
+}
+
+// Another station posts the batch (its row goes) while the batch's form is open here: OK
+// tells so in a sentence under a title, with what became of the change and what to do, no
+// code; nothing is written.
+TEST_F(UpdateAPBatchTest, ABatchPostedAtAnotherStationWhileItsFormWasOpenIsToldInWords) {
+  add_batch(7, "Monthly");
+  // Station B opens the company on its own (started while this one has it closed, so that it
+  // holds no connection of this one's) and waits for the word to post the batch.
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    pipes.Say('r');
+    pipes.WaitGo();
+    APBATCH.clear();
+    APB.BatchID = 7;
+    const int status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 2 : APBATCH.remove() != 0 ? 3 : 0;
+    pipes.Say('d');
+    klvdata::close_company();
+    return status;
+  });
+  klvdata::open_company(root / "co");
+  ASSERT_EQ(b.Next(), 'r');
+  ScriptDriver script;
+  script.expect_window("Changing a Batch")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "station B did not post the batch";
+      })
+      .type("?APB:Description", "Monthly rent")
+      .press("?OK")
+      .answer("&OK", "Another station posted or deleted this record while it was open here.")
+      .press("?Cancel");
+  ASSERT_TRUE(read_batch(7));
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPBatch();
+  script.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  ASSERT_FALSE(script.messages().empty());
+  const klv::ui::MessageBox& box = script.messages()[0];
+  EXPECT_NE(box.title.find_first_not_of(' '), std::string::npos);
+  EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(\d+\))"))) << box.text;
+  EXPECT_NE(box.text.find("were not saved"), std::string::npos) << box.text;
+  EXPECT_EQ(APBATCH.records(), 0);
 }
 
 TEST_F(UpdateAPBatchTest, AnotherUsersSecuredBatchIsLockedUntilTheSystemPasswordIsGiven) {

@@ -212,7 +212,7 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
         EXPECT_NE(box.text.find(own.dir()), std::string::npos) << klv_test::Boxes(script.boxes);
         EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
         EXPECT_NE(box.text.find("Try again"), std::string::npos) << klv_test::Boxes(script.boxes);
-        EXPECT_TRUE(std::regex_search(box.text, std::regex(R"(was not (saved|added)\.|were not saved\.)")))
+        EXPECT_NE(box.text.find("|The change was not saved; nothing of it was written."), std::string::npos)
             << klv_test::Boxes(script.boxes);
         script.boxes.clear();
         // The form is still open with what was typed; nothing of the invoice on file but

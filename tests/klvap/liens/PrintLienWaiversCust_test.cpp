@@ -130,7 +130,8 @@ TEST_F(LienDispatch, MissingSettingsRowIsToldAndNothingPrints) {
   s.answer("&OK");
   dispatch("01000", id, s);
   ASSERT_EQ(s.boxes.size(), 1u);
-  EXPECT_NE(s.boxes[0].text.find(" Getting APLimits"), std::string::npos) << s.boxes[0].text;
+  EXPECT_EQ(s.boxes[0].text.find("The APLimits record this station looked for is not on file"), 0u)
+      << s.boxes[0].text;
   EXPECT_TRUE(calls.empty());
   APLIMITS.clear();
   APL.Report = "Lien Waivers";

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include <unistd.h>
 
@@ -224,6 +225,79 @@ TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
     for (int i = 0; i < 2; ++i)
       klv::ui::message(klv::db::error() + " Saving APVendor", "Vendors", MessageIcon::Question, "&Yes|&No");
     klv::ui::message("Vendor 12 has no address.", "Vendors");
+    s.verify_done();
+  }
+  klv::db::set_error(0);
+}
+
+// A write that met a record another station took away (33) or changed (89), or the
+// company's files it kept locked (32), is told in words with what became of the work and
+// what to do, also when the box comes after the rollback that followed the failure; the
+// server at its limit is "Database Server Full" whatever the caller titled the box.
+TEST(DataLayerWords, AWriteAnotherStationGotInFirstIsToldInWordsAfterItsRollback) {
+  const std::string gone = "Another station posted or deleted this record while it was open here.";
+  const std::string full = "The database server dbhost has reached its limit of connections (max_connections) and did "
+                           "not let this station in.";
+  struct Case {
+    int code, driver_code;
+    std::string driver_message;
+    std::function<void()> show;
+    std::string text, title;
+    MessageIcon icon;
+    int after = 0;  // what the thread met next: the rollback (0), the record read again
+  } cases[] = {
+      {klv::db::RecordNotAvailable, 0, "", [] { klv::ui::message(klv::db::error_text(33) + " Saving APBatch"); },
+       gone + "|The change was not saved; nothing of it was written.|Open the list again to see what is on file now.",
+       "Record No Longer on File", MessageIcon::Exclamation},
+      {klv::db::RecordChanged, 0, "",
+       [] { klv::ui::message(klv::db::error_text(89) + " Deleting APInvPmt Record", "Payments"); },
+       "Another station changed this record after it was read here.|The change was not saved; nothing of it was "
+       "written.|Open it again to see that change, then make yours again.",
+       "Payments", MessageIcon::None},
+      {klv::db::FileLocked, 0, "",
+       [] { klv::ui::message(klv::db::error_text(32) + " Starting the posting", "Posting", MessageIcon::Exclamation); },
+       "The company's files are in use: another station is writing to them and kept them longer than this station "
+       "waits.|Nothing was changed.|Please try again when it has finished.",
+       "Posting", MessageIcon::Exclamation},
+      // The error manager's file errors, set from the file's own text as a form's save does.
+      {klv::db::RecordNotAvailable, 0, "",
+       [] {
+         GlobalErrors().SetError(33, klv::db::error_text(33));
+         GlobalErrors().ThrowFile(Msg::UpdateFailed, "APBATCH");
+       },
+       gone + "|The changes to the APBATCH file were not saved.|Open the list again to see what is on file now.",
+       "Record Update Error", MessageIcon::Exclamation, klv::db::RecordNotFound},
+      {klv::db::DriverError, klv::db::connection_limit_code, full,
+       [full] {
+         GlobalErrors().SetError(klv::db::DriverError, full);
+         GlobalErrors().ThrowFile(Msg::InsertFailed, "APINV");
+       },
+       full + "|The change was not saved; nothing of it was written.", "Database Server Full", MessageIcon::Exclamation},
+      {klv::db::DriverError, klv::db::connection_limit_code, full,
+       [full] { klv::ui::message(full + " Adding Note", "Vendors"); },
+       full + "|The change was not saved; nothing of it was written.", "Database Server Full", MessageIcon::Exclamation},
+  };
+  for (const Case& c : cases) {
+    klv::db::set_error(0);
+    klv::db::set_error(c.code, nullptr, c.driver_code, c.driver_message);
+    klv::db::set_error(c.after);
+    ScriptDriver s;
+    s.answer("&OK");
+    c.show();
+    s.verify_done();
+    ASSERT_EQ(s.messages().size(), 1u) << c.text;
+    const klv::ui::MessageBox& box = s.messages()[0];
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_EQ(box.title, c.title);
+    EXPECT_EQ(box.icon, c.icon == MessageIcon::None ? MessageIcon::Exclamation : c.icon) << c.text;
+    EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(\d+\))"))) << box.text;
+  }
+  // A read's own "Record Not Found" is not taken for another station's work.
+  {
+    klv::db::set_error(klv::db::RecordNotFound);
+    ScriptDriver s;
+    s.answer("&OK", klv::db::error_text(35) + " Reading APVendor");
+    klv::ui::message(klv::db::error_text(35) + " Reading APVendor", "Vendors");
     s.verify_done();
   }
   klv::db::set_error(0);

@@ -656,6 +656,10 @@ std::string WhyFileWorkFailed() {
   if (std::string lost = klv::db::connection_lost(); !lost.empty()) return lost;
   // A server's sentence or a damaged company file, in the words the other paths use.
   if (std::string sentence = klv::db::error_sentence(); !sentence.empty()) return sentence;
+  // A payment another station posted or changed meanwhile, or the files it kept locked.
+  if (const klv::db::Failure f = klv::db::last_failure();
+      f.code != 0 && f.code == klv::db::errorcode() && !f.sentence.empty())
+    return f.sentence;
   const std::string error = clip(klv::db::error());
   return error.empty() ? std::string("The database gave no reason.") : error;
 }

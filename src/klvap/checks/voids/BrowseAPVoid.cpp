@@ -28,7 +28,7 @@ namespace {
 
 using namespace klvap::window_names;
 
-constexpr const char* kVoidActivity = "voiding A/P Invoices";
+constexpr const char* kVoidActivity = "voiding A/P Checks";
 
 struct VoidBrowse : BrowseWindow {
   klv::ui::Window win{"Automatic Check Voiding"};

@@ -8,6 +8,7 @@
 
 #include "checkvoid_fixture.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/database.hpp"
 #include "support/company_fixture.hpp"
 
@@ -59,6 +60,16 @@ TEST_F(CheckVoidTest, VoidsPostedFromTheBrowseReverseTheirChecks) {
   // The posting asks first (the two checks, their total, the period) and says afterwards
   // what it voided.
   s.press("?OK")
+      .then([](Window&) {
+        // While the posting asks, the user's activity tells the other stations that checks,
+        // not invoices, are being voided.
+        const klv::abc::BufferGuard keep(NET);
+        NETUSER.clear();
+        NET.UserID = "ADM";
+        NET.CompanyID = COMPANYID;
+        ASSERT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
+        EXPECT_EQ(NET.Activity.clipped(), "voiding A/P Checks");
+      })
       .answer("&Post", "Void 2 checks (1001, 2001), total $2,180.00?|Reversals into fiscal period 12/26, dated today.")
       .answer("&OK", "Voided 2 checks (1001, 2001), total $2,180.00.|Reversals in fiscal period 12/26.|Journal ");
   s.expect_window("Accounts Payable Invoices").close_window();

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
+#include <utility>
 
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -49,10 +51,10 @@ constexpr std::string_view InstantCheckMark = " (instant check)";
 // The reservations of the numbers check runs print, within the account.
 constexpr const char* RunNumbers = "_check numbers";
 
-// The numbers this program holds for its run, and their account.
+// The numbers this program holds for its run, ranges from first to last, and their account.
 struct HeldRunNumbers {
   std::string account;
-  std::vector<std::int64_t> numbers;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
 };
 HeldRunNumbers& held_run_numbers() {
   static HeldRunNumbers held;
@@ -267,23 +269,23 @@ std::string CheckNumberHolder(const std::string& number, const std::string& acco
   return "a check run printing at " + row.station;
 }
 
-int HoldRunCheckNumbers(const std::string& account, const std::vector<long long>& numbers) {
+int HoldRunCheckNumbers(const std::string& account, long long first, long long last) {
   HeldRunNumbers& held = held_run_numbers();
   if (held.account != account) ReleaseRunCheckNumbers();
-  std::vector<std::int64_t> fresh;
-  for (const long long n : numbers)
-    if (std::find(held.numbers.begin(), held.numbers.end(), n) == held.numbers.end()) fresh.push_back(n);
-  if (const int rc = klv::db::hold_numbers(RunNumbers, account, fresh); rc != 0) return rc;
+  if (last < first) return 0;
+  for (const auto& [from, to] : held.ranges)
+    if (from <= first && last <= to) return 0;  // held already
+  if (const int rc = klv::db::hold_numbers(RunNumbers, account, first, last); rc != 0) return rc;
   held.account = account;
-  held.numbers.insert(held.numbers.end(), fresh.begin(), fresh.end());
+  held.ranges.emplace_back(first, last);
   return 0;
 }
 
 void ReleaseRunCheckNumbers() {
   HeldRunNumbers& held = held_run_numbers();
-  if (!held.numbers.empty() && klv::db::release_numbers(RunNumbers, held.account, held.numbers) != 0) {
-    // Left to this station's next sign-in, which removes what ended programs held.
-  }
+  // One not let go (a lost server) is passed over as its program ends, and removed at this
+  // station's next sign-in with what ended programs held.
+  for (const auto& [from, to] : held.ranges) (void)klv::db::release_numbers(RunNumbers, held.account, from, to);
   held = {};
 }
 

@@ -7,7 +7,6 @@
 // clerk, and a holder that ended, however, holds it no longer.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/db/process_lock.hpp"
 #include "platform/rt/decimal.hpp"
@@ -63,11 +62,11 @@ std::string CheckNumberHolder(const std::string& number, const std::string& acco
 // A check run's numbers, published from the run's start to its end: one reservation of
 // the account and number each, outside the run's transaction, so that a hand check typed
 // at another station finds a number the run prints before anything of the run is
-// committed. Numbers this program holds already are kept; 0 when held, else the data
-// layer's error. Let go by ReleaseRunCheckNumbers (at the run's posting, undo or end); a
-// program that ends holds them no longer (CheckNumberHolder passes over its numbers, and
-// its station's next sign-in removes them).
-int HoldRunCheckNumbers(const std::string& account, const std::vector<long long>& numbers);
+// committed: the numbers from `first` to `last` (a range this program holds already is
+// kept). 0 when held, else the data layer's error. Let go by ReleaseRunCheckNumbers (at the
+// run's posting, undo or end); a program that ends holds them no longer (CheckNumberHolder
+// passes over its numbers, and its station's next sign-in removes them).
+int HoldRunCheckNumbers(const std::string& account, long long first, long long last);
 void ReleaseRunCheckNumbers();
 
 // The note an instant check keeps from the save of its number until its run ends, in the

@@ -616,56 +616,55 @@ void in_own_transaction(ThreadContext& c, Connection& conn, Work work) {
   }
 }
 
-void delete_held(Connection& conn, const std::string& table, const std::string& scope,
-                 const std::vector<std::int64_t>& numbers) {
+void delete_held(Connection& conn, const std::string& table, const std::string& scope, std::int64_t first,
+                 std::int64_t last) {
   const Dialect& d = conn.dialect();
   Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
-                              d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
-  for (const std::int64_t n : numbers) {
-    s.bind_text(1, table);
-    s.bind_text(2, scope);
-    s.bind_int(3, n);
-    try {
-      s.step();
-    } catch (...) {
-      s.reset();
-      throw;
-    }
+                              d.quote("scope") + " = ?2 AND " + d.quote("number") + " BETWEEN ?3 AND ?4");
+  s.bind_text(1, table);
+  s.bind_text(2, scope);
+  s.bind_int(3, first);
+  s.bind_int(4, last);
+  try {
+    s.step();
+  } catch (...) {
     s.reset();
+    throw;
   }
+  s.reset();
 }
 
 }  // namespace
 
-int hold_numbers(const std::string& table, const std::string& scope, const std::vector<std::int64_t>& numbers) {
-  if (numbers.empty()) return report(0);
+int hold_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
+  if (last < first) return report(0);
   try {
     ThreadContext& c = thread_context();
     Connection& conn = holding_connection(c);
     in_own_transaction(c, conn, [&] {
-      delete_held(conn, table, scope, numbers);
+      delete_held(conn, table, scope, first, last);
       const Dialect& d = conn.dialect();
-      Statement& w = conn.prepare("INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") +
-                                  ", " + d.quote("number") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " +
-                                  d.quote("at") + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-      const std::string station = station_name();
-      const auto pid = static_cast<std::int64_t>(::getpid());
-      const auto now = static_cast<std::int64_t>(std::time(nullptr));
-      for (const std::int64_t n : numbers) {
-        w.bind_text(1, table);
-        w.bind_text(2, scope);
-        w.bind_int(3, n);
-        w.bind_text(4, station);
-        w.bind_int(5, pid);
-        w.bind_int(6, now);
-        try {
-          w.step();
-        } catch (...) {
-          w.reset();
-          throw;
-        }
+      Statement& w = conn.prepare(
+          "WITH RECURSIVE " + d.quote("n") + "(" + d.quote("x") + ") AS (SELECT CAST(?3 AS BIGINT) UNION ALL SELECT " +
+          d.quote("x") + " + 1 FROM " + d.quote("n") + " WHERE " + d.quote("x") + " < CAST(?4 AS BIGINT)) INSERT INTO " +
+          d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + ", " +
+          d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") +
+          ") SELECT CAST(?1 AS TEXT), CAST(?2 AS TEXT), " + d.quote("x") +
+          ", CAST(?5 AS TEXT), CAST(?6 AS BIGINT), CAST(?7 AS BIGINT) FROM " + d.quote("n"));
+      w.bind_text(1, table);
+      w.bind_text(2, scope);
+      w.bind_int(3, first);
+      w.bind_int(4, last);
+      w.bind_text(5, station_name());
+      w.bind_int(6, static_cast<std::int64_t>(::getpid()));
+      w.bind_int(7, static_cast<std::int64_t>(std::time(nullptr)));
+      try {
+        w.step();
+      } catch (...) {
         w.reset();
+        throw;
       }
+      w.reset();
     });
     return report(0);
   } catch (const DbError& e) {
@@ -673,12 +672,12 @@ int hold_numbers(const std::string& table, const std::string& scope, const std::
   }
 }
 
-int release_numbers(const std::string& table, const std::string& scope, const std::vector<std::int64_t>& numbers) {
-  if (numbers.empty()) return report(0);
+int release_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
+  if (last < first) return report(0);
   try {
     ThreadContext& c = thread_context();
     Connection& conn = holding_connection(c);
-    in_own_transaction(c, conn, [&] { delete_held(conn, table, scope, numbers); });
+    in_own_transaction(c, conn, [&] { delete_held(conn, table, scope, first, last); });
     return report(0);
   } catch (const DbError& e) {
     return report(e);

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/checks/CheckModule.hpp"
@@ -208,24 +209,23 @@ std::string FirstUsedCheckNumber() {
   return {};
 }
 
-// The check numbers this run prints from FirstCheck: one for each check of the run list,
-// and, before the listed checks move into it, of the available list.
-std::vector<long long> RunCheckNumbers() {
+// The check numbers this run prints from FirstCheck, first and last: one for each check of
+// the run list and, before the listed checks move into it, of the available list.
+std::pair<long long, long long> RunCheckNumbers() {
   long long checks = 0;
   for (const PayRow& p : PayQueue) checks += p.PayEFT != 3;
   if (!SelectVendor)
     for (const AvailableRow& a : AvailableQueue) checks += a.AVEFT != 3;
   const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
-  std::vector<long long> out;
-  if (first <= 0) return out;
-  for (long long n = first; n < first + checks; ++n) out.push_back(n);
-  return out;
+  if (first <= 0) return {1, 0};
+  return {first, first + checks - 1};
 }
 
 // The run's numbers published for the hand checks typed meanwhile (a printing of the
 // reprint window adds its own); false, told, when they could not be.
 bool PublishRunNumbers() {
-  if (klvap::HoldRunCheckNumbers(Account(), RunCheckNumbers()) == 0) return true;
+  const auto [first, last] = RunCheckNumbers();
+  if (klvap::HoldRunCheckNumbers(Account(), first, last) == 0) return true;
   klv::ui::message("The check run could not note the check numbers it is about to print: " + WhyFileWorkFailed() +
                        "|Nothing was printed or posted.",
                    "Check Run Not Started", MessageIcon::Exclamation);

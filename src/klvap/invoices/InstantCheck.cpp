@@ -205,6 +205,14 @@ klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, c
                      "Check Number Already Used", MessageIcon::Exclamation);
     return Level::Notify;
   }
+  // From the save of the number to the end of the run, a note tells the next check window
+  // of a check that may have printed when this program ends in between.
+  struct Note {
+    Note() { WriteInstantCheckNote(APIB.InvoiceID, clip(APIB.InvoiceNo), clip(APIB.CheckingAccount), clip(APIB.CheckNo)); }
+    Note(const Note&) = delete;
+    Note& operator=(const Note&) = delete;
+    ~Note() { RemoveInstantCheckNote(); }
+  } const note;
   const int printed_before = APIB.ChecksPrinted;
   APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
   form.DropSaveSteps();
@@ -278,7 +286,9 @@ bool AssignNextCheckNumber() {
   GLMASTER.clear();
   GLM.Account = APIB.CheckingAccount;
   if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return false;
-  const std::string next = GLM.NextCheckNo.to_string();
+  // A number the account used already (an instant check whose station ended before the
+  // next number was remembered) is passed over.
+  const std::string next = FirstUnusedCheckNumber(klv::rt::Dec(GLM.NextCheckNo), clip(APIB.CheckingAccount)).to_string();
   if (klv::ui::message("Do you wish to assign the next available |check number for account " +
                            clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",
                        "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") != 1)

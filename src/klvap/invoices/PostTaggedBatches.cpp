@@ -11,6 +11,7 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -121,17 +122,15 @@ bool DuplicateChecksAccepted() {
       prepaid.push_back(APIB);
     }
     for (const APINVB_Record& invoice : prepaid) {
-      APINVPMT.clear();
-      APIP.CheckNo = invoice.CheckNo.str();
-      APIP.CheckingAccount = invoice.CheckingAccount.str();
-      APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber);
-      if (APINVPMT.next() != 0 || clip(APIP.CheckNo) != clip(invoice.CheckNo) ||
-          clip(APIP.CheckingAccount) != clip(invoice.CheckingAccount))
-        continue;
+      // Where an instant check's number is tested (posted payments, the payments of the
+      // invoices not posted yet, the ledger) and among the numbers a check run prints.
+      const std::string holder =
+          CheckNumberHolder(clip(invoice.CheckNo), clip(invoice.CheckingAccount), invoice.InvoiceID);
+      if (holder.empty()) continue;
       const std::string text = "Invoice number " + clip(invoice.InvoiceNo) + " from Vendor " +
                                std::to_string(invoice.VendorID) + " in batch " + invoice.BatchNo.str() + "|" +
                                "has been flagged as having been prepaid using check |" + "number " +
-                               clip(invoice.CheckNo) + ". This is a duplicate check number.  |" +
+                               clip(invoice.CheckNo) + ". This is a duplicate check number (" + holder + ").  |" +
                                "Do you wish to proceed with the posting anyway?";
       if (klv::ui::message(text, "Confirm Duplicate Check Number", MessageIcon::Question, "&Yes|&No", 2) != 1)
         return false;

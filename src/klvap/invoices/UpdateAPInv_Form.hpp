@@ -189,6 +189,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
   // ---- the save (UpdateAPInv_Save.cpp) ------------------------------------------------
   Level TakeOK();
+  // The record's write, inside the save's transaction: a hand check's number is looked up
+  // again there (CheckNumberHolder) and, when something the clerk did not agree to carries
+  // it now, nothing is saved and the warning asked; Yes saves again.
+  Level SaveRecord() override;
   std::string ConvertPOLines();
   std::string WritePayments();
   void CarryValues();

@@ -15,6 +15,7 @@
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/StockMoves.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -203,6 +204,39 @@ klv::ui::Level Form::TakeOK() {
   });
   // What the checks changed shows before the window manager takes the controls in again.
   return Level::Benign;
+}
+
+Level Form::SaveRecord() {
+  // A hand check's number: an instant check's (the count raised) was tested under the
+  // check run lock as it printed. A number and account the invoice already had on file were
+  // looked up when they were saved.
+  if ((Request == InsertRecord || Request == ChangeRecord) && APIB.Prepaid == 1 && APIB.ChecksPrinted == 0) {
+    const std::string number = clip(APIB.CheckNo), account = clip(APIB.CheckingAccount);
+    bool stored = false;
+    // Read through the alias: the form's own file keeps the row it loaded, against which
+    // its write tells a change made at another station.
+    if (Request == ChangeRecord)
+      for (const auto& row : klv::db::rows(APIBALIAS, APIBALIAS.KeyInvoiceID, APIB.InvoiceID))
+        stored = stored || (row.Prepaid == 1 && clip(row.CheckNo) == number && clip(row.CheckingAccount) == account);
+    if (!stored) {
+      const std::string holder = CheckNumberHolder(number, account, APIB.InvoiceID);
+      if (!holder.empty() && !invoices::DuplicateCheckNumberAgreed(number, account, holder)) {
+        ReportAfterSave([this, number, account, holder] {
+          if (klv::ui::message(invoices::DuplicateCheckNumberText(number, account, holder, "|The invoice was not saved.|"),
+                               "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) == 1) {
+            invoices::AgreeDuplicateCheckNumber(number, account, holder);
+            w_.post(klv::ui::Event::Accepted, "?OK");
+            return;
+          }
+          APIB.CheckNo = "";
+          w_.display("?APIB:CHECKNO");
+          w_.select("?APIB:CHECKNO");
+        });
+        return Level::Notify;
+      }
+    }
+  }
+  return BrowseWindow::SaveRecord();
 }
 
 std::string Form::ConvertPOLines() {

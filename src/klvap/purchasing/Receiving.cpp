@@ -7,6 +7,7 @@
 
 #include "klvap/shared/StockMoves.hpp"
 #include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
@@ -14,6 +15,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::purchasing::receiving {
 
@@ -130,6 +132,18 @@ bool CheckReceipt(const PODETAIL_Record& line, bool serialized, long serialRows,
     return false;
   }
   return true;
+}
+
+std::string OrderStillOnFile(klv::rt::Long poid) {
+  if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(poid)); rc != 0 && rc != klv::db::NoTransaction)
+    return failed(" Locking POMaster");
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.POID = poid;
+  if (POMASTER.get(POMASTER.KeyPOID) == 0) return {};
+  if (POMASTER.errorcode() != klv::db::RecordNotFound) return failed(" Getting POMaster");
+  return "The purchase order of this packing slip is no longer on file: it was deleted at another station.|Nothing "
+         "of this packing slip line was saved.";
 }
 
 std::string ReceiveLine(PODETAIL_Record& line, const Dec& change, bool serialized, const std::string& singleSerial) {

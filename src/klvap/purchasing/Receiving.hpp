@@ -29,6 +29,11 @@ struct Refusal {
 bool CheckReceipt(const klvdata::PODETAIL_Record& line, bool serialized, long serialRows,
                   const std::string& singleSerial, Refusal& refusal);
 
+// The first step of the line's OK, inside the caller's transaction: the order `poid`, read
+// again under the lock its delete takes. "" when on file; else why nothing is saved (the
+// order deleted at another station since the slip was opened, or the read failed).
+std::string OrderStillOnFile(klv::rt::Long poid);
+
 // What the line's OK writes besides the line, inside the caller's transaction: the serial
 // units, the item's and the location-and-bin row's stock moved by `change` (this packing
 // slip now less as the form opened) times the conversion factor, and the receipt rows.

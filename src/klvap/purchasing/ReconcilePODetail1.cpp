@@ -197,7 +197,11 @@ class Form : public ReconcileLineForm {
     const Dec change = (Dec(POD.QtyThisPackSlip) - Dec(StartQtyThisPackSlip)).round(2);
     const bool serialized = SerializedItem != 0;
     const std::string single = clip(LOC_SerialNo);
-    AddSaveStep([change, serialized, single] { return receiving::ReceiveLine(POD, change, serialized, single); });
+    AddSaveStep([change, serialized, single] {
+      // An order deleted at another station since the slip opened takes nothing in.
+      if (std::string e = receiving::OrderStillOnFile(POD.POID); !e.empty()) return e;
+      return receiving::ReceiveLine(POD, change, serialized, single);
+    });
     return true;
   }
 

@@ -1,19 +1,30 @@
 // The company's check run lock taken, waited for with the clerk and let go, the sentence
-// that names its holder, and the test of a check number against the account's history.
+// that names its holder, the test of a check number against the account's history (and
+// the words naming what carries it), the numbers a check run publishes while it prints,
+// and the note an instant check keeps while its check is out.
 #include "klvap/shared/CheckRunLock.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
+#include <utility>
 
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
@@ -36,6 +47,19 @@ constexpr double RunWaitSeconds = 10;
 // An instant check notes its user with this after it, so that the others are told what it
 // does (a program that does not know the mark shows it after the user's id).
 constexpr std::string_view InstantCheckMark = " (instant check)";
+
+// The reservations of the numbers check runs print, within the account.
+constexpr const char* RunNumbers = "_check numbers";
+
+// The numbers this program holds for its run, ranges from first to last, and their account.
+struct HeldRunNumbers {
+  std::string account;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+};
+HeldRunNumbers& held_run_numbers() {
+  static HeldRunNumbers held;
+  return held;
+}
 
 // The name of the company's check run lock.
 std::string check_run_lock() { return "check run " + clip(COMPANYID.view()); }
@@ -182,6 +206,160 @@ bool CheckNumberUsed(const std::string& number, const std::string& account, klv:
   GLT.AccountNumber = account;
   return GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
          clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account;
+}
+
+klv::rt::Dec FirstUnusedCheckNumber(const klv::rt::Dec& from, const std::string& account) {
+  if (from <= klv::rt::Dec(0)) return from;
+  // A long run of used numbers is a clerk's to sort out: the number is offered as it is.
+  constexpr int Furthest = 10000;
+  klv::rt::Dec n = from;
+  for (int i = 0; i < Furthest; ++i, n = n + klv::rt::Dec(1))
+    if (!CheckNumberUsed(n.to_string(), account)) return n;
+  return from;
+}
+
+namespace {
+
+// "invoice INV-5 of vendor 7 (Acme Supply)", from what the invoice file holds.
+std::string invoice_words(const std::string& number, klv::rt::ULong vendor) {
+  std::string out = "invoice " + (number.empty() ? std::string("without a number") : number) + " of vendor " +
+                    std::to_string(vendor);
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  if (vendor != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0 && !clip(APV.VendorName.view()).empty())
+    out += " (" + clip(APV.VendorName.view()) + ")";
+  return out;
+}
+
+// The unposted invoice `id`'s check, in words.
+std::string unposted_check_words(klv::rt::ULong id) {
+  const klv::abc::BufferGuard keep(APIB);
+  APINVB.clear();
+  APIB.InvoiceID = id;
+  if (APINVB.get(APINVB.KeyInvoiceID) != 0) return "the payment of an invoice not posted yet";
+  return std::string(APIB.ChecksPrinted > 0 ? "the instant check" : "the hand check") + " of " +
+         invoice_words(clip(APIB.InvoiceNo.view()), APIB.VendorID) + " in batch " + clip(APIB.BatchNo.view()) +
+         ", not posted yet";
+}
+
+// The posted invoice `id`'s payment, in words.
+std::string posted_payment_words(klv::rt::Long id) {
+  const klv::abc::BufferGuard keep(API);
+  APINV.clear();
+  API.InvoiceID = static_cast<klv::rt::ULong>(id);
+  if (APINV.get(APINV.KeyInvoiceID) != 0) return "a posted payment";
+  return "the payment of " + invoice_words(clip(API.InvoiceNo.view()), API.VendorID);
+}
+
+}  // namespace
+
+std::string CheckNumberHolder(const std::string& number, const std::string& account, klv::rt::ULong own_invoice) {
+  if (number.empty()) return {};
+  {
+    const klv::abc::BufferGuard keep(APIP);
+    APINVPMT.clear();
+    APIP.CheckNo = number;
+    APIP.CheckingAccount = account;
+    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
+        clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
+      return posted_payment_words(APIP.InvoiceID);
+  }
+  {
+    const klv::abc::BufferGuard keep(APIPB);
+    APINVPMB.clear();
+    APIPB.CheckNo = number;
+    if (APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
+      while (APINVPMB.next() == 0 && clip(APIPB.CheckNo.view()) == number)
+        if (clip(APIPB.CheckingAccount.view()) == account && APIPB.InvoiceID != own_invoice)
+          return unposted_check_words(APIPB.InvoiceID);
+  }
+  {
+    const klv::abc::BufferGuard keep(GLT);
+    GLTRANS.clear();
+    GLT.CheckNo = number;
+    GLT.AccountNumber = account;
+    if (GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
+        clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account)
+      return "a ledger entry of journal " + klv::rt::Dec(GLT.JournalNo).to_string();
+  }
+  // A number a check run of another program is printing; one whose program has ended
+  // printed what it printed and is told at the next check window.
+  if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return {};
+  const klv::db::ReservationRow row = klv::db::number_holder(RunNumbers, account, std::stoll(number));
+  if (row.reservation.number == 0) return {};
+  const klv::db::ProcessLockHolder holder{.station = row.station, .pid = row.pid, .owner = {}, .since = row.time};
+  if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) return {};
+  if (holder_ended(holder)) return {};
+  return "a check run printing at " + row.station;
+}
+
+int HoldRunCheckNumbers(const std::string& account, long long first, long long last) {
+  HeldRunNumbers& held = held_run_numbers();
+  if (held.account != account) ReleaseRunCheckNumbers();
+  if (last < first) return 0;
+  for (const auto& [from, to] : held.ranges)
+    if (from <= first && last <= to) return 0;  // held already
+  if (const int rc = klv::db::hold_numbers(RunNumbers, account, first, last); rc != 0) return rc;
+  held.account = account;
+  held.ranges.emplace_back(first, last);
+  return 0;
+}
+
+void ReleaseRunCheckNumbers() {
+  HeldRunNumbers& held = held_run_numbers();
+  // One not let go (a lost server) is passed over as its program ends, and removed at this
+  // station's next sign-in with what ended programs held.
+  for (const auto& [from, to] : held.ranges) (void)klv::db::release_numbers(RunNumbers, held.account, from, to);
+  held = {};
+}
+
+std::string UserFolderName(std::string_view user) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : clip(std::string(user))) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '_';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out.empty() ? std::string("_") : out;
+}
+
+std::string InstantCheckNotePath() {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::path(clip(std::string(APPDATAFOLDER.str()))) / "Brintacor" / UserFolderName(USERID.view());
+  std::string company;
+  for (const char c : clip(COMPANYID.view()))
+    if (std::isalnum(static_cast<unsigned char>(c))) company += c;
+  return (folder / ("Unfinished instant check " + (company.empty() ? std::string("_") : company) + " " +
+                    UserFolderName(USERID.view()) + ".txt"))
+      .string();
+}
+
+void WriteInstantCheckNote(klv::rt::ULong invoice, const std::string& invoice_no, const std::string& account,
+                           const std::string& number) {
+  namespace fs = std::filesystem;
+  const std::string path = InstantCheckNotePath();
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  std::ofstream out(path, std::ios::trunc);
+  out << "pid " << ::getpid() << "\n";
+  out << "start " << process_start(::getpid()) << "\n";
+  out << "station " << klv::db::station_name() << "\n";
+  out << "company " << clip(COMPANYID.view()) << "\n";
+  out << "account " << account << "\n";
+  out << "invoice " << invoice << " " << invoice_no << "\n";
+  out << "check " << number << "\n";
+}
+
+void RemoveInstantCheckNote() {
+  std::error_code ec;
+  std::filesystem::remove(InstantCheckNotePath(), ec);
 }
 
 }  // namespace klvap

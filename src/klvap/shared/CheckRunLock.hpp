@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/db/process_lock.hpp"
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvap {
@@ -42,5 +43,41 @@ void ReleaseCheckRunLock();
 // invoice) does not count. Read under the check run lock, which every program that prints
 // checks holds from this test until its number is written.
 bool CheckNumberUsed(const std::string& number, const std::string& account, klv::rt::ULong own_invoice = 0);
+
+// The first number from `from` up that CheckNumberUsed does not find on `account`: the
+// number offered as the account's next available one and a check run's first number, so
+// that a number an instant check saved with its invoice (its station ended before the
+// account's next number was remembered) is never offered again. `from` itself when unused,
+// when it is 0 or below, or when no unused number is found near it.
+klv::rt::Dec FirstUnusedCheckNumber(const klv::rt::Dec& from, const std::string& account);
+
+// What carries check number `number` on `account` already, in words for the clerk ("the
+// instant check of invoice INV-5 of vendor 7 in batch 3, not posted yet"); blank when
+// nothing does. Looks where CheckNumberUsed looks, and among the numbers a check run of
+// another program is printing (HoldRunCheckNumbers). The payment of invoice `own_invoice`
+// does not count. The test of a hand check's number, typed, saved and posted.
+std::string CheckNumberHolder(const std::string& number, const std::string& account,
+                              klv::rt::ULong own_invoice = 0);
+
+// A check run's numbers, published from the run's start to its end: one reservation of
+// the account and number each, outside the run's transaction, so that a hand check typed
+// at another station finds a number the run prints before anything of the run is
+// committed: the numbers from `first` to `last` (a range this program holds already is
+// kept). 0 when held, else the data layer's error. Let go by ReleaseRunCheckNumbers (at the
+// run's posting, undo or end); a program that ends holds them no longer (CheckNumberHolder
+// passes over its numbers, and its station's next sign-in removes them).
+int HoldRunCheckNumbers(const std::string& account, long long first, long long last);
+void ReleaseRunCheckNumbers();
+
+// The note an instant check keeps from the save of its number until its run ends, in the
+// user's run folder: a station that ends in between leaves it, and the next check window
+// tells which check may have printed (as it tells of a run that ended unposted).
+std::string InstantCheckNotePath();
+void WriteInstantCheckNote(klv::rt::ULong invoice, const std::string& invoice_no, const std::string& account,
+                           const std::string& number);
+void RemoveInstantCheckNote();
+// The user's id as a folder name: letters and digits kept, anything else as "_" and its
+// code in hex, so two ids never share a folder and none climbs out of it.
+std::string UserFolderName(std::string_view user);
 
 }  // namespace klvap

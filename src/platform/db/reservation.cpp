@@ -615,6 +615,131 @@ std::vector<std::int64_t> reserved_numbers(File& f, Key& k) {
   return out;
 }
 
+namespace {
+
+// The connection held numbers are written on: the thread's own unless its transaction is
+// open on the server, where a connection of their own commits them at once.
+Connection& holding_connection(ThreadContext& c) {
+  Connection& conn = thread_connection(c);
+  return reserves_apart(conn) ? numbering_connection(c) : conn;
+}
+
+// Runs `work` on `conn` in a transaction of its own when it has none.
+template <class Work>
+void in_own_transaction(ThreadContext& c, Connection& conn, Work work) {
+  const bool own = !conn.in_transaction();
+  if (own) conn.begin(busy_timeout_ms(c));
+  try {
+    work();
+    if (own) conn.commit();
+  } catch (...) {
+    if (own) {
+      try {
+        conn.rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+void delete_held(Connection& conn, const std::string& table, const std::string& scope, std::int64_t first,
+                 std::int64_t last) {
+  const Dialect& d = conn.dialect();
+  Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                              d.quote("scope") + " = ?2 AND " + d.quote("number") + " BETWEEN ?3 AND ?4");
+  s.bind_text(1, table);
+  s.bind_text(2, scope);
+  s.bind_int(3, first);
+  s.bind_int(4, last);
+  try {
+    s.step();
+  } catch (...) {
+    s.reset();
+    throw;
+  }
+  s.reset();
+}
+
+}  // namespace
+
+int hold_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
+  if (last < first) return report(0);
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = holding_connection(c);
+    in_own_transaction(c, conn, [&] {
+      delete_held(conn, table, scope, first, last);
+      const Dialect& d = conn.dialect();
+      Statement& w = conn.prepare(
+          "WITH RECURSIVE " + d.quote("n") + "(" + d.quote("x") + ") AS (SELECT CAST(?3 AS BIGINT) UNION ALL SELECT " +
+          d.quote("x") + " + 1 FROM " + d.quote("n") + " WHERE " + d.quote("x") + " < CAST(?4 AS BIGINT)) INSERT INTO " +
+          d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + ", " +
+          d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") +
+          ") SELECT CAST(?1 AS TEXT), CAST(?2 AS TEXT), " + d.quote("x") +
+          ", CAST(?5 AS TEXT), CAST(?6 AS BIGINT), CAST(?7 AS BIGINT) FROM " + d.quote("n"));
+      w.bind_text(1, table);
+      w.bind_text(2, scope);
+      w.bind_int(3, first);
+      w.bind_int(4, last);
+      w.bind_text(5, station_name());
+      w.bind_int(6, static_cast<std::int64_t>(::getpid()));
+      w.bind_int(7, static_cast<std::int64_t>(std::time(nullptr)));
+      try {
+        w.step();
+      } catch (...) {
+        w.reset();
+        throw;
+      }
+      w.reset();
+    });
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
+int release_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
+  if (last < first) return report(0);
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = holding_connection(c);
+    in_own_transaction(c, conn, [&] { delete_held(conn, table, scope, first, last); });
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
+ReservationRow number_holder(const std::string& table, const std::string& scope, std::int64_t number) {
+  ReservationRow out;
+  try {
+    Connection& conn = thread_connection(thread_context());
+    const Dialect& d = conn.dialect();
+    Statement& s = conn.prepare("SELECT " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") +
+                                " FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                                d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+    s.bind_text(1, table);
+    s.bind_text(2, scope);
+    s.bind_int(3, number);
+    try {
+      if (s.step()) {
+        out.reservation = Reservation{table, scope, number};
+        out.station = std::string(s.column_text(0));
+        out.pid = s.column_int(1);
+        out.time = s.column_int(2);
+      }
+    } catch (...) {
+      s.reset();
+      throw;
+    }
+    s.reset();
+  } catch (const DbError& e) {
+    report(e);
+  }
+  return out;
+}
+
 std::vector<ReservationRow> reservations() {
   try {
     return read_rows(thread_connection(thread_context()));

@@ -52,6 +52,20 @@ std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
 std::vector<ReservationRow> reservations();
 // The reservations of processes of this station that are no longer running.
 std::vector<ReservationRow> orphaned_reservations();
+// Numbers a caller holds under names of its own: `table` names what they number (not a
+// file of the database: "_check numbers"), `scope` what they are numbered within. One row
+// for each number from `first` to `last` noting this station and process, written in two
+// statements whatever their count, outside the thread's transaction on the server (on a
+// connection of their own, committed at once) and in a transaction of their own on a
+// company file when the thread has none (inside it otherwise, undone with it). A number
+// another process holds is taken over: the caller has decided that program holds it no
+// longer. 0, or the error (32 when the write lock is not had in time).
+int hold_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last);
+// Lets the numbers from `first` to `last` go, where hold_numbers wrote them (0 also when
+// they were gone).
+int release_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last);
+// The row that holds `number`, when one does (`number` 0 in the answer when none).
+ReservationRow number_holder(const std::string& table, const std::string& scope, std::int64_t number);
 // This station's name (the host name) as reservations record it.
 std::string station_name();
 // The scope text of the leading components of `k` in the buffer of its file.

@@ -3,9 +3,13 @@
 // station's check is out and its clerk not yet at "Remember Check Number?" when the second
 // presses "Print Check", waits at "Check Run in Progress", and, once the first went on, is
 // refused with "Check Number Already Used". Counted against the stored invoices: one
-// printed check per number of the account. On the database server too
-// (klvap_invoices_processes).
+// printed check per number of the account. A station killed with its check out (the
+// invoice saved with the number, "Remember Check Number?" not reached) leaves no used number
+// offered next, and the check window tells of it; a hand check typed at another station
+// with the number of an instant check waiting unposted is warned of. On the database server
+// too (klvap_invoices_processes).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 #include <string>
@@ -14,7 +18,10 @@
 #include "../posting/posting_fixture.hpp"
 #include "instant_check_fixture.hpp"
 #include "invoice_form_fixture.hpp"
+#include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/linked.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "support/held_station.hpp"
 #include "support/own_station.hpp"
 
@@ -63,6 +70,7 @@ class InstantCheckStationsTest : public InvoiceFormTest {
     return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
       klvdata::open_company(root / "co");
       Settings();
+      APPDATAFOLDER = (root / "appdata").string();
       int printed = 0;
       klvap::Link("PrintAPChecks", [&printed, printer, &pipes] {
         ++printed;
@@ -93,7 +101,123 @@ class InstantCheckStationsTest : public InvoiceFormTest {
       return status;
     });
   }
+
+  // The payments of the stored invoices and posted payments carrying `check` on account 1000.
+  static int payments_numbered(const std::string& check) {
+    int n = 0;
+    APINVPMB.clear();
+    if (APINVPMB.set() == 0)
+      while (APINVPMB.next() == 0) n += clip(APIPB.CheckNo) == check && clip(APIPB.CheckingAccount) == "1000";
+    APINVPMT.clear();
+    if (APINVPMT.set() == 0)
+      while (APINVPMT.next() == 0) n += clip(APIP.CheckNo) == check && clip(APIP.CheckingAccount) == "1000";
+    return n;
+  }
+  static std::string next_check_number() {
+    GLMASTER.clear();
+    GLM.Account = "1000";
+    EXPECT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+    return klv::rt::Dec(GLM.NextCheckNo).to_string();
+  }
+  static void set_next_check_number(int n) {
+    GLMASTER.clear();
+    GLM.Account = "1000";
+    ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+    GLM.NextCheckNo = n;
+    ASSERT_EQ(GLMASTER.put(), 0);
+  }
+  // Station A prints invoice `id`'s check to the end, or is killed with it out.
+  void PrintAtStationA(klv::rt::ULong id, bool killed) {
+    klvdata::close_company();
+    klv_test::HeldStation a = Start("station-a", id, true);
+    ASSERT_EQ(a.Next(), 'h') << "the station did not print";
+    if (killed) {
+      ::kill(a.pid(), SIGKILL);
+      EXPECT_EQ(a.End(), -1);
+    } else {
+      a.Go();
+      EXPECT_EQ(a.Next(), '1');
+      EXPECT_EQ(a.End(), 0);
+    }
+    klvdata::open_company(root / "co");
+    Settings();
+    APPDATAFOLDER = (root / "appdata").string();
+  }
 };
+
+// Killed after its invoice was saved with check 1045 and before "Remember Check Number?":
+// the account's next number stays 1045, but neither the number offered next nor the check
+// window's first number is 1045, and the check window tells that check 1045 may have
+// printed.
+TEST_F(InstantCheckStationsTest, AStationKilledWithItsCheckOutLeavesItsNumberOfferedNoMore) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  set_next_check_number(1045);
+  edit_systems([](SYSTEMS_Record& s) { s.CheckingAccount = "1000"; });
+  const auto first = hand_check_invoice("INV-A", "1045");
+  PrintAtStationA(first, true);
+  ASSERT_TRUE(read_invoice(first));
+  EXPECT_EQ(clip(APIB.CheckNo), "1045");
+  EXPECT_EQ(APIB.ChecksPrinted, 1);
+  EXPECT_EQ(next_check_number(), "1045");
+  EXPECT_EQ(payments_numbered("1045"), 1);
+  {
+    BoxDriver script;
+    script.answer("&Yes", "check number for account 1000, which is |check number 1046?");
+    APINVB.clear();
+    APIB.CheckingAccount = "1000";
+    EXPECT_TRUE(klvap::instant_check::AssignNextCheckNumber());
+    EXPECT_EQ(clip(APIB.CheckNo), "1046");
+    script.verify_done();
+  }
+  BoxDriver script;
+  script
+      .answer("&OK",
+              "The last instant check for account 1000 (invoice INV-A) ended before it was finished; its invoice was "
+              "saved with the check number.|This number may have printed:|Check 1045||Void or destroy any check "
+              "printed with it before printing the invoice's check again.")
+      .then([](klv::ui::Window& w) { EXPECT_EQ(clip(w.control("?FirstCheck").shown()), "1046"); })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  script.verify_done();
+  EXPECT_EQ(payments_numbered("1045"), 1);
+  posting_test::ExpectBooksAgree();
+}
+
+// Station A's instant check 1045 printed and waits unposted in batch 3; a hand check of
+// batch 4 typed with 1045 is warned of, the warning naming that check, and No takes the
+// number back: one payment carries 1045.
+TEST_F(InstantCheckStationsTest, AHandCheckTypedWithAnUnpostedInstantChecksNumberIsWarnedOf) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  set_next_check_number(1045);
+  const auto first = hand_check_invoice("INV-A", "1045");
+  const auto second = hand_check_invoice("INV-B", "");
+  APIB.BatchNo = "4";
+  ASSERT_EQ(APINVB.put(), 0);
+  APBATCH.clear();
+  APB.BatchID = 4;
+  APB.SortID = 4;
+  APB.UserID = "ADM";
+  APB.CheckingAccount = "1000";
+  ASSERT_EQ(APBATCH.add(), 0);
+  PrintAtStationA(first, false);
+  ASSERT_EQ(payments_numbered("1045"), 1);
+  BoxDriver script;
+  script.type("?APIB:CHECKNO", "1045")
+      .answer("&No",
+              "Check number 1045 has already been used on account 1000: the instant check of invoice INV-A of vendor "
+              "7 (Acme Supply) in batch 3, not posted yet.|Are you sure you want to use this check number?")
+      .then([](klv::ui::Window&) { EXPECT_EQ(clip(APIB.CheckNo), ""); })
+      .press("?CANCEL");
+  APBATCH.clear();
+  APB.BatchID = 4;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  ASSERT_TRUE(read_invoice(second));
+  run_form(ChangeRecord);
+  script.verify_done();
+  EXPECT_EQ(script.boxes.front().title, "Duplicate Check Number Warning");
+  EXPECT_EQ(payments_numbered("1045"), 1);
+  posting_test::ExpectBooksAgree();
+}
 
 TEST_F(InstantCheckStationsTest, TheSecondStationIsRefusedTheNumberTheFirstPrinted) {
   if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";

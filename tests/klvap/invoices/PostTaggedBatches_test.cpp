@@ -8,12 +8,14 @@
 
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "batch_fixture.hpp"
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "platform/db/reservation.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
@@ -254,12 +256,40 @@ TEST_F(PostTaggedBatchesTest, ADuplicatePrepaidCheckNumberIsAskedAboutAndNoStops
   }
   const std::string question =
       "Invoice number INV-30 from Vendor 1 in batch 1         |has been flagged as having been prepaid using check "
-      "|number 1001. This is a duplicate check number.  |Do you wish to proceed with the posting anyway?";
+      "|number 1001. This is a duplicate check number (a posted payment).  |Do you wish to proceed with the posting "
+      "anyway?";
   ScriptDriver script;
   script.press("?POST").answer("No", question).press("?POST").answer("Yes", question).press("?CLOSE");
   klvap::BrowseAPBatch();
   script.verify_done();
   EXPECT_EQ(posted, (std::vector<klv::rt::Long>{1}));  // the second time only
+}
+
+// A hand check of batch 1 carries the number of an instant check that printed and waits
+// unposted in batch 2: the question names that check, and No posts nothing.
+TEST_F(PostTaggedBatchesTest, AHandCheckWithTheNumberOfAnUnpostedInstantCheckIsAskedAbout) {
+  for (auto [id, batch, printed] : {std::tuple{30ul, 1u, 0}, {31ul, 2u, 1}}) {
+    invoice(id, batch);
+    APIB.Prepaid = 1;
+    APIB.CheckNo = "88001";
+    APIB.CheckingAccount = "1010";
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed);
+    ASSERT_EQ(APINVB.add(), 0);
+    APINVPMB.clear();
+    APIPB.InvoiceID = id;
+    APIPB.CheckNo = "88001";
+    APIPB.CheckingAccount = "1010";
+    ASSERT_EQ(APINVPMB.add(), 0);
+  }
+  ScriptDriver script;
+  script.press("?POST")
+      .answer("No",
+              "Invoice number INV-30 from Vendor 1 in batch 1         |has been flagged as having been prepaid using "
+              "check |number 88001. This is a duplicate check number (the instant check of invoice INV-31 of vendor 1")
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_EQ(posting_type, 0);
 }
 
 TEST_F(PostTaggedBatchesTest, ABusyUserMakesThePostingWaitAndAnAdministratorMayClearAStaleActivity) {

@@ -2,7 +2,8 @@
 // column, a line received from the browse into a new bin with the order's status and the
 // stock it moves, OK writing the status alone, Cancel still closing the slip, Fully
 // Reconcile All, a text line, the over-received check, a serialized line dropping to one
-// unit, and a process killed while a line is saved.
+// unit, a process killed while a line is saved, and OK on a line whose order another
+// station deleted meanwhile.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -12,10 +13,13 @@
 #include <thread>
 
 #include "klvap/purchasing/BrowsePOReconcile.hpp"
+#include "klvap/purchasing/DeletePOMaster.hpp"
 #include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvdata/company.hpp"
+#include "platform/abc/relation_manager.hpp"
 #include "receiving_fixture.hpp"
+#include "support/held_station.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_receiving_windows_test {
@@ -248,6 +252,50 @@ TEST_F(ReceivingWindowTest, ThreeSerialUnitsDroppedToOneKeepTheFirstNumber) {
   ASSERT_EQ(INSERIAL.get(INSERIAL.KeySerialID), 0);
   EXPECT_EQ(clip(INS.SerialNo), "A-1");
   EXPECT_EQ(item("PUMP").QtyOnHand.to_string(), "1");
+}
+
+// Order 10 is deleted at another station while a line of its packing slip is open here:
+// OK says so and takes nothing in (no stock, no bin row, no receipt).
+TEST_F(ReceivingWindowTest, OKOnALineWhoseOrderWasDeletedMeanwhileSavesNothing) {
+  const std::string before = item("BOLT").QtyOnHand.to_string(), bin_before = bin("BOLT", "MAIN", "B9");
+  klvdata::close_company();
+  klv_test::HeldStation other = klv_test::StartHeldStation("", [this](const klv_test::StationPipes& pipes) {
+    pipes.WaitGo();
+    klvdata::open_company(root / "co");
+    USERID = "ADM";
+    POMASTER.clear();
+    POM.POID = 10;
+    const bool deleted =
+        POMASTER.get(POMASTER.KeyPOID) == 0 &&
+        klvap::purchasing::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; })
+            .empty();
+    pipes.Say(deleted ? 'd' : 'x');
+    klvdata::close_company();
+    return 0;
+  });
+  klvdata::open_company(root / "co");
+  BoxDriver script;
+  script.type("?POD:QTYTHISPACKSLIP", "2")
+      .then([&other](Window&) {
+        other.Go();
+        EXPECT_EQ(other.Next(), 'd') << "the order was not deleted at the other station";
+      })
+      .press("?OK")
+      .answer("&OK",
+              "The purchase order of this packing slip is no longer on file: it was deleted at another station.|"
+              "Nothing of this packing slip line was saved.")
+      .press("?Cancel");
+  read_line(11);
+  GLOBALREQUEST = ChangeRecord;
+  klvap::ReconcilePODetail1();
+  script.verify_done();
+  EXPECT_EQ(other.End(), 0);
+  POMASTER.clear();
+  POM.POID = 10;
+  EXPECT_NE(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), before);
+  EXPECT_EQ(bin("BOLT", "MAIN", "B9"), bin_before);
+  EXPECT_TRUE(receipts(11).empty());
 }
 
 TEST_F(ReceivingWindowTest, AProcessKilledWhileALineIsSavedLeavesAllOrNothing) {

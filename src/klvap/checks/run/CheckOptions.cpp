@@ -88,6 +88,7 @@ class CheckWindow : public klv::abc::WindowManager {
              &USERFILE, &GLMASTER, &GLFISCAL, &APINV, &JCHEADER, &GLTRANS, &APLIEN, &ARSHIPTO, &IMAGES})
       OpenFile(*f);
     TellUnfinishedRun();
+    TellUnfinishedInstantCheck();
     FinishLeftRun();
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) {
@@ -260,7 +261,7 @@ class CheckWindow : public klv::abc::WindowManager {
     GLMASTER.clear();
     GLM.Account = ACCOUNTFIELD;
     if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
-      FirstCheck = GLM.NextCheckNo;
+      FirstCheck = FirstUnusedCheckNumber(klv::rt::Dec(GLM.NextCheckNo), clip(ACCOUNTFIELD.view()));
       VoucherNumber = GLM.NextVoucherNumber;
     } else {
       FirstCheck = 0;

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/checks/CheckModule.hpp"
@@ -206,6 +207,29 @@ std::string FirstUsedCheckNumber() {
   for (long long n = first; n < first + checks; ++n)
     if (CheckNumberUsed(std::to_string(n))) return std::to_string(n);
   return {};
+}
+
+// The check numbers this run prints from FirstCheck, first and last: one for each check of
+// the run list and, before the listed checks move into it, of the available list.
+std::pair<long long, long long> RunCheckNumbers() {
+  long long checks = 0;
+  for (const PayRow& p : PayQueue) checks += p.PayEFT != 3;
+  if (!SelectVendor)
+    for (const AvailableRow& a : AvailableQueue) checks += a.AVEFT != 3;
+  const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
+  if (first <= 0) return {1, 0};
+  return {first, first + checks - 1};
+}
+
+// The run's numbers published for the hand checks typed meanwhile (a printing of the
+// reprint window adds its own); false, told, when they could not be.
+bool PublishRunNumbers() {
+  const auto [first, last] = RunCheckNumbers();
+  if (klvap::HoldRunCheckNumbers(Account(), first, last) == 0) return true;
+  klv::ui::message("The check run could not note the check numbers it is about to print: " + WhyFileWorkFailed() +
+                       "|Nothing was printed or posted.",
+                   "Check Run Not Started", MessageIcon::Exclamation);
+  return false;
 }
 
 // Steps 2 to 8 and 10 to 12: the run's refusals and questions. False ends the run.
@@ -594,7 +618,7 @@ void ReadNextNumbers() {
   GLMASTER.clear();
   GLM.Account = Account();
   if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
-    FirstCheck = GLM.NextCheckNo;
+    FirstCheck = klvap::FirstUnusedCheckNumber(klv::rt::Dec(GLM.NextCheckNo), Account());
     VoucherNumber = GLM.NextVoucherNumber;
   }
 }
@@ -819,6 +843,10 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     for (;;) {
       WriteUnfinishedRunNote(first_printing);
       first_printing = false;
+      if (!PublishRunNumbers()) {
+        Undo(f);
+        return RunEnd::Undone;
+      }
       DECIMALVARIABLE = 0;
       // A pass that could not print (an invalid format, a missing form file, pages that
       // reached no printer) or was cancelled undoes the run; a failed one says so, since
@@ -986,6 +1014,7 @@ struct RunNote {
   long long pid = 0;
   std::string start, station, account, numbers;
   std::vector<klv::rt::Long> print_runs;  // the print runs whose rows the run wrote
+  std::string invoice, check;              // an instant check's invoice number and check
 };
 
 RunNote ReadRunNote(const std::string& path) {
@@ -1004,6 +1033,8 @@ RunNote ReadRunNote(const std::string& path) {
     if (key == "station") std::getline(s >> std::ws, note.station);
     if (key == "account") std::getline(s >> std::ws, note.account);
     if (key == "printrun" && (s >> a) && a > 0) note.print_runs.push_back(static_cast<klv::rt::Long>(a));
+    if (key == "invoice" && (s >> a)) std::getline(s >> std::ws, note.invoice);
+    if (key == "check") std::getline(s >> std::ws, note.check);
     if ((key == "checks" || key == "vouchers") && (s >> a >> b))
       note.numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
                       (b > a ? " to " + std::to_string(b) : std::string());
@@ -1037,6 +1068,21 @@ void TellUnfinishedRun() {
   for (const klv::rt::Long run : note.print_runs)
     if (klv::db::remove_rows(APCPRINT, APCPRINT.KeyRunID, run) != 0)
       klv::ui::message(klv::db::error() + " Deleting APCPrint");
+  fs::remove(path, ec);
+}
+
+void TellUnfinishedInstantCheck() {
+  const std::string path = klvap::InstantCheckNotePath();
+  const RunNote note = ReadRunNote(path);
+  if (!note.found || RunGoesOn(note)) return;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  klv::ui::message("The last instant check for account " + note.account +
+                       (note.invoice.empty() ? std::string() : " (invoice " + note.invoice + ")") +
+                       " ended before it was finished; its invoice was saved with the check number.|This number may "
+                       "have printed:|Check " + note.check +
+                       "||Void or destroy any check printed with it before printing the invoice's check again.",
+                   "Unfinished Instant Check", MessageIcon::Exclamation);
   fs::remove(path, ec);
 }
 
@@ -1079,9 +1125,24 @@ struct PrintRunEnds {
 };
 }  // namespace
 
+namespace {
+// The numbers a run published go when it ends, whichever way: by then it posted them or
+// printed nothing that is kept.
+struct RunNumbersEnd {
+  RunNumbersEnd() = default;
+  RunNumbersEnd(const RunNumbersEnd&) = delete;
+  RunNumbersEnd& operator=(const RunNumbersEnd&) = delete;
+  ~RunNumbersEnd() { klvap::ReleaseRunCheckNumbers(); }
+};
+}  // namespace
+
 RunEnd RunChecks(CheckOptionsFields& f) {
   FindIdleLoss();
   if (!KeepCheckRunLock()) return RunEnd::Refused;
+  // Published before the test of the numbers: a hand check saved at another station from
+  // then on finds them, one saved before is found by the test.
+  const RunNumbersEnd numbers;
+  if (!PublishRunNumbers()) return RunEnd::Refused;
   if (!Validate(f, false)) return RunEnd::Refused;
   if (!OpenRun(false)) return RunEnd::Refused;
   const PrintRunEnds rows;

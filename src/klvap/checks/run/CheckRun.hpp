@@ -59,6 +59,9 @@ void UpdateRunTotals(CheckOptionsFields& f);
 // lies in the user's run folder. Said only of a run whose program has ended (at any
 // station) and that did not post: a note gone by the time it is decided is not told.
 void TellUnfinishedRun();
+// The same of an instant check whose program ended between the save of its invoice with
+// the check number and the end of its run: the number that may have printed.
+void TellUnfinishedInstantCheck();
 std::string UnfinishedRunNotePath();
 // Adds print run `run_id` to the note of the run under way (on a company file its print
 // rows are written before its posting): the rows of a run that ended unposted are removed

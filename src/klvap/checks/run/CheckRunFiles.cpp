@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/pdf/PdfTools.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
@@ -21,23 +22,6 @@ namespace {
 
 bool safe_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-// The user's id as a folder name: letters and digits kept, anything else as "_" and its
-// code in hex, so two ids never share a folder and none climbs out of it.
-std::string user_folder_name(std::string_view user) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : clip(std::string(user))) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '_';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out.empty() ? std::string("_") : out;
 }
 
 // `path` names a file directly inside `folder` (compared after resolving "." and ".."
@@ -80,7 +64,7 @@ bool is_run_file(const std::string& name) {
 
 std::string RunPdfFolder() {
   const fs::path folder = fs::path(clip(std::string(klvdata::APPDATAFOLDER.str()))) / "Brintacor" /
-                          user_folder_name(klvdata::USERID.view());
+                          klvap::UserFolderName(klvdata::USERID.view());
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);

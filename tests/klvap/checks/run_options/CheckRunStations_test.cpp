@@ -4,7 +4,8 @@
 // window (and waits for the first, or closes). Afterwards every printed check is posted
 // once with its invoice paid once, no payment is left at a printed or run mark, no run is
 // left unfinished, and the ledger's invariants hold; and a run whose printed check lost
-// its payments meanwhile, undone with a word. On the database server too
+// its payments meanwhile, undone with a word; a hand check typed on the invoice form with
+// the number a held run prints, warned of. On the database server too
 // (klvap_check_run_postings).
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/reservation.hpp"
@@ -341,6 +344,84 @@ TEST_F(CheckRunStationsTest, AnotherStationSavesWhileARunPrintsAndWhileItsClerkA
     APV.VendorID = 900 + n;
     EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << "vendor " << 900 + n;
   }
+}
+
+// The payments of unposted and posted invoices carrying check number `check` on account 1000.
+int PaymentsNumbered(const std::string& check) {
+  int n = 0;
+  APINVPMB.clear();
+  if (APINVPMB.set() == 0)
+    while (APINVPMB.next() == 0) n += APIPB.CheckNo.clipped() == check && APIPB.CheckingAccount.clipped() == "1000";
+  APINVPMT.clear();
+  if (APINVPMT.set() == 0)
+    while (APINVPMT.next() == 0) n += APIP.CheckNo.clipped() == check && APIP.CheckingAccount.clipped() == "1000";
+  return n;
+}
+
+// A hand check's number typed on the invoice form before station A's run began, and saved
+// while the run, which prints check 1001, is held at its question: the save's own look-up
+// finds the run's number, saves nothing and asks; No takes the number back. Typed again
+// while the run is held, the warning names the run at once. The run then posts 1001, the
+// one check of the account with that number.
+TEST_F(CheckRunStationsTest, AHandCheckWithTheNumberARunPrintsIsWarnedOfWhenSavedAndWhenTyped) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  AddBatch(2);
+  AddInvoice(2, {.id = 60, .vendor = 200, .lines = {{.amount = 1000}}});
+  APINVB.clear();
+  APIB.InvoiceID = 60;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  APIB.Prepaid = 1;
+  APIB.CheckingAccount = "1000";
+  APIB.PaidDate = kToday;
+  ASSERT_EQ(APINVB.put(), 0);
+  close_company();
+  Station a = StartAt("station-a", "ADM", [](StationDriver& s, auto say, auto wait_go) {
+    s.before_answer = [say, wait_go](const klv::ui::MessageBox& box) {
+      if (box.text != "Did all checks print properly?") return;
+      say('q');
+      wait_go();
+    };
+    s.expect_window("Check Printing").tick("?SelectVendor").select_row("?AvailableList", "Vendor 100").press("?AddOne");
+    PrintAndConfirm(s, "Posted 1 check (1001)");
+  });
+  open_company(root / "co");
+  klv::rt::fix_clock(kToday, 1);
+  USERID = "BOB";
+  COMPANYID = "001";
+  const std::string run_holds = "Check number 1001 has already been used on account 1000: a check run printing at "
+                                "station-a.|";
+  ScriptDriver s;
+  s.type("?APIB:CHECKNO", "1001")
+      .then([&a](Window&) {
+        a.Go();
+        ASSERT_EQ(a.Next(), 'q') << "the run did not print and ask";
+      })
+      .press("?OK")
+      .answer("&No", run_holds + "The invoice was not saved.|Are you sure you want to use this check number?")
+      .then([](Window&) { EXPECT_EQ(APIB.CheckNo.clipped(), ""); })
+      .type("?APIB:CHECKNO", "1001")
+      .answer("&No", run_holds + "Are you sure you want to use this check number?")
+      .press("?CANCEL");
+  APBATCH.clear();
+  APB.BatchID = 2;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  APINVB.clear();
+  APIB.InvoiceID = 60;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  GLOBALREQUEST = klv::ui::ChangeRecord;
+  klvap::UpdateAPInv();
+  s.verify_done();
+  close_company();
+  a.Go();
+  EXPECT_EQ(a.End(), 0);
+  ExpectPaidOnce({100});
+  EXPECT_EQ(PaymentsNumbered("1001"), 1);
+  APINVB.clear();
+  APIB.InvoiceID = 60;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  EXPECT_EQ(APIB.CheckNo.clipped(), "");
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
 }
 
 // A printed check whose payments another station changed while the run printed: taken

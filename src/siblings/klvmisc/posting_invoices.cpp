@@ -1170,7 +1170,7 @@ std::string PostInvoiceBatches(Journal& journal) {
       PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids, vendors);
     vendors.write();
     // The batch's posted rows reach the server before anything reads past them.
-    if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");
+    if (journal.rows_added().flush() != 0) file_failure(" Adding the posted invoices");
     if (!repeating) RemoveUnposted(loaded);
     invoices += static_cast<int>(loaded.invoices.size());
     APBATCH.clear();

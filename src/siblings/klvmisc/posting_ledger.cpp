@@ -156,8 +156,8 @@ klv::rt::ULong Journal::post(const Row& row) {
 
 void Journal::finish() {
   if (debits_ != credits_) throw Refused("The journal of this posting does not balance; nothing was posted.");
-  // The rows held back reach the server here, a failure named as the add it was.
-  if (bulk_.flush() != 0) file_failure(" Adding GLTrans");
+  // The rows held back (ledger rows and the posting's others) reach the server here.
+  if (bulk_.flush() != 0) file_failure(" Adding the posting's rows");
   // Inside the posting's transaction, like the rows: the balances equal the sums of the
   // ledger rows when it commits, and a refusal undoes both.
   for (const Moved& m : moved_) {

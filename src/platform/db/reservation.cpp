@@ -17,6 +17,11 @@ using namespace internal;
 
 namespace {
 
+// The most numbers a transaction reserves ahead in one block (its blocks double up to
+// this): a posting of thousands of ledger rows takes a few dozen blocks, each two round
+// trips, and a transaction that adds fewer rows reserves no more than twice what it used.
+constexpr int kLargestBlock = 1024;
+
 int report(int code) {
   set_error(code);
   return code;
@@ -428,9 +433,9 @@ void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
 // A block of numbers in one statement, as reserve_apart() takes one: the numbering lock,
 // then the numbers from the one above the highest on file and reserved, those another
 // station reserved meanwhile left out (the reservation's key); the ones added to the file
-// meanwhile are dropped after a look at the file. Each block doubles the last (up to 64),
-// so a transaction that adds one row reserves one number, and one that adds hundreds takes
-// a statement for each 64 of them.
+// meanwhile are dropped after a look at the file. Each block doubles the last (up to
+// kLargestBlock), so a transaction that adds one row reserves one number, and one that adds
+// thousands takes a statement for each 1,024 of them.
 Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   // Only the thread's own transaction, whose end drops what was not used, takes blocks.
   if (!c.tx_active) return reserve_apart(c, f, k);
@@ -461,7 +466,7 @@ Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
     size_of = c.tx_block.end() - 1;
   }
   const int block = size_of->second;
-  size_of->second = std::min(block * 2, 64);
+  size_of->second = std::min(block * 2, kLargestBlock);
   if (block == 1) return reserve_apart(c, f, k);
 
   ensure_numbered_together(c, k);

@@ -843,6 +843,7 @@ int View::step(bool forward) {
   File* primary = m.srcs[0].file;
   if (!m.opened) return report(RecordNotAvailable, primary);
   try {
+    send_held_rows();  // rows a bulk add holds back are read with the others
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
     if (c.conn_gen != m.conn_gen) return report(RecordNotAvailable, primary);
@@ -1007,6 +1008,7 @@ std::int64_t View::count() {
   if (!m.opened && open() != 0) return -1;
   if (!m.all_in_sql) return records();
   try {
+    send_held_rows();
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
     Statement& st = conn.prepare("SELECT COUNT(*) FROM " + m.from_text + (m.where_text.empty() ? "" : " WHERE " + m.where_text));

@@ -686,11 +686,54 @@ void RemoveUnposted(const Batch& batch) {
                " Deleting APInvB");
 }
 
+// What a batch's invoices that were not paid on entry owe their vendors, by vendor in the
+// order first met: each vendor read and written once, after the batch's invoices (on a
+// server the invoices' own rows then reach it many in a statement, no read between them).
+class VendorBalances {
+ public:
+  void add(klv::rt::ULong vendor, Cents balance) {
+    const auto [it, added] = at_.emplace(vendor, moves_.size());
+    if (added)
+      moves_.emplace_back(vendor, balance);
+    else
+      moves_[it->second].second += balance;
+  }
+  void write() {
+    for (const auto& [vendor, balance] : moves_) MoveVendor(vendor, balance, 0, 0);
+    moves_.clear();
+    at_.clear();
+  }
+
+ private:
+  std::vector<std::pair<klv::rt::ULong, Cents>> moves_;
+  std::unordered_map<klv::rt::ULong, std::size_t> at_;
+};
+
+// The prepaid payment of an invoice paid on entry by hand check (1) or card (2): what it
+// paid and the discount taken.
+struct Prepaid {
+  Cents paid = 0, discount = 0;
+};
+Prepaid PrepaidOf(const Unposted& u) {
+  const APINVB_Record& h = u.head;
+  Prepaid p;
+  if (h.Prepaid != 1 && h.Prepaid != 2) return p;
+  if (u.has_payment) {
+    p.paid = u.payment.AmountPaid.units();
+    p.discount = u.payment.DiscountTaken.units();
+  } else {
+    p.discount = h.DiscountToBePosted.units();
+    p.paid = h.Payments.units() != 0 ? h.Payments.units() : h.ApprovedAmount.units() - h.Retention.units() - p.discount;
+  }
+  return p;
+}
+
 // Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy
 // takes a new id. `taken_line_ids`: the ids of the batch's lines that posted lines have
-// (with those of the lines posted since).
+// (with those of the lines posted since). Its new rows go through the journal's bulk add;
+// what it owes its vendor, unless paid on entry, is gathered in `vendors`.
 void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults,
-                 const Periods& periods, std::unordered_set<klv::rt::Long>& taken_line_ids) {
+                 const Periods& periods, std::unordered_set<klv::rt::Long>& taken_line_ids, VendorBalances& vendors) {
   const APINVB_Record& h = u.head;
   const Period period = periods.of(h.InvoiceDate);
   if (!period.found) {
@@ -742,9 +785,23 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   row.period = period;
   row.description = text;
 
-  // Its lines: each debits its account; the vendor is owed the rest.
-  std::vector<klv::rt::Long> detail_ids;
+  // What a prepaid payment pays on each line: the shares entered with it, else in
+  // proportion to the lines; written with the posted lines.
+  const bool prepaid = h.Prepaid == 1 || h.Prepaid == 2;
+  const Prepaid payment = PrepaidOf(u);
   std::vector<Cents> weights;
+  for (const APDETB_Record& l : u.lines) weights.push_back(l.TotalAmount.units());
+  std::vector<Cents> parts = Split(payment.paid, weights);
+  if (prepaid && !u.shares.empty()) {
+    std::fill(parts.begin(), parts.end(), 0);
+    for (const APDETPMB_Record& s : u.shares)
+      for (std::size_t k = 0; k < u.lines.size(); ++k)
+        if (u.lines[k].DetailID == s.DetailID) parts[k] += s.AmountPaid.units();
+  }
+
+  // Its lines: each debits its account; the vendor is owed the rest.
+  klv::db::BulkAdd& added = journal.rows_added();
+  std::vector<klv::rt::Long> detail_ids;
   StockOnSlips slips = StockMovedOnSlips(u.links, h.Type.clipped() == "S", false);
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
@@ -759,10 +816,10 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     // The line keeps its id when no posted line has it.
     APD.DetailID = static_cast<klv::rt::Long>(l.DetailID);
     if (repeating || taken_line_ids.count(APD.DetailID) != 0) APD.DetailID = 0;
-    if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
+    if (prepaid) APD.Payments.set_units(parts[detail_ids.size()]);
+    if (added.add(APDETAIL) != 0) file_failure(" Adding APDetail");
     taken_line_ids.insert(APD.DetailID);  // a line numbered anew may take a later line's id
     detail_ids.push_back(APD.DetailID);
-    weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
     AddInventory(l, slips);
   }
@@ -781,14 +838,9 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // The prepaid payment: by hand check (1) or card (2).
   Cents paid = 0, discount = 0;
   klv::rt::Long paid_date = 0;
-  if (h.Prepaid == 1 || h.Prepaid == 2) {
-    if (u.has_payment) {
-      paid = u.payment.AmountPaid.units();
-      discount = u.payment.DiscountTaken.units();
-    } else {
-      discount = h.DiscountToBePosted.units();
-      paid = h.Payments.units() != 0 ? h.Payments.units() : approved - retention - discount;
-    }
+  if (prepaid) {
+    paid = payment.paid;
+    discount = payment.discount;
     paid_date = h.PaidDate != 0 ? h.PaidDate : h.InvoiceDate;
     const Period pay_period = periods.of(paid_date);
     if (!pay_period.found || !pay_period.open) {
@@ -843,17 +895,10 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     APIP.FPPosted = static_cast<klv::rt::UShort>(pay_period.number);
     APIP.GLTID = cash_row;
     APIP.PostedJournalNo = static_cast<klv::rt::Long>(journal.number());
-    if (APINVPMT.add() != 0) file_failure(" Adding APInvPmt");
+    if (added.add(APINVPMT) != 0) file_failure(" Adding APInvPmt");
     const klv::rt::Long payment_id = APIP.RecordID;
 
-    // Its shares on the lines: those entered with it, else in proportion to the lines.
-    std::vector<Cents> parts = Split(paid, weights);
-    if (!u.shares.empty()) {
-      std::fill(parts.begin(), parts.end(), 0);
-      for (const APDETPMB_Record& s : u.shares)
-        for (std::size_t k = 0; k < u.lines.size(); ++k)
-          if (u.lines[k].DetailID == s.DetailID) parts[k] += s.AmountPaid.units();
-    }
+    // Its shares on the lines (the posted lines hold theirs already).
     for (std::size_t k = 0; k < u.lines.size(); ++k) {
       APDETPMT.clear();
       APDP.APIPID = payment_id;
@@ -861,13 +906,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
       APDP.CheckNo = check;
       APDP.Posted = 1;
       APDP.AmountPaid.set_units(parts[k]);
-      if (APDETPMT.add() != 0) file_failure(" Adding APDetPmt");
-      APDETAIL.clear();
-      APD.DetailID = detail_ids[k];
-      if (APDETAIL.get(APDETAIL.KeyDetailID) == 0) {
-        APD.Payments.set_units(parts[k]);
-        if (APDETAIL.put() != 0) file_failure(" Saving APDetail");
-      }
+      if (added.add(APDETPMT) != 0) file_failure(" Adding APDetPmt");
     }
   }
 
@@ -893,7 +932,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   }
   const Cents open = approved - paid - discount;
   API.PayStatusFlag = open == 0 ? "P" : "O";
-  if (APINV.add() != 0) file_failure(" Adding APInv");
+  if (added.add(APINV) != 0) file_failure(" Adding APInv");
 
   ApplyRetentionRelease(u);
   BillOrderLines(u.links, id, repeating, h.Type.clipped() == "S");
@@ -902,7 +941,10 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   } else {
     MoveAttachmentsAndNotes(u, id);
   }
-  MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
+  if (paid != 0)
+    MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
+  else
+    vendors.add(h.VendorID, approved - paid - discount);
   if (!repeating) RemovePayment(u);
 }
 
@@ -1131,7 +1173,12 @@ std::string PostInvoiceBatches(Journal& journal) {
       dates.push_back(u.head.InvoiceDate);
     }
     ReadAsShown(read, dates);
-    for (const Unposted& u : loaded.invoices) PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids);
+    VendorBalances vendors;
+    for (const Unposted& u : loaded.invoices)
+      PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids, vendors);
+    vendors.write();
+    // The batch's posted rows reach the server before anything reads past them.
+    if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");
     if (!repeating) RemoveUnposted(loaded);
     invoices += static_cast<int>(loaded.invoices.size());
     APBATCH.clear();

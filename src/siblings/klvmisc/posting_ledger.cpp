@@ -139,7 +139,7 @@ klv::rt::ULong Journal::post(const Row& row) {
   GLT.FiscalPeriodLabel = row.period.label;
   GLT.JournalNo.set_units(number_);
   GLT.VoidReference = row.void_reference;
-  if (GLTRANS.add() != 0) file_failure(" Adding GLTrans");
+  if (bulk_.add(GLTRANS) != 0) file_failure(" Adding GLTrans");
   const klv::rt::ULong id = GLT.RecordID;
 
   const Cents delta = side == 'D' ? amount : -amount;
@@ -156,6 +156,8 @@ klv::rt::ULong Journal::post(const Row& row) {
 
 void Journal::finish() {
   if (debits_ != credits_) throw Refused("The journal of this posting does not balance; nothing was posted.");
+  // The rows held back (ledger rows and the posting's others) reach the server here.
+  if (bulk_.flush() != 0) file_failure(" Adding the posting's rows");
   // Inside the posting's transaction, like the rows: the balances equal the sums of the
   // ledger rows when it commits, and a refusal undoes both.
   for (const Moved& m : moved_) {

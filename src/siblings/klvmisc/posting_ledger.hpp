@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/bulk.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvmisc::posting {
@@ -69,6 +70,9 @@ struct Row {
 // general journal's "G/J"), and its amount moves the account's GLBAL balance of the row's
 // period (debits add, credits subtract). An account that GLMASTER does not hold is posted to
 // SYS:MissingAccounts instead. Must run inside the posting's transaction.
+// On a database server the rows are added in bulk: numbered as they are posted, and sent
+// many in a statement before the posting's next read, at finish() or at its commit; the
+// posting's other new rows may go the same way (rows_added()).
 class Journal {
  public:
   explicit Journal(std::string_view code = "A/P");
@@ -76,6 +80,9 @@ class Journal {
   // Writes the row; answers the GLTRANS record id. The balance the row moves is written
   // by finish(), once for each account and period.
   klv::rt::ULong post(const Row& row);
+  // The bulk add the posting's other new rows go through (the file's buffer, as add()
+  // takes it; the numbers given are in the buffer on return): sent with the ledger rows.
+  klv::db::BulkAdd& rows_added() { return bulk_; }
   // Debits and credits written so far, by cents (they must agree at the end).
   Cents debits() const { return debits_; }
   Cents credits() const { return credits_; }
@@ -99,6 +106,7 @@ class Journal {
     Cents delta = 0;
   };
   std::vector<Moved> moved_;
+  klv::db::BulkAdd bulk_{klv::db::BulkAdd::Numbers::Reserved};
 };
 
 // The company's default accounts (SYSTEMS).

@@ -152,34 +152,39 @@ TEST_F(PostInvoicesTest, ATradeInvoiceBecomesAPostedInvoiceWithItsLedgerRowsAndJ
   ExpectBooksAgree();
 }
 
-// On the server a posting's time is its round trips: those of a batch of ten invoices of
-// three lines (forty ledger rows) are counted, so that none creep in per row unnoticed.
-TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow) {
+// On the server a posting's time is its round trips: those of batches of ten and of sixty
+// invoices of three lines are counted, so that none creep in per row unnoticed.
+TEST_F(PostInvoicesTest, OnTheServerAPostingsRoundTripsDoNotGrowWithItsInvoices) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "the company is not on a server";
   // A first posting reads the files' definitions.
   AddBatch(1);
   AddInvoice(1, {.id = 10, .lines = {{.amount = 500}}});
   ASSERT_EQ(Post({1}), 99);
-  AddBatch(2);
-  for (klv::rt::ULong id = 20; id < 30; ++id)
-    AddInvoice(2, {.id = id,
-                   .vendor = id % 2 ? 100u : 300u,
-                   .lines = {{.amount = 1000, .job = "J1", .cost_code = "01-100M"},
-                             {.amount = 2000, .job = "J1", .cost_code = "01-100M"},
-                             {.amount = 3000}}});
-  const std::uint64_t before = klv::db::server_round_trips();
-  ASSERT_EQ(Post({2}), 99);
-  const std::uint64_t trips = klv::db::server_round_trips() - before;
+  // The round trips of a posting of `invoices` invoices of three lines (two on a job) over
+  // two vendors, its ids from `first` on.
+  auto trips_of = [](int batch, klv::rt::ULong first, int invoices) {
+    AddBatch(batch);
+    for (klv::rt::ULong id = first; id < first + static_cast<klv::rt::ULong>(invoices); ++id)
+      AddInvoice(batch, {.id = id,
+                         .vendor = id % 2 ? 100u : 300u,
+                         .lines = {{.amount = 1000, .job = "J1", .cost_code = "01-100M"},
+                                   {.amount = 2000, .job = "J1", .cost_code = "01-100M"},
+                                   {.amount = 3000}}});
+    const std::uint64_t before = klv::db::server_round_trips();
+    EXPECT_EQ(Post({batch}), 99);
+    return klv::db::server_round_trips() - before;
+  };
+  const std::uint64_t few = trips_of(2, 20, 10);
+  const std::uint64_t many = trips_of(3, 100, 60);
   ExpectBooksAgree();
-  // 187: the row added with its reservation dropped for each ledger row, the added line for
-  // each line, each invoice's add and its vendor read and written, the rest the batch's:
-  // the numbers are reserved in blocks, each balance and job cost row is read and written
-  // once for the posting, the fiscal periods are read once, what hangs on the batch's
-  // invoices (lines, payments, posted invoices and lines with their ids, order links,
-  // attachments, notes) is read in one statement for each file, and the batch's invoices
-  // and lines are removed in one statement each by what was read (567 when each row took
-  // its own, 311 with the lines removed one by one and each invoice's rows read for it).
-  EXPECT_LE(trips, 195u) << trips;
+  // The rows a posting adds reach the server many in a statement and each vendor is read
+  // and written once for the batch; the numbers are reserved in blocks, each balance and
+  // job cost row is read and written once for the posting, and what hangs on the batch's
+  // invoices is read and removed in a statement or two for each file. Fifty invoices more
+  // take a few more blocks of numbers. 94 and 92 (190 and 688 when each row
+  // added and each vendor's move took its own).
+  EXPECT_LE(few, 100u) << few;
+  EXPECT_LE(many, few + 20) << few << " " << many;
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

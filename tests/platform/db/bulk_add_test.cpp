@@ -1,12 +1,13 @@
 // Rows added in bulk within a transaction with their numbers reserved ahead: numbered as
-// add() numbers them, seen by the reads that follow, written with the commit only, and a
-// failure told for its row with the whole transaction undone.
+// add() numbers them, seen by the reads that follow (a file's or a view's), written with
+// the commit only, and a failure told for its row with the whole transaction undone.
 #include <string>
 #include <vector>
 
 #include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/view.hpp"
 #include "test_schema.hpp"
 
 namespace dbtest {
@@ -41,7 +42,15 @@ TEST_F(BulkAddTest, RowsAreNumberedAsAddNumbersThemAndReadsSeeThemBeforeTheCommi
       ASSERT_EQ(bulk.add(TLINE), 0) << TLINE.error();
       EXPECT_EQ(TL.LineNo, i + 1);
     }
-    // A read sees the rows held back, and so does the next number.
+    // A view's read sees the rows held back.
+    {
+      klv::db::View lines(TLINE);
+      ASSERT_EQ(lines.open(), 0) << TLINE.error();
+      int seen = 0;
+      while (lines.next() == 0) ++seen;
+      EXPECT_EQ(seen, 3);
+    }
+    // So does a file's read, and the next number.
     TVENDOR.clear();
     TV.VendorID = ids[2];
     ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();

@@ -739,7 +739,8 @@ Report::Laid Report::lay_out(Band& b) const {
             } else {
               std::string given = text;
               text = fit_on_word(m, given, f, w - c.justify_offset);
-              report_cut({given, text, c.equate, b.name, page_number_, w, m.width(given, f) + c.justify_offset});
+              if (text != given)
+                report_cut({given, text, c.equate, b.name, page_number_, w, m.width(given, f) + c.justify_offset});
               whole = m.width(text, f) + c.justify_offset > w;
             }
           } else if (text.find(' ') == std::string::npos) {

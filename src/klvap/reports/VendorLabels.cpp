@@ -140,17 +140,18 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
   const std::string stock = s.stock;
   // Names, streets and contacts are cut on a word at their box, never past it (the label's
   // edge); the city line comes fitted to its box with its state and ZIP whole (CityLineOf)
-  // and is never cut; an e-mail or a web site, one word, prints whole and smaller.
+  // and is never cut (smaller when not even the city's first word goes with them), nor
+  // wider than its box; an e-mail or a web site, one word, prints whole and smaller.
   if (stock == "5160") {
     closing(label_line("?APV:VendorName", 177, 167, 2400, 155, "@s29", v.name)).cut_on_word();
     closing(label_line("?APV:Address", 177, 323, 2400, 155, "@s25", v.address)).cut_on_word();
     closing(label_line("?APV:Address2", 177, 479, 2400, 155, "@s25", v.address2)).cut_on_word();
-    b.add(label_line("?CityStateZip", 177, 635, 2400, 155, "@s29", v.cityStateZip)).kept_whole();
+    b.add(label_line("?CityStateZip", 177, 635, 2400, 155, "@s29", v.cityStateZip)).kept_whole().cut_on_word();
   } else if (stock == "5161") {
     b.add(label_line("?APV:VendorName", 615 + dx, 177 + dy, 3100, 155, "@s35", v.name)).cut_on_word();
     closing(label_line("?APV:Address", 615 + dx, 333 + dy, 3100, 155, "@s25", v.address)).cut_on_word();
     closing(label_line("?APV:Address2", 615 + dx, 500 + dy, 3100, 155, "@s25", v.address2)).cut_on_word();
-    b.add(label_line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip)).kept_whole();
+    b.add(label_line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip)).kept_whole().cut_on_word();
   } else if (stock == "5366") {
     b.add(label_line("?APV:VendorName", 31, 229, 3979, 155, "@s35", v.name)).center().cut_on_word();
   } else {
@@ -161,8 +162,9 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
     b.add(label_line("?APV:VendorName", 167, 0, 3650, 167, "@s35", v.name)).with_font(bold).cut_on_word();
     closing(label_line("?APV:Address", 167, 167, 1800, 167, "@s25", v.address)).cut_on_word();
     closing(label_line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2)).cut_on_word();
-    // Nothing prints beside the city line: it has the card's width.
-    closing(label_line("?CityStateZip", 167, 500, 3650, 167, "@s30", v.cityStateZip)).kept_whole();
+    // The city line keeps to the address column: closed up under blank street lines it
+    // stands beside the fax.
+    closing(label_line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip)).kept_whole().cut_on_word();
     b.add(label_line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right().kept_whole();
     // The fax has nothing below it in its own column; closing it up would pull the e-mail,
     // web site and contact lines (whose width reaches under it) up over the city line.

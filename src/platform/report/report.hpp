@@ -75,7 +75,8 @@ struct Control {
   bool whole = false;
   // A string cut on a word: wider than its box, it prints its whole words that fit and
   // never reaches past its own box (a label's edge); a first word wider than the box
-  // prints whole and smaller, as a string kept whole does.
+  // prints whole and smaller, as a string kept whole does. Kept whole as well, it is never
+  // cut and shrinks within its own box.
   bool on_word = false;
 
   // Chainable settings for building layouts.

@@ -1,6 +1,6 @@
 // The longest values the payer and a recipient take (a street and suite of 40 and 50, a
-// 20-character phone with its country code and extension, a DBA) on the 1099-NEC and
-// 1099-MISC forms, pre-printed and blank paper, and on Form 1096, read back from the PDF
+// 20-character phone with its country code and extension, a DBA) on the 1099-NEC,
+// 1099-MISC and 1099-INT forms, pre-printed and blank paper, and on Form 1096, read back from the PDF
 // of their pages: no word printed cut (a start of one of the words that is not itself one
 // of them), the phone whole, the streets' first words there.
 #include <map>
@@ -94,6 +94,8 @@ TEST_F(LongPayerLinesTest, StreetsAndPhoneEndOnWholeWordsOnEveryForm) {
       {"1099-NEC blank", "1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, "for 1 vendor", 3, true, true},
       {"1099-MISC", "1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, "for 1 vendor", 1, false, true},
       {"1099-MISC blank", "1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, "for 1 vendor", 1, true, true},
+      {"1099-INT", "1099-INT Forms", [] { klvap::tax1099::Print1099IntLaser(); }, "for 1 vendor", 2, false, true},
+      {"1099-INT blank", "1099-INT Forms", [] { klvap::tax1099::Print1099IntLaser(); }, "for 1 vendor", 2, true, true},
   };
   klv::rt::ULong id = 10;
   for (const auto& c : cases) {

@@ -119,6 +119,14 @@ std::array<std::string, 3> CompactLienAddress(std::string_view address1, std::st
   return {cityLine, "", ""};
 }
 
+namespace {
+
+// A sentence's close after a text: its full stop, unless the text ends with one of its own
+// ("Harbor Ridge Builders, Inc.").
+std::string closed(const std::string& text) { return !text.empty() && text.back() == '.' ? text : text + "."; }
+
+}  // namespace
+
 std::array<std::string, 4> ComposeLienParagraphs(LienForm form, const LienMerge& m) {
   const std::string payer = lien_clipped(m.payer);
   const std::string tabs(kTabs);
@@ -140,7 +148,7 @@ std::array<std::string, 4> ComposeLienParagraphs(LienForm form, const LienMerge&
       p[0] = lien_text(T::ConditionalReleaseJob) + tabs;
       p[1] = "This release covers the final payment for all labor, services, equipment or material furnished to the "
              "jobsite or to " +
-             payer + "." + tabs;
+             closed(payer) + tabs;
       p[2] = "Before any recipient of this document relies on it, that person should verify evidence of payment to "
              "the undersigned.";
       if (form == LienForm::ConditionalFinal2) p[2] += tabs;
@@ -186,7 +194,7 @@ std::array<std::string, 4> ComposeLienParagraphs(LienForm form, const LienMerge&
       p[0] = "The undersigned has been paid in full for all labor, services, equipment or material furnished to the "
              "job site or to:" +
              tabs;
-      p[1] = lien_text(T::UnconditionalFinalRelease) + lien_clipped(m.disputed) + "." + tabs;
+      p[1] = lien_text(T::UnconditionalFinalRelease) + closed(lien_clipped(m.disputed)) + tabs;
       p[2] = lien_text(T::UnconditionalFinalWarranty);
       p[3] = "NOTICE:  THIS DOCUMENT WAIVES RIGHTS UNCONDITIONALLY AND STATES THAT YOU HAVE BEEN PAID FOR GIVING UP "
              "THOSE RIGHTS.  THIS DOCUMENT IS ENFORCEABLE AGAINST YOU IF YOU SIGN IT, EVEN IF YOU HAVE NOT BEEN PAID.  "

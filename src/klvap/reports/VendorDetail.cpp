@@ -20,6 +20,7 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 
@@ -40,6 +41,8 @@ std::string detail_fmt(const klv::rt::Value& v, const std::string& picture) { re
 // The values of one vendor's section that are not fields of its record.
 struct DetailValues {
   std::string lineOne, lineTwo, preferredType, payType;
+  std::string email;  // the e-mail as its box prints it (broken after the "@" when too wide)
+  klv::report::TextMeasure measure;  // the run's widths
   std::vector<std::pair<int, klv::rt::Dec>> years;  // the ten newest, newest first
   std::array<std::string, 10> labels;
   EXPIRE_Record expire;
@@ -76,25 +79,26 @@ const char* const ContractorOnly[] = {"?SPAccount:Prompt", "?APV:SPAccount",    
 
 void Detail1(Band& b, DetailValues& v) {
   Group(b, "Name and Address", 0, 0, 2052, 1740);
-  Str(b, "?APV:VendorName", 52, 156, 1380, "@s50", [] { return APV.VendorName.str(); });
+  // Names and streets are cut on a word; the city line comes fitted with its ZIP whole.
+  Str(b, "?APV:VendorName", 52, 156, 1380, "@s50", [] { return APV.VendorName.str(); }).cut_on_word();
   Str(b, "?APV:VendorID", 1438, 156, 560, "@s10", [] { return std::to_string(APV.VendorID); }, true);
-  Str(b, "?APV:Address", 52, 302, 1823, "@s50", [] { return APV.Address.str(); });
-  Str(b, "?LineOne", 52, 448, 1823, "@s35", [&v] { return v.lineOne; });
-  Str(b, "?LineTwo", 52, 594, 1823, "@s35", [&v] { return v.lineTwo; });
+  Str(b, "?APV:Address", 52, 302, 1823, "@s50", [] { return APV.Address.str(); }).cut_on_word();
+  Str(b, "?LineOne", 52, 448, 1823, "@s35", [&v] { return v.lineOne; }).cut_on_word();
+  Str(b, "?LineTwo", 52, 594, 1823, "@s35", [&v] { return v.lineTwo; }).cut_on_word();
   Label(b, "Contact:", 52, 740);
-  Str(b, "?APV:Contact", 479, 740, 1531, "@s40", [] { return APV.Contact.str(); });
+  Str(b, "?APV:Contact", 479, 740, 1531, "@s40", [] { return APV.Contact.str(); }).cut_on_word();
   Label(b, "Phone:", 52, 885);
-  Str(b, "?APV:Phone", 479, 885, 1050, "@s20", [] { return APV.Phone.str(); });
+  Str(b, "?APV:Phone", 479, 885, 1050, "@s20", [] { return APV.Phone.str(); }).kept_whole();
   Str(b, "?APV:Extension", 1542, 885, 450, "@s5", [] { return APV.Extension.str(); });
   Label(b, "Fax:", 52, 1031);
-  Str(b, "?APV:Fax", 479, 1031, 1050, "@s20", [] { return APV.Fax.str(); });
+  Str(b, "?APV:Fax", 479, 1031, 1050, "@s20", [] { return APV.Fax.str(); }).kept_whole();
   Label(b, "Email:", 52, 1167);
-  // An address is never cut: in a wider font it prints smaller.
-  Str(b, "?APV:Email", 479, 1167, 1521, "@s30", [] { return APV.Email.str(); }).kept_whole();
+  // An address is never cut: too wide for its box it takes the lines below, down to the frame.
+  b.add(klv::report::text_box("?APV:Email", 479, 1167, 1521, 1740 - 20 - 1167, [&v](const std::string&) { return v.email; }));
 
   Group(b, "Miscellaneous", 2115, 0, 4333, 1740);
   Label(b, "Classification:", 2219, 156);
-  Str(b, "?APV:Category", 3219, 156, 802, "@s30", [] { return APV.Category.str(); });
+  Str(b, "?APV:Category", 3219, 156, 802, "@s30", [] { return APV.Category.str(); }).cut_on_word();
   Label(b, "Federal ID Number:", 2219, 302);
   Str(b, "?APV:FederalID", 3219, 302, 802, "@s15", [] { return APV.FederalID.str(); });
   Label(b, "Credit Limit:", 2219, 448);
@@ -158,13 +162,13 @@ void Detail1(Band& b, DetailValues& v) {
 
   Group(b, "Customer Account", 0, 1802, 2052, 844);
   Label(b, "Customer Account:", 83, 2010);
-  Str(b, "?APV:CustomerAccount", 969, 2010, 1010, "@s30", [] { return APV.CustomerAccount.str(); });
+  Str(b, "?APV:CustomerAccount", 969, 2010, 1010, "@s30", [] { return APV.CustomerAccount.str(); }).kept_whole();
   Label(b, "Default GL Account:", 83, 2187);
   Str(b, "?APV:DefaultAccount", 969, 2187, 900, "@s12", [] { return APV.DefaultAccount.str(); });
   Group(b, "Doing Business As...", 2115, 1802, 2229, 844);
   DetailCheck(b, "?APV:DBA", 2219, 2010, "DBA Vendor", [] { return APV.DBA == 1; });
   Label(b, "Name:", 2219, 2187);
-  Str(b, "?APV:DBAName", 2584, 2187, 1500, "@s30", [] { return APV.DBAName.str(); });
+  Str(b, "?APV:DBAName", 2584, 2187, 1500, "@s30", [] { return APV.DBAName.str(); }).cut_on_word();
   Group(b, "Due Terms", 4406, 1802, 1021, 844);
   Str(b, "?APV:DueTerms", 4469, 1958, 781, "@s15", [] { return APV.DueTerms.str(); });
   Label(b, "Type:", 4469, 2115);
@@ -284,10 +288,10 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   for (const auto& [text, x] : columns) Label(rh, text, x, 156);
   auto& remit = r.add_band("REMITTODETAIL", 170);
   const auto& a = v.remit;
-  Str(remit, "?ARS:Name", 94, 0, 1600, "@s40", [&a] { return a.Name.str(); });
-  Str(remit, "?ARS:Address1", 1719, 0, 1650, "@s40", [&a] { return a.Address1.str(); });
-  Str(remit, "?ARS:Address2", 3396, 0, 1650, "@s40", [&a] { return a.Address2.str(); });
-  Str(remit, "?ARS:City", 5063, 0, 1330, "@s25", [&a] { return a.City.str(); });
+  Str(remit, "?ARS:Name", 94, 0, 1600, "@s40", [&a] { return a.Name.str(); }).cut_on_word();
+  Str(remit, "?ARS:Address1", 1719, 0, 1650, "@s40", [&a] { return a.Address1.str(); }).cut_on_word();
+  Str(remit, "?ARS:Address2", 3396, 0, 1650, "@s40", [&a] { return a.Address2.str(); }).cut_on_word();
+  Str(remit, "?ARS:City", 5063, 0, 1330, "@s25", [&a] { return a.City.str(); }).cut_on_word();
   Str(remit, "?ARS:State", 6417, 0, 240, "@s2", [&a] { return a.State.str(); });
   Str(remit, "?ARS:Zip", 6667, 0, 1000, "@s10", [&a] { return a.Zip.str(); });
   Closing(r, "REMITTOFOOTER");
@@ -308,10 +312,23 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   }
 }
 
+// The e-mail as its text box prints it: whole when it fits its width, else broken after its
+// "@" (each part then wraps between letters only when wider than the box itself).
+std::string EmailLines(klv::report::TextMeasure& m, const std::string& email, const klv::report::Font& font, Long width) {
+  const std::string e = clip(email);
+  const auto at = e.find('@');
+  if (m.width(e, font) <= width || at == std::string::npos || at + 1 == e.size()) return e;
+  return e.substr(0, at + 1) + "\r\n" + e.substr(at + 1);
+}
+
 void Section(previewkit::ReportRun& run, DetailValues& v) {
-  const std::string city =
-      (clip(APV.City.str()).empty() ? clip(APV.State.str()) : clip(APV.City.str()) + ", " + clip(APV.State.str())) +
-      " " + clip(APV.Zip.str());
+  klv::report::TextMeasure& measure = v.measure;
+  const Band& band = run.report.band("DETAIL1");
+  const klv::report::Control& lineTwo = run.report.control("?LineTwo");
+  const std::string city = FittedCityLine(measure, APV.City.str(), APV.State.str(), APV.Zip.str(), " ",
+                                          run.report.effective_font(band, lineTwo), lineTwo.width);
+  const klv::report::Control& email = run.report.control("?APV:Email");
+  v.email = EmailLines(measure, APV.Email.str(), run.report.effective_font(band, email), email.width);
   if (!clip(APV.Address2.str()).empty()) {
     v.lineOne = APV.Address2.str();
     v.lineTwo = city;

@@ -14,6 +14,7 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
@@ -56,7 +57,13 @@ std::string LabelName(const std::string& name) {
 
 std::string CityStateZip(const std::string& city, const std::string& state, const std::string& zip) {
   const std::string label_line = clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state);
-  return label_cut(label_line + "  " + clip(zip), 30);
+  return label_line + "  " + clip(zip);
+}
+
+std::string FittedCityLine(klv::report::TextMeasure& m, const std::string& city, const std::string& state,
+                           const std::string& zip, const std::string& gap, const klv::report::Font& font, Long width) {
+  if (clip(city).empty()) return clip(state) + gap + clip(zip);
+  return klv::report::fit_on_word(m, clip(city), font, width, ", " + clip(state) + gap + clip(zip));
 }
 
 bool LabelVendorPasses(Long today) {
@@ -81,10 +88,10 @@ bool LabelVendorPasses(Long today) {
 
 const LabelStock& LabelStockOf(const std::string& stock) {
   static const LabelStock stocks[] = {
-      {"5160", "Avery5160", 250, 500, 8500, 10000, 2750, 1000, 0, 0},
-      {"5161", "Avery5161", 250, 500, 8500, 10104, 3750, 1000, 10, 10},
-      {"5366", "Avery5366", 250, 500, 8500, 10104, 4000, 666, 0, 0},
-      {"5385", "Avery5385", 375, 1396, 7750, 10104, 3875, 2167, 0, 0},
+      {"5160", "Avery5160", 250, 500, 8500, 10000, 2750, 1000, 0, 0, 2625},
+      {"5161", "Avery5161", 250, 500, 8500, 10104, 3750, 1000, 10, 10, 3750},
+      {"5366", "Avery5366", 250, 500, 8500, 10104, 4000, 666, 0, 0, 4000},
+      {"5385", "Avery5385", 375, 1396, 7750, 10104, 3875, 2167, 0, 0, 3875},
   };
   for (const auto& s : stocks)
     if (stock == s.stock) return s;
@@ -126,41 +133,61 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
   b.width = s.cell_width;
   b.fixed_height = true;  // a cell never grows
   const Long dx = s.shift_x, dy = s.shift_y;
-  auto closing = [&b](klv::report::Control c) { c.close_up = true; return b.add(std::move(c)); };
+  auto closing = [&b](klv::report::Control c) -> klv::report::Control& {
+    c.close_up = true;
+    return b.add(std::move(c));
+  };
   const std::string stock = s.stock;
+  // Names, streets and contacts are cut on a word at their box, never past it (the label's
+  // edge); the city line comes fitted to its box with its state and ZIP whole (CityLineOf)
+  // and is never cut (smaller when not even the city's first word goes with them), nor
+  // wider than its box; an e-mail or a web site, one word, prints whole and smaller.
   if (stock == "5160") {
-    closing(label_line("?APV:VendorName", 177, 167, 2500, 155, "@s29", v.name));
-    closing(label_line("?APV:Address", 177, 323, 2500, 155, "@s25", v.address));
-    closing(label_line("?APV:Address2", 177, 479, 2500, 155, "@s25", v.address2));
-    b.add(label_line("?CityStateZip", 177, 635, 2500, 155, "@s29", v.cityStateZip));
+    closing(label_line("?APV:VendorName", 177, 167, 2400, 155, "@s29", v.name)).cut_on_word();
+    closing(label_line("?APV:Address", 177, 323, 2400, 155, "@s25", v.address)).cut_on_word();
+    closing(label_line("?APV:Address2", 177, 479, 2400, 155, "@s25", v.address2)).cut_on_word();
+    b.add(label_line("?CityStateZip", 177, 635, 2400, 155, "@s29", v.cityStateZip)).kept_whole().cut_on_word();
   } else if (stock == "5161") {
-    b.add(label_line("?APV:VendorName", 615 + dx, 177 + dy, 3100, 155, "@s35", v.name));
-    closing(label_line("?APV:Address", 615 + dx, 333 + dy, 3100, 155, "@s25", v.address));
-    closing(label_line("?APV:Address2", 615 + dx, 500 + dy, 3100, 155, "@s25", v.address2));
-    b.add(label_line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip));
+    b.add(label_line("?APV:VendorName", 615 + dx, 177 + dy, 3100, 155, "@s35", v.name)).cut_on_word();
+    closing(label_line("?APV:Address", 615 + dx, 333 + dy, 3100, 155, "@s25", v.address)).cut_on_word();
+    closing(label_line("?APV:Address2", 615 + dx, 500 + dy, 3100, 155, "@s25", v.address2)).cut_on_word();
+    b.add(label_line("?CityStateZip", 615 + dx, 656 + dy, 3100, 155, "@s30", v.cityStateZip)).kept_whole().cut_on_word();
   } else if (stock == "5366") {
-    b.add(label_line("?APV:VendorName", 31, 229, 3979, 155, "@s35", v.name)).center();
+    b.add(label_line("?APV:VendorName", 31, 229, 3979, 155, "@s35", v.name)).center().cut_on_word();
   } else {
     klv::report::Font bold;
     bold.face = "Arial";
     bold.size = 10;
     bold.weight = 700;
-    b.add(label_line("?APV:VendorName", 167, 0, 3650, 167, "@s35", v.name)).with_font(bold);
-    closing(label_line("?APV:Address", 167, 167, 1800, 167, "@s25", v.address));
-    closing(label_line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2));
-    closing(label_line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip));
-    b.add(label_line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right();
+    b.add(label_line("?APV:VendorName", 167, 0, 3650, 167, "@s35", v.name)).with_font(bold).cut_on_word();
+    closing(label_line("?APV:Address", 167, 167, 1800, 167, "@s25", v.address)).cut_on_word();
+    closing(label_line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2)).cut_on_word();
+    // The city line keeps to the address column: closed up under blank street lines it
+    // stands beside the fax.
+    closing(label_line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip)).kept_whole().cut_on_word();
+    b.add(label_line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right().kept_whole();
     // The fax has nothing below it in its own column; closing it up would pull the e-mail,
     // web site and contact lines (whose width reaches under it) up over the city line.
-    b.add(label_line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right();
-    closing(label_line("?LOC:Email", 167, 740, 3650, 167, "@s30", v.email));
-    closing(label_line("?LOC:Website", 167, 906, 3650, 167, "@s40", v.website));
-    closing(label_line("?LOC:Contact", 167, 1073, 3650, 167, "@s40", v.contact));
+    b.add(label_line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right().kept_whole();
+    closing(label_line("?LOC:Email", 167, 740, 3650, 167, "@s30", v.email)).kept_whole();
+    closing(label_line("?LOC:Website", 167, 906, 3650, 167, "@s40", v.website)).kept_whole();
+    closing(label_line("?LOC:Contact", 167, 1073, 3650, 167, "@s40", v.contact)).cut_on_word();
   }
 }
 
-std::string Prefixed(const char* prefix, const std::string& value, std::size_t width) {
-  return clip(value).empty() ? std::string() : label_cut(prefix + value, width);
+// A card's line: blank when its value is, else the prefix and the value (its box fits it).
+std::string Prefixed(const char* prefix, const std::string& value) {
+  return clip(value).empty() ? std::string() : prefix + clip(value);
+}
+
+// The label's city line fitted to its line's box in its font.
+std::string CityLineOf(previewkit::ReportRun& run, klv::report::TextMeasure& m) {
+  const klv::report::Band& band = run.report.band("Label");
+  for (const auto& c : band.controls)
+    if (c.equate == "?CityStateZip")
+      return FittedCityLine(m, APV.City.str(), APV.State.str(), APV.Zip.str(), "  ", run.report.effective_font(band, c),
+                            c.width - c.justify_offset);
+  return CityStateZip(APV.City.str(), APV.State.str(), APV.Zip.str());
 }
 
 void RunLabels(const char* stockName) {
@@ -177,18 +204,19 @@ void RunLabels(const char* stockName) {
   };
   d.record = [&v](previewkit::ReportRun& run) {
     const Long today = klv::rt::today();
+    klv::report::TextMeasure measure;
     ForEachVendorOfRange([&] {
       if (!LabelVendorPasses(today)) return;
       // Only the buffer's name changes; nothing is written.
       v.name = LabelName(APV.VendorName.str());
       v.address = APV.Address.str();
       v.address2 = APV.Address2.str();
-      v.cityStateZip = CityStateZip(APV.City.str(), APV.State.str(), APV.Zip.str());
-      v.phone = Prefixed("Ph: ", APV.Phone.str(), 22);
-      v.fax = Prefixed("Fx: ", APV.Fax.str(), 22);
-      v.email = Prefixed("Email: ", APV.Email.str(), 60);
-      v.website = Prefixed("Website: ", APV.WebSite.str(), 60);
-      v.contact = Prefixed("Contact: ", APV.Contact.str(), 60);
+      v.cityStateZip = CityLineOf(run, measure);
+      v.phone = Prefixed("Ph: ", APV.Phone.str());
+      v.fax = Prefixed("Fx: ", APV.Fax.str());
+      v.email = Prefixed("Email: ", APV.Email.str());
+      v.website = Prefixed("Website: ", APV.WebSite.str());
+      v.contact = Prefixed("Contact: ", APV.Contact.str());
       run.print("Label");
     });
   };

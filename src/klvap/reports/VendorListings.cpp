@@ -26,7 +26,6 @@ using namespace klvap::window_names;
 using klv::rt::Long;
 
 std::string listing_upper(std::string s) { return UpperCased(std::move(s)); }
-std::string listing_cut(const std::string& s, std::size_t n) { return Cut(s, n); }
 
 // The frame's options every vendor listing shares.
 previewkit::ReportDefinition ListingDefinition(const char* procedure, const std::string& headings) {
@@ -126,8 +125,8 @@ struct PhoneEntry {
 }  // namespace
 
 std::string ListedPhone(const std::string& phone, const std::string& extension) {
-  if (clip(extension).empty()) return listing_cut(phone, 20);
-  return listing_cut(clip(phone) + " x" + extension, 20);
+  if (clip(extension).empty()) return phone;
+  return clip(phone) + " x" + extension;
 }
 
 namespace {
@@ -146,8 +145,10 @@ void RunPhoneListing() {
     b.add(listing_text("?RQ:VendorID", -42, 0, 400, 129, "@s6", [&current] {
       return klv::rt::format(klv::rt::Value(current->id), "@n_5");
     })).right();
-    b.add(listing_text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return current->name; }));
-    b.add(listing_text("?RQ:Phone", 2240, 0, 1450, 129, "@s20", [&current] { return current->phone; }));
+    b.add(listing_text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return current->name; }))
+        .cut_on_word();
+    // A number is never cut: in a wider font it prints smaller.
+    b.add(listing_text("?RQ:Phone", 2240, 0, 1450, 129, "@s20", [&current] { return current->phone; })).kept_whole();
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
     TakeListingParameterLines(run);
@@ -180,7 +181,11 @@ struct AddressEntry {
 std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
                                         const std::string& city, const std::string& state, const std::string& zip) {
   std::string cityLine = clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state);
-  cityLine += " " + clip(zip);
+  return AddressLines(address1, address2, cityLine + " " + clip(zip));
+}
+
+std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
+                                        const std::string& cityLine) {
   const bool one = !clip(address1).empty(), two = !clip(address2).empty();
   if (one && two) return {address1, address2, cityLine};
   if (one) return {address1, cityLine, ""};
@@ -208,17 +213,19 @@ void RunAddressListing() {
     for (Long x : {0, 2500, 5000}) h.add(klv::report::line_control("", x, 990, 2400, 0));
     auto& b = run.report.add_band("DETAILBAND", 1073);
     b.width = 2500;
-    b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; }));
+    // Names and streets are cut on a word, the city line comes fitted with its ZIP whole, a
+    // number is never cut.
+    b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; })).cut_on_word();
     b.add(listing_text("?RQ:VendorID", 1813, 0, 450, 156, "@s10", [&current] { return std::to_string(current->id); }))
         .right();
-    b.add(listing_text("?LineOne", 0, 156, 1938, 156, "@s25", [&lines] { return lines[0]; }));
-    b.add(listing_text("?LineTwo", 0, 313, 1938, 156, "@s38", [&lines] { return lines[1]; }));
-    b.add(listing_text("?LineThree", 0, 469, 1938, 156, "@s38", [&lines] { return lines[2]; }));
+    b.add(listing_text("?LineOne", 0, 156, 1938, 156, "@s25", [&lines] { return lines[0]; })).cut_on_word();
+    b.add(listing_text("?LineTwo", 0, 313, 1938, 156, "@s38", [&lines] { return lines[1]; })).cut_on_word();
+    b.add(listing_text("?LineThree", 0, 469, 1938, 156, "@s38", [&lines] { return lines[2]; })).cut_on_word();
     b.add(klv::report::text_control("", 0, 625, 360, 156, "Phone:"));
-    b.add(listing_text("?RQ:Phone", 365, 625, 800, 156, "@s14", [&current] { return current->phone; }));
+    b.add(listing_text("?RQ:Phone", 365, 625, 800, 156, "@s14", [&current] { return current->phone; })).kept_whole();
     b.add(listing_text("?Extension", 1167, 625, 400, 156, "@s5", [&current] { return current->extension; }));
     b.add(klv::report::text_control("", 0, 781, 360, 156, "Fax:"));
-    b.add(listing_text("?RQ:Fax", 365, 781, 800, 156, "@s14", [&current] { return current->fax; }));
+    b.add(listing_text("?RQ:Fax", 365, 781, 800, 156, "@s14", [&current] { return current->fax; })).kept_whole();
     b.add(klv::report::line_control("", 0, 990, 2400, 0));
   };
   d.record = [&queue, &current, &lines](previewkit::ReportRun& run) {
@@ -227,13 +234,13 @@ void RunAddressListing() {
       AddressEntry e;
       e.name = APV.VendorName.str();
       e.id = static_cast<Long>(APV.VendorID);
-      e.address1 = listing_cut(APV.Address.str(), 30);
-      e.address2 = listing_cut(APV.Address2.str(), 30);
-      e.city = listing_cut(APV.City.str(), 20);
+      e.address1 = APV.Address.str();
+      e.address2 = APV.Address2.str();
+      e.city = APV.City.str();
       e.state = APV.State.str();
       e.zip = APV.Zip.str();
-      e.phone = listing_cut(APV.Phone.str(), 14);
-      e.fax = listing_cut(APV.Fax.str(), 14);
+      e.phone = APV.Phone.str();
+      e.fax = APV.Fax.str();
       e.extension = APV.Extension.str();
       run.export_row(std::to_string(e.id) + "\t" + clip(e.name) + "\t" + clip(e.address1) + "\t" + clip(e.address2) +
                      "\t" + clip(e.city) + "\t" + clip(e.state) + "\t" + clip(e.zip) + "\t" + clip(e.phone) + "\t" +
@@ -242,9 +249,14 @@ void RunAddressListing() {
     });
     // By name as stored: this listing does not upper-case the names.
     SortInPrintOrder(queue, [](const AddressEntry& e) -> const std::string& { return e.name; });
+    const klv::report::Band& band = run.report.band("DETAILBAND");
+    const klv::report::Control& line = run.report.control("?LineTwo");
+    const klv::report::Font font = run.report.effective_font(band, line);
+    klv::report::TextMeasure measure;
     PrintColumns(run, static_cast<int>(queue.size()), 7, 3, "DETAILBAND", [&](int entry) {
       current = &queue[static_cast<std::size_t>(entry - 1)];
-      lines = AddressLines(current->address1, current->address2, current->city, current->state, current->zip);
+      lines = AddressLines(current->address1, current->address2,
+                           FittedCityLine(measure, current->city, current->state, current->zip, " ", font, line.width));
     });
   };
   RunReport(d);

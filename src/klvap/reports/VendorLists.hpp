@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "klvap/reports/SavedFormats.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/types.hpp"
 #include "siblings/previewkit/report_frame.hpp"
 
@@ -100,15 +101,20 @@ std::string ListedPhone(const std::string& phone, const std::string& extension);
 // (city, ", " and state, or the state alone; a blank and the ZIP).
 std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
                                         const std::string& city, const std::string& state, const std::string& zip);
+// The same with the city line made (FittedCityLine).
+std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
+                                        const std::string& cityLine);
 
 // A label's stock: its print area and its cell (the pitch), the shift of the cell's
-// content inside it; all in thousandths of an inch on letter paper.
+// content inside it, the width of the label itself (the pitch less the gap between two
+// labels); all in thousandths of an inch on letter paper.
 struct LabelStock {
   const char* stock;
   const char* procedure;
   klv::rt::Long x, y, width, height;
   klv::rt::Long cell_width, cell_height;
   klv::rt::Long shift_x, shift_y;
+  klv::rt::Long label_width;
 };
 const LabelStock& LabelStockOf(const std::string& stock);
 // Where the cell of the index-th label (from 0) of a run lies: its sheet (from 1) and its
@@ -121,8 +127,15 @@ LabelCell LabelCellOrigin(const LabelStock& stock, int index);
 // A label's name: the text after the first ";" (leading blanks off, trailing blanks
 // clipped), a blank, then the text before it; a name without ";" as it is.
 std::string LabelName(const std::string& name);
-// A label's city line: "City, ST  ZIP" (the state alone when the city is blank), 30 at most.
+// A label's city line: "City, ST  ZIP" (the state alone when the city is blank).
 std::string CityStateZip(const std::string& city, const std::string& state, const std::string& zip);
+// A city line fitted to `width` in `font`: "City, ST" (the state alone when the city is
+// blank), `gap` and the ZIP. Too wide, the city is shortened on a word and the state and
+// ZIP stay whole; when not even the city's first word fits, the line is whole (its box
+// prints it smaller): a ZIP is never cut.
+std::string FittedCityLine(klv::report::TextMeasure& measure, const std::string& city, const std::string& state,
+                           const std::string& zip, const std::string& gap, const klv::report::Font& font,
+                           klv::rt::Long width);
 // Whether the vendor in the buffer gets a label of the format in the APLIMITS buffer
 // (everything but the range and the list), judged on day `today`.
 bool LabelVendorPasses(klv::rt::Long today);

@@ -249,7 +249,7 @@ void MiscRecipient(FormLocals& l, bool blank, bool sample) {
   if (blank) {
     if (!clip(l.VendorDBA.str()).empty()) {
       l.RecipientOne = l.VendorDBA.str();
-      l.RecipientTwo = clip(APV.Address.str()) + " " + clip(APV.Address2.str());
+      l.RecipientTwo = StreetOnPaper(APV.Address.str(), APV.Address2.str(), " ", 80);
     } else {
       l.RecipientOne = APV.Address.str();
       l.RecipientTwo = APV.Address2.str();

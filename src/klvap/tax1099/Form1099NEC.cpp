@@ -171,13 +171,13 @@ const FormLayout& NecForm() {
       if (sample) return;
       const std::string a1 = clip(APV.Address.str()), a2 = clip(APV.Address2.str());
       if (!blank) {
-        l.RecipientTwo = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + "  " + a2);
+        l.RecipientTwo = StreetOnPaper(a1, a2, "  ", 80);
         l.RecipientThree = RecipientCityLine(APV);
         return;
       }
       if (!clip(l.VendorDBA.str()).empty()) {
         l.RecipientOne = l.VendorDBA.str();
-        l.RecipientTwo = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + " " + a2);
+        l.RecipientTwo = StreetOnPaper(a1, a2, " ", 80);
       } else {
         l.RecipientOne = APV.Address.str();
         l.RecipientTwo = APV.Address2.str();

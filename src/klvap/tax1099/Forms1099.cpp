@@ -13,6 +13,7 @@
 
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/FederalId.hpp"
+#include "klvap/tax1099/FileText.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/PayeeSelection.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -54,9 +55,25 @@ void align(klv::report::Control& c, Align a) {
   if (a == Align::Center) c.center();
 }
 
+// The count of characters a text picture shows ("@s50": 50), 0 for any other picture.
+std::size_t text_picture_length(const char* picture) {
+  const std::string p = picture;
+  if (p.size() < 3 || p[0] != '@' || (p[1] != 's' && p[1] != 'S')) return 0;
+  return static_cast<std::size_t>(std::strtoul(p.c_str() + 2, nullptr, 10));
+}
+
 klv::report::Control field(const std::string& equate, const BandLayout& band, const FieldAt& s, FormLocals& l) {
   auto c = klv::report::string_control(equate, s.x, s.y, size_of(s.w), size_of(s.h), s.picture,
                                        FormValue(s.value, l));
+  // A name or a street longer than its picture ends on a whole word, as the file has it;
+  // what fits prints as it stands. One that meets a rule or the next box is cut on a word.
+  if (const std::size_t n = text_picture_length(s.picture); n != 0 && s.align == Align::Left) {
+    c.use = [use = c.use, n](const std::string&) {
+      const std::string text = clip(use("@s255"));
+      return text.size() <= n ? text : WholeWords(text, n);
+    };
+    if (s.w == Natural) c.cut_on_word();
+  }
   if (s.align == Align::Right && s.w != Natural) {
     // The picture's leading blanks would only narrow an amount fitted into its width (an
     // amount of natural width keeps them: its width is the picture's).
@@ -105,6 +122,16 @@ class BandMoves : public FormRun {
 };
 
 }  // namespace
+
+std::string StreetOnPaper(const std::string& street, const std::string& suite, const std::string& gap,
+                          std::size_t width) {
+  const std::string a1 = clip(ltrim(street)), a2 = clip(ltrim(suite));
+  const std::string joined = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + gap + a2);
+  if (joined.size() <= width) return joined;
+  StreetLines lines;
+  StreetOnOneLine(a1, a2, width, lines);
+  return lines.line.size() <= width ? lines.line : WholeWords(lines.line, width);
+}
 
 klv::rt::Ref FormValue(const std::string& n, FormLocals& l) {
   // Company and settings.
@@ -278,7 +305,7 @@ std::vector<FieldAt> MiscStockNames(Long recipientIdWidth) {
       {"PayerOne", 865, 521},
       {"PayerTwo", 865, 687},
       {"PayerThree", 865, 854},
-      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:Phone", 865, 1021, N, N, "@s20"},
       {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
       {"APV:FederalID", 2521, 1875, recipientIdWidth, N, "@s15"},
       {"APV:VendorName", 865, 2208},
@@ -319,7 +346,7 @@ std::vector<CopyField> DrawnFormNames(bool phone) {
   line("PayerOne", 1448);
   line("PayerTwo", 1563);
   line("PayerThree", 1677);
-  if (phone) f.push_back({"SYS:Phone", 1833, 615, 4677, "@s14"});
+  if (phone) f.push_back({"SYS:Phone", 1833, 615, 4677, "@s20"});
   f.push_back({"SYS:FedTaxID", 2167, 615, 4677, "@s12"});
   f.push_back({"APV:FederalID", 2167, 2417, 6479, "@s15"});
   line("APV:VendorName", 2500);
@@ -490,7 +517,7 @@ void PrintForm1099(const FormLayout& f) {
     if (SYSTEMS.next() != 0) SYSTEMS.clear();
     const std::string city = clip(SYS.City.str()), state = clip(SYS.State.str()), zip = clip(SYS.Zip.str());
     if (f.payer == PayerBlock::Joined) {
-      locals.PayerOne = ltrim(clip(SYS.Address1.str()) + "  " + SYS.Address2.str());
+      locals.PayerOne = StreetOnPaper(SYS.Address1.str(), SYS.Address2.str(), "  ", 50);
       locals.PayerTwo = city.empty() ? ltrim(state + " " + zip) : city + ", " + state + " " + zip;
       locals.PayerThree = SYS.Phone.str();
     } else {

@@ -202,6 +202,12 @@ struct QueuedVendor {
 };
 std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOrder);
 
+// A street and its suite on one line of `width` characters, `gap` between them: as typed
+// while they fit, else with the post office's usual abbreviations as the 1099 file has
+// them, else the whole words of that which fit.
+std::string StreetOnPaper(const std::string& street, const std::string& suite, const std::string& gap,
+                          std::size_t width);
+
 // "Smith;John" gives "John Smith"; a name without ";" or starting with it is unchanged.
 std::string NameInOrder(const std::string& name);
 

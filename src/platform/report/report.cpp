@@ -718,7 +718,7 @@ Report::Laid Report::lay_out(Band& b) const {
             // blank before the next text.
             if (const Long end = column_end(b, c, c.y, h, band_width); end > c.x) {
               if (end - c.x <= c.width) w = end - c.x;
-              else if (!is_figure(text))
+              else if (!is_figure(text) && !c.on_word)
                 w = std::min(end - c.x, std::max(c.width, m.width(text, f) + c.justify_offset));
             }
           }
@@ -729,7 +729,21 @@ Report::Laid Report::lay_out(Band& b) const {
         const Font laid = f;
         bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text);
         if (!whole && !is_micr_face(f.face) && m.width(text, f) + c.justify_offset > w) {
-          if (text.find(' ') == std::string::npos) {
+          Font narrow = f;
+          narrow.face = "Arial Narrow";
+          if (c.on_word) {
+            // Whole in the narrow face at its own size, else its whole words that fit; a
+            // first word alone too wide prints whole, smaller.
+            if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) {
+              f = narrow;
+            } else {
+              std::string given = text;
+              text = fit_on_word(m, given, f, w - c.justify_offset);
+              if (text != given)
+                report_cut({given, text, c.equate, b.name, page_number_, w, m.width(given, f) + c.justify_offset});
+              whole = m.width(text, f) + c.justify_offset > w;
+            }
+          } else if (text.find(' ') == std::string::npos) {
             // A string of one word (a code, a number, a type, a flag) cut reads as another
             // word: it is kept whole as a caption is, where the smallest size holds it.
             Font smallest = f;
@@ -737,8 +751,6 @@ Report::Laid Report::lay_out(Band& b) const {
             whole = fit_whole(m, text, smallest, sx, sw, c.justify, c.justify_offset) == 0;
           } else {
             // A name the narrow face at its own size holds in its room prints whole in it.
-            Font narrow = f;
-            narrow.face = "Arial Narrow";
             if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
           }
         }

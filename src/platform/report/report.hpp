@@ -73,9 +73,15 @@ struct Control {
   // MIN_FIT_POINTS). Static texts (captions) and figures (amounts, dates, times, numbers)
   // are never cut whatever this says; any other string (a name) is cut at its column.
   bool whole = false;
+  // A string cut on a word: wider than its box, it prints its whole words that fit and
+  // never reaches past its own box (a label's edge); a first word wider than the box
+  // prints whole and smaller, as a string kept whole does. Kept whole as well, it is never
+  // cut and shrinks within its own box.
+  bool on_word = false;
 
   // Chainable settings for building layouts.
   Control& kept_whole() { whole = true; return *this; }
+  Control& cut_on_word() { on_word = true; return *this; }
   Control& right(Long inset = 0) { justify = Justify::Right, justify_offset = inset; return *this; }
   Control& center() { justify = Justify::Center, justify_offset = 0; return *this; }
   Control& decimal(Long inset = 0) { justify = Justify::Decimal, justify_offset = inset; return *this; }

@@ -469,4 +469,25 @@ std::vector<std::string> TextMeasure::wrap(const std::string& text, const Font& 
   return lines;
 }
 
+std::string fit_on_word(TextMeasure& m, const std::string& text, const Font& font, Long width,
+                        const std::string& kept_end) {
+  std::string t = text;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (m.width(t + kept_end, font) <= width) return t + kept_end;
+  // The ends of the words, the first word's end first.
+  const std::size_t lead = std::min(t.size(), t.find_first_not_of(' '));
+  std::vector<std::size_t> ends;
+  for (std::size_t i = lead; i < t.size(); ++i)
+    if (t[i] != ' ' && (i + 1 == t.size() || t[i + 1] == ' ')) ends.push_back(i + 1);
+  if (ends.empty()) return t + kept_end;
+  // The widths of a text's starts grow with their length: bisect for the longest that fits.
+  std::size_t lo = 0, hi = ends.size() - 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (m.width(t.substr(0, ends[mid]) + kept_end, font) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return t.substr(0, ends[lo]) + kept_end;
+}
+
 }  // namespace klv::report

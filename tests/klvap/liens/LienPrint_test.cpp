@@ -188,6 +188,13 @@ TEST(LienTexts, Paragraphs) {
   const auto cf1 = klvap::ComposeLienParagraphs(LienForm::ConditionalFinal1, m);
   EXPECT_EQ(cf2[2], cf1[2] + tabs);
   EXPECT_NE(cf1[1].find("to Test Builders."), std::string::npos);
+  // A payer whose name ends with its own full stop gets no second one.
+  m.payer = "Harbor Ridge Builders, Inc.";
+  const std::string end = "to Harbor Ridge Builders, Inc." + tabs;
+  for (const auto form : {LienForm::ConditionalFinal1, LienForm::ConditionalFinal2}) {
+    const std::string p = klvap::ComposeLienParagraphs(form, m)[1];
+    EXPECT_EQ(p.substr(p.size() - std::min(p.size(), end.size())), end);
+  }
 }
 
 // The PDF's text, page by page (pdftotext -layout), runs of blanks made one.

@@ -410,7 +410,7 @@ TEST(VendorListTexts, NamesCityLinesPhonesAndAddressBlocks) {
   EXPECT_EQ(CityStateZip("Denver", "CO", "80202-1234"), "Denver, CO  80202-1234");
   EXPECT_EQ(CityStateZip("Denver", "", "80202"), "Denver,   80202");
   EXPECT_EQ(CityStateZip("", "CO", "80202"), "CO  80202");
-  EXPECT_EQ(CityStateZip("A Very Long City Name Indeed", "CO", "80202").size(), 30u);
+  EXPECT_EQ(CityStateZip("A Very Long City Name Indeed", "CO", "80202"), "A Very Long City Name Indeed, CO  80202");
   EXPECT_EQ(ListedPhone("303-555-0100", "12"), "303-555-0100 x12");
   EXPECT_EQ(ListedPhone("", "12"), " x12");
   EXPECT_EQ(ListedPhone("", ""), "");

@@ -320,7 +320,7 @@ class SourceForm : public klv::abc::WindowManager {
       w.update(f);
       ShowFileType();
     } else if (f == kHeader.lookup || f == kDetail.lookup) {
-      LookupFile(f == kHeader.lookup ? JCL.NameFrom : JCL.NameTo, f == kDetail.lookup);
+      LookupFile(f == kHeader.lookup ? JCL.NameFrom : JCL.NameTo);
     } else {
       for (MapPart part : {MapPart::Header, MapPart::Detail}) {
         const ListControls& c = ControlsOf(part);
@@ -581,14 +581,10 @@ class SourceForm : public klv::abc::WindowManager {
     ListChanged(part);
   }
 
-  // The detail file's dialog names its tab: with two files the clerk is asked twice, and
-  // the two dialogs read alike told nothing of which file each wanted.
-  void LookupFile(klv::rt::Text<200>& field, bool detail) {
+  void LookupFile(klv::rt::Text<200>& field) {
     w.update();
     std::string file = clip(field.str());
-    std::string title = "Select a Filename";
-    if (detail) title += " (" + w.control(kDetail.tab).text + ")";
-    if (klv::ui::file_dialog(title, file, kFileFilter)) field = file;
+    if (klv::ui::file_dialog("Select a Filename", file, kFileFilter)) field = file;
     w.display();
   }
 

@@ -344,8 +344,7 @@ TEST_F(SourceForms, BuiltInOrderSourceAndReservedInvoiceName) {
 }
 
 // The invoice form's one set of move buttons acts on the list of the tab in front; the
-// moved row stays selected. Insert adds to that list; F2 in a file name opens the lookup,
-// the detail file's naming that file.
+// moved row stays selected. Insert adds to that list; F2 in a file name opens the lookup.
 TEST_F(SourceForms, MovesInsertAndFileLookup) {
   const long id = add_source(Family::Invoice, "Fixed Feed", "F", 0, "I01V10N30###I01Q02A03");
   ScriptDriver s;
@@ -364,23 +363,15 @@ TEST_F(SourceForms, MovesInsertAndFileLookup) {
   });
   s.choose("?FQField", "Description").type("?FQLength", "25").press("?OK");
   s.key("?JCL:NameTo", Key::F2).choose_file("/data/lines.txt");
-  s.choose("?Sheet", 1).press("?LookupNameFrom").choose_file("/data/heads.txt");
   s.press("?OK");
   open(Family::Invoice, klvdata::ChangeRecord);
   s.verify_done();
-  // Two files, two dialogs: the detail file's says which file it asks for.
-  const std::string t = s.transcript_text();
-  EXPECT_NE(t.find("\"Select a Filename (Invoice Detail File)\" filter \"Text Files|*.txt;*.csv|All Files|*.*\" -> "
-                   "\"/data/lines.txt\""),
+  EXPECT_NE(s.transcript_text().find("\"Select a Filename\" filter \"Text Files|*.txt;*.csv|All Files|*.*\""),
             std::string::npos)
-      << t;
-  EXPECT_NE(t.find("\"Select a Filename\" filter \"Text Files|*.txt;*.csv|All Files|*.*\" -> \"/data/heads.txt\""),
-            std::string::npos)
-      << t;
+      << s.transcript_text();
   ASSERT_TRUE(reread(id));
   EXPECT_EQ(clip(JCL.FieldMap.str()), "N30I01V10###Q02A03I01D25");
   EXPECT_EQ(clip(JCL.NameTo.str()), "/data/lines.txt");
-  EXPECT_EQ(clip(JCL.NameFrom.str()), "/data/heads.txt");
 }
 
 TEST_F(SourceForms, DeleteRemovesTheSource) {

@@ -2,7 +2,7 @@
 // demo's layout of the supplier files; the two-file source's invoices are in
 // the batch the browse highlighted, with the file's numbers, totals, tax and lines; the
 // invoice of the bad line is not; the bad line's number and the over-budget cost code were
-// shown.
+// shown; a second import of the file names each refused invoice once.
 #include <string>
 #include <vector>
 
@@ -60,6 +60,27 @@ TEST_F(ImportInvoicesRobot, TheTwoFileSourceIsImportedIntoTheHighlightedBatch) {
       "WHERE i.InvoiceNo LIKE 'SUP-%' ORDER BY l.DetailID");
   EXPECT_EQ(lines, (std::vector<std::string>{"Framing lumber|||5100|60.00", "Fasteners|||5100|40.00",
                                               "Form lumber, slab|900001|01000M|5100|150.00"}));
+}
+
+// import_invoices_twice.robot: the file imported a second time lists each invoice once, by
+// its refusal, none of its lines; the batch holds each invoice once.
+TEST_F(ImportInvoicesRobot, ASecondImportNamesEachRefusedInvoiceOnce) {
+  const fs::path db = root / "demo" / "company.db";
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("import_invoices_twice.robot")});
+  const std::string& transcript = o.out;
+  ASSERT_EQ(o.status, 0) << o.err << transcript;
+  const auto batch = robot_test::rows(db, "SELECT BatchID FROM APBATCH WHERE Description = 'Prepaid and billed'");
+  ASSERT_EQ(batch.size(), 1u);
+  const std::string second = transcript.substr(transcript.rfind("open \"Errors Were Encountered\""));
+  EXPECT_NE(second.find("(4 rows)"), std::string::npos) << second;
+  for (const std::string& row : std::vector<std::string>{"1: 2 | Invoice No: SUP-1001 is already in batch " + batch[0] + ".",
+                                "2: 3 | Invoice No: SUP-1002 is already in batch " + batch[0] + ".",
+                                "3: 5 | Bad Account#: 9999", "4: 0 | Invoice ID 3 dropped: a line was rejected"})
+    EXPECT_NE(second.find(row), std::string::npos) << row << "\n" << second;
+  EXPECT_EQ(second.find("Line of refused"), std::string::npos) << second;
+  EXPECT_EQ(robot_test::rows(db, "SELECT InvoiceNo, count(*) FROM APINVB WHERE InvoiceNo LIKE 'SUP-%' "
+                                 "GROUP BY InvoiceNo ORDER BY InvoiceNo"),
+            (std::vector<std::string>{"SUP-1001|1", "SUP-1002|1"}));
 }
 
 }  // namespace

@@ -132,21 +132,6 @@ private:
     Error(line, std::move(text));
     if (unit) rejected_units_.push_back(*unit);
   }
-  // A line of the detail file whose invoice the header file refused: listed under that
-  // refusal (after its lines listed before), not as a line with no invoice.
-  void UnderRefusal(std::int64_t line, std::uint32_t id) {
-    if (result.Stopped) return;
-    std::string text = "Line of refused Invoice ID: " + std::to_string(id);
-    if (result.Errors.size() + 1 >= MostImportErrors) {
-      Error(line, std::move(text));
-      return;
-    }
-    const std::size_t at = refused_at_[id] + 1;
-    result.Errors.insert(result.Errors.begin() + static_cast<std::ptrdiff_t>(at), {line, error_text(std::move(text))});
-    for (auto& [other, where] : refused_at_)
-      if (where >= at) ++where;
-    refused_at_[id] = at;
-  }
   // Cuts a line into its part's fields and stores them; the first bad value's text, or an
   // extra column's, in `errors`.
   void ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& errors, bool one_file);
@@ -194,8 +179,8 @@ private:
   std::set<std::uint32_t> accepted_;
   // The vendors and numbers (InvoiceNumberKey) of the invoices kept so far.
   std::set<std::pair<std::uint32_t, std::string>> file_numbers_;
-  // Each invoice of the header file refused: where in the error list its messages end.
-  std::map<std::uint32_t, std::size_t> refused_at_;
+  // The invoices of the header file refused: their lines in the detail file go with them.
+  std::set<std::uint32_t> refused_;
   std::unordered_map<std::uint32_t, std::size_t> invoice_at_;
   std::vector<std::uint32_t> rejected_units_;
   std::set<std::uint32_t> blank_totals_;
@@ -384,7 +369,7 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
         const bool known = e.text.empty() || one_file;
         Reject(number, std::move(text), known ? std::optional<std::uint32_t>(iq.InvoiceID) : std::nullopt);
         if (kind == 1 && known && !result.Stopped && !invoice_at_.contains(iq.InvoiceID))
-          refused_at_[iq.InvoiceID] = result.Errors.size() - 1;
+          refused_.insert(iq.InvoiceID);
         continue;
       }
       accepted_.insert(iq.InvoiceID);
@@ -415,10 +400,9 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       }
       if (bad_column == 0) ReadDetail(line, dq, e, one_file);
       if (one_file) dq.InvoiceID = header_count_;
-      if (e.text.empty() && !invoice_at_.contains(dq.InvoiceID) && refused_at_.contains(dq.InvoiceID)) {
-        UnderRefusal(number, dq.InvoiceID);
-        continue;
-      }
+      // A line of an invoice the header file refused: the refusal names the invoice once,
+      // with its reason; its lines are left out with it, not listed one by one.
+      if (e.text.empty() && !invoice_at_.contains(dq.InvoiceID) && refused_.contains(dq.InvoiceID)) continue;
       std::string text = e.text.empty() ? CheckDetail(dq) : e.text;
       if (!text.empty()) {
         Reject(number, std::move(text), dq.InvoiceID);

@@ -283,14 +283,12 @@ TEST(InvoiceRead, TwoFilesLinkByInvoiceId) {
                                     "7,6000,5\n"
                                     "8,6000,1\n"
                                     "7,6000,6\n");
-  // The lines of a refused invoice are listed under its refusal.
+  // A refused invoice is named once, by its refusal; its lines (7's two, 8's one) are
+  // left out with it, not listed line by line.
   const std::vector<ImportError> want{
       {3, "Vendor ID: 99"},
-      {5, "Line of refused Invoice ID: 7"},
-      {7, "Line of refused Invoice ID: 7"},
       {4, "Duplicate Invoice ID: 5"},
       {5, "Cost Code: "},
-      {6, "Line of refused Invoice ID: 8"},
       {2, "Detail with no Invoice: 9"},
       {0, "Invoice ID 5 dropped: a line was rejected"},
   };

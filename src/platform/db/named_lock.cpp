@@ -20,7 +20,9 @@ std::int64_t internal::advisory_lock_key(LockKind kind, std::string_view name) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(kind) << 32 | h);
 }
 
-int hold_transaction_lock(std::string_view name) {
+namespace {
+
+int take(std::string_view name, bool wait) {
   try {
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
@@ -29,16 +31,21 @@ int hold_transaction_lock(std::string_view name) {
       return NoTransaction;
     }
     if (is_server_path(Database::path())) {
-      Statement& s = conn.prepare("SELECT pg_advisory_xact_lock(?1)");
+      Statement& s = conn.prepare(wait ? "SELECT pg_advisory_xact_lock(?1)" : "SELECT pg_try_advisory_xact_lock(?1)::int");
       s.bind_int(1, advisory_lock_key(LockKind::Named, name));
+      bool had = true;
       try {
-        while (s.step()) {
-        }
+        while (s.step())
+          if (!wait) had = s.column_int(0) != 0;
       } catch (...) {
         s.reset();
         throw;
       }
       s.reset();
+      if (!had) {
+        set_error(FileLocked);
+        return FileLocked;
+      }
     }
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());
@@ -47,5 +54,11 @@ int hold_transaction_lock(std::string_view name) {
   set_error(0);
   return 0;
 }
+
+}  // namespace
+
+int hold_transaction_lock(std::string_view name) { return take(name, true); }
+
+int try_transaction_lock(std::string_view name) { return take(name, false); }
 
 }  // namespace klv::db

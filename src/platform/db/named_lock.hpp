@@ -14,4 +14,8 @@ namespace klv::db {
 // time; 91 when the thread has no transaction open; 2 when no database is open.
 [[nodiscard]] int hold_transaction_lock(std::string_view name);
 
+// The same without waiting: 32 at once when another station's transaction holds the lock
+// (for a caller that tells the person what it waits for while it asks again).
+[[nodiscard]] int try_transaction_lock(std::string_view name);
+
 }  // namespace klv::db

@@ -141,7 +141,7 @@ void Control(bool asked, bool agreed) {
         if (std::uncaught_exceptions() > 0 && klv::db::error_is_damage()) damage = klv::db::error();
       }
     } note_damage{damage};
-    const int rc = tx.begin_all(10);
+    const int rc = BeginPostingWrite(tx, 10);
     if (rc != 0 && rc != klv::db::TransactionActive) throw posting::Refused(klv::db::error() + " Starting the posting");
     // Every write of the posting belongs to the caller's transaction, whatever files it
     // was opened over: a rollback undoes all of them.

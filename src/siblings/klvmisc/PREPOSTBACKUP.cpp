@@ -1,9 +1,12 @@
 // The backup before a posting: a dated generation of the company database written into its
 // backups folder, as many kept as the company's ini file asks (five unless it says
-// otherwise), and a failure told.
+// otherwise), and a failure told; and the posting's waits (for the opening's check, for
+// another station's write) told in a window past 2 seconds.
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "klvdata/company.hpp"
@@ -67,6 +70,45 @@ void AwaitOpeningCheck() {
       w.cycle();  // the check cannot be left: the posting needs its finding
     }
   }
+}
+
+int AwaitTelling(double seconds, const std::string& waiting, const std::function<int(double)>& attempt) {
+  constexpr double Silent = 2;
+  if (!klv::ui::installed_driver() || seconds <= Silent) return attempt(seconds);
+  klv::ui::WaitCursor busy;
+  const auto started = std::chrono::steady_clock::now();
+  int rc = attempt(Silent);
+  if (rc != klv::db::FileLocked) return rc;
+  klv::ui::Window w("Waiting for Another Station");
+  w.timer = 10;
+  w.place.width = 224;
+  w.place.height = 40;
+  w.add(klv::ui::ControlKind::String, "?Waiting", waiting).place(8, 8, 208, 10);
+  w.add(klv::ui::ControlKind::String, "?GoesOn", "The posting goes on by itself when that station has finished.")
+      .place(8, 22, 208, 10);
+  bool ended = false;
+  while (w.accept()) {
+    if (w.event() == klv::ui::Event::Timer && !ended) {
+      // Asked again in short turns, so that the window answers between them; the whole
+      // wait is no longer than the caller allows.
+      const double left =
+          seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      rc = attempt(std::clamp(left, 0.0, 0.2));
+      if (rc != klv::db::FileLocked || left <= 0) {
+        ended = true;
+        w.timer = 0;
+        w.post(klv::ui::Event::CloseWindow);
+      }
+    } else if (w.event() == klv::ui::Event::CloseWindow && !ended) {
+      w.cycle();  // the posting cannot go on without it; the time limit ends the wait
+    }
+  }
+  return rc;
+}
+
+int BeginPostingWrite(klv::db::Transaction& tx, double seconds, const std::vector<klv::db::File*>* files) {
+  return AwaitTelling(seconds, "Waiting for another station that is writing to the company's files.",
+                      [&](double s) { return files ? tx.begin(s, *files) : tx.begin_all(s); });
 }
 
 int PrePostCheck() {

@@ -1,6 +1,10 @@
 #pragma once
-// The backup before a posting.
+// The backup before a posting, and the posting's waits told in a window.
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/db/transaction.hpp"
 
 namespace klvmisc {
 
@@ -26,6 +30,21 @@ int PrePostCheck();
 // otherwise, and without a window driver on the thread (then PrePostCheck waits silently). The postings call it before they claim the posting, so that no station holds
 // the office's posting while it waits.
 void AwaitOpeningCheck();
+
+// A posting's wait for what another station holds: `attempt` is given the seconds it may
+// wait and answers 32 (klv::db::FileLocked) while it was not let in. Past 2 seconds of it,
+// a window says `waiting` (what the posting waits for) until `attempt` answers otherwise or
+// `seconds` are used up, then closes itself; without a window driver on the thread the
+// whole wait is one silent `attempt(seconds)`. Answers the last attempt's answer.
+int AwaitTelling(double seconds, const std::string& waiting, const std::function<int(double)>& attempt);
+
+// Opens the thread's transaction for a posting's write as `tx.begin` (over `files`) or
+// `tx.begin_all` (no files given) would, waiting at most `seconds` for the company's write
+// lock: the wait cursor, and while another station keeps writing past 2 seconds, a window
+// saying what the posting waits for, which closes itself when the lock is had or the time
+// is up. Without a window driver on the thread the lock is waited for silently. Answers
+// what the transaction's opening answered (its error set as usual).
+int BeginPostingWrite(klv::db::Transaction& tx, double seconds, const std::vector<klv::db::File*>* files = nullptr);
 
 // What a person is told of a damaged company, `damage` being the engine's words: nothing
 // was posted, and the newest backup to put in the company file's place.

@@ -17,6 +17,7 @@
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 namespace klvmisc {
 
@@ -53,7 +54,8 @@ int HoldPostingClaimLock() { return klv::db::hold_transaction_lock(claim_lock_na
 PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
   PostingClaim out;
   klv::db::Transaction tx;
-  if (int rc = tx.begin(ClaimWaitSeconds, {&NETUSER}); rc != 0 && rc != klv::db::TransactionActive) {
+  const std::vector<klv::db::File*> files{&NETUSER};
+  if (int rc = BeginPostingWrite(tx, ClaimWaitSeconds, &files); rc != 0 && rc != klv::db::TransactionActive) {
     out.code = rc;
     return out;
   }

@@ -1,24 +1,43 @@
 // The company's named locks for writes that rest on what they read.
 #include "siblings/klvmisc/write_locks.hpp"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/named_lock.hpp"
+#include "platform/ui/driver.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 namespace klvmisc {
 
 namespace {
 
-int hold(const std::string& what) {
-  return klv::db::hold_transaction_lock(what + " of " + klvdata::COMPANYID.clipped());
-}
+std::string lock_name(const std::string& what) { return what + " of " + klvdata::COMPANYID.clipped(); }
+
+int hold(const std::string& what) { return klv::db::hold_transaction_lock(lock_name(what)); }
 
 }  // namespace
 
 int HoldInvoiceNumbersLock() { return hold("invoice numbers"); }
 
 int HoldInvoiceBatchLock(long batch) { return hold("invoice batch " + std::to_string(batch)); }
+
+int HoldInvoiceBatchLockTelling(long batch, double seconds) {
+  if (!klv::ui::installed_driver()) return HoldInvoiceBatchLock(batch);
+  const std::string name = lock_name("invoice batch " + std::to_string(batch));
+  return AwaitTelling(seconds, "Waiting for another station's import into batch " + std::to_string(batch) + ".",
+                      [&](double s) {
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+                        for (;;) {
+                          const int rc = klv::db::try_transaction_lock(name);
+                          if (rc != klv::db::FileLocked || std::chrono::steady_clock::now() >= until) return rc;
+                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        }
+                      });
+}
 
 int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_string(poid)); }
 

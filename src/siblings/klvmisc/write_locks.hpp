@@ -20,6 +20,10 @@ int HoldInvoiceNumbersLock();
 // batch's invoices.
 int HoldInvoiceBatchLock(long batch);
 
+// The same for a posting that waits at most `seconds`: past 2 seconds a window says that
+// it waits for another station's import into the batch (AwaitTelling).
+int HoldInvoiceBatchLockTelling(long batch, double seconds);
+
 // One purchase order: taken by a writer that links an invoice to the order after checking
 // that it is on file, and by the order's delete before it reads the invoices reconciling it.
 int HoldPurchaseOrderLock(long poid);

@@ -1,6 +1,7 @@
 // Postings in other processes: a posting killed at any moment leaves all or nothing, two
 // processes running the guard at once never both post (also when one's claim is still
-// being written), and one user signed in on two stations has a claim on each.
+// being written), a posting that waits for another station's write says so past 2 seconds,
+// and one user signed in on two stations has a claim on each.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,9 +20,13 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/company.hpp"
+#include "platform/db/backend.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/held_station.hpp"
 #include "posting_fixture.hpp"
 
 namespace {
@@ -357,6 +363,60 @@ TEST_F(PostingProcessesTest, AClaimBeingWrittenElsewhereMakesThisClaimWaitAndTel
   s.answer("&Post", "Post 1 invoice batch (1)?").answer("&OK", "Posted invoice batch 1:");
   EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
   s.verify_done();
+  EXPECT_EQ(APINV.records(), 1);
+  EXPECT_EQ(APINVB.records(), 0);
+  ExpectBooksAgree();
+}
+
+// Another station that holds what the posting must write under (on a company file its
+// write lock, on the server the lock of the batch it imports into): past 2 seconds a
+// window says what the posting waits for, and once that station lets go the window goes
+// and the batch is posted.
+TEST_F(PostingProcessesTest, APostingWaitingForAnotherStationsWriteSaysWhatItWaitsFor) {
+  MakeCompany(root);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  close_company();
+  klv_test::AnsweringStation other =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        OpenAs("BOB");
+        klv::db::Transaction tx;
+        if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
+        hold();  // as an import writing into batch 1
+        tx.rollback();
+        close_company();
+        return std::string("let go");
+      });
+  other.WaitHeld();
+  const auto held = std::chrono::steady_clock::now();
+  OpenAs("ADM");
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  const bool server = klv::db::is_server_path(klv::db::Database::path());
+  std::chrono::milliseconds shown_after{0};
+  std::string words;
+  klv::ui::ScriptDriver s;
+  // On a company file the posting's claim is what waits, before the question; on the
+  // server the posting waits for the batch once the clerk agreed.
+  if (server) s.answer("&Post", "Post 1 invoice batch (1)?");
+  s.expect_window("Waiting for Another Station")
+      .then([&](klv::ui::Window& w) {
+        shown_after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - held);
+        words = w.control("?Waiting").shown();
+        other.Go();
+      });
+  if (!server) s.answer("&Post", "Post 1 invoice batch (1)?");
+  s.answer("&OK", "Posted invoice batch 1:");
+  EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_EQ(other.End(), "let go");
+  EXPECT_GE(shown_after.count(), 1900);
+  EXPECT_EQ(words, server ? "Waiting for another station's import into batch 1."
+                          : "Waiting for another station that is writing to the company's files.");
+  const std::string seen = s.transcript_text();
+  const auto closed = seen.find("close \"Waiting for Another Station\"");
+  ASSERT_NE(closed, std::string::npos) << seen;
+  EXPECT_LT(closed, seen.find("Posted invoice batch 1:")) << seen;
   EXPECT_EQ(APINV.records(), 1);
   EXPECT_EQ(APINVB.records(), 0);
   ExpectBooksAgree();

@@ -188,6 +188,12 @@ void CheckTest::SetUp() {
   ck::VoucherPaperMark = "";
   ck::VoucherCompanyAddress = 0;
   ck::APCPrintRunID = ck::NewAPCPrintRunID();
+  // No run's stub lines waiting for continuation sheets, and the stubs' capacities as a run
+  // sets them for the built-in layouts, whatever an earlier test of the process left.
+  ck::ContinuationQueue.free();
+  ck::ContinuationSheetsFollow = 0;
+  ck::StubLineCapacity = 17;
+  ck::SummaryStubLineCapacity = 17;
 }
 
 void CheckTest::TearDown() {

@@ -1111,7 +1111,7 @@ public:
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
     info.set("options", with_session_settings(with_server_keepalives(with_jit_off(info.get("options")))));
-    PGconn* c = connect_with(info);
+    PGconn* c = connect_set(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
       const bool not_there = server_not_there(PQerrorMessage(c));
@@ -1125,22 +1125,11 @@ public:
       if (!why.database_missing) throw DbError(why.code, why.driver_code, why.text);
       if (!options.create) throw DbError(FileNotFound, 0, why.text);
       create_database(info);
-      c = connect_with(info);
+      c = connect_set(info);
       if (PQstatus(c) != CONNECTION_OK) {
         why = internal::server_refusal(c, info.get("dbname"));
         PQfinish(c);
         throw DbError(why.code, why.driver_code, why.text);
-      }
-    }
-    // What a newer server knows besides: set now, as the start's settings (which let the
-    // statement run without the role's time-out).
-    for (const auto& [name, value] : later_session_settings(PQserverVersion(c))) {
-      const char* values[2] = {name.c_str(), value.c_str()};
-      ResultPtr r(pq_exec_params(c, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
-      if (!ok(r.r)) {
-        const std::string msg = trim_message(PQresultErrorMessage(r.r));
-        PQfinish(c);
-        throw DbError(DriverError, 0, msg);
       }
     }
     // The server's notices ("... does not exist, skipping") are not for the user: silenced
@@ -1153,6 +1142,44 @@ public:
   bool is_company_file(const std::string&) override { return false; }
 
 private:
+  // A connection made (connect_with) and given the settings a newer server knows besides,
+  // set as the start's settings are (which let the statement run without the role's
+  // time-out). A server restarting may end the session it has just let in before these are
+  // set: that is part of letting the station in, asked again within the connection's
+  // time-out as connect_with asks, and a refusal at the end is said as connect_with's are.
+  // A connection connect_with could not make is returned as it is.
+  static PGconn* connect_set(const ConnInfo& info) {
+    const int seconds = std::max(1, std::atoi(info.get("connect_timeout").c_str()));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      PGconn* c = connect_with(info);
+      if (PQstatus(c) != CONNECTION_OK) return c;
+      std::string failed;
+      for (const auto& [name, value] : later_session_settings(PQserverVersion(c))) {
+        const char* values[2] = {name.c_str(), value.c_str()};
+        ResultPtr r(pq_exec_params(c, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+        if (!ok(r.r)) {
+          failed = trim_message(PQresultErrorMessage(r.r));
+          if (failed.empty()) failed = trim_message(PQerrorMessage(c));
+          break;
+        }
+      }
+      if (failed.empty()) return c;
+      const bool ended = PQstatus(c) != CONNECTION_OK || internal::server_not_ready(failed) || server_not_there(failed);
+      if (!ended) {
+        PQfinish(c);
+        throw DbError(DriverError, 0, failed);
+      }
+      if (std::chrono::steady_clock::now() + std::chrono::milliseconds(250) >= give_up) {
+        const internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
+        PQfinish(c);
+        throw DbError(why.code, why.driver_code, why.text);
+      }
+      PQfinish(c);
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  }
+
   // Whether the server is there but the database is not.
   static bool database_missing(const ConnInfo& info) {
     ConnInfo m = info;

@@ -3,11 +3,15 @@
 // to look at.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "layout_check.hpp"
 #include "platform/db/database.hpp"
@@ -131,6 +135,47 @@ TEST(PostingCheckWait, TheWindowSaysTheFileIsCheckedAndClosesWhenItEnds) {
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(shown, "Checking the Company");
   EXPECT_TRUE(klv::db::Database::damage_finding(true).finished);
+}
+
+// A posting whose write waits for another station: past 2 seconds its window says what it
+// waits for (kept as posting_waits_for_station.png), and it closes itself when the other
+// station lets go.
+TEST(PostingStationWait, TheWindowSaysWhatItWaitsForAndClosesWhenTheStationLetsGo) {
+  DemoDesk desk(2, 2);
+  ASSERT_TRUE(desk.signed_in());
+  std::atomic<bool> let_go{false};
+  int rc = -1;
+  std::string shown, words;
+  {
+    Procedure proc([&] {
+      rc = klvmisc::AwaitTelling(30, "Waiting for another station's import into batch 27.", [&](double s) {
+        if (let_go) return 0;
+        std::this_thread::sleep_for(std::chrono::duration<double>(s));
+        return static_cast<int>(klv::db::FileLocked);
+      });
+    });
+    // The window's own timer closes it once the other station has let go: nobody closes it.
+    const bool ended = pump_until(
+        [&] {
+          if (!let_go && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
+            WindowView& view = *Gui::instance()->views().front();
+            pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+            pump(50);
+            view.grab().save(screenshot_path("posting_waits_for_station.png"));
+            shown = view.windowTitle().toStdString();
+            for (const QLabel* label : view.findChildren<QLabel*>()) words += label->text().toStdString() + "|";
+            let_go = true;
+          }
+          return proc.finished.load();
+        },
+        30000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(proc.error, "");
+  }
+  EXPECT_EQ(shown, "Waiting for Another Station");
+  EXPECT_NE(words.find("Waiting for another station's import into batch 27."), std::string::npos) << words;
+  EXPECT_NE(words.find("The posting goes on by itself when that station has finished."), std::string::npos) << words;
+  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Invoices moved at the batch browse while other stations (processes with host names of
 // their own) write the same invoices or batches: one invoice moved at two stations into two
 // batches; a move into a batch another station holds for its write; the posting of a batch
-// held at its question while an invoice is moved into the batch. Counted against the
-// stored invoices, with the ledger's invariants after each. On the database server too
-// (klvap_invoices_processes).
+// held at its question while an invoice is moved into the batch; a batch renumbered at its
+// form while an invoice is moved into it. Counted against the stored invoices, with the
+// ledger's invariants after each. On the database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/posting/PostingGuard.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -181,6 +182,52 @@ TEST_F(MoveStationsTest, APostingHeldAtItsQuestionWhileAnInvoiceIsMovedIntoItsBa
   Reopen();
   EXPECT_EQ(Where(), "5:2 6:1 7:2");
   EXPECT_EQ(APINV.records(), 0);
+}
+
+// The form of the empty batch 3 open here, its number typed over with 9, while M-1 is moved
+// into batch 3 at another station: OK finds the batch's invoice under the batch's lock,
+// keeps the number and says so; the second OK saves the other change under number 3, and
+// M-1 stays in a batch on file.
+TEST_F(MoveStationsTest, ABatchRenumberedWhileAnInvoiceIsMovedIntoItKeepsItsNumber) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    return MoveAtTheBrowse("M-1", 3, nullptr);
+  });
+  a.WaitHeld();
+  Reopen();
+  ScriptDriver script;
+  script.expect_window("Changing a Batch")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?APB:BATCHID").enabled()); })
+      .type("?APB:Description", "Renamed")
+      .type("?APB:BATCHID", "9")
+      .then([&a](Window&) {
+        a.Go();
+        EXPECT_EQ(a.End(), "moved");
+      })
+      .press("?OK")
+      .answer("&OK", "Invoices were added to batch 3 at another station while this form was open, so its number "
+                     "was not changed and nothing was saved.|Press OK to save your other changes under batch "
+                     "number 3.")
+      .then([](Window& w) {
+        EXPECT_EQ(APB.BatchID, 3);
+        EXPECT_FALSE(w.control("?APB:BATCHID").enabled());
+      })
+      .press("?OK");
+  APBATCH.clear();
+  APB.BatchID = 3;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPBatch();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  EXPECT_EQ(Where(), "5:3 6:1 7:2");
+  EXPECT_EQ(RawRowCount("APBATCH"), 3);
+  APBATCH.clear();
+  APB.BatchID = 3;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  EXPECT_EQ(APB.Description.clipped(), "Renamed");
+  APB.BatchID = 9;
+  EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
 }
 
 }  // namespace

@@ -306,12 +306,25 @@ struct BatchForm : klv::abc::WindowManager {
     if (Request == ChangeRecord && BatchHasInvoices(APB.BatchID)) w.control("?APB:BATCHID").disabled = true;
   }
 
-  static bool BatchHasInvoices(unsigned batch) {
+  // Whether batch `batch` has an invoice; `failed` (when given) tells a read that failed,
+  // which says nothing of the batch.
+  static bool BatchHasInvoices(unsigned batch, bool* failed = nullptr) {
     klv::abc::BufferGuard keep(APIB);
     APINVB.clear();
     APIB.BatchNo = invoices::BatchNoText(batch);
-    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-    return APINVB.next() == 0 && clip(APIB.BatchNo) == invoices::BatchNoText(batch);
+    int rc = APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+    if (rc == 0) rc = APINVB.next();
+    if (failed) *failed = rc != 0 && rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound;
+    return rc == 0 && clip(APIB.BatchNo) == invoices::BatchNoText(batch);
+  }
+
+  // The data layer's failure told as the save's report: its sentence (a server's) or its
+  // error and what it was doing.
+  Level SaveFailed(const char* doing) {
+    const std::string sentence = klv::db::error_sentence();
+    const std::string failed = sentence.empty() ? klv::db::error() + doing : sentence + "|The batch was not saved.";
+    ReportAfterSave([failed] { klv::ui::message(failed); });
+    return Level::Notify;
   }
 
   // Invoices carry their batch's number, so a number is changed only while the batch has
@@ -322,14 +335,12 @@ struct BatchForm : klv::abc::WindowManager {
   Level SaveRecord() override {
     if (Request == ChangeRecord && OpenedBatch != 0 && APB.BatchID != OpenedBatch) {
       const std::string was = std::to_string(OpenedBatch);
-      if (const int rc = klvmisc::HoldInvoiceBatchLock(OpenedBatch); rc != 0 && rc != klv::db::NoTransaction) {
-        const std::string sentence = klv::db::error_sentence();
-        const std::string failed = sentence.empty() ? klv::db::error() + " Locking APBatch"
-                                                    : sentence + "|The batch was not saved.";
-        ReportAfterSave([failed] { klv::ui::message(failed); });
-        return Level::Notify;
-      }
-      if (BatchHasInvoices(OpenedBatch)) {
+      if (const int rc = klvmisc::HoldInvoiceBatchLock(OpenedBatch); rc != 0 && rc != klv::db::NoTransaction)
+        return SaveFailed(" Locking APBatch");
+      bool failed = false;
+      const bool has = BatchHasInvoices(OpenedBatch, &failed);
+      if (failed) return SaveFailed(" Reading APInvB");
+      if (has) {
         ReportAfterSave([this, was] {
           // The form shows the number kept; OK saves the other changes under it.
           APB.BatchID = OpenedBatch;

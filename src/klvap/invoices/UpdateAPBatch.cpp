@@ -1,6 +1,6 @@
 // The batch form: one invoice batch added, changed, viewed or deleted, with its entry
 // defaults, accounts, job cost settings, security (the system password check), repetition
-// and the override.
+// and the override; a changed number is saved only while the batch has no invoices.
 #include "klvap/invoices/UpdateAPBatch.hpp"
 
 #include <algorithm>
@@ -22,9 +22,11 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 
@@ -87,6 +89,8 @@ struct BatchForm : klv::abc::WindowManager {
   klv::rt::Text<20> ENTEREDPASSWORD{};
   int tries = 0;
   bool locked = false;
+  // The number the batch had when the form opened (a change's).
+  klv::rt::UShort OpenedBatch = 0;
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -298,15 +302,59 @@ struct BatchForm : klv::abc::WindowManager {
       w.control("?SETTINGS").disabled = true;
       w.control("?OVERRIDE").hidden = Request == ViewRecord;
     }
-    if (Request == ChangeRecord && BatchHasInvoices()) w.control("?APB:BATCHID").disabled = true;
+    OpenedBatch = APB.BatchID;
+    if (Request == ChangeRecord && BatchHasInvoices(APB.BatchID)) w.control("?APB:BATCHID").disabled = true;
   }
 
-  bool BatchHasInvoices() {
+  // Whether batch `batch` has an invoice; `failed` (when given) tells a read that failed,
+  // which says nothing of the batch.
+  static bool BatchHasInvoices(unsigned batch, bool* failed = nullptr) {
     klv::abc::BufferGuard keep(APIB);
     APINVB.clear();
-    APIB.BatchNo = invoices::BatchNoText(APB.BatchID);
-    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-    return APINVB.next() == 0 && clip(APIB.BatchNo) == invoices::BatchNoText(APB.BatchID);
+    APIB.BatchNo = invoices::BatchNoText(batch);
+    int rc = APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+    if (rc == 0) rc = APINVB.next();
+    if (failed) *failed = rc != 0 && rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound;
+    return rc == 0 && clip(APIB.BatchNo) == invoices::BatchNoText(batch);
+  }
+
+  // The data layer's failure told as the save's report: its sentence (a server's) or its
+  // error and what it was doing.
+  Level SaveFailed(const char* doing) {
+    const std::string sentence = klv::db::error_sentence();
+    const std::string failed = sentence.empty() ? klv::db::error() + doing : sentence + "|The batch was not saved.";
+    ReportAfterSave([failed] { klv::ui::message(failed); });
+    return Level::Notify;
+  }
+
+  // Invoices carry their batch's number, so a number is changed only while the batch has
+  // none. Looked at again inside the save's transaction, under the lock every writer into
+  // the batch takes: an invoice imported, saved, copied or moved into the batch at another
+  // station since the form opened keeps the batch its number, and a writer that comes after
+  // this save finds the old number gone.
+  Level SaveRecord() override {
+    if (Request == ChangeRecord && OpenedBatch != 0 && APB.BatchID != OpenedBatch) {
+      const std::string was = std::to_string(OpenedBatch);
+      if (const int rc = klvmisc::HoldInvoiceBatchLock(OpenedBatch); rc != 0 && rc != klv::db::NoTransaction)
+        return SaveFailed(" Locking APBatch");
+      bool failed = false;
+      const bool has = BatchHasInvoices(OpenedBatch, &failed);
+      if (failed) return SaveFailed(" Reading APInvB");
+      if (has) {
+        ReportAfterSave([this, was] {
+          // The form shows the number kept; OK saves the other changes under it.
+          APB.BatchID = OpenedBatch;
+          w.control("?APB:BATCHID").disabled = true;
+          w.display();
+          klv::ui::message("Invoices were added to batch " + was + " at another station while this form was open, "
+                           "so its number was not changed and nothing was saved.|Press OK to save your other "
+                           "changes under batch number " + was + ".",
+                           "Batch Number Kept", MessageIcon::Exclamation);
+        });
+        return Level::Notify;
+      }
+    }
+    return WindowManager::SaveRecord();
   }
 
   // The account selector for one of the two entries; true when an account was chosen.

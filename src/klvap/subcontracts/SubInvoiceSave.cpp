@@ -1,9 +1,11 @@
 // The subcontract invoice form's OK: the checks that may refuse the invoice, then, in the
-// save's one transaction with the invoice row, its payment fields, its prepaid payment row
-// and its lines' payment traces; once the invoice is saved the activity line, the backup
-// copies of the batch files and the values carried to the next invoice.
+// save's one transaction with the invoice row, its batch read again under the batch's lock,
+// its payment fields, its prepaid payment row and its lines' payment traces; once the
+// invoice is saved the activity line, the backup copies of the batch files and the values
+// carried to the next invoice.
 #include <string>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -102,6 +104,10 @@ klv::ui::Level Form::TakeOK() {
   APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RecordWasChanged = RecordChanged();
   AddSaveStep([]() -> std::string {
+    // The batch as it is now, under the lock its posting takes: nothing is saved into a
+    // batch another station posted or deleted since the form opened.
+    if (std::string e = invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved."); !e.empty())
+      return e;
     subcontracts::SetPaymentFields(APIB);
     return subcontracts::WritePayment(APIB);
   });

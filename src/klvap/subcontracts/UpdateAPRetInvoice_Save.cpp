@@ -1,6 +1,6 @@
 // The retention payment invoice's OK: the checks that may still refuse the save, then in
-// one transaction the payment row, the release recorded on each posted invoice (on its
-// figures as they are now) and the invoice itself.
+// one transaction the batch read again under its lock, the payment row, the release
+// recorded on each posted invoice (on its figures as they are now) and the invoice itself.
 #include <string>
 
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -69,6 +69,12 @@ Level Form::TakeOK() {
   // 7.
   APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RetInvoiceSaved = 1;
+  // First in the save's transaction, before any release is booked: the batch as it is now,
+  // under the lock its posting takes. A batch another station posted or deleted since the
+  // form opened takes no invoice, payment or release.
+  AddSaveStep([]() -> std::string {
+    return invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved.");
+  });
   w.display();
   return Level::Benign;
 }

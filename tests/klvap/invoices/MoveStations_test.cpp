@@ -1,9 +1,9 @@
 // Invoices moved at the batch browse while other stations (processes with host names of
 // their own) write the same invoices or batches: one invoice moved at two stations into two
 // batches; a move into a batch another station holds for its write; the posting of a batch
-// held at its question while an invoice is moved into the batch. Counted against the
-// stored invoices, with the ledger's invariants after each. On the database server too
-// (klvap_invoices_processes).
+// held at its question while an invoice is moved into the batch, or saved into it by the
+// invoice form; a batch renumbered at its form while an invoice is moved into it. Counted against the stored invoices, with the
+// ledger's invariants after each. On the database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,9 @@
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/posting/PostingGuard.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -181,6 +184,121 @@ TEST_F(MoveStationsTest, APostingHeldAtItsQuestionWhileAnInvoiceIsMovedIntoItsBa
   Reopen();
   EXPECT_EQ(Where(), "5:2 6:1 7:2");
   EXPECT_EQ(APINV.records(), 0);
+}
+
+// The posting of batch 2 held at its question ("1 invoice, total $50.00") while the invoice
+// form at another station saves F-1 ($40.00) into the batch: the posting finds two invoices
+// under the batch's lock, posts nothing and says so; asked again, it posts both.
+TEST_F(MoveStationsTest, APostingHeldAtItsQuestionWhileTheInvoiceFormSavesIntoItsBatchPostsNothing) {
+  Reopen();
+  APVENDOR.clear();
+  APV.VendorID = 100;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Active = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  close_company();
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    std::string said;
+    {
+      TAGQUE.free();
+      ToggleTag(TAGQUE, 2);
+      klv_test::HeldAtBox script("Post 1 invoice batch (2)?", hold);
+      script.answer("&Post", "Post 1 invoice batch (2)?|1 invoice, total $50.00|")
+          .answer("&OK", "Batch 2 changed at another station since you were asked: you were asked to post 1 "
+                         "invoice, total $50.00, and batch 2 now holds 2 invoices, total $90.00. Nothing was posted.");
+      said = klvap::PostingGuard("posting A/P Invoices", 9, false) ? "posted" : "not posted";
+      script.verify_done();
+    }
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 2);
+    ScriptDriver script;
+    script.answer("&Post", "Post 1 invoice batch (2)?|2 invoices, total $90.00|")
+        .answer("&OK", "Posted invoice batch 2:|2 invoices, total $90.00|");
+    said += klvap::PostingGuard("posting A/P Invoices", 9, false) ? ", posted" : ", not posted";
+    script.verify_done();
+    return said;
+  });
+  b.WaitHeld();
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    APBATCH.clear();
+    APB.BatchID = 2;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0) return std::string("no batch");
+    ScriptDriver script;
+    script.type("?ENTEREDVENDOR", "100")
+        .type("?APIB:INVOICENO", "F-1")
+        .then([](Window&) {
+          APDETB.clear();
+          APDB.InvoiceID = APIB.InvoiceID;
+          APDB.DetailType = "G/L Account";
+          APDB.ControlAccount = "5100";
+          APDB.Amount = "40.00";
+          APDB.TotalAmount = "40.00";
+          ASSERT_EQ(APDETB.add(), 0);
+          klvap::invoices::MOD::RecalcPending = 1;  // as the line form leaves it
+        })
+        .focus("?APIB:DESCRIPTION")
+        .press("?OK");
+    GLOBALREQUEST = klv::ui::InsertRecord;
+    klvap::UpdateAPInv();
+    script.verify_done();
+    return std::string(GLOBALRESPONSE == klv::ui::RequestCompleted ? "saved" : "not saved");
+  });
+  a.WaitHeld();
+  a.Go();
+  EXPECT_EQ(a.End(), "saved");
+  b.Go();
+  EXPECT_EQ(b.End(), "not posted, posted");
+  Reopen();
+  EXPECT_EQ(Where(), "5:1 6:1");
+  EXPECT_EQ(RawRowCount("APINV"), 2);
+  EXPECT_EQ(RawRowCount("APINVB"), 2);
+}
+
+// The form of the empty batch 3 open here, its number typed over with 9, while M-1 is moved
+// into batch 3 at another station: OK finds the batch's invoice under the batch's lock,
+// keeps the number and says so; the second OK saves the other change under number 3, and
+// M-1 stays in a batch on file.
+TEST_F(MoveStationsTest, ABatchRenumberedWhileAnInvoiceIsMovedIntoItKeepsItsNumber) {
+  klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+    hold();
+    return MoveAtTheBrowse("M-1", 3, nullptr);
+  });
+  a.WaitHeld();
+  Reopen();
+  ScriptDriver script;
+  script.expect_window("Changing a Batch")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?APB:BATCHID").enabled()); })
+      .type("?APB:Description", "Renamed")
+      .type("?APB:BATCHID", "9")
+      .then([&a](Window&) {
+        a.Go();
+        EXPECT_EQ(a.End(), "moved");
+      })
+      .press("?OK")
+      .answer("&OK", "Invoices were added to batch 3 at another station while this form was open, so its number "
+                     "was not changed and nothing was saved.|Press OK to save your other changes under batch "
+                     "number 3.")
+      .then([](Window& w) {
+        EXPECT_EQ(APB.BatchID, 3);
+        EXPECT_FALSE(w.control("?APB:BATCHID").enabled());
+      })
+      .press("?OK");
+  APBATCH.clear();
+  APB.BatchID = 3;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPBatch();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  EXPECT_EQ(Where(), "5:3 6:1 7:2");
+  EXPECT_EQ(RawRowCount("APBATCH"), 3);
+  APBATCH.clear();
+  APB.BatchID = 3;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  EXPECT_EQ(APB.Description.clipped(), "Renamed");
+  APB.BatchID = 9;
+  EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
 }
 
 }  // namespace

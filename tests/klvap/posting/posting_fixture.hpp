@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -452,6 +454,25 @@ inline std::string Snapshot() {
     st.reset();
   }
   return out;
+}
+
+// The number of rows of `table` (one of the company's tables, named by the test) as a
+// connection of its own reads them: what every other station sees committed.
+inline std::int64_t RawRowCount(const char* table) {
+  const std::string db = company_database_path(company_folder());
+  klv::db::OpenOptions options;
+  options.create = false;
+  std::unique_ptr<klv::db::Connection> c;
+  try {
+    c = klv::db::make_backend_for(db)->connect(db, options);
+  } catch (const klv::db::DbError& e) {
+    ADD_FAILURE() << e.what();
+    return -1;
+  }
+  klv::db::Statement& st = c->prepare("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
+  const std::int64_t n = st.step() ? st.column_int(0) : -1;
+  st.reset();
+  return n;
 }
 
 // A payment printed in a check run (APIP:Posted 2) with its share on the invoice's first

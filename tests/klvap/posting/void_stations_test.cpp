@@ -1,8 +1,9 @@
 // The postings of voids beside other stations (processes with host names of their own): an
 // invoice void whose unposted copy goes into a batch that another station deletes at the
-// same time, and a check void posting held at its question while another station records
-// a second check void. Counted against the stored rows, with the ledger's invariants after
-// each. On the database server too (klvap_posting_processes).
+// same time; an invoice void posting held at its question while another station voids or
+// changes the invoice; and a check void posting held at its question while another station
+// records a second check void. Counted against the stored rows, with the ledger's
+// invariants after each. On the database server too (klvap_posting_processes).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +99,42 @@ class VoidStationsTest : public ::testing::Test {
     APVD.GLTID = APIP.GLTID;
     ASSERT_EQ(APVOID.add(), 0);
   }
+  // Station B posts the void of invoice 4 ("INV-4", $300.00) and is held at its question
+  // while station A runs `meanwhile`; B answers Post and is told `told`. Answers B's
+  // POSTTYPE afterwards (0: nothing posted).
+  std::string VoidHeldAtItsQuestion(const std::function<std::string()>& meanwhile, const std::string& told) {
+    klv_test::AnsweringStation b = Start("STATION-B", [told](const std::function<void()>& hold) {
+      klv_test::HeldAtBox script("Void 1 invoice (INV-4), total $300.00?", hold);
+      script.answer("&Post", "Void 1 invoice (INV-4), total $300.00?").answer("&OK", told);
+      TAGQUE.free();
+      ToggleTag(TAGQUE, 4);
+      GLTRANSDESC = "Billed twice";
+      DECIMALVARIABLE = 0;
+      POSTTYPE = 14;
+      klvmisc::POSTINGCONTROL();
+      script.verify_done();
+      return std::to_string(POSTTYPE);
+    });
+    b.WaitHeld();
+    klv_test::AnsweringStation a = Start("STATION-A", [meanwhile](const std::function<void()>& hold) {
+      hold();
+      return meanwhile();
+    });
+    a.WaitHeld();
+    a.Go();
+    EXPECT_EQ(a.End(), "done");
+    b.Go();
+    return b.End();
+  }
+  // The posted invoices voided (their reversals' Voided names them), read from the rows.
+  static long VoidedInvoices() {
+    long n = 0;
+    APINV.clear();
+    EXPECT_EQ(APINV.set(APINV.KeyInvoiceID), 0);
+    while (APINV.next() == 0) n += API.Voided != 0 && API.ApprovedAmount.units() > 0;
+    return n;
+  }
+
   // The unposted invoices and the batches they stand in: "50:5".
   static std::string Unposted() {
     std::string out;
@@ -170,6 +207,53 @@ TEST_F(VoidStationsTest, AnInvoiceVoidsCopyIntoABatchDeletedMeanwhileWritesNothi
   API.InvoiceID = 4;
   ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
   EXPECT_EQ(API.Voided, 0u) << "nothing of the void was posted";
+}
+
+// The void of INV-4 held at its question while another station's clerk voids the same
+// invoice and posts it: the held posting finds it voided inside its transaction and posts
+// nothing; the invoice is voided once.
+TEST_F(VoidStationsTest, AnInvoiceVoidHeldAtItsQuestionWhileAnotherStationVoidsTheInvoicePostsNothing) {
+  const std::string posttype = VoidHeldAtItsQuestion(
+      [] {
+        klv::ui::ScriptDriver script;
+        TAGQUE.free();
+        ToggleTag(TAGQUE, 4);
+        GLTRANSDESC = "Duplicate";
+        DECIMALVARIABLE = 0;
+        POSTTYPE = 14;
+        klvmisc::PostUnasked();
+        script.verify_done();
+        return std::string(POSTTYPE == 99 ? "done" : "not voided");
+      },
+      "Invoice INV-4 of vendor 300 has already been voided. Nothing was posted.");
+  EXPECT_EQ(posttype, "0");
+  Reopen();
+  EXPECT_EQ(VoidedInvoices(), 1);
+  EXPECT_EQ(RawRowCount("APINV"), 5);  // the four posted and one reversal
+}
+
+// The void of INV-4 held at its question while the invoice's row is changed at another
+// station (its number written over, as any writer of the posted row may): the figures read
+// inside the posting's transaction differ from the question's, nothing is posted, and the
+// clerk is told what was shown and what is there now.
+TEST_F(VoidStationsTest, AnInvoiceVoidHeldAtItsQuestionWhileItsInvoiceChangesPostsNothing) {
+  const std::string posttype = VoidHeldAtItsQuestion(
+      [] {
+        klv::db::Transaction tx;
+        if (tx.begin_all(10) != 0) return std::string("no transaction");
+        APINV.clear();
+        API.InvoiceID = 4;
+        if (APINV.get(APINV.KeyInvoiceID) != 0) return std::string("not read");
+        API.InvoiceNo = "INV-4A";
+        if (APINV.put() != 0 || tx.commit() != 0) return std::string("not written");
+        return std::string("done");
+      },
+      "The invoices to void changed at another station since you were asked: you were asked to void 1 invoice "
+      "(INV-4), total $300.00, and there are now 1 invoice (INV-4A), total $300.00. Nothing was posted.");
+  EXPECT_EQ(posttype, "0");
+  Reopen();
+  EXPECT_EQ(VoidedInvoices(), 0);
+  EXPECT_EQ(RawRowCount("APINV"), 4);
 }
 
 // The check void posting held at its question ("1 check (1001), total $1,180.00") while

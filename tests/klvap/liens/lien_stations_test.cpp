@@ -1,5 +1,7 @@
 // Lien waivers beside another station (processes with host names of their own): the bulk
-// delete held at its question while another station signs a waiver it counted. Counted against the stored waiver rows, with the ledger's invariants
+// delete held at its question while another station signs a waiver it counted, and a
+// waiver from a previous payment chosen from a list read before another station made one
+// for the same check. Counted against the stored waiver rows, with the ledger's invariants
 // after each. On the database server too (klvap_lien_writes).
 #include <gtest/gtest.h>
 
@@ -8,7 +10,10 @@
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "liens_fixture.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
@@ -91,6 +96,64 @@ TEST_F(LienStationsTest, ABulkDeleteHeldAtItsQuestionDeletesNothingOnceAWaiverWa
   Reopen();
   EXPECT_EQ(Waivers(), 1);
   EXPECT_EQ(Waivers("1001"), 1);
+}
+
+// Both stations list the previous payments (check 2001 without a waiver); station B makes
+// the waiver of check 2001 while station A's list is open. A's choice of the same row makes
+// no second waiver and says so; the check has one waiver.
+TEST_F(LienStationsTest, AWaiverFromAPreviousPaymentIsNotMadeTwiceForOneCheck) {
+  klv::rt::fix_clock(date(6, 15, 2026), 0);
+  APINV.clear();
+  API.InvoiceID = 1;
+  API.VendorID = 1;
+  API.InvoiceNo = "INV1";
+  API.InvoiceDate = date(11, 10, 2025);
+  API.JobID = "J100";
+  API.Posted = 1;  // paid in full by check 2001 last year
+  API.ApprovedAmount = std::string_view("500.00");
+  API.Payments = std::string_view("500.00");
+  API.PayStatusFlag = "P";
+  ASSERT_EQ(APINV.add(), 0) << APINV.error();
+  APINVPMT.clear();
+  APIP.VendorID = 1;
+  APIP.InvoiceID = 1;
+  APIP.PaidDate = date(12, 20, 2025);
+  APIP.CheckNo = "2001";
+  APIP.JobID = "J100";
+  APIP.Posted = 1;
+  APIP.AmountPaid = std::string_view("500.00");
+  ASSERT_EQ(APINVPMT.add(), 0) << APINVPMT.error();
+  close_company();
+  const auto choose = [](const std::function<void()>& hold, const std::string& told) {
+    klv::rt::fix_clock(date(6, 15, 2026), 0);
+    BoxDriver script;
+    script.expect_window("Create a Lien Waiver from a Previous Payment")
+        .then([&](Window& w) {
+          EXPECT_EQ(w.control("?PaymentList").row_count(), 1);
+          hold();
+        })
+        .double_click("?PaymentList", 1);
+    if (!told.empty())
+      script.answer("OK", told).expect_window("Create a Lien Waiver from a Previous Payment").press("?Close");
+    klvap::LookupAPLien();
+    script.verify_done();
+    return std::to_string(script.boxes.size());
+  };
+  klv_test::AnsweringStation a = Start("STATION-A", [&](const std::function<void()>& hold) {
+    return choose(hold, "A lien waiver for check 2001 was made at another station since the list was read.|"
+                        "No second waiver was made.");
+  });
+  a.WaitHeld();
+  klv_test::AnsweringStation b = Start("STATION-B", [&](const std::function<void()>& hold) { return choose(hold, ""); });
+  b.WaitHeld();
+  b.Go();
+  EXPECT_EQ(b.End(), "0");
+  a.Go();
+  EXPECT_EQ(a.End(), "1");
+  Reopen();
+  klv::rt::release_clock();
+  EXPECT_EQ(Waivers("2001"), 1);
+  EXPECT_EQ(Waivers(), 1);
 }
 
 }  // namespace

@@ -4,25 +4,35 @@
 // for the same check. Counted against the stored waiver rows, with the ledger's invariants
 // after each. On the database server too (klvap_lien_writes).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "liens_fixture.hpp"
+#include "platform/report/designer_runtime.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
+#include "support/own_station.hpp"
 
 namespace lientest {
 namespace {
 
 using klv::rt::date;
 using klv::ui::Window;
+
+// The designed form the sample runs on; its run's first box (it finds no waiver queued for
+// the user) begins with the form's name.
+constexpr const char* kSampleForm = "Conditional Progress Waiver";
 
 class LienStationsTest : public LienTest {
  protected:
@@ -44,6 +54,28 @@ class LienStationsTest : public LienTest {
       close_company();
       return said;
     });
+  }
+  static void Mark(klv::rt::ULong id, int print) {
+    ASSERT_TRUE(read(id));
+    APLW.Print = static_cast<klv::rt::Byte>(print);
+    ASSERT_EQ(APLIEN.put(), 0) << APLIEN.error();
+  }
+  // The designed form's sample, run as its callers run it.
+  static void Sample() {
+    klv::report::FRB::REPORTSEARCHPATH = "forms\\";
+    klv::report::FRB::REPORTFILENAME = std::string(kSampleForm) + ".klf";
+    klv::report::FRB::REPORTEDITACTION = 0;
+    DECIMALVARIABLE = "777.77";
+    klvap::PrintAPLienReleaseFM();
+  }
+  // The waivers queued for `user`, from the queue's rows.
+  static std::vector<klv::rt::ULong> Queue(const std::string& user) {
+    std::vector<klv::rt::ULong> ids;
+    APLIENP.clear();
+    EXPECT_EQ(APLIENP.set(), 0);
+    while (APLIENP.next() == 0)
+      if (clip(APLP.UserID) == user) ids.push_back(APLP.LienRecordID);
+    return ids;
   }
   // The waivers on file, counted from the rows: all of them, and those of check `check`.
   static long Waivers(const std::string& check = {}) {
@@ -154,6 +186,79 @@ TEST_F(LienStationsTest, AWaiverFromAPreviousPaymentIsNotMadeTwiceForOneCheck) {
   klv::rt::release_clock();
   EXPECT_EQ(Waivers("2001"), 1);
   EXPECT_EQ(Waivers(), 1);
+}
+
+// A designed form's sample runs at station S (the waiver marked for printing parked at 99,
+// its sample waiver added) while station Q's clerk, another user, builds a print queue of
+// another waiver. Q's queue holds only the waiver Q's clerk chose; S's end puts back what it
+// parked and removes its sample.
+TEST_F(LienStationsTest, AQueueBuiltBesideAnotherStationsSampleTakesOnlyItsOwnChoice) {
+  const klv::rt::ULong marked = waiver({.vendor = 1, .check = "1001"});
+  const klv::rt::ULong chosen = waiver({.vendor = 2, .check = "1002"});
+  Mark(marked, 1);
+  close_company();
+  klv_test::AnsweringStation s = Start("STATION-S", [](const std::function<void()>& hold) {
+    klv_test::HeldAtBox script(kSampleForm, hold);
+    script.answer("&OK", "No records found!").answer("&OK", "Nothing to Preview.");
+    Sample();
+    script.verify_done();
+    return std::string("done");
+  });
+  s.WaitHeld();
+  klv_test::AnsweringStation q = Start("STATION-Q", [chosen](const std::function<void()>& hold) {
+    hold();
+    USERID = "CLK";
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(chosen));
+    return std::to_string(klvap::BuildLienPrintQueue(-1));
+  });
+  q.WaitHeld();
+  q.Go();
+  EXPECT_EQ(q.End(), "1");
+  s.Go();
+  EXPECT_EQ(s.End(), "done");
+  Reopen();
+  EXPECT_EQ(Queue("CLK"), std::vector<klv::rt::ULong>{chosen});
+  ASSERT_TRUE(read(marked));
+  EXPECT_EQ(APLW.Print, 1);
+  ASSERT_TRUE(read(chosen));
+  EXPECT_EQ(APLW.Print, 1);
+  EXPECT_EQ(Waivers("999TEST"), 0);
+  EXPECT_EQ(Waivers(), 2);
+}
+
+// The station running a sample is killed at the sample's preview: its sample waiver and the
+// waiver it parked are left. The next queue built (at another station) removes the sample
+// waiver and marks the parked waiver as it was; the queue holds what its clerk chose.
+TEST_F(LienStationsTest, ASampleWhoseStationWasKilledIsSettledByTheNextQueue) {
+  const klv::rt::ULong marked = waiver({.vendor = 1, .check = "1001"});
+  Mark(marked, 1);
+  close_company();
+  const std::string host = klv_test::StationsOfTheirOwn() ? "STATION-S" : "";
+  klv_test::HeldStation s = klv_test::StartHeldStation(host, [this](const klv_test::StationPipes& pipes) {
+    Reopen();
+    klv_test::HeldAtBox script(kSampleForm, [&pipes] {
+      pipes.Say('h');
+      pipes.WaitGo();
+    });
+    script.answer("&OK", "No records found!").answer("&OK", "Nothing to Preview.");
+    Sample();
+    return 0;
+  });
+  ASSERT_EQ(s.Next(), 'h') << "the sample did not run";
+  ::kill(s.pid(), SIGKILL);
+  EXPECT_EQ(s.End(), -1);
+  Reopen();
+  ASSERT_EQ(Waivers("999TEST"), 1) << "the killed sample left its waiver";
+  ASSERT_TRUE(read(marked));
+  EXPECT_EQ(APLW.Print, 99);
+  USERID = "CLK";
+  TAGQUE.free();
+  EXPECT_EQ(klvap::BuildLienPrintQueue(-1), 0);
+  EXPECT_EQ(Waivers("999TEST"), 0);
+  EXPECT_EQ(Waivers(), 1);
+  ASSERT_TRUE(read(marked));
+  EXPECT_EQ(APLW.Print, 0);  // not chosen by this queue: unmarked as any other
 }
 
 }  // namespace

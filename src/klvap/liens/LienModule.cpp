@@ -1,15 +1,20 @@
 // The lien waiver procedures' shared rules: the module's values, a waiver's status from its
 // two dates, the company's lien waiver settings, the form style and file of each waiver
-// type, the current run cleared, the payer block, the user's print queue rebuilt in one
+// type, the current run cleared (but for the waivers a run at another station still
+// prints), the payer block, the user's print queue rebuilt in one
 // transaction, the leftovers of designed-form samples whose program ended, and the printing
 // of the chosen types.
 #include "klvap/liens/LienModule.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "klvap/linked.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
@@ -19,6 +24,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/process_lock.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -96,10 +102,49 @@ std::string FormFile(LienType type) {
   }
 }
 
+namespace {
+
+// The waivers of a run held by its program, one reservation each under the company.
+constexpr const char* kCurrentRunWaivers = "_lien waivers of a run";
+
+std::vector<klv::rt::ULong>& held_waivers() {
+  static std::vector<klv::rt::ULong> ids;
+  return ids;
+}
+
+// Whether another program's run that still runs holds the waiver.
+bool HeldByAnotherRun(klv::rt::ULong id) {
+  const klv::db::ReservationRow row =
+      klv::db::number_holder(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id));
+  if (row.reservation.number == 0) return false;
+  if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) return false;
+  return !ProgramEnded(row.station, row.pid);
+}
+
+}  // namespace
+
+bool HoldRunWaiver(klv::rt::ULong id) {
+  if (klv::db::hold_numbers(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id),
+                            static_cast<std::int64_t>(id)) != 0)
+    return false;
+  held_waivers().push_back(id);
+  return true;
+}
+
+void ReleaseRunWaivers() {
+  for (const klv::rt::ULong id : held_waivers())
+    (void)klv::db::release_numbers(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id),
+                                   static_cast<std::int64_t>(id));
+  held_waivers().clear();
+}
+
 void ClearCurrentRun() {
+  // This program's earlier run is over: its waivers go with the others.
+  ReleaseRunWaivers();
   std::vector<klv::rt::ULong> current;
-  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, 1)) current.push_back(w.RecordID);
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, klv::rt::Byte{1})) current.push_back(w.RecordID);
   for (const klv::rt::ULong id : current) {
+    if (HeldByAnotherRun(id)) continue;
     APLIEN.clear();
     APLW.RecordID = id;
     if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;

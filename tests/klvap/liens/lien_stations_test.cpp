@@ -1,7 +1,9 @@
 // Lien waivers beside another station (processes with host names of their own): the bulk
-// delete held at its question while another station signs a waiver it counted, and a
-// waiver from a previous payment chosen from a list read before another station made one
-// for the same check. Counted against the stored waiver rows, with the ledger's invariants
+// delete held at its question while another station signs a waiver it counted; a waiver
+// from a previous payment chosen from a list read before another station made one for the
+// same check; a print queue built while another station's designed-form sample runs, or
+// after one was killed; an instant check's waiver while another station's instant check
+// writes its own. Counted against the stored waiver rows, with the ledger's invariants
 // after each. On the database server too (klvap_lien_writes).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,12 +13,14 @@
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "liens_fixture.hpp"
 #include "platform/report/designer_runtime.hpp"
@@ -259,6 +263,50 @@ TEST_F(LienStationsTest, ASampleWhoseStationWasKilledIsSettledByTheNextQueue) {
   EXPECT_EQ(Waivers(), 1);
   ASSERT_TRUE(read(marked));
   EXPECT_EQ(APLW.Print, 0);  // not chosen by this queue: unmarked as any other
+}
+
+// Station A's instant check has written its waiver (check 1045, the current run's) and its
+// clerk is at "Print Lien Waiver?" when station B's instant check (check 1046) writes its
+// own. The waiver of the run before both goes to the earlier runs; A's stays the current
+// run's, beside B's, for A's clerk to print.
+TEST_F(LienStationsTest, AnInstantCheckAtAnotherStationLeavesTheWaiverThisStationIsPrinting) {
+  const klv::rt::ULong earlier = waiver({.vendor = 1, .check = "0900", .run = 1});
+  close_company();
+  const auto instant_check = [](const char* check, const std::function<void()>& hold) {
+    klv_test::HeldAtBox script("Do you wish to print a lien waiver at this time?", hold);
+    script.answer("&No", "Do you wish to print a lien waiver at this time?");
+    APINVB.clear();
+    APIB.VendorID = 1;
+    APIB.CheckNo = check;
+    APIB.ApprovedAmount = std::string_view("250.00");
+    APIB.PaidDate = date(6, 5, 2026);
+    APIB.JobID = "J100";
+    klvap::instant_check::RequestLienWaiver(0);
+    script.verify_done();
+    return std::string("done");
+  };
+  klv_test::AnsweringStation a =
+      Start("STATION-A", [&](const std::function<void()>& hold) { return instant_check("1045", hold); });
+  a.WaitHeld();
+  klv_test::AnsweringStation b = Start("STATION-B", [&](const std::function<void()>& hold) {
+    hold();
+    return instant_check("1046", [] {});
+  });
+  b.WaitHeld();
+  b.Go();
+  EXPECT_EQ(b.End(), "done");
+  a.Go();
+  EXPECT_EQ(a.End(), "done");
+  Reopen();
+  ASSERT_TRUE(read(earlier));
+  EXPECT_EQ(APLW.CurrentRun, 0);
+  for (const char* check : {"1045", "1046"}) {
+    APLIEN.clear();
+    APLW.CheckNumber = check;
+    ASSERT_EQ(APLIEN.get(APLIEN.KeyCheck), 0) << check;
+    EXPECT_EQ(APLW.CurrentRun, 1) << check;
+  }
+  EXPECT_EQ(Waivers(), 3);
 }
 
 }  // namespace

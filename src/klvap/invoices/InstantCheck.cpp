@@ -9,6 +9,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/PaySelectModule.hpp"
@@ -325,22 +326,9 @@ void OfferNextCheckNumber(Wording wording) {
 
 void RequestLienWaiver(klv::rt::ULong co_payee) {
   const klv::abc::BufferGuard keep(APLW);
-  // 1. Only this check's waiver is offered: the marks of earlier runs go.
-  std::vector<klv::rt::ULong> marked;
-  APLIEN.clear();
-  APLW.CurrentRun = 1;
-  if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
-    while (APLIEN.next() == 0 && APLW.CurrentRun != 0) marked.push_back(APLW.RecordID);
-  for (const auto id : marked) {
-    APLIEN.clear();
-    APLW.RecordID = id;
-    int rc = APLIEN.get(APLIEN.KeyRecordID);
-    if (rc == 0) {
-      APLW.CurrentRun = 0;
-      rc = APLIEN.put();
-    }
-    if (rc != 0) klv::ui::message(klv::db::error() + " Saving APLien");
-  }
+  // 1. Only this check's waiver is offered: the marks of earlier runs go (but for those a
+  // run at another station is printing).
+  ClearCurrentRun();
   // 2. A reprint of the check has its waiver already.
   APLIEN.clear();
   APLW.CheckNumber = clip(APIB.CheckNo);
@@ -348,6 +336,7 @@ void RequestLienWaiver(klv::rt::ULong co_payee) {
   // 3.
   APLIEN.clear();
   if (APLIEN.prime_number(APLIEN.KeyRecordID) != 0) klv::ui::message(klv::db::error() + " Autoincrementing APLien");
+  else (void)HoldRunWaiver(APLW.RecordID);  // held while this check's clerk prints it
   APLW.VendorID = APIB.VendorID;
   APLW.CheckNumber = clip(APIB.CheckNo);
   APLW.Amount = klv::rt::Dec(APIB.ApprovedAmount) - klv::rt::Dec(APIB.Retention);
@@ -358,12 +347,14 @@ void RequestLienWaiver(klv::rt::ULong co_payee) {
   APLW.CoPayee = VendorName(co_payee);
   if (APLIEN.add() != 0) {
     klv::ui::message(klv::db::error() + " Inserting APLien");
+    ReleaseRunWaivers();
     return;
   }
   // 4.
   if (klv::ui::message("Do you wish to print a lien waiver at this time?", "Print Lien Waiver?",
                        MessageIcon::Question, "&Yes|&No") == 1)
     OpenLinked("LimitLienWaivers", "The lien waiver window");
+  ReleaseRunWaivers();
 }
 
 }  // namespace klvap::instant_check

@@ -1,13 +1,20 @@
 // The lien waiver procedures' shared rules: the module's values, a waiver's status from its
 // two dates, the company's lien waiver settings, the form style and file of each waiver
-// type, the current run cleared, the payer block, the user's print queue rebuilt in one
-// transaction, and the printing of the chosen types.
+// type, the current run cleared (but for the waivers a run at another station still
+// prints), the payer block, the user's print queue rebuilt in one
+// transaction, the leftovers of designed-form samples whose program ended, and the printing
+// of the chosen types.
 #include "klvap/liens/LienModule.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "klvap/linked.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
@@ -16,6 +23,8 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/process_lock.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -93,10 +102,49 @@ std::string FormFile(LienType type) {
   }
 }
 
+namespace {
+
+// The waivers of a run held by its program, one reservation each under the company.
+constexpr const char* kCurrentRunWaivers = "_lien waivers of a run";
+
+std::vector<klv::rt::ULong>& held_waivers() {
+  static std::vector<klv::rt::ULong> ids;
+  return ids;
+}
+
+// Whether another program's run that still runs holds the waiver.
+bool HeldByAnotherRun(klv::rt::ULong id) {
+  const klv::db::ReservationRow row =
+      klv::db::number_holder(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id));
+  if (row.reservation.number == 0) return false;
+  if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) return false;
+  return !ProgramEnded(row.station, row.pid);
+}
+
+}  // namespace
+
+bool HoldRunWaiver(klv::rt::ULong id) {
+  if (klv::db::hold_numbers(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id),
+                            static_cast<std::int64_t>(id)) != 0)
+    return false;
+  held_waivers().push_back(id);
+  return true;
+}
+
+void ReleaseRunWaivers() {
+  for (const klv::rt::ULong id : held_waivers())
+    (void)klv::db::release_numbers(kCurrentRunWaivers, COMPANYID.clipped(), static_cast<std::int64_t>(id),
+                                   static_cast<std::int64_t>(id));
+  held_waivers().clear();
+}
+
 void ClearCurrentRun() {
+  // This program's earlier run is over: its waivers go with the others.
+  ReleaseRunWaivers();
   std::vector<klv::rt::ULong> current;
-  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, 1)) current.push_back(w.RecordID);
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, klv::rt::Byte{1})) current.push_back(w.RecordID);
   for (const klv::rt::ULong id : current) {
+    if (HeldByAnotherRun(id)) continue;
     APLIEN.clear();
     APLW.RecordID = id;
     if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
@@ -118,12 +166,49 @@ void CopyPayerBlock() {
   m.CompanyPhone = SYS.Phone.clipped();
 }
 
+std::string LienSampleLock(klv::rt::ULong id) {
+  return "lien waiver sample " + std::to_string(id) + " of " + COMPANYID.clipped();
+}
+
+bool IsLienSample(const APLIEN_Record& w) {
+  return w.CheckNumber.clipped() == kLienSampleCheck && w.CurrentRun == 0 &&
+         klv::rt::Dec(w.Amount) == klv::rt::Dec::from_parts(9999999, 2);
+}
+
+void SettleEndedLienSamples() {
+  std::vector<klv::rt::ULong> ended;
+  bool running = false;
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCheck, std::string(kLienSampleCheck))) {
+    if (!IsLienSample(w)) continue;
+    if (klv::db::process_lock_held(LienSampleLock(w.RecordID))) running = true;
+    else ended.push_back(w.RecordID);
+  }
+  for (const klv::rt::ULong id : ended) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    if (APLIEN.get(APLIEN.KeyRecordID) == 0 && APLIEN.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APLien");
+  }
+  // A sample that runs may have parked them: its own end puts them back.
+  if (running) return;
+  std::vector<klv::rt::ULong> parked;
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, klv::rt::Byte{99})) parked.push_back(w.RecordID);
+  for (const klv::rt::ULong id : parked) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 99) continue;
+    APLW.Print = 1;
+    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+  }
+}
+
 long BuildLienPrintQueue(int run) {
   klv::ui::set_cursor(klv::ui::Cursor::Wait);
   // In one transaction when it can be had within 5 seconds; else the same writes without.
   // Left by an exception, the transaction rolls back.
   klv::db::Transaction transaction;
   (void)transaction.begin(5, {&APLIEN, &APLIENP});
+  SettleEndedLienSamples();
   CopyPayerBlock();
   const std::string user = USERID.clipped();
   // The user's queue goes as a whole.
@@ -134,30 +219,39 @@ long BuildLienPrintQueue(int run) {
     APLP.RowNumber = row;
     if (APLIENP.get(APLIENP.KeyRowNumber) == 0) (void)APLIENP.remove();
   }
-  // The waivers chosen are marked 99 first, then every marked row is settled: 99 becomes 1
-  // and is queued, anything else 0. Only rows already marked are read again.
+  // The waivers chosen, read from the tags, in the order of their ids.
+  std::vector<klv::rt::ULong> chosen;
   for (const TagRow& tag : TAGQUE) {
     APLIEN.clear();
     APLW.RecordID = static_cast<klv::rt::ULong>(tag.TAGID);
     if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
     if (run >= 0 && APLW.CurrentRun != run) continue;
-    APLW.Print = 99;
-    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    chosen.push_back(APLW.RecordID);
   }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  // The marks settled: 1 on the waivers chosen, 0 on every other waiver marked 1. A waiver
+  // a designed form's sample parked at 99 (at another station, or left by a sample whose
+  // program ended, settled above) is the sample's, not this queue's.
   std::vector<klv::rt::ULong> marked;
-  APLIEN.clear();
-  APLW.Print = 1;
-  if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
-    while (APLIEN.next() == 0) marked.push_back(APLW.RecordID);
-  long queued = 0;
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, klv::rt::Byte{1}))
+    if (!std::binary_search(chosen.begin(), chosen.end(), w.RecordID)) marked.push_back(w.RecordID);
   for (const klv::rt::ULong id : marked) {
     APLIEN.clear();
     APLW.RecordID = id;
-    if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
-    const bool chosen = APLW.Print == 99;
-    APLW.Print = chosen ? 1 : 0;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 1) continue;
+    APLW.Print = 0;
     if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
-    if (!chosen) continue;
+  }
+  long queued = 0;
+  for (const klv::rt::ULong id : chosen) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+    if (APLW.Print != 1) {
+      APLW.Print = 1;
+      if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    }
     APLIENP.clear();
     APLP.LienRecordID = id;
     APLP.UserID = user;

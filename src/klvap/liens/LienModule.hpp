@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "klvdata/files/APLIEN.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
 
@@ -56,17 +57,38 @@ int FormStyle(LienType type);
 std::string FormFile(LienType type);
 
 // Clears the current-run flag of every waiver (before a check run or an instant check
-// writes the waivers of its own run). A failed save is shown and the walk goes on.
+// writes the waivers of its own run), but for the waivers a run of another program that
+// still runs holds (HoldRunWaiver): that run's clerk is printing them. This program's own
+// are let go first. A failed save is shown and the walk goes on.
 void ClearCurrentRun();
+// Holds the waiver `id` for this program's run, from before it is written until the run's
+// clerk has done with its waivers (ReleaseRunWaivers); a program that ends holds it no
+// longer. False when the hold could not be written (the waiver is then only unheld).
+bool HoldRunWaiver(klv::rt::ULong id);
+void ReleaseRunWaivers();
 
 // Copies the payer block from the company settings (the first SYSTEMS row).
 void CopyPayerBlock();
 
+// The designed form's sample waiver: its check number, and whether a row is one (that
+// check number, of no run, for 99,999.99).
+inline constexpr const char* kLienSampleCheck = "999TEST";
+bool IsLienSample(const klvdata::APLIEN_Record& w);
+// The process lock a sample's program holds from the commit of its sample waiver (and the
+// waivers it parked at APLW:Print 99) until it has put them back: another station tells a
+// running sample from the leftovers of one whose program ended.
+std::string LienSampleLock(klv::rt::ULong id);
+// The leftovers of samples whose program ended (killed, or its station lost): their sample
+// waivers deleted and, when no sample runs at any station, the waivers parked at 99 marked
+// 1 again. Failures are shown and the walk goes on.
+void SettleEndedLienSamples();
+
 // Rebuilds the current user's print queue for the user-designed form: APLW:Print 1 for
 // exactly the waivers tagged in TAGQUE whose APLW:CurrentRun equals `run` (any run when
-// `run` is negative), 0 for every other waiver, and the user's APLIENP rows one per such
-// waiver. Other users' rows are left alone. In one transaction when it can be had within
-// 5 seconds. Answers the number of waivers queued.
+// `run` is negative), 0 for every other waiver marked 1, and the user's APLIENP rows one
+// per such waiver, in the order of their ids. Other users' rows are left alone, and so are
+// the waivers a running sample parked at 99 (SettleEndedLienSamples first). In one
+// transaction when it can be had within 5 seconds. Answers the number of waivers queued.
 long BuildLienPrintQueue(int run = -1);
 
 // A stored form path split at its last separator ("\" or "/"): the folder with its

@@ -41,6 +41,20 @@ struct Candidates {
   long signed_count = 0;
 };
 
+// "N waivers, M of them signed"
+std::string Told(const Candidates& c) {
+  const std::size_t n = c.ids.size();
+  return std::to_string(n) + (n == 1 ? " waiver, " : " waivers, ") + std::to_string(c.signed_count) +
+         (n == 1 ? " signed" : " of them signed");
+}
+
+// The refusal of a deletion whose waivers changed between the question and the delete.
+std::string ChangedMeanwhile(const Candidates& asked, const Candidates& now) {
+  return "The lien waivers to delete changed at another station since you were asked: you were asked to delete " +
+         Told(asked) + ", and there are now " + Told(now) +
+         ". Nothing was deleted.|Delete again to delete them as they are now.";
+}
+
 struct DeleteWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Delete Lien Waivers"};
   klv::rt::Byte DeleteTagged = 0, SelectDates = 0, SelectVendors = 0, SelectJobs = 0;
@@ -215,7 +229,15 @@ struct DeleteWindow : klv::abc::WindowManager {
       // One transaction when it can be had within 5 seconds; otherwise one delete at a time.
       klv::db::Transaction tx;
       (void)tx.begin(5, {&APLIEN});
+      // What the clerk was asked about is what is deleted: waivers signed, added or taken
+      // away at another station since the question (a check run moving its waivers to the
+      // earlier runs) leave everything as it is.
       const Candidates now = Find();
+      if (now.ids.size() != found.ids.size() || now.signed_count != found.signed_count) {
+        if (tx.owns()) tx.rollback();
+        klv::ui::message(ChangedMeanwhile(found, now), "Nothing Deleted", MessageIcon::Exclamation);
+        return;
+      }
       for (const klv::rt::ULong id : now.ids) {
         APLIEN.clear();
         APLW.RecordID = id;

@@ -116,6 +116,9 @@ struct LienWindow : BrowseWindow {
     names.bind("LienStatus", klv::rt::ref(LienStatusText));
     Layout();
     ReadLienSettings(true);
+    // What a designed form's sample whose program ended left goes before the lists show it
+    // (each write on its own: the window's opening waits for no other station's write).
+    SettleEndedLienSamples();
 
     // The waivers: tab 1 the latest run's, tab 2 earlier runs'.
     const char* only = "(~GlobalReportLimit OR APLW:RecordID=GlobalReportLimit )";

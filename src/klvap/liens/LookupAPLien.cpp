@@ -16,6 +16,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/abc/queue_list.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
@@ -23,6 +24,7 @@
 #include "platform/rt/queue.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 
@@ -55,6 +57,14 @@ constexpr const char* kFormat =
     "[40R(2)|M*~ID~L(1)@n_7@120L(2)|M*~Name~L(1)@s50@](160)|~Vendor~L(1)"
     "70L(2)|M*~Check #~L(1)@s20@50L(2)|M*~Date~L(1)@d01b@60R(2)|M*~Amount~L(1)@n-21.2@"
     "50L(2)|M*~Job ID~L(1)@s10@160L(2)|M*~Job Name~L(1)@s50@";
+
+// Whether a waiver is on file for check `check` (a card payment's "Card" never counts).
+bool HasWaiver(const std::string& check) {
+  if (check == "Card") return false;
+  APLIEN.clear();
+  APLW.CheckNumber = check;
+  return APLIEN.set(APLIEN.KeyCheck, APLIEN.KeyCheck) == 0 && APLIEN.next() == 0 && clip(APLW.CheckNumber) == check;
+}
 
 struct LookupWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Create a Lien Waiver from a Previous Payment"};
@@ -148,12 +158,7 @@ struct LookupWindow : klv::abc::WindowManager {
     if (view.open() != 0) return;
     while (view.next() == 0) {
       const std::string check = clip(APIP.CheckNo);
-      if (check != "Card") {
-        APLIEN.clear();
-        APLW.CheckNumber = check;
-        if (APLIEN.set(APLIEN.KeyCheck, APLIEN.KeyCheck) == 0 && APLIEN.next() == 0 && clip(APLW.CheckNumber) == check)
-          continue;
-      }
+      if (HasWaiver(check)) continue;
       const std::string job = clip(APIP.JobID);
       const klv::rt::ULong vendor = APV.VendorID;
       if (const long at = FindRow(check, APIP.PaidDate, vendor, job); at != 0) {
@@ -218,6 +223,29 @@ struct LookupWindow : klv::abc::WindowManager {
     const long row = w.control("?PaymentList").selected;
     if (row < 1 || row > Payments.records()) return;
     const PaymentRow r = std::as_const(Payments).at(row);
+    const std::string check = clip(r.CheckNo);
+    // The look for a waiver of the check is made again inside the insert's transaction,
+    // under the check's lock: one made at another station since the list was read is not
+    // made twice.
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APLIEN});
+    if (tx.owns() && klvmisc::HoldLienWaiverCheckLock(check) != 0) {
+      tx.rollback();
+      klv::ui::message("The lien waivers of check " + check +
+                           " are being written at another station.|No waiver was made: try again in a moment.",
+                       "Waiver Not Made", MessageIcon::Exclamation);
+      return;
+    }
+    if (HasWaiver(check)) {
+      tx.rollback();
+      klv::ui::message("A lien waiver for check " + check +
+                           " was made at another station since the list was read.|No second waiver was made.",
+                       "Waiver Not Made", MessageIcon::Exclamation);
+      Payments.get(row);
+      Payments.del();
+      if (w.is_open()) w.display();
+      return;
+    }
     APLIEN.clear();
     if (klv::abc::access(APLIEN).PrimeRecord() != Level::Benign) return;
     APLW.VendorID = r.VendorID;
@@ -229,7 +257,8 @@ struct LookupWindow : klv::abc::WindowManager {
     APLW.CostCode = r.CostCode;
     APLW.CurrentRun = 0;
     APLW.CoPayee = r.CoPayee;
-    (void)klv::abc::access(APLIEN).Insert();  // its errors are told by the file manager
+    // Its errors are told by the file manager.
+    if (klv::abc::access(APLIEN).Insert() != Level::Benign || tx.commit() != 0) return;
     Response = RequestCompleted;
     w.post(Event::CloseWindow);
   }

@@ -30,6 +30,8 @@
 #include "platform/abc/file_scope.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/process_lock.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/dictionary.hpp"
@@ -182,7 +184,9 @@ void bind_fields() {
 }
 
 // The sample mode: the waivers marked for printing parked at 99 and one invented waiver
-// marked 1. Only what it changed is put back.
+// marked 1, both in one transaction under the sample's process lock, so that another
+// station tells them from the leftovers of a sample whose program ended. Only what it
+// changed is put back.
 struct SampleMode {
   std::vector<klv::rt::ULong> parked;
   klv::rt::ULong sample_id = 0;
@@ -197,18 +201,9 @@ struct SampleMode {
                                       {&JCHEADER, "JCHeader"}})
       if (files.OpenRelated(*file) != klv::abc::Level::Benign) klv::ui::message(klv::db::error() + " Accessing " + label);
     CopyPayerBlock();
-    std::vector<klv::rt::ULong> marked;
-    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, 1)) marked.push_back(w.RecordID);
-    for (const klv::rt::ULong id : marked) {
-      APLIEN.clear();
-      APLW.RecordID = id;
-      if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 1) continue;
-      APLW.Print = 99;
-      if (APLIEN.put() != 0)
-        klv::ui::message(klv::db::error() + " Saving APLien");
-      else
-        parked.push_back(id);
-    }
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APLIEN});
+    SettleEndedLienSamples();
     klv::rt::ULong vendor = 0;
     APVENDOR.clear();
     if (APVENDOR.set() == 0)
@@ -221,9 +216,10 @@ struct SampleMode {
     JCHEADER.clear();
     JCH.JobID = "ZZZZZZZZZZ";
     if (JCHEADER.set(JCHEADER.KeyJobID, JCHEADER.KeyJobID) == 0 && JCHEADER.previous() == 0) job = JCH.JobID.clipped();
+    // The sample first: its lock names its id, and is held before anything is parked.
     APLIEN.clear();
     APLW.VendorID = vendor;
-    APLW.CheckNumber = "999TEST";
+    APLW.CheckNumber = kLienSampleCheck;
     APLW.Amount = "99999.99";
     APLW.CheckDate = klv::rt::today();
     APLW.CutoffDate = klv::rt::today();
@@ -235,11 +231,34 @@ struct SampleMode {
     } else {
       added = true;
       sample_id = APLW.RecordID;
+      (void)klv::db::take_process_lock(LienSampleLock(sample_id), "");
+    }
+    std::vector<klv::rt::ULong> marked;
+    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, klv::rt::Byte{1}))
+      if (!added || w.RecordID != sample_id) marked.push_back(w.RecordID);
+    for (const klv::rt::ULong id : marked) {
+      APLIEN.clear();
+      APLW.RecordID = id;
+      if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 1) continue;
+      APLW.Print = 99;
+      if (APLIEN.put() != 0)
+        klv::ui::message(klv::db::error() + " Saving APLien");
+      else
+        parked.push_back(id);
+    }
+    if (tx.owns() && tx.commit() != 0) {
+      // Nothing of it was written.
+      klv::ui::message(klv::db::error() + " Saving APLien");
+      if (added) klv::db::release_process_lock(LienSampleLock(sample_id));
+      parked.clear();
+      added = false;
     }
   }
 
   void end() {
     DECIMALVARIABLE = "0";
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APLIEN});
     if (added) {
       APLIEN.clear();
       APLW.RecordID = sample_id;
@@ -253,6 +272,9 @@ struct SampleMode {
       APLW.Print = 1;
       if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
     }
+    if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    // What a failed commit left is settled as an ended sample's once the lock is gone.
+    if (added) klv::db::release_process_lock(LienSampleLock(sample_id));
     files.Close();
   }
 };

@@ -294,6 +294,10 @@ std::string CheckNumberHolder(const std::string& number, const std::string& acco
   return "a check run printing at " + row.station;
 }
 
+bool ProgramEnded(const std::string& station, std::int64_t pid) {
+  return holder_ended(klv::db::ProcessLockHolder{.station = station, .pid = pid, .owner = {}, .since = 0});
+}
+
 int HoldRunCheckNumbers(const std::string& account, long long first, long long last) {
   HeldRunNumbers& held = held_run_numbers();
   if (held.account != account) ReleaseRunCheckNumbers();

@@ -5,6 +5,7 @@
 // of invoice entry holds it from the test of its number to the next number remembered. A
 // process lock (platform/db/process_lock.hpp): another station's holder is named to the
 // clerk, and a holder that ended, however, holds it no longer.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ klv::rt::Dec FirstUnusedCheckNumber(const klv::rt::Dec& from, const std::string&
 // does not count. The test of a hand check's number, typed, saved and posted.
 std::string CheckNumberHolder(const std::string& number, const std::string& account,
                               klv::rt::ULong own_invoice = 0);
+
+// Whether the program of `station` and `pid` has ended: a process of this station that no
+// longer runs, or one whose signed-in row says it has ended (as a run's numbers are told).
+bool ProgramEnded(const std::string& station, std::int64_t pid);
 
 // A check run's numbers, published from the run's start to its end: one reservation of
 // the account and number each, outside the run's transaction, so that a hand check typed

@@ -43,4 +43,6 @@ int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_s
 
 int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
+int HoldLienWaiverCheckLock(const std::string& check) { return hold("lien waivers of check " + check); }
+
 }  // namespace klvmisc

@@ -9,6 +9,8 @@
 //
 // Order: a writer that takes several takes the numbers' lock before a batch's, the
 // batches' locks in ascending batch order, and a batch's before an order's.
+#include <string>
+
 namespace klvmisc {
 
 // The invoice numbers of the company's vendors: taken by a writer that adds invoices
@@ -31,5 +33,9 @@ int HoldPurchaseOrderLock(long poid);
 // The purchase order numbers: taken by a writer that adds orders under numbers it checked
 // are free.
 int HoldOrderNumbersLock();
+
+// The lien waivers of one check: taken by a writer that adds a waiver for a check after
+// checking that the check has none.
+int HoldLienWaiverCheckLock(const std::string& check);
 
 }  // namespace klvmisc

@@ -11,6 +11,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "liens_fixture.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/designer_window.hpp"
 #include "platform/report/dictionary.hpp"
@@ -160,8 +161,10 @@ TEST_F(LienFormTest, SampleModePutsBackOnlyWhatItParkedAndDeletesItsSample) {
   APLW.Print = 1;
   ASSERT_EQ(APLIEN.put(), 0);
   ASSERT_TRUE(read(other));
-  APLW.Print = 99;  // parked by someone else: left as it is
+  APLW.Print = 99;  // parked by another sample that runs: left as it is
   ASSERT_EQ(APLIEN.put(), 0);
+  const auto running = waiver({.vendor = 1, .check = "999TEST", .amount = "99999.99", .run = 0});
+  ASSERT_EQ(klv::db::take_process_lock(klvap::LienSampleLock(running), ""), 0);
   const auto before = APLIEN.records();
   DECIMALVARIABLE = "777.77";
   BoxDriver ui;
@@ -174,6 +177,8 @@ TEST_F(LienFormTest, SampleModePutsBackOnlyWhatItParkedAndDeletesItsSample) {
   EXPECT_EQ(APLW.Print, 1);
   ASSERT_TRUE(read(other));
   EXPECT_EQ(APLW.Print, 99);
+  EXPECT_TRUE(read(running));
+  klv::db::release_process_lock(klvap::LienSampleLock(running));
 }
 
 TEST_F(LienFormTest, TheMenuOpensTheDesignerOnTheChosenTypesFormAndNamesAMissingOne) {

@@ -25,6 +25,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/checks/run/SwapPaperWindow.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCHIST.hpp"
@@ -718,18 +719,9 @@ bool CreateLienWaivers(bool preview) {
     const PayRow& p = PayQueue.at(i);
     entries.push_back({p.PayVendorID, clip(p.PayJobID.view()), clip(p.PayCheckNo.view()), p.PayEFT, p.PayCutoffDate});
   }
-  // 1. The waivers of the previous run are no longer the current run's.
-  {
-    std::vector<klv::rt::ULong> current;
-    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, 1)) current.push_back(w.RecordID);
-    for (const auto id : current) {
-      APLIEN.clear();
-      APLW.RecordID = id;
-      if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
-      APLW.CurrentRun = 0;
-      if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
-    }
-  }
+  // 1. The waivers of the previous run are no longer the current run's (but for those a
+  // run at another station is printing).
+  ClearCurrentRun();
   bool any = false;
   for (const WaiverEntry& e : entries) {
     if (e.job.empty()) continue;
@@ -772,6 +764,9 @@ bool CreateLienWaivers(bool preview) {
         klv::ui::message(klv::db::error() + " Autoincrementing APLien");
         continue;
       }
+      // Held for this run from before it is written: no other station's run clears it
+      // while this run's clerk prints it.
+      (void)HoldRunWaiver(APLW.RecordID);
       APLW.VendorID = static_cast<decltype(APLW.VendorID)>(e.vendor);
       APLW.CheckNumber = payment_no;
       APLW.Amount = amount;
@@ -802,6 +797,7 @@ void AfterPosting() {
       klv::ui::message("Do you wish to print lien waivers at this time?", "Print Lien Waivers", MessageIcon::Question,
                        "&Yes|&No") == 1)
     OpenLinked("LimitLienWaivers", "The lien waiver window");
+  ReleaseRunWaivers();
 }
 
 // After a preview run the user's activity is cleared at once; the window, which stays

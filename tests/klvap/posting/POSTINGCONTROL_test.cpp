@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <regex>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -22,11 +23,14 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/POSTLOG.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
 #include "posting_fixture.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "support/server_cut.hpp"
 
 namespace {
@@ -743,6 +747,108 @@ TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
       EXPECT_EQ(Snapshot(), before);
     }
   }
+}
+
+// ---------------------------------------------------------------- the window of a long posting
+
+// A script driver that keeps what the window `title` showed each time it was displayed: its
+// words and its bar (-1 while the bar is hidden).
+class WatchingDriver : public klv::ui::ScriptDriver {
+ public:
+  explicit WatchingDriver(std::string title) : title_(std::move(title)) {}
+  struct Shown {
+    std::string words;
+    long bar;
+  };
+  std::vector<Shown> shown;
+  void refresh(klv::ui::Window& w, klv::ui::Control* c) override {
+    ScriptDriver::refresh(w, c);
+    if (w.title != title_) return;
+    const klv::ui::Control& bar = w.control("?Progress");
+    shown.push_back({w.control("?Doing").text, bar.hidden ? -1 : bar.progress});
+  }
+
+ private:
+  std::string title_;
+};
+
+// The window's quiet seconds and its pace as a person has them, whatever a test set.
+struct PersonsTiming {
+  ~PersonsTiming() { klvmisc::LongWork::set_timing(2, 0.25); }
+};
+
+// Past its quiet start a posting says which invoice it is at, of how many, at every step
+// here (the window's pace made that of the posting), and the window closes before the
+// posting's word; a posting done within its quiet start shows nothing.
+TEST_F(PostInvoicesTest, ALongPostingSaysWhichInvoiceItIsAtAndClosesBeforeItsWord) {
+  constexpr int kInvoices = 120;
+  PersonsTiming persons;
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick);
+    TearDown();
+    SetUp();
+    AddBatch(1);
+    for (int id = 1; id <= kInvoices; ++id)
+      AddInvoice(1, {.id = static_cast<klv::rt::ULong>(id), .vendor = id % 2 ? 100u : 300u,
+                     .lines = {{.amount = 1000 + id}}});
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 1);
+    klvmisc::LongWork::set_timing(quick ? 60 : 0, 0);
+    WatchingDriver s("Posting");
+    s.answer("&Post", "Post 1 invoice batch (1)?");
+    s.answer("&OK", "Posted invoice batch 1:");
+    EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+    s.verify_done();
+    EXPECT_EQ(APINV.records(), kInvoices);
+    EXPECT_EQ(APINVB.records(), 0);
+    ExpectBooksAgree();
+    const std::string seen = s.transcript_text();
+    if (quick) {
+      EXPECT_TRUE(s.shown.empty());
+      EXPECT_EQ(seen.find("open \"Posting\""), std::string::npos) << seen;
+      continue;
+    }
+    // Every invoice in turn, its share of the batch on the bar, then the saving.
+    ASSERT_EQ(s.shown.size(), static_cast<std::size_t>(kInvoices) + 1) << seen;
+    for (int n = 1; n <= kInvoices; ++n) {
+      EXPECT_EQ(s.shown[n - 1].words, "Posting invoice " + std::to_string(n) + " of " + std::to_string(kInvoices));
+      EXPECT_EQ(s.shown[n - 1].bar, n * 100 / kInvoices);
+    }
+    EXPECT_EQ(s.shown.back().words, "Saving the posting");
+    const auto opened = seen.find("open \"Posting\""), closed = seen.find("close \"Posting\"");
+    ASSERT_NE(closed, std::string::npos) << seen;
+    EXPECT_LT(opened, closed) << seen;
+    EXPECT_LT(closed, seen.find("Posted invoice batch 1:")) << seen;
+  }
+}
+
+// The backup before a posting says how much of the company it has copied (a copy inside the
+// server, how long it has been at it), and its window closes when the copy is made.
+TEST_F(PostInvoicesTest, TheBackupBeforeAPostingSaysHowFarItHasCome) {
+  PersonsTiming persons;
+  AddBatch(1);
+  AddInvoice(1, {.id = 75, .lines = {{.amount = 4200}}});
+  klvmisc::LongWork::set_timing(0, 0);
+  WatchingDriver s("Backup Data Files");
+  EXPECT_EQ(klvmisc::PREPOSTBACKUP(), 0);
+  s.verify_done();
+  ASSERT_FALSE(s.shown.empty()) << s.transcript_text();
+  const bool server = klv::db::is_server_path(klv::db::Database::path());
+  const std::regex file_copy(R"(Copied \d+\.\d MB of \d+\.\d MB of the company's data)");
+  const std::regex server_copy(
+      R"(Copying the company's data on the database server: \d+ seconds so far|Copied \d+\.\d MB of the company's data)");
+  long bar = 0;
+  for (const auto& shown : s.shown) {
+    EXPECT_TRUE(std::regex_match(shown.words, server ? server_copy : file_copy)) << shown.words;
+    if (!server) {
+      EXPECT_GE(shown.bar, bar) << shown.words;
+      bar = shown.bar;
+    }
+  }
+  const std::string seen = s.transcript_text();
+  EXPECT_NE(seen.find("close \"Backup Data Files\""), std::string::npos) << seen;
+  EXPECT_FALSE(klv::db::backup_generations(root / "co" / "backups", "company").empty() &&
+               klv::db::server_backups("company").empty());
 }
 
 // ---------------------------------------------------------------- a damaged company file

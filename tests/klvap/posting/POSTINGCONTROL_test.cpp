@@ -751,32 +751,6 @@ TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
 
 // ---------------------------------------------------------------- the window of a long posting
 
-// A script driver that keeps what the window `title` showed each time it was displayed: its
-// words and its bar (-1 while the bar is hidden).
-class WatchingDriver : public klv::ui::ScriptDriver {
- public:
-  explicit WatchingDriver(std::string title) : title_(std::move(title)) {}
-  struct Shown {
-    std::string words;
-    long bar;
-  };
-  std::vector<Shown> shown;
-  void refresh(klv::ui::Window& w, klv::ui::Control* c) override {
-    ScriptDriver::refresh(w, c);
-    if (w.title != title_) return;
-    const klv::ui::Control& bar = w.control("?Progress");
-    shown.push_back({w.control("?Doing").text, bar.hidden ? -1 : bar.progress});
-  }
-
- private:
-  std::string title_;
-};
-
-// The window's quiet seconds and its pace as a person has them, whatever a test set.
-struct PersonsTiming {
-  ~PersonsTiming() { klvmisc::LongWork::set_timing(2, 0.25); }
-};
-
 // Past its quiet start a posting says which invoice it is at, of how many, at every step
 // here (the window's pace made that of the posting), and the window closes before the
 // posting's word; a posting done within its quiet start shows nothing.

@@ -807,22 +807,24 @@ TEST_F(PostInvoicesTest, TheBackupBeforeAPostingSaysHowFarItHasCome) {
   EXPECT_EQ(klvmisc::PREPOSTBACKUP(), 0);
   s.verify_done();
   ASSERT_FALSE(s.shown.empty()) << s.transcript_text();
+  // A company file's copy against the file's size; a server's copy kept inside its database
+  // by the time taken; one the server copies into a file (a user who may make no schemas)
+  // by its size alone.
   const bool server = klv::db::is_server_path(klv::db::Database::path());
-  const std::regex file_copy(R"(Copied \d+\.\d MB of \d+\.\d MB of the company's data)");
-  const std::regex server_copy(
-      R"(Copying the company's data on the database server: \d+ seconds so far|Copied \d+\.\d MB of the company's data)");
+  const bool inside = !klv::db::server_backups("company").empty();
+  const bool as_file = !klv::db::backup_generations(root / "co" / "backups", "company").empty();
+  ASSERT_NE(inside, as_file) << "one generation, inside the server or as a file";
+  const std::regex words(!server  ? R"(Copied \d+\.\d MB of \d+\.\d MB of the company's data)"
+                         : inside ? R"(Copying the company's data on the database server: \d+ seconds so far)"
+                                  : R"(Copied \d+\.\d MB of the company's data)");
   long bar = 0;
   for (const auto& shown : s.shown) {
-    EXPECT_TRUE(std::regex_match(shown.words, server ? server_copy : file_copy)) << shown.words;
-    if (!server) {
-      EXPECT_GE(shown.bar, bar) << shown.words;
-      bar = shown.bar;
-    }
+    EXPECT_TRUE(std::regex_match(shown.words, words)) << shown.words;
+    EXPECT_GE(shown.bar, server ? -1 : bar) << shown.words;
+    if (!server) bar = shown.bar;
   }
   const std::string seen = s.transcript_text();
   EXPECT_NE(seen.find("close \"Backup Data Files\""), std::string::npos) << seen;
-  EXPECT_FALSE(klv::db::backup_generations(root / "co" / "backups", "company").empty() &&
-               klv::db::server_backups("company").empty());
 }
 
 // ---------------------------------------------------------------- a damaged company file

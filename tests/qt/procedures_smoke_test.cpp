@@ -16,6 +16,7 @@
 #include "layout_check.hpp"
 #include "platform/db/database.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "library_windows.hpp"
 #include "qt_helpers.hpp"
 #include "support/code_names.hpp"
@@ -176,6 +177,38 @@ TEST(PostingStationWait, TheWindowSaysWhatItWaitsForAndClosesWhenTheStationLetsG
   EXPECT_NE(words.find("Waiting for another station's import into batch 27."), std::string::npos) << words;
   EXPECT_NE(words.find("The posting goes on by itself when that station has finished."), std::string::npos) << words;
   EXPECT_EQ(rc, 0);
+}
+
+// The window of a long posting (kept as posting_progress.png): the invoice it is at, of how
+// many, and the bar, laid out within the window.
+TEST(PostingProgress, TheWindowSaysWhichInvoiceThePostingIsAt) {
+  DemoDesk desk(2, 2);
+  ASSERT_TRUE(desk.signed_in());
+  std::atomic<bool> looked{false};
+  std::string title;
+  std::vector<std::string> faults;
+  const WindowProcedure p{"LongWork", 0, [&] {
+                            klvmisc::LongWork::set_timing(0, 0);
+                            {
+                              klvmisc::LongWork work("Posting");
+                              work.at(1200, 5014, [] { return std::string("Posting invoice 1,200 of 5,014"); });
+                              while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            }
+                            klvmisc::LongWork::set_timing(2, 0.25);
+                          }};
+  const Opening o = open_window_procedure(p, false, [&](WindowView& view) {
+    pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+    pump(50);
+    view.grab().save(screenshot_path(QString("posting_progress%1.png").arg(screen_suffix())));
+    title = view.windowTitle().toStdString();
+    faults = layout_faults(view);
+    looked = true;
+  });
+  EXPECT_TRUE(o.shown);
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(title, "Posting");
+  for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -231,11 +231,32 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
   sync_file(temp);
 }
 
+// Whom backup_generation() tells how far its copy has come, while it runs on this thread.
+thread_local const std::function<void(const BackupProgress&)>* t_told = nullptr;
+
+// The bytes of the company database file, which a copy of it takes about as many of; 0 on
+// a server.
+std::int64_t database_file_bytes() {
+  if (connection().dialect().backup_into.empty()) return 0;
+  std::error_code ec;
+  const auto n = fs::file_size(Database::path(), ec);
+  return ec ? 0 : static_cast<std::int64_t>(n);
+}
+
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the
 // committed data, whatever transaction the calling thread has open.
 template <class Copy>
 Outcome copy_into(const fs::path& temp, Copy copy) {
   Outcome out;
+  std::function<void()> meanwhile;
+  if (t_told) {
+    // The copy's file as it grows, against the company's.
+    meanwhile = [told = t_told, &temp, of = database_file_bytes()] {
+      std::error_code ec;
+      const auto n = fs::file_size(temp, ec);
+      (*told)({ec ? 0 : static_cast<std::int64_t>(n), of, false});
+    };
+  }
   // A silent server's question goes to the calling thread, whose person started the copy.
   run_beside([&] {
     try {
@@ -247,7 +268,7 @@ Outcome copy_into(const fs::path& temp, Copy copy) {
       out = {DriverError, 0, e.what()};
     }
     release_thread();
-  });
+  }, meanwhile);
   return out;
 }
 
@@ -660,7 +681,11 @@ int generation_inside(const std::vector<std::string>& tables, std::string_view s
       out = {DriverError, 0, e.what()};
     }
   };
-  if (!mine->in_transaction()) {
+  // A caller to be told how far the copy has come waits beside it: the copy grows inside
+  // the server, out of sight, so it is told that alone.
+  std::function<void()> meanwhile;
+  if (t_told) meanwhile = [told = t_told] { (*told)({0, 0, true}); };
+  if (!mine->in_transaction() && !meanwhile) {
     run(*mine);
   } else {
     run_beside([&] {
@@ -670,7 +695,7 @@ int generation_inside(const std::vector<std::string>& tables, std::string_view s
         out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
       }
       release_thread();
-    });
+    }, meanwhile);
   }
   if (refused) return -1;
   if (out.code != 0) {
@@ -799,7 +824,13 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
   c.exec("REVOKE ALL ON FUNCTION " + signature + " FROM PUBLIC");
 }
 
-int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
+int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made,
+                      const std::function<void(const BackupProgress&)>& told) {
+  struct Telling {
+    const std::function<void(const BackupProgress&)>* before = t_told;
+    explicit Telling(const std::function<void(const BackupProgress&)>& told) { t_told = told ? &told : nullptr; }
+    ~Telling() { t_told = before; }
+  } telling(told);
   if (int rc = generation_inside({}, stem, keep, made); rc >= 0) return rc;
   return generation_with(folder, stem, keep, made, copy_database);
 }

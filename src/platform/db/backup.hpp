@@ -4,6 +4,7 @@
 // half in it), and dated generations of such copies in a folder.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,8 +31,16 @@ std::vector<std::filesystem::path> backup_generations(const std::filesystem::pat
 // On a database server that lets the company's user make schemas, this generation and those
 // below are kept inside the company database instead (server_backups()): `folder` is not
 // used and `made` holds the backup's name.
+// `told`, when given, is called on the calling thread about ten times a second while the
+// copy is made, with how far it has come (for a person waiting for it).
+struct BackupProgress {
+  std::int64_t bytes = 0;  // of the copy written so far
+  std::int64_t of = 0;     // about what the whole copy takes; 0 when not known
+  bool inside = false;     // a copy inside the server's database, which grows out of sight
+};
 int backup_generation(const std::filesystem::path& folder, std::string_view stem, int keep,
-                      std::filesystem::path* made = nullptr);
+                      std::filesystem::path* made = nullptr,
+                      const std::function<void(const BackupProgress&)>& told = {});
 
 // The backups of every stem in `folder` (<stem>-YYYYMMDD-HHMMSS-mmm.db), oldest first
 // (by the date and time in their names).

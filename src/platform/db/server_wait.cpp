@@ -128,7 +128,7 @@ void SilenceRelay::serve_until_done() {
   serve_until([] { return false; });
 }
 
-void run_beside(const std::function<void()>& work) {
+void run_beside(const std::function<void()>& work, const std::function<void()>& meanwhile) {
   SilenceRelay relay;
   std::exception_ptr failed;
   std::thread worker([&] {
@@ -140,7 +140,15 @@ void run_beside(const std::function<void()>& work) {
     }
     relay.done();
   });
-  relay.serve_until_done();
+  if (meanwhile) {
+    meanwhile();  // as the work starts, then while it runs
+    relay.serve_until([&] {
+      meanwhile();
+      return false;
+    });
+  } else {
+    relay.serve_until_done();
+  }
   worker.join();
   if (failed) std::rethrow_exception(failed);
 }

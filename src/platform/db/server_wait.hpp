@@ -53,8 +53,9 @@ std::string server_wait_words(const std::string& server, int seconds, ServerWait
 ServerSilence ask_about_server_silence(const std::string& server, int seconds, ServerWait why = ServerWait::Silent);
 
 // Runs `work` on a thread of its own and waits for it; a question the work asks meanwhile
-// is asked on the calling thread.
-void run_beside(const std::function<void()>& work);
+// is asked on the calling thread. `meanwhile`, when given, is called on the calling thread
+// about ten times a second while the work runs (to tell a person how far it has come).
+void run_beside(const std::function<void()>& work, const std::function<void()>& meanwhile = {});
 
 // The hand-over of one working thread's questions, for a thread that is started now and
 // waited for later (BackupBeside): the worker calls `adopt()` first and `done()` last; the

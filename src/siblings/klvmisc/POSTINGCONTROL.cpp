@@ -16,6 +16,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc {
@@ -146,9 +147,12 @@ void Control(bool asked, bool agreed) {
     // Every write of the posting belongs to the caller's transaction, whatever files it
     // was opened over: a rollback undoes all of them.
     if (callers && klv::db::enlist_all() != 0) throw posting::Refused(klv::db::error() + " Starting the posting");
+    // Past its first seconds the posting says how far it has come, until it is committed.
+    LongWork work("Posting");
     posting::Journal journal;
     posting::ForgetJobCosts();
     const std::string text = RunKind(type, journal);
+    work.at(1, 1, [] { return std::string("Saving the posting"); });
     posting::WriteJobCosts();
     journal.finish();
     journal_number = journal.number();

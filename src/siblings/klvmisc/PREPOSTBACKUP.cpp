@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/driver.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 
 namespace klvmisc {
 
@@ -31,6 +32,21 @@ std::string damaged_message(const std::filesystem::path& folder, const std::stri
     return text + "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
   return text + "Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
          kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again.";
+}
+
+// How far the backup has come, in the words of its window: "Copied 120 MB of 994 MB of the
+// company's data"; a copy inside the server tells only how long it has been at it.
+std::string BackupWords(const klv::db::BackupProgress& p, std::chrono::steady_clock::duration taken) {
+  if (p.inside)
+    return "Copying the company's data on the database server: " +
+           CountText(std::chrono::duration_cast<std::chrono::seconds>(taken).count()) + " seconds so far";
+  constexpr std::int64_t MB = 1024 * 1024;
+  const auto mb = [](std::int64_t bytes) {
+    // Tenths below 10 MB, so that a small company's copy is seen to go on.
+    return bytes < 10 * MB ? std::to_string(bytes / MB) + "." + std::to_string(bytes % MB * 10 / MB) + " MB"
+                           : CountText(bytes / MB) + " MB";
+  };
+  return "Copied " + mb(p.bytes) + (p.of >= p.bytes ? " of " + mb(p.of) : std::string()) + " of the company's data";
 }
 
 // Set by a check that found the company sound, taken by the posting that follows it.
@@ -144,7 +160,15 @@ int PREPOSTBACKUP() {
   } else if (const int damaged = PrePostCheck(); damaged != 0) {
     return damaged;
   } else {
-    rc = klv::db::backup_generation(folder / "backups", "company", klvdata::backup_generations_setting(folder));
+    // Past its first seconds the copy says how far it has come (a large company's takes
+    // minutes on a busy machine).
+    LongWork work("Backup Data Files");
+    const auto started = std::chrono::steady_clock::now();
+    const std::function<void(const klv::db::BackupProgress&)> told = [&](const klv::db::BackupProgress& p) {
+      work.at(p.bytes, p.of, [&] { return BackupWords(p, std::chrono::steady_clock::now() - started); });
+    };
+    rc = klv::db::backup_generation(folder / "backups", "company", klvdata::backup_generations_setting(folder),
+                                    nullptr, klv::ui::installed_driver() ? told : nullptr);
   }
   if (rc == 0) return 0;
   // Damage the copy met (arisen since the check): told as the check tells it, with the

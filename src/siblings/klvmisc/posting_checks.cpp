@@ -22,6 +22,7 @@
 #include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -178,8 +179,14 @@ std::string PostCheckRun(Journal& journal) {
   }
 
   int count = 0;
+  LongWork* const work = CurrentLongWork();
+  const auto all = static_cast<std::int64_t>(payments.size());
   for (std::size_t k = 0; k < payments.size(); ++k) {
     const APINVPMT_Record& p = payments[k];
+    if (work) {
+      const auto at = static_cast<std::int64_t>(k) + 1;
+      work->at(at, all, [&] { return "Posting payment " + CountText(at) + " of " + CountText(all); });
+    }
     APINV.clear();
     API.InvoiceID = p.InvoiceID;
     if (APINV.get(APINV.KeyInvoiceID) != 0) {

@@ -40,6 +40,7 @@
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 
@@ -1156,6 +1157,13 @@ std::string PostInvoiceBatches(Journal& journal) {
   batches.erase(std::unique(batches.begin(), batches.end()), batches.end());
   int invoices = 0;
   std::string names;
+  // Told in the posting's window, once the posting has gone on for a while.
+  LongWork* const work = CurrentLongWork();
+  const std::int64_t shown = static_cast<std::int64_t>(ShownCount());
+  std::int64_t posted = 0;
+  const auto posting_words = [&] {
+    return "Posting invoice " + CountText(posted) + (shown > 0 ? " of " + CountText(shown) : std::string());
+  };
   for (const long batch : batches) {
     // An import into the batch at another station writes under the same lock: the batch is
     // read once that import is committed, with all it wrote, or the posting is refused.
@@ -1178,8 +1186,11 @@ std::string PostInvoiceBatches(Journal& journal) {
     }
     ReadAsShown(read, dates);
     VendorBalances vendors;
-    for (const Unposted& u : loaded.invoices)
+    for (const Unposted& u : loaded.invoices) {
+      ++posted;
+      if (work) work->at(posted, shown, posting_words);
       PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids, vendors);
+    }
     vendors.write();
     // The batch's posted rows reach the server before anything reads past them.
     if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");

@@ -58,6 +58,9 @@ void ExpectAsShown(std::optional<std::vector<Figures>> shown);
 // (`dates`: its invoices' dates). A batch whose figures differ from the question's refuses
 // the posting in a sentence; otherwise its figures are noted for the completion box.
 void ReadAsShown(const Figures& read, const std::vector<klv::rt::Long>& dates);
+// How many the question showed (the invoices of all its batches, or the voids); 0 for a
+// posting nobody was asked about.
+std::size_t ShownCount();
 // The voids as read inside the posting's transaction, refused in a sentence when they
 // differ from the question's.
 void VoidsAsShown(const Figures& read, bool checks);

@@ -233,6 +233,13 @@ void ExpectAsShown(std::optional<std::vector<Figures>> shown) {
   t_written_periods.clear();
 }
 
+std::size_t ShownCount() {
+  std::size_t n = 0;
+  if (t_shown)
+    for (const Figures& f : *t_shown) n += f.count;
+  return n;
+}
+
 void ReadAsShown(const Figures& read, const std::vector<klv::rt::Long>& dates) {
   if (t_shown) {
     Figures shown{read.batch, 0, 0, {}};

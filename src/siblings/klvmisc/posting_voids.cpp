@@ -16,6 +16,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 
@@ -427,7 +428,12 @@ std::string PostInvoiceVoids(Journal& journal) {
   }
   VoidsAsShown(read, false);
   ReversalPeriods periods;
+  LongWork* const work = CurrentLongWork();
+  const auto all = static_cast<std::int64_t>(invoices.size());
+  std::int64_t at = 0;
   for (const klv::rt::Long id : invoices) {
+    ++at;
+    if (work) work->at(at, all, [&] { return "Voiding invoice " + CountText(at) + " of " + CountText(all); });
     APINV.clear();
     API.InvoiceID = id;
     if (APINV.get(APINV.KeyInvoiceID) != 0) throw Refused("Invoice id " + std::to_string(id) + " is not on file. Nothing was posted.");
@@ -457,7 +463,12 @@ std::string PostCheckVoids(Journal& journal) {
   if (voids.empty()) throw Refused("There are no check voids to post. Nothing was posted.");
   ReversalPeriods periods;
   const klv::rt::Long date = klv::rt::today();
+  LongWork* const work = CurrentLongWork();
+  const auto all = static_cast<std::int64_t>(voids.size());
+  std::int64_t at = 0;
   for (const APVOID_Record& v : voids) {
+    ++at;
+    if (work) work->at(at, all, [&] { return "Voiding check " + CountText(at) + " of " + CountText(all); });
     const std::string method = klv::rt::upper(v.VoidMethod.clipped());
     const std::string named = "Check " + v.CheckNumber.clipped() + " of vendor " + std::to_string(v.VendorID);
     if (method != "V" && method != "R" && method != "B") throw Refused(named + " has no void method. Nothing was posted.");

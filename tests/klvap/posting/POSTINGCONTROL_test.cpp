@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <regex>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -22,11 +23,14 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/POSTLOG.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
 #include "posting_fixture.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "support/server_cut.hpp"
 
 namespace {
@@ -743,6 +747,84 @@ TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
       EXPECT_EQ(Snapshot(), before);
     }
   }
+}
+
+// ---------------------------------------------------------------- the window of a long posting
+
+// Past its quiet start a posting says which invoice it is at, of how many, at every step
+// here (the window's pace made that of the posting), and the window closes before the
+// posting's word; a posting done within its quiet start shows nothing.
+TEST_F(PostInvoicesTest, ALongPostingSaysWhichInvoiceItIsAtAndClosesBeforeItsWord) {
+  constexpr int kInvoices = 120;
+  PersonsTiming persons;
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick);
+    TearDown();
+    SetUp();
+    AddBatch(1);
+    for (int id = 1; id <= kInvoices; ++id)
+      AddInvoice(1, {.id = static_cast<klv::rt::ULong>(id), .vendor = id % 2 ? 100u : 300u,
+                     .lines = {{.amount = 1000 + id}}});
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 1);
+    klvmisc::LongWork::set_timing(quick ? 60 : 0, 0);
+    WatchingDriver s("Posting");
+    s.answer("&Post", "Post 1 invoice batch (1)?");
+    s.answer("&OK", "Posted invoice batch 1:");
+    EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+    s.verify_done();
+    EXPECT_EQ(APINV.records(), kInvoices);
+    EXPECT_EQ(APINVB.records(), 0);
+    ExpectBooksAgree();
+    const std::string seen = s.transcript_text();
+    if (quick) {
+      EXPECT_TRUE(s.shown.empty());
+      EXPECT_EQ(seen.find("open \"Posting\""), std::string::npos) << seen;
+      continue;
+    }
+    // Every invoice in turn, its share of the batch on the bar, then the saving.
+    ASSERT_EQ(s.shown.size(), static_cast<std::size_t>(kInvoices) + 1) << seen;
+    for (int n = 1; n <= kInvoices; ++n) {
+      EXPECT_EQ(s.shown[n - 1].words, "Posting invoice " + std::to_string(n) + " of " + std::to_string(kInvoices));
+      EXPECT_EQ(s.shown[n - 1].bar, n * 100 / kInvoices);
+    }
+    EXPECT_EQ(s.shown.back().words, "Saving the posting");
+    const auto opened = seen.find("open \"Posting\""), closed = seen.find("close \"Posting\"");
+    ASSERT_NE(closed, std::string::npos) << seen;
+    EXPECT_LT(opened, closed) << seen;
+    EXPECT_LT(closed, seen.find("Posted invoice batch 1:")) << seen;
+  }
+}
+
+// The backup before a posting says how much of the company it has copied (a copy inside the
+// server, how long it has been at it), and its window closes when the copy is made.
+TEST_F(PostInvoicesTest, TheBackupBeforeAPostingSaysHowFarItHasCome) {
+  PersonsTiming persons;
+  AddBatch(1);
+  AddInvoice(1, {.id = 75, .lines = {{.amount = 4200}}});
+  klvmisc::LongWork::set_timing(0, 0);
+  WatchingDriver s("Backup Data Files");
+  EXPECT_EQ(klvmisc::PREPOSTBACKUP(), 0);
+  s.verify_done();
+  ASSERT_FALSE(s.shown.empty()) << s.transcript_text();
+  // A company file's copy against the file's size; a server's copy kept inside its database
+  // by the time taken; one the server copies into a file (a user who may make no schemas)
+  // by its size alone.
+  const bool server = klv::db::is_server_path(klv::db::Database::path());
+  const bool inside = !klv::db::server_backups("company").empty();
+  const bool as_file = !klv::db::backup_generations(root / "co" / "backups", "company").empty();
+  ASSERT_NE(inside, as_file) << "one generation, inside the server or as a file";
+  const std::regex words(!server  ? R"(Copied \d+\.\d MB of \d+\.\d MB of the company's data)"
+                         : inside ? R"(Copying the company's data on the database server: \d+ seconds so far)"
+                                  : R"(Copied \d+\.\d MB of the company's data)");
+  long bar = 0;
+  for (const auto& shown : s.shown) {
+    EXPECT_TRUE(std::regex_match(shown.words, words)) << shown.words;
+    EXPECT_GE(shown.bar, server ? -1 : bar) << shown.words;
+    if (!server) bar = shown.bar;
+  }
+  const std::string seen = s.transcript_text();
+  EXPECT_NE(seen.find("close \"Backup Data Files\""), std::string::npos) << seen;
 }
 
 // ---------------------------------------------------------------- a damaged company file

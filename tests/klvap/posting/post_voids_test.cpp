@@ -184,6 +184,40 @@ TEST_F(PostVoidsTest, AnInvoiceVoidInAClosedPeriodGoesIntoTheCurrentPeriodWhenTh
   }
 }
 
+// Past their quiet start (here at once) a posting nobody was asked about, a check run's and
+// the voids' say which invoice, payment or check they are at, of how many, and then that
+// they save; each window closes with its posting.
+TEST_F(PostVoidsTest, EachKindOfPostingSaysWhichItIsAt) {
+  PersonsTiming persons;
+  klvmisc::LongWork::set_timing(0, 0);
+  WatchingDriver s("Posting");
+  AddBatch(2);
+  AddInvoice(2, {.id = 4, .vendor = 300, .lines = {{.amount = 10000}}});
+  ASSERT_EQ(Post({2}), 99);
+  PrintedPayment(3, "1002", 50000);
+  ASSERT_EQ(PostChecks(), 99);
+  ASSERT_EQ(VoidInvoices({4}), 99);
+  RecordCheckVoid("R");
+  ASSERT_EQ(VoidChecks(), 99);
+  s.verify_done();
+  using Shown = WatchingDriver::Shown;
+  const std::vector<std::pair<std::string, long>> expected = {
+      {"Posting invoice 1", -1},        {"Saving the posting", 100},  // no question, no count to go by
+      {"Posting payment 1 of 1", 100},  {"Saving the posting", 100},
+      {"Voiding invoice 1 of 1", 100},  {"Saving the posting", 100},
+      {"Voiding check 1 of 1", 100},    {"Saving the posting", 100}};
+  std::vector<std::pair<std::string, long>> seen;
+  for (const Shown& shown : s.shown) seen.emplace_back(shown.words, shown.bar);
+  EXPECT_EQ(seen, expected);
+  const std::string transcript = s.transcript_text();
+  std::size_t opened = 0, closed = 0;
+  for (std::size_t at = 0; (at = transcript.find("open \"Posting\"", at)) != std::string::npos; ++at) ++opened;
+  for (std::size_t at = 0; (at = transcript.find("close \"Posting\"", at)) != std::string::npos; ++at) ++closed;
+  EXPECT_EQ(opened, 4u) << transcript;
+  EXPECT_EQ(closed, 4u) << transcript;
+  ExpectBooksAgree();
+}
+
 TEST_F(PostVoidsTest, AnInvoiceWithPaymentsIsNotVoided) {
   const std::string before = Snapshot();
   klv::ui::ScriptDriver s;

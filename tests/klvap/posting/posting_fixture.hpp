@@ -43,7 +43,10 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/long_work.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
 #include "platform/db/backend.hpp"
@@ -528,5 +531,31 @@ inline long PostChecks(int preview = 0, int period = 12) {
   klvmisc::PostUnasked();
   return POSTTYPE;
 }
+
+// A script driver that keeps what the window `title` showed each time it was displayed: its
+// words and its bar (-1 while the bar is hidden).
+class WatchingDriver : public klv::ui::ScriptDriver {
+ public:
+  explicit WatchingDriver(std::string title) : title_(std::move(title)) {}
+  struct Shown {
+    std::string words;
+    long bar;
+  };
+  std::vector<Shown> shown;
+  void refresh(klv::ui::Window& w, klv::ui::Control* c) override {
+    ScriptDriver::refresh(w, c);
+    if (w.title != title_) return;
+    const klv::ui::Control& bar = w.control("?Progress");
+    shown.push_back({w.control("?Doing").text, bar.hidden ? -1 : bar.progress});
+  }
+
+ private:
+  std::string title_;
+};
+
+// The window's quiet seconds and its pace as a person has them, whatever a test set.
+struct PersonsTiming {
+  ~PersonsTiming() { klvmisc::LongWork::set_timing(2, 0.25); }
+};
 
 }  // namespace posting_test

@@ -140,6 +140,11 @@ struct Dialect {
   // the target in one pass (one hash join), and then writes only those (else: one UPDATE
   // that looks up each row's group through an index).
   bool update_listed_rows = false;
+  // A table of pairs of whole numbers named m, its columns "k" and "v", from two array
+  // parameters (?1 and ?2, each written as text: "{1,2,3}"), for a statement over many rows
+  // given by the caller; empty: the engine takes no arrays, and such work is a statement a
+  // row (or a list of conditions).
+  std::string pairs_from_arrays;
   // Statistics: refreshed for the tables used when a station closes the database, and
   // gathered for every table by Database::analyze(). Empty: nothing to run.
   std::string optimize = "PRAGMA analysis_limit=400; PRAGMA optimize";

@@ -357,6 +357,7 @@ Dialect server_dialect() {
   d.ordered_parts = true;
   d.bare_columns = false;
   d.update_listed_rows = true;  // a look-up for each row costs the server several times what a join does
+  d.pairs_from_arrays = "unnest(CAST(?1 AS BIGINT[]), CAST(?2 AS BIGINT[])) AS m(\"k\", \"v\")";
   d.greatest = "GREATEST";
   d.optimize.clear();  // the server's autovacuum keeps statistics
   d.analyze = "ANALYZE";

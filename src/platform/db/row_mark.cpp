@@ -76,26 +76,47 @@ int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<Row
     Connection& conn = thread_connection(c);
     const Dialect& d = conn.dialect();
     FileState& st = file_state(c, file);
-    constexpr std::size_t kPart = 256;
+    // On the server the marks go as two arrays joined to the table, a few thousand a
+    // statement (a list of conditions costs the server more to plan for each statement
+    // than the removal itself); on the database file as a list of conditions.
+    const bool arrays = !d.pairs_from_arrays.empty();
+    const std::size_t part = arrays ? 4096 : 256;
+    const std::string table = d.quote(file.table());
     while (done < todo.size()) {
-      const std::size_t n = std::min(kPart, todo.size() - done);
-      // Parts padded to a power of two (the last mark again), so that the statements
+      const std::size_t n = std::min(part, todo.size() - done);
+      // Lists padded to a power of two (the last mark again), so that the statements
       // prepared for them are few.
       std::size_t padded = 1;
       while (padded < n) padded *= 2;
-      std::string sql = "DELETE FROM " + d.quote(file.table()) + " WHERE ";
-      for (std::size_t i = 0; i < padded; ++i) {
-        if (i) sql += " OR ";
-        sql += "(" + d.quote("_pos") + " = " + qparam(2 * i + 1) + " AND " + d.quote("_ver") + " = " + qparam(2 * i + 2) + ")";
+      std::string sql = "DELETE FROM " + table;
+      if (arrays) {
+        sql += " USING " + d.pairs_from_arrays + " WHERE " + table + "." + d.quote("_pos") + " = m." + d.quote("k") +
+               " AND " + table + "." + d.quote("_ver") + " = m." + d.quote("v");
+      } else {
+        sql += " WHERE ";
+        for (std::size_t i = 0; i < padded; ++i) {
+          if (i) sql += " OR ";
+          sql += "(" + d.quote("_pos") + " = " + qparam(2 * i + 1) + " AND " + d.quote("_ver") + " = " + qparam(2 * i + 2) + ")";
+        }
       }
-      sql += " RETURNING " + d.quote("_pos") + ", " + d.quote("_ver");
+      sql += " RETURNING " + table + "." + d.quote("_pos") + ", " + table + "." + d.quote("_ver");
       Statement& s = conn.prepare(sql);
       s.reset();
       const ResetAtEnd reset_at_end{s};
-      for (std::size_t i = 0; i < padded; ++i) {
-        const RowMark& m = todo[done + std::min(i, n - 1)];
-        s.bind_int(static_cast<int>(2 * i + 1), m.pos);
-        s.bind_int(static_cast<int>(2 * i + 2), m.ver);
+      if (arrays) {
+        std::string positions = "{", versions = "{";
+        for (std::size_t i = 0; i < n; ++i) {
+          positions += (i ? "," : "") + std::to_string(todo[done + i].pos);
+          versions += (i ? "," : "") + std::to_string(todo[done + i].ver);
+        }
+        s.bind_text(1, positions + "}");
+        s.bind_text(2, versions + "}");
+      } else {
+        for (std::size_t i = 0; i < padded; ++i) {
+          const RowMark& m = todo[done + std::min(i, n - 1)];
+          s.bind_int(static_cast<int>(2 * i + 1), m.pos);
+          s.bind_int(static_cast<int>(2 * i + 2), m.ver);
+        }
       }
       std::vector<std::int64_t> gone;
       while (s.step()) gone.push_back(s.column_int(0));

@@ -35,8 +35,9 @@ RowMark row_mark(const File& file);
 int remove_marked(File& file, const RowMark& mark);
 
 // Removes the marked records that are as they were when marked, many in one statement (up
-// to 256 a statement; on a server one round trip each): 0, with the marks whose records
-// were changed or gone since (and are left as they are) added to `not_removed` when given.
+// to 256 a statement on a database file; on a server up to 4,096, one round trip each): 0,
+// with the marks whose records were changed or gone since (and are left as they are)
+// added to `not_removed` when given.
 // Otherwise the error of a statement (the records of the statements before it are
 // removed, those of it and after it not, and `not_removed` has their marks too).
 // The thread's buffer of the file and its current record stay as they were (unless the

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
@@ -368,6 +370,98 @@ int Totals::update(File& target, std::string_view target_field, const std::vecto
     std::int64_t n = conn.changes();
     if (changed) *changed = n;
     if (n) ++table_generation(c, target.table_id());  // scans and views of the target read afresh
+    return finish_error(0, &target);
+  } catch (const DbError& e) {
+    set_error(e.code(), &target, e.driver_code(), e.what());
+    return e.code();
+  }
+}
+
+int add_to_rows(File& target, std::string_view match, std::string_view field,
+                const std::vector<std::pair<std::int64_t, std::int64_t>>& amounts,
+                std::vector<std::int64_t>* not_written) {
+  try {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, target);
+    const Col mcol = find_col(target, match);
+    const Col fcol = find_col(target, field);
+    using Type = rt::Ref::Type;
+    const Type mt = mcol.field->type;
+    if (mt != Type::Byte && mt != Type::Short && mt != Type::UShort && mt != Type::Long && mt != Type::ULong)
+      throw DbError(DriverError, 0, target.label() + ":" + mcol.field->name + " is not a whole number");
+    if (fcol.field->type != Type::Decimal || fcol.field->wide)
+      throw DbError(DriverError, 0, "amounts are added to a decimal of up to 18 digits, not to " + target.label() + ":" +
+                                        fcol.field->name);
+    if (c.tx_active && !c.tx_all) {
+      bool listed = false;
+      for (const File* f : c.tx_files) listed |= f->table() == target.table();
+      if (!listed) throw DbError(DriverError, 0, target.label() + " is not among the transaction's files");
+    }
+    // Pairs of one value added up, in the order first met.
+    std::vector<std::pair<std::int64_t, std::int64_t>> sums;
+    std::unordered_map<std::int64_t, std::size_t> at;
+    for (const auto& [value, amount] : amounts) {
+      const auto [it, added] = at.emplace(value, sums.size());
+      if (added)
+        sums.emplace_back(value, amount);
+      else
+        sums[it->second].second += amount;
+    }
+    // A sum of this size or more does not fit the field.
+    std::int64_t limit = 1;
+    for (int i = 0; i < fcol.field->digits; ++i) limit *= 10;
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    const std::string table = d.quote(target.table());
+    const std::string figure = table + "." + d.quote(fcol.field->column(fcol.element));
+    const std::string key = table + "." + d.quote(mcol.field->column(mcol.element));
+    const std::string ver = d.quote("_ver");
+    std::unordered_set<std::int64_t> written;
+    auto run = [&](Statement& s) {
+      try {
+        while (s.step()) written.insert(s.column_int(0));
+      } catch (...) {
+        s.reset();
+        throw;
+      }
+      s.reset();
+    };
+    if (!d.pairs_from_arrays.empty()) {
+      // The pairs as two arrays, a few thousand a statement.
+      constexpr std::size_t kPart = 4096;
+      const std::string v = "m." + d.quote("v");
+      Statement& s = conn.prepare("UPDATE " + table + " SET " + d.quote(fcol.field->column(fcol.element)) + " = " + figure +
+                                  " + " + v + ", " + ver + " = " + table + "." + ver + " + 1 FROM " + d.pairs_from_arrays +
+                                  " WHERE " + key + " = m." + d.quote("k") + " AND abs(" + figure + " + " + v + ") < " +
+                                  qparam(3) + " RETURNING m." + d.quote("k"));
+      for (std::size_t from = 0; from < sums.size(); from += kPart) {
+        std::string values = "{", adds = "{";
+        for (std::size_t i = from; i < std::min(sums.size(), from + kPart); ++i) {
+          values += (i == from ? "" : ",") + std::to_string(sums[i].first);
+          adds += (i == from ? "" : ",") + std::to_string(sums[i].second);
+        }
+        s.reset();
+        s.bind_text(1, values + "}");
+        s.bind_text(2, adds + "}");
+        s.bind_int(3, limit);
+        run(s);
+      }
+    } else {
+      Statement& s = conn.prepare("UPDATE " + table + " SET " + d.quote(fcol.field->column(fcol.element)) + " = " + figure +
+                                  " + " + qparam(2) + ", " + ver + " = " + ver + " + 1 WHERE " + key + " = " + qparam(1) +
+                                  " AND abs(" + figure + " + " + qparam(2) + ") < " + qparam(3) + " RETURNING " + key);
+      for (const auto& [value, amount] : sums) {
+        s.reset();
+        s.bind_int(1, value);
+        s.bind_int(2, amount);
+        s.bind_int(3, limit);
+        run(s);
+      }
+    }
+    if (not_written)
+      for (const auto& [value, amount] : sums)
+        if (!written.count(value)) not_written->push_back(value);
+    if (!written.empty()) ++table_generation(c, target.table_id());  // scans and views of the file read afresh
     return finish_error(0, &target);
   } catch (const DbError& e) {
     set_error(e.code(), &target, e.driver_code(), e.what());

@@ -64,4 +64,20 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
+// Adds amounts to a decimal field of many rows at once, each row found by a whole-number
+// field (its id): every row whose field `match` holds the first of a pair gets the second,
+// in the field's stored units (a cent of a two-place decimal is 1), added to `field`.
+// Pairs of the same value add up. Each row written gets a new version as a put() would (a
+// buffer holding it then gets 89 on its put()), and scans and views of the file read
+// afresh after it. A row is left as it is, its value added to `not_written`, when no row
+// has the value or the sum would not fit the field's digits. Inside a transaction the
+// file must be among the transaction's files (otherwise 90 and nothing is written).
+// 0 or the error (90 for a field of another kind). On the database server one statement
+// for all the rows (Dialect::pairs_from_arrays); on a database file a statement a value.
+//
+//   klv::db::add_to_rows(APVENDOR, "VendorID", "CurrentBalance", {{12, 150000}, {40, -2500}}, &left);
+int add_to_rows(File& target, std::string_view match, std::string_view field,
+                const std::vector<std::pair<std::int64_t, std::int64_t>>& amounts,
+                std::vector<std::int64_t>* not_written = nullptr);
+
 }  // namespace klv::db

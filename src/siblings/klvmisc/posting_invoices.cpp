@@ -33,6 +33,7 @@
 #include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/row_mark.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
@@ -688,26 +689,24 @@ void RemoveUnposted(const Batch& batch) {
 }
 
 // What a batch's invoices that were not paid on entry owe their vendors, by vendor in the
-// order first met: each vendor read and written once, after the batch's invoices (on a
-// server the invoices' own rows then reach it many in a statement, no read between them).
+// order first met: every vendor's balance moved in one statement after the batch's
+// invoices (on a server the invoices' own rows then reach it many in a statement, no read
+// between them). A vendor the statement left (not on file, or a balance too large for its
+// field) is moved on its own, which refuses the posting in words.
 class VendorBalances {
  public:
-  void add(klv::rt::ULong vendor, Cents balance) {
-    const auto [it, added] = at_.emplace(vendor, moves_.size());
-    if (added)
-      moves_.emplace_back(vendor, balance);
-    else
-      moves_[it->second].second += balance;
-  }
+  void add(klv::rt::ULong vendor, Cents balance) { moves_.emplace_back(vendor, balance); }
   void write() {
-    for (const auto& [vendor, balance] : moves_) MoveVendor(vendor, balance, 0, 0);
+    std::vector<std::int64_t> left;
+    if (klv::db::add_to_rows(APVENDOR, "VendorID", "CurrentBalance", moves_, &left) != 0) file_failure(" Saving APVendor");
+    std::unordered_map<std::int64_t, Cents> owed;
+    for (const auto& [vendor, balance] : moves_) owed[vendor] += balance;
+    for (const std::int64_t vendor : left) MoveVendor(static_cast<klv::rt::ULong>(vendor), owed[vendor], 0, 0);
     moves_.clear();
-    at_.clear();
   }
 
  private:
-  std::vector<std::pair<klv::rt::ULong, Cents>> moves_;
-  std::unordered_map<klv::rt::ULong, std::size_t> at_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> moves_;  // vendor, balance
 };
 
 // The prepaid payment of an invoice paid on entry by hand check (1) or card (2): what it

@@ -157,20 +157,27 @@ TEST_F(PostInvoicesTest, ATradeInvoiceBecomesAPostedInvoiceWithItsLedgerRowsAndJ
 }
 
 // On the server a posting's time is its round trips: those of batches of ten and of sixty
-// invoices of three lines are counted, so that none creep in per row unnoticed.
+// invoices of three lines, and of sixty over thirty vendors, are counted, so that none
+// creep in per row or per vendor unnoticed.
 TEST_F(PostInvoicesTest, OnTheServerAPostingsRoundTripsDoNotGrowWithItsInvoices) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "the company is not on a server";
   // A first posting reads the files' definitions.
   AddBatch(1);
   AddInvoice(1, {.id = 10, .lines = {{.amount = 500}}});
   ASSERT_EQ(Post({1}), 99);
-  // The round trips of a posting of `invoices` invoices of three lines (two on a job) over
-  // two vendors, its ids from `first` on.
-  auto trips_of = [](int batch, klv::rt::ULong first, int invoices) {
+  for (klv::rt::ULong v = 1001; v <= 1030; ++v) {
+    APVENDOR.clear();
+    APV.VendorID = v;
+    APV.VendorName = "Vendor " + std::to_string(v);
+    ASSERT_EQ(APVENDOR.add(), 0);
+  }
+  // The round trips of a posting of `invoices` invoices of three lines (two on a job), its
+  // ids from `first` on, over `vendors` in turn.
+  auto trips_of = [](int batch, klv::rt::ULong first, int invoices, const std::vector<klv::rt::ULong>& vendors) {
     AddBatch(batch);
     for (klv::rt::ULong id = first; id < first + static_cast<klv::rt::ULong>(invoices); ++id)
       AddInvoice(batch, {.id = id,
-                         .vendor = id % 2 ? 100u : 300u,
+                         .vendor = vendors[id % vendors.size()],
                          .lines = {{.amount = 1000, .job = "J1", .cost_code = "01-100M"},
                                    {.amount = 2000, .job = "J1", .cost_code = "01-100M"},
                                    {.amount = 3000}}});
@@ -178,17 +185,23 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingsRoundTripsDoNotGrowWithItsInvoices)
     EXPECT_EQ(Post({batch}), 99);
     return klv::db::server_round_trips() - before;
   };
-  const std::uint64_t few = trips_of(2, 20, 10);
-  const std::uint64_t many = trips_of(3, 100, 60);
+  std::vector<klv::rt::ULong> thirty;
+  for (klv::rt::ULong v = 1001; v <= 1030; ++v) thirty.push_back(v);
+  const std::uint64_t few = trips_of(2, 20, 10, {100, 300});
+  const std::uint64_t many = trips_of(3, 100, 60, {100, 300});
+  const std::uint64_t spread = trips_of(4, 200, 60, thirty);
   ExpectBooksAgree();
-  // The rows a posting adds reach the server many in a statement and each vendor is read
-  // and written once for the batch; the numbers are reserved in blocks, each balance and
-  // job cost row is read and written once for the posting, and what hangs on the batch's
-  // invoices is read and removed in a statement or two for each file. Fifty invoices more
-  // take a few more blocks of numbers. 94 and 92 (190 and 688 when each row
-  // added and each vendor's move took its own).
+  for (klv::rt::ULong v : thirty) EXPECT_EQ(Vendor(v).CurrentBalance.units(), 2 * 6000) << "vendor " << v;
+  // The rows a posting adds reach the server many in a statement and the vendors' balances
+  // are moved in one statement for the batch; the numbers are reserved in blocks, each
+  // balance and job cost row is read and written once for the posting, and what hangs on
+  // the batch's invoices is read and removed in a statement or two for each file. Fifty
+  // invoices more take a few more blocks of numbers. 94, 90 and 72 (190 and 688 for the
+  // first two when each row added and each vendor's move took its own; 97, 93 and 131 when
+  // each vendor was read and written once for the batch).
   EXPECT_LE(few, 100u) << few;
   EXPECT_LE(many, few + 20) << few << " " << many;
+  EXPECT_LE(spread, few + 20) << few << " " << spread;
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

@@ -1,5 +1,6 @@
 // Grouped totals and set updates against the same figures worked out row by row.
 #include <map>
+#include <vector>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/totals.hpp"
@@ -124,6 +125,42 @@ TEST_F(DbTest, SetUpdateByTheFirstRowOfTheGroupsThatPassTheWhere) {
   EXPECT_EQ(got, (std::map<ULong, long>{{1, 150}, {2, 0}, {3, 7}, {4, 0}}));
   ASSERT_EQ(t.update(TVENDOR, "Balance", {"VendorID"}, Value(0), &changed), 0);
   EXPECT_EQ(changed, 0);
+}
+
+TEST_F(DbTest, AmountsAddedToManyRowsAtOnce) {
+  // Vendor 1 gets two amounts, 2 one, 3 none; 4 is near the most its balance holds; 9 is
+  // not on file.
+  const long before[] = {100, -40, 7, 999999999999990};
+  for (int i = 1; i <= 4; ++i) {
+    TVENDOR.clear();
+    TV.VendorID = static_cast<ULong>(i);
+    TV.VendorName = "v" + std::to_string(i);
+    TV.Balance.set_units(before[i - 1]);
+    ASSERT_EQ(TVENDOR.add(), 0);
+  }
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);  // a buffer holding a row that is written
+  std::vector<std::int64_t> left;
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  ASSERT_EQ(db::add_to_rows(TVENDOR, "VendorID", "Balance", {{1, 250}, {9, 5}, {2, 40}, {4, 10}, {1, -50}}, &left), 0)
+      << db::error();
+  EXPECT_EQ(left, (std::vector<std::int64_t>{9, 4}));
+  ASSERT_EQ(db::commit(), 0);
+  TV.Note = "mine";
+  EXPECT_EQ(TVENDOR.put(), db::RecordChanged);
+  std::map<ULong, long> got;
+  TVENDOR.set(TVENDOR.KeyVendorID);
+  while (TVENDOR.next() == 0) got[TV.VendorID] = static_cast<long>(TV.Balance.units());
+  EXPECT_EQ(got, (std::map<ULong, long>{{1, 300}, {2, 0}, {3, 7}, {4, 999999999999990}}));
+  // Refused, nothing written: a file outside the transaction's files, a field of another kind.
+  ASSERT_EQ(db::logout(5, TLINE), 0);
+  EXPECT_EQ(db::add_to_rows(TVENDOR, "VendorID", "Balance", {{3, 1}}), db::DriverError);
+  ASSERT_EQ(db::rollback(), 0);
+  EXPECT_EQ(db::add_to_rows(TVENDOR, "VendorID", "TaxRate", {{3, 1}}), db::DriverError);
+  EXPECT_EQ(db::add_to_rows(TVENDOR, "VendorName", "Balance", {{3, 1}}), db::DriverError);
+  TV.VendorID = 3;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(TV.Balance.units(), 7);
 }
 
 }  // namespace

@@ -217,7 +217,8 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
 // printer prints (the 0.194 inch the layout keeps from the paper's top edge, kept at the
 // foot too; left and right the 0.25 inch of its sides): the lower settings stop the MICR
 // line with its characters' foot on the area's foot. Every sheet kind, every height, both
-// stub kinds; the default height still puts the line in the clear band of its check.
+// stub kinds, the check's stubs saying that they continue on the continuation sheet; the
+// default height still puts the line in the clear band of its check.
 struct SheetKind {
   const char* format;
   char position;
@@ -247,11 +248,21 @@ TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
       update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
       add_check("1001", "1234.56", type);
       const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
+      ck::ContinuationQueue.free();
+      ck::ContinuationQueue.buf = ck::ContinuationRow{};
+      ck::ContinuationQueue.buf.CheckNo = "1001";
+      ck::ContinuationQueue.buf.Type = "Check";
+      ck::ContinuationQueue.buf.InvoiceNo = "INV-15";
+      ck::ContinuationQueue.add();
+      ck::ContinuationSheetsFollow = 1;
       ck::CheckFormat = k.format;
       ck::PrintPass = "All";
       ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+      ck::ContinuationQueue.free();
+      ck::ContinuationSheetsFollow = 0;
       const fs::path pdf = run_pdf();
       const PdfWords w = read_words(pdf);
+      EXPECT_EQ(w.count(1, "Continued"), 2) << "the note on each stub";
       for (const Word& word : w.words) {
         if (word.text == ".") continue;  // the page break's mark, in white
         EXPECT_GE(word.y0, kTop - 2) << word.text;

@@ -305,6 +305,31 @@ TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
         EXPECT_LE(edge - top, 437.5 + 2) << top;
       }
     }
+  // The voucher's stubs at the lowest height, saying that they continue, keep to the area too.
+  for (const char* type : {"T", "S"}) {
+    SCOPED_TRACE(std::string(k.format) + " voucher Lowest " + type);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    update_system([&] { klvdata::SYS.LaserPrintHeight = 4; });
+    add_check("1001", "1234.56", type);
+    ck::ContinuationQueue.free();
+    ck::ContinuationQueue.buf = ck::ContinuationRow{};
+    ck::ContinuationQueue.buf.CheckNo = "1001";
+    ck::ContinuationQueue.buf.Type = "Voucher";
+    ck::ContinuationQueue.add();
+    ck::ContinuationSheetsFollow = 1;
+    ck::CheckFormat = k.format;
+    ck::PrintPass = "Vouchers";
+    ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+    ck::ContinuationQueue.free();
+    ck::ContinuationSheetsFollow = 0;
+    const PdfWords w = read_words(run_pdf(true));
+    EXPECT_EQ(w.count(1, "Continued"), 2);
+    for (const Word& word : w.words) {
+      if (word.text == ".") continue;
+      EXPECT_GE(word.y0, kTop - 2) << word.text;
+      EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySheetKind, EveryHeightTest, ::testing::ValuesIn(kSheetKinds),

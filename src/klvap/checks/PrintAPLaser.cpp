@@ -170,19 +170,17 @@ Long move_into_printable_area(rpt::Report& r, rpt::Band& b) {
   return 0;
 }
 
-// Prints the check, void or voucher part, or a stub. A height setting never pushes their
-// texts off the printed area: where it would, the whole face or stub moves back just far
-// enough (the bottom check's MICR line stops with its characters' foot on the area's foot
-// at the lower heights, the top check's bank and company blocks at the area's top at the
-// higher ones; the stub at the sheet's foot brings its last line, the note that its lines
-// continue on the continuation sheet, up to the area's foot at the lowest).
-void print_part(rpt::Report& r, const std::string& part) {
-  rpt::Band& b = r.band(part);
+}  // namespace
+
+void PrintInsidePrintableArea(rpt::Report& r, const std::string& band) {
+  rpt::Band& b = r.band(band);
   const Long move = move_into_printable_area(r, b);
   for (auto& c : b.controls) c.y += move;
   r.print(b);
   for (auto& c : b.controls) c.y -= move;
 }
+
+namespace {
 
 void print_laser_page(rpt::Report& r) {
   using namespace klvdata;
@@ -201,22 +199,22 @@ void print_laser_page(rpt::Report& r) {
     part = "VOIDCHECK" + s;
   switch (format->position) {
     case LaserPosition::Middle:
-      print_part(r, stub);
-      print_part(r, part);
+      PrintInsidePrintableArea(r, stub);
+      PrintInsidePrintableArea(r, part);
       r.print("SEPARATOR");
-      print_part(r, stub);
+      PrintInsidePrintableArea(r, stub);
       break;
     case LaserPosition::Top:
-      print_part(r, part);
-      print_part(r, stub);
+      PrintInsidePrintableArea(r, part);
+      PrintInsidePrintableArea(r, stub);
       r.print("SEPARATOR");
-      print_part(r, stub);
+      PrintInsidePrintableArea(r, stub);
       break;
     case LaserPosition::Bottom:
-      print_part(r, stub);
+      PrintInsidePrintableArea(r, stub);
       r.print("SEPARATOR");
-      print_part(r, stub);
-      print_part(r, part);
+      PrintInsidePrintableArea(r, stub);
+      PrintInsidePrintableArea(r, part);
       break;
     case LaserPosition::None:
       return;

@@ -335,6 +335,38 @@ TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
 INSTANTIATE_TEST_SUITE_P(EverySheetKind, EveryHeightTest, ::testing::ValuesIn(kSheetKinds),
                          [](const ::testing::TestParamInfo<SheetKind>& info) { return std::string(info.param.name); });
 
+// The plain-stub sheets alike: at every height, both stubs saying that they continue, every
+// word lies inside the printable area.
+TEST_F(CheckTest, PlainStubSheetsKeepTheirTextsInThePrintableAreaAtEveryHeight) {
+  const double foot = 11000 - kTop;
+  for (const char* format : {"9085(b)", "9039(b)", "9099(b)"})
+    for (int setting = 0; setting <= 4; ++setting)
+      for (const char* type : {"T", "S"}) {
+        SCOPED_TRACE(std::string(format) + " " + std::string(ck::PrintHeightName(setting)) + " " + type);
+        ck::APCPrintRunID = ck::NewAPCPrintRunID();
+        update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
+        add_check("1001", "1234.56", type);
+        ck::ContinuationQueue.free();
+        ck::ContinuationQueue.buf = ck::ContinuationRow{};
+        ck::ContinuationQueue.buf.CheckNo = "1001";
+        ck::ContinuationQueue.buf.Type = "Check";
+        ck::ContinuationQueue.add();
+        ck::ContinuationSheetsFollow = 1;
+        ck::CheckFormat = format;
+        ck::PrintPass = "All";
+        ASSERT_EQ(ck::PrintAPLaserBlank().pages, 1);
+        ck::ContinuationQueue.free();
+        ck::ContinuationSheetsFollow = 0;
+        const PdfWords w = read_words(run_pdf());
+        EXPECT_EQ(w.count(1, "Continued"), 2);
+        for (const Word& word : w.words) {
+          if (word.text == ".") continue;
+          EXPECT_GE(word.y0, kTop - 2) << word.text;
+          EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
+        }
+      }
+}
+
 // The stub's lines and totals sit in their columns: read with pdftotext, every amount is a
 // whole word (as "-layout" lays the page out) lying between its column's rules, and no
 // description reaches the amounts; long descriptions are cut at their column. With

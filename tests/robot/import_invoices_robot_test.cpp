@@ -83,6 +83,30 @@ TEST_F(ImportInvoicesRobot, ASecondImportNamesEachRefusedInvoiceOnce) {
             (std::vector<std::string>{"SUP-1001|1", "SUP-1002|1"}));
 }
 
+// import_invoices_ask_once.robot: each file is asked for once, wherever the clerk gives it
+// (a file dialog the script does not answer ends the run), and the file chosen is the one
+// read and kept: the two-file source's invoices imported once each, the built-in source
+// holding the file chosen for it.
+TEST_F(ImportInvoicesRobot, EachFileIsAskedForOnce) {
+  const fs::path db = root / "demo" / "company.db";
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("import_invoices_ask_once.robot")});
+  const std::string& transcript = o.out;
+  ASSERT_EQ(o.status, 0) << o.err << transcript;
+  std::vector<std::string> dialogs;
+  for (std::size_t at = transcript.find("open dialog \""); at != std::string::npos;
+       at = transcript.find("open dialog \"", at + 1))
+    dialogs.push_back(transcript.substr(at + 13, transcript.find('"', at + 13) - at - 13));
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Select a Filename", "Select a Filename", "Select An Import File",
+                                               "Select An Import File"}))
+      << transcript;
+  EXPECT_EQ(robot_test::rows(db, "SELECT count(*) FROM APINVB WHERE InvoiceNo LIKE 'SUP-%'"),
+            (std::vector<std::string>{"2"}));
+  EXPECT_EQ(robot_test::rows(db, "SELECT count(*) FROM JCLIMITS WHERE ReportTitle LIKE '*Invoices Exported%' "
+                                 "AND NameFrom LIKE '%/import/rejected-lines.csv'"),
+            (std::vector<std::string>{"1"}))
+      << "the built-in source keeps the file chosen";
+}
+
 }  // namespace
 
 }  // namespace robot_import_invoices_robot_test

@@ -4,11 +4,14 @@
 #include "host/robot/runner.hpp"
 #include "platform/rt/text.hpp"
 
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "host/robot/globals.hpp"
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
@@ -17,6 +20,22 @@ namespace klv::robot {
 namespace {
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
+
+// A file answer as the dialog gets it: a relative path is taken from the robot's current
+// folder, but for a PDF name without a folder, which a report's PDF dialog puts into the
+// company's PDF folder. The script's texts are Windows-1252, as the folder is made here.
+std::string file_answer(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  if (path.empty() || p.is_absolute()) return path;
+  std::string extension = p.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!p.has_parent_path() && extension == ".pdf") return path;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return path;
+  return (fs::path(rt::utf8_to_cp1252(here.string())) / p).lexically_normal().string();
+}
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -169,7 +188,7 @@ class Player {
       case ActionKind::Close: d.close_window(); break;
       case ActionKind::File:
         if (a.closed) d.cancel_dialog();
-        else d.choose_file(a.text);
+        else d.choose_file(file_answer(a.text));
         break;
       case ActionKind::Printer:
         if (a.closed) d.cancel_dialog();

@@ -142,7 +142,8 @@ void laser_settings(rpt::Report& r) {
 // How far the check part's texts lie outside the area a laser printer prints, as the move
 // that brings them back: the detail area keeps its distance from the paper's top edge, and
 // the printer as much at the foot. The MICR line counts by its characters, a text by its
-// box (a line of its font when the box takes its height from the text).
+// box, or by a line of its font where the box takes its height from the text or is lower
+// than the line (the small note under a stub runs past its box).
 Long move_into_printable_area(rpt::Report& r, rpt::Band& b) {
   const Long top = r.next_band_top(), area_top = r.y, area_foot = r.page_height() - r.y;
   Long highest = std::numeric_limits<Long>::max(), lowest = std::numeric_limits<Long>::min();
@@ -157,7 +158,8 @@ Long move_into_printable_area(rpt::Report& r, rpt::Band& b) {
       first = c.y + rpt::micr_top(f);
       last = first + static_cast<Long>(9 * rpt::micr_unit(f) + 0.5);
     } else {
-      last = c.y + (c.height > 0 && c.height != rpt::DEFAULT_SIZE ? c.height : measure.line_height(f));
+      const Long line = measure.line_height(f);
+      last = c.y + (c.height > 0 && c.height != rpt::DEFAULT_SIZE ? std::max(c.height, line) : line);
     }
     highest = std::min(highest, top + first);
     lowest = std::max(lowest, top + last);
@@ -168,17 +170,17 @@ Long move_into_printable_area(rpt::Report& r, rpt::Band& b) {
   return 0;
 }
 
-// Prints the check, void or voucher part. A height setting never pushes its texts off the
-// printed area: where it would, the whole face moves back just far enough (the bottom
-// check's MICR line stops with its characters' foot on the area's foot at the lower
-// heights, the top check's bank and company blocks at the area's top at the higher ones).
-void print_part(rpt::Report& r, const std::string& part) {
-  rpt::Band& b = r.band(part);
+}  // namespace
+
+void PrintInsidePrintableArea(rpt::Report& r, const std::string& band) {
+  rpt::Band& b = r.band(band);
   const Long move = move_into_printable_area(r, b);
   for (auto& c : b.controls) c.y += move;
   r.print(b);
   for (auto& c : b.controls) c.y -= move;
 }
+
+namespace {
 
 void print_laser_page(rpt::Report& r) {
   using namespace klvdata;
@@ -197,17 +199,22 @@ void print_laser_page(rpt::Report& r) {
     part = "VOIDCHECK" + s;
   switch (format->position) {
     case LaserPosition::Middle:
-      r.print(stub);
-      print_part(r, part);
-      for (const std::string& b : {std::string("SEPARATOR"), stub}) r.print(b);
+      PrintInsidePrintableArea(r, stub);
+      PrintInsidePrintableArea(r, part);
+      r.print("SEPARATOR");
+      PrintInsidePrintableArea(r, stub);
       break;
     case LaserPosition::Top:
-      print_part(r, part);
-      for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
+      PrintInsidePrintableArea(r, part);
+      PrintInsidePrintableArea(r, stub);
+      r.print("SEPARATOR");
+      PrintInsidePrintableArea(r, stub);
       break;
     case LaserPosition::Bottom:
-      for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
-      print_part(r, part);
+      PrintInsidePrintableArea(r, stub);
+      r.print("SEPARATOR");
+      PrintInsidePrintableArea(r, stub);
+      PrintInsidePrintableArea(r, part);
       break;
     case LaserPosition::None:
       return;

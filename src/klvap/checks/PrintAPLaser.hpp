@@ -18,6 +18,15 @@ PassResult PrintAPLaser();
 // page. No stub colours, magnetic groups or pay-to line; SEPARATOR9099 after the last page.
 PassResult PrintAPLaserBlank();
 
+// Prints the band, a check part (check, void or voucher) or a stub, of a laser layout. A
+// height setting never pushes its texts off the area a laser printer prints: where it
+// would, the whole band moves back just far enough (the bottom check's MICR line stops with
+// its characters' foot on the area's foot at the lower heights, the top check's bank and
+// company blocks at the area's top at the higher ones; the stub at the sheet's foot brings
+// its last line, the note that its lines continue on the continuation sheet, up to the
+// area's foot at the lowest).
+void PrintInsidePrintableArea(klv::report::Report& r, const std::string& band);
+
 // The 9209 pay-to line for a print name and first address line: the clipped name,
 // " AND " and the co-payee after "AND TO: " when the address starts so; cut to 100.
 std::string PayToLine9209(std::string_view print_name, std::string_view address1);

@@ -61,15 +61,26 @@ void print_blank_page(rpt::Report& r) {
   else
     part = std::string(klv::rt::Dec(APCP.TotalNetAmount) > 0 ? "CHECK" : "VOIDCHECK") + s;
   const std::string separator = "SEPARATOR";
+  // The stubs and the check part keep their texts inside the printable area at every height.
   switch (p) {
     case BlankPosition::Middle:
-      for (const std::string& b : {stub, part, separator, stub}) r.print(b);
+      PrintInsidePrintableArea(r, stub);
+      PrintInsidePrintableArea(r, part);
+      r.print(separator);
+      PrintInsidePrintableArea(r, stub);
       break;
     case BlankPosition::Top:
-      for (const std::string& b : {part, stub, separator, stub}) r.print(b);
+      PrintInsidePrintableArea(r, part);
+      PrintInsidePrintableArea(r, stub);
+      r.print(separator);
+      PrintInsidePrintableArea(r, stub);
       break;
     case BlankPosition::Bottom:
-      for (const std::string& b : {stub, separator, stub, std::string("SEPARATOR9099"), part}) r.print(b);
+      PrintInsidePrintableArea(r, stub);
+      r.print(separator);
+      PrintInsidePrintableArea(r, stub);
+      r.print("SEPARATOR9099");
+      PrintInsidePrintableArea(r, part);
       break;
     case BlankPosition::None:
       break;

@@ -229,8 +229,10 @@ class InvoiceImportWindow : public BrowseWindow {
                                                 "select a different file?",
                            "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
         return;
-      if (!klv::ui::file_dialog("Select An Import File", file, "Text Files|*.txt;*.csv|All Files|*.*")) return;
-      JCL.NameFrom = file;
+      // The dialog opens where the import looked for the file.
+      std::string chosen = file.empty() ? file : ImportFilePath(file).string();
+      if (!klv::ui::file_dialog("Select An Import File", chosen, "Text Files|*.txt;*.csv|All Files|*.*")) return;
+      JCL.NameFrom = chosen;
       if (JCLIMITS.put() != 0) klv::ui::message(JCLIMITS.error() + " Saving JCLimits");
     }
     BuildPreviewFormat();

@@ -299,7 +299,8 @@ struct ImportWindow : BrowseWindow {
                                               "select a different file?",
                          "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
       return false;
-    std::string file = name;
+    // The dialog opens where the import looked for the file.
+    std::string file = name.empty() ? name : ImportFilePath(name).string();
     if (!klv::ui::file_dialog("Select An Import File", file, "Text Files|*.txt;*.csv|All Files|*.*")) return false;
     JCL.NameFrom = file;
     if (JCLIMITS.put() != 0) klv::ui::message(JCLIMITS.error() + " Saving JCLimits");

@@ -581,9 +581,12 @@ class SourceForm : public klv::abc::WindowManager {
     ListChanged(part);
   }
 
+  // The dialog opens on the file as the import finds it (a name without its folder is the
+  // company folder's), not in the program's current folder.
   void LookupFile(klv::rt::Text<200>& field) {
     w.update();
-    std::string file = clip(field.str());
+    const std::string name = clip(field.str());
+    std::string file = name.empty() ? name : ImportFilePath(name).string();
     if (klv::ui::file_dialog("Select a Filename", file, kFileFilter)) field = file;
     w.display();
   }

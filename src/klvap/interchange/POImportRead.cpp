@@ -556,8 +556,8 @@ private:
     if (id && !detail && !out_.Stopped) refused_at_[*id] = out_.Errors.size() - 1;
   }
 
-  // A line of an order whose header was refused: listed under the order's refusal (after
-  // its lines listed before), not as a line without an order.
+  // A line of a one-file order whose header was refused: listed under the order's refusal
+  // (after its lines listed before), not as a line without an order.
   void UnderRefusal(std::int64_t line, std::uint32_t id) {
     std::string text = POErrorText("Line of refused PO ID: " + std::to_string(id));
     if (out_.Stopped) return;
@@ -659,6 +659,9 @@ private:
       return;
     }
     if (row.PONumber.find_first_not_of(' ') == std::string::npos && refused_at_.contains(row.POID)) {
+      // A line of the detail file whose order the header file refused: the refusal names the
+      // order once, with its reason; its lines are left out with it, not listed one by one.
+      if (!one_file) return;
       UnderRefusal(line, row.POID);
       return;
     }

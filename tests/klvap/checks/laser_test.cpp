@@ -217,7 +217,8 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
 // printer prints (the 0.194 inch the layout keeps from the paper's top edge, kept at the
 // foot too; left and right the 0.25 inch of its sides): the lower settings stop the MICR
 // line with its characters' foot on the area's foot. Every sheet kind, every height, both
-// stub kinds; the default height still puts the line in the clear band of its check.
+// stub kinds, the check's stubs saying that they continue on the continuation sheet; the
+// default height still puts the line in the clear band of its check.
 struct SheetKind {
   const char* format;
   char position;
@@ -247,11 +248,21 @@ TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
       update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
       add_check("1001", "1234.56", type);
       const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
+      ck::ContinuationQueue.free();
+      ck::ContinuationQueue.buf = ck::ContinuationRow{};
+      ck::ContinuationQueue.buf.CheckNo = "1001";
+      ck::ContinuationQueue.buf.Type = "Check";
+      ck::ContinuationQueue.buf.InvoiceNo = "INV-15";
+      ck::ContinuationQueue.add();
+      ck::ContinuationSheetsFollow = 1;
       ck::CheckFormat = k.format;
       ck::PrintPass = "All";
       ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+      ck::ContinuationQueue.free();
+      ck::ContinuationSheetsFollow = 0;
       const fs::path pdf = run_pdf();
       const PdfWords w = read_words(pdf);
+      EXPECT_EQ(w.count(1, "Continued"), 2) << "the note on each stub";
       for (const Word& word : w.words) {
         if (word.text == ".") continue;  // the page break's mark, in white
         EXPECT_GE(word.y0, kTop - 2) << word.text;
@@ -294,10 +305,67 @@ TEST_P(EveryHeightTest, KeepsTheMicrLineAndTheTextsInThePrintableArea) {
         EXPECT_LE(edge - top, 437.5 + 2) << top;
       }
     }
+  // The voucher's stubs at the lowest height, saying that they continue, keep to the area too.
+  for (const char* type : {"T", "S"}) {
+    SCOPED_TRACE(std::string(k.format) + " voucher Lowest " + type);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    update_system([&] { klvdata::SYS.LaserPrintHeight = 4; });
+    add_check("1001", "1234.56", type);
+    ck::ContinuationQueue.free();
+    ck::ContinuationQueue.buf = ck::ContinuationRow{};
+    ck::ContinuationQueue.buf.CheckNo = "1001";
+    ck::ContinuationQueue.buf.Type = "Voucher";
+    ck::ContinuationQueue.add();
+    ck::ContinuationSheetsFollow = 1;
+    ck::CheckFormat = k.format;
+    ck::PrintPass = "Vouchers";
+    ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+    ck::ContinuationQueue.free();
+    ck::ContinuationSheetsFollow = 0;
+    const PdfWords w = read_words(run_pdf(true));
+    EXPECT_EQ(w.count(1, "Continued"), 2);
+    for (const Word& word : w.words) {
+      if (word.text == ".") continue;
+      EXPECT_GE(word.y0, kTop - 2) << word.text;
+      EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySheetKind, EveryHeightTest, ::testing::ValuesIn(kSheetKinds),
                          [](const ::testing::TestParamInfo<SheetKind>& info) { return std::string(info.param.name); });
+
+// The plain-stub sheets alike: at every height, both stubs saying that they continue, every
+// word lies inside the printable area.
+TEST_F(CheckTest, PlainStubSheetsKeepTheirTextsInThePrintableAreaAtEveryHeight) {
+  const double foot = 11000 - kTop;
+  for (const char* format : {"9085(b)", "9039(b)", "9099(b)"})
+    for (int setting = 0; setting <= 4; ++setting)
+      for (const char* type : {"T", "S"}) {
+        SCOPED_TRACE(std::string(format) + " " + std::string(ck::PrintHeightName(setting)) + " " + type);
+        ck::APCPrintRunID = ck::NewAPCPrintRunID();
+        update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(setting); });
+        add_check("1001", "1234.56", type);
+        ck::ContinuationQueue.free();
+        ck::ContinuationQueue.buf = ck::ContinuationRow{};
+        ck::ContinuationQueue.buf.CheckNo = "1001";
+        ck::ContinuationQueue.buf.Type = "Check";
+        ck::ContinuationQueue.add();
+        ck::ContinuationSheetsFollow = 1;
+        ck::CheckFormat = format;
+        ck::PrintPass = "All";
+        ASSERT_EQ(ck::PrintAPLaserBlank().pages, 1);
+        ck::ContinuationQueue.free();
+        ck::ContinuationSheetsFollow = 0;
+        const PdfWords w = read_words(run_pdf());
+        EXPECT_EQ(w.count(1, "Continued"), 2);
+        for (const Word& word : w.words) {
+          if (word.text == ".") continue;
+          EXPECT_GE(word.y0, kTop - 2) << word.text;
+          EXPECT_LE(word.y1, foot + 2) << word.text << " " << word.x0 << " " << word.y0;
+        }
+      }
+}
 
 // The stub's lines and totals sit in their columns: read with pdftotext, every amount is a
 // whole word (as "-layout" lays the page out) lying between its column's rules, and no

@@ -394,6 +394,29 @@ TEST_F(ImportPOMasterTest, AMissingFileIsAskedAboutAndTheChosenOneKept) {
   EXPECT_TRUE(orders().empty());  // closed without Import
 }
 
+// The script driver, noting the file each file dialog opens on.
+struct NotedFileDialogs : ScriptDriver {
+  std::vector<std::string> starts;
+  bool file_dialog(klv::ui::FileDialog& dialog) override {
+    starts.push_back(dialog.file);
+    return ScriptDriver::file_dialog(dialog);
+  }
+};
+
+// A name without its folder is looked for in the company folder: the dialog asking for
+// another file opens there, on that name, not in the program's current folder.
+TEST_F(ImportPOMasterTest, AMissingFileIsAskedForWhereItWasLookedFor) {
+  write(root / "po.txt", kTwoOrders);
+  built_in_reads("gone.txt");
+  NotedFileDialogs s;
+  s.press("?PreviewButton").answer("&Yes", "gone.txt does not exist").choose_file((root / "po.txt").string());
+  s.then([](Window& w) { EXPECT_EQ(w.control("?Preview").row_count(), 2); });
+  s.press("?Close");
+  ImportPOMaster();
+  s.verify_done();
+  EXPECT_EQ(s.starts, (std::vector<std::string>{(fs::path(clip(DATAPATH.str())) / "gone.txt").string()}));
+}
+
 // From the order form: the lines go into the order GLOBALREPORTLIMIT, numbered on from its own,
 // with its totals made again.
 TEST_F(ImportPOMasterTest, TheLineImportAddsToTheFormsOrder) {

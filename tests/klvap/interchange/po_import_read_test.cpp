@@ -311,21 +311,21 @@ TEST(POImportRead, TwoFilesVerdictsAndWholeOrders) {
   l.DetailTitleLine = true;
   Verdicts checks;
   const POReading r = Read(l, "1,ok,5\r\n2,dup,5\r\n3,note,0\r\n4,lost,1\r\n", &checks,
-                           "PO,Description\r\n1,a\r\n2,b\r\n3,c\r\n4,bad\r\n4,d\r\n");
+                           "PO,Description\r\n1,a\r\n2,b\r\n3,c\r\n2,b2\r\n4,bad\r\n4,d\r\n");
   ASSERT_EQ(r.Orders.size(), 2u);
   EXPECT_EQ(r.Orders[0].PONumber, "ok");
   EXPECT_EQ(r.Orders[0].PreTaxAmount, Dec(5));  // a zero pre-tax amount takes the PO amount
   EXPECT_EQ(r.Orders[1].PONumber, "note");
-  // The refused order's line is listed under its refusal, not as a line without an order.
+  // The refused order is named once, by its refusal: its two lines are left out with it,
+  // neither listed as a line of a refused order nor as a line without an order.
   const std::vector<POImportError> errors{{2, "Purchase Order Alredy Exists: dup"},
-                                          {3, "Line of refused PO ID: 2"},
                                           {3, "noted"},
-                                          {5, "Bad Account#: 9"},
+                                          {6, "Bad Account#: 9"},
                                           {0, "PO ID 4 dropped: a line was rejected"}};
   EXPECT_EQ(r.Errors, errors);  // the header file's messages stay after the detail file
   std::vector<std::string> kept;
   for (const PODetailRow& d : r.Details) kept.push_back(d.Description);
-  EXPECT_EQ(kept, (std::vector<std::string>{"a", "c"}));  // "b" of the dropped order 2 goes too
+  EXPECT_EQ(kept, (std::vector<std::string>{"a", "c"}));  // "b" and "b2" of the dropped order 2 go too
 }
 
 TEST(POImportRead, TheLinesOfARefusedOrderAreListedUnderItsRefusal) {

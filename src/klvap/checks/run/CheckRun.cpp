@@ -1109,13 +1109,15 @@ void UpdateRunTotals(CheckOptionsFields& f) {
 }
 
 namespace {
-// The print run's work rows and its reserved id go when the run ends, whichever way.
+// The print run's work rows and its reserved id go when the run ends, whichever way, and
+// with them the mark that continuation sheets follow the checks printed.
 struct PrintRunEnds {
   PrintRunEnds() = default;
   PrintRunEnds(const PrintRunEnds&) = delete;
   PrintRunEnds& operator=(const PrintRunEnds&) = delete;
   ~PrintRunEnds() {
     EndAPCPrintRun();
+    ContinuationSheetsFollow = 0;
     HoldRunWrites(false);  // whatever was held and not written goes with the run
   }
 };

@@ -136,6 +136,7 @@ inline void ExpectNoPrintRunLeft() {
   EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
   EXPECT_EQ(klv::db::reservations().size(), 0u) << "numbers still reserved";
   EXPECT_EQ(ck::APCPrintRunID, 0);
+  EXPECT_EQ(ck::ContinuationSheetsFollow, 0) << "continuation sheets still said to follow";
 }
 
 // The company with invoices 1 (vendor 100, 600.00 open), 2 (vendor 200, 400.00) and 3

@@ -43,4 +43,6 @@ int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_s
 
 int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
+int HoldVendorHistoryLock(long vendor) { return hold("1099 history of vendor " + std::to_string(vendor)); }
+
 }  // namespace klvmisc

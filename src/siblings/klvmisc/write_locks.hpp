@@ -32,4 +32,8 @@ int HoldPurchaseOrderLock(long poid);
 // are free.
 int HoldOrderNumbersLock();
 
+// One vendor's 1099 history rows: taken by a writer that adds a vendor's row for a year
+// after checking that the vendor has none for it.
+int HoldVendorHistoryLock(long vendor);
+
 }  // namespace klvmisc

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "desk_fixture.hpp"
@@ -150,8 +151,10 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
 }
 
 // While the clerk changes only the amount of vendor 12's 2025 row, station B changes the
-// vendor's 1099 type and federal id: the save keeps B's settings.
+// vendor's 1099 type and federal id: the save keeps B's settings, and the change note names
+// the amount alone.
 TEST_F(HistoryStationsTest, SettingsTheClerkDidNotChangeAreNotWrittenOver) {
+  set_change_notes(1);
   ASSERT_TRUE(read_history(12, 2025));
   klv_test::HeldStation b = VendorChangedElsewhere(3, "98-7654321");
   ASSERT_TRUE(read_history(12, 2025));
@@ -171,6 +174,8 @@ TEST_F(HistoryStationsTest, SettingsTheClerkDidNotChangeAreNotWrittenOver) {
   EXPECT_EQ(APV.Print1099Box, 7);
   ASSERT_TRUE(read_history(12, 2025));
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1600"))));
+  EXPECT_EQ(notes(), std::vector<std::string>{"The following change was made to this Vendor record:\r\n"
+                                              "> Amount paid in 2025 was changed from 1,500.00 to 1,600.00.\r\n"});
 }
 
 // The clerk switches vendor 12 to 1099-INT while station B switches it to 1099-NEC: OK

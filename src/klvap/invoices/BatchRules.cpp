@@ -4,6 +4,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 
 #include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -85,6 +86,37 @@ std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_don
   // A read that failed (the server lost) says nothing of the batch.
   if (klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APBatch", not_done);
   return "Batch " + text + " is no longer on file: it was posted or deleted at another station.|" + std::string(not_done);
+}
+
+std::string InvoiceStillUnposted(klv::rt::ULong invoice, std::string_view batch_no, std::string_view invoice_no,
+                                 bool saved, std::string_view not_done) {
+  const std::string text = klv::rt::clip(batch_no);
+  if (!text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos)
+    if (const int rc = klvmisc::HoldInvoiceBatchLock(std::stol(text)); rc != 0 && rc != klv::db::NoTransaction)
+      return Unreadable(" Locking APBatch", not_done);
+  {
+    klv::abc::BufferGuard keep(APIB);
+    APINVB.clear();
+    APIB.InvoiceID = invoice;
+    if (APINVB.get(APINVB.KeyInvoiceID) == 0) return {};
+    if (klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APInvB", not_done);
+  }
+  bool posted = false;
+  {
+    klv::abc::BufferGuard keep(API);
+    APINV.clear();
+    API.InvoiceID = static_cast<decltype(API.InvoiceID)>(invoice);
+    posted = APINV.get(APINV.KeyInvoiceID) == 0;
+    if (!posted && klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APInv", not_done);
+  }
+  if (!posted && !saved) return {};  // a new invoice, not saved yet
+  const std::string number = klv::rt::clip(invoice_no);
+  const std::string which = number.empty() ? std::string("This invoice") : "Invoice " + number;
+  if (posted)
+    return which + " was posted at another station while it was open here.|" + std::string(not_done) +
+           "  Close the invoice: the posted invoice keeps the attachments and notes it had when it was posted.";
+  return which + " was deleted at another station while it was open here.|" + std::string(not_done) +
+         "  Close the invoice.";
 }
 
 void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total) {

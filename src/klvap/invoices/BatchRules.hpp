@@ -40,6 +40,16 @@ bool ReadBatch(unsigned batch);
 // buffer is kept.
 std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_done);
 
+// For a write that belongs to the unposted invoice `invoice` of the batch numbered
+// `batch_no` (an attachment or a note added to it), inside the write's open transaction:
+// takes the batch's lock (the one its posting and delete take) and reads the invoice
+// again. `saved`: the invoice was on file when the form showed it (not a new one still
+// being entered, which is on file only once saved). "" when it is on file, or new and not
+// on file; else a sentence that it was posted or deleted at another station, `not_done`,
+// and what the clerk does now, or the lock's or read's failure. APIB is kept.
+std::string InvoiceStillUnposted(klv::rt::ULong invoice, std::string_view batch_no, std::string_view invoice_no,
+                                 bool saved, std::string_view not_done);
+
 // The number of invoices of the batch and the sum of their amounts (APIB:APPROVEDAMOUNT),
 // read through the batch key; the APIB buffer is kept.
 void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "klvap/frame/AttachmentPreview.hpp"
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -75,8 +76,19 @@ void AddAttachments(AttachmentHost& form) {
   }
   const std::string invoice_no = clip(APIB.InvoiceNo);
   const auto vendor = static_cast<unsigned long>(APIB.VendorID);
-  AddAttachmentRows(form.AttachmentList(), form.AttachmentWindow(), files, "APInvB", APIB.InvoiceID,
-                    [&](const std::string& path) { return AttachmentCaption(path, by_name, invoice_no, vendor, vendor_name); });
+  const klv::rt::ULong invoice = APIB.InvoiceID;
+  const std::string batch_no = APIB.BatchNo.str();
+  const bool saved = form.AttachmentsOwnerSaved();
+  // The invoice read again in the rows' transaction, under its batch's lock: an invoice
+  // posted or deleted at another station since the form showed it gets no attachment that
+  // no invoice would show.
+  AddAttachmentRows(
+      form.AttachmentList(), form.AttachmentWindow(), files, "APInvB", invoice,
+      [&](const std::string& path) { return AttachmentCaption(path, by_name, invoice_no, vendor, vendor_name); },
+      [&] {
+        return invoices::InvoiceStillUnposted(invoice, batch_no, invoice_no, saved,
+                                              files.size() == 1 ? "The file was not attached." : "The files were not attached.");
+      });
   form.AttachmentsChanged();
 }
 

@@ -52,6 +52,8 @@ class AttachmentHost {
   virtual void AttachmentsUpdate() = 0;
   // After an attachment was added or deleted (the tabs' emphasis).
   virtual void AttachmentsChanged() = 0;
+  // The invoice is one on file (not a new one still being entered).
+  virtual bool AttachmentsOwnerSaved() = 0;
 };
 
 // The host as the invoice header forms are it: the form (`Form`, a browse window deriving
@@ -66,6 +68,7 @@ class FormAttachmentHost : public AttachmentHost {
   AttachmentState& AttachmentTabState() override { return form().AttachState; }
   bool AttachmentsViewOnly() override { return form().Request == klv::ui::ViewRecord; }
   void AttachmentsUpdate() override { form().Update(); }
+  bool AttachmentsOwnerSaved() override { return form().Request != klv::ui::InsertRecord; }
 
  private:
   Form& form() { return static_cast<Form&>(*this); }

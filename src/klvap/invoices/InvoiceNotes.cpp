@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -14,6 +15,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/LIMITPRINTNOTES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap::invoice_notes {
 
@@ -195,6 +197,23 @@ void UntagAllNotes(InvoiceNoteList& list) {
   const long row = list.Selected();
   list.ResetSort(true);
   if (row) list.SelectRow(row);
+}
+
+std::function<int(int request)> InvoiceNoteForm(std::function<bool()> saved) {
+  return [saved = std::move(saved)](int request) {
+    GLOBALREQUEST = request;
+    if (request != InsertRecord) {
+      klvmisc::UPDATENOTES();
+      return static_cast<int>(GLOBALRESPONSE);
+    }
+    const klv::rt::ULong invoice = APIB.InvoiceID;
+    const std::string batch_no = APIB.BatchNo.str(), invoice_no = clip(APIB.InvoiceNo);
+    const bool on_file = saved();
+    klvmisc::UpdateNoteChecked([=] {
+      return invoices::InvoiceStillUnposted(invoice, batch_no, invoice_no, on_file, "The note was not saved.");
+    });
+    return static_cast<int>(GLOBALRESPONSE);
+  };
 }
 
 bool InvoiceHasNotes(klv::rt::ULong invoice) { return HasNotes("APInvB", std::to_string(invoice)); }

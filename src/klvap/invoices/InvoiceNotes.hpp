@@ -69,6 +69,12 @@ void UntagAllNotes(InvoiceNoteList& list);
 
 // Whether the invoice has notes; whether the record `owner` has notes of `file_name`.
 bool InvoiceHasNotes(klv::rt::ULong invoice);
+
+// The note form of an invoice form's Notes tab: a new note of the invoice in APIB is saved
+// only when the invoice is still unposted, read again inside the note's save under its
+// batch's lock (invoices::InvoiceStillUnposted); `saved` tells whether the form's invoice
+// is one on file.
+std::function<int(int request)> InvoiceNoteForm(std::function<bool()> saved);
 bool HasNotes(const std::string& file_name, const std::string& owner);
 
 // "Send List Contents To..." of a list of an invoice form, with its title and the folder of

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ReconcilePODetail.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
@@ -55,7 +56,6 @@
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
-#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace invoice_form {
@@ -372,7 +372,8 @@ klv::ui::Level Form::Init() {
   form_controls::SetProcedures(*this, {{1, &klvap::BrowseAPVendor}, {2, &klvjc::BROWSEJCHEADER},
                                        {3, &klvgl::BROWSEGLMASTER}, {4, &klvgl::BROWSEGLMASTER},
                                        {5, &klvap::ReconcilePODetail}, {6, &klvap::UpdateAPDetail},
-                                       {7, &klvmisc::UPDATEIMAGES}, {8, &klvmisc::UPDATENOTES}});
+                                       {7, &klvmisc::UPDATEIMAGES}});
+  SetProcedure(8, invoice_notes::InvoiceNoteForm([this] { return Request != InsertRecord; }));
 
   form_controls::TakeRequest(*this);
   if (Request != ViewRecord) {
@@ -608,6 +609,15 @@ void Form::Ask() {
 
 void Form::RestoreLineSnapshot() {
   const klv::abc::BufferGuard keep(APDB);
+  // The lines go back only onto an invoice still unposted, read again under its batch's
+  // lock: one posted or deleted at another station meanwhile gets no lines that no invoice
+  // shows.
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&APDETB, &APINVB, &APINV, &APBATCH});
+  if (!invoices::InvoiceStillUnposted(APIB.InvoiceID, APIB.BatchNo.view(), "", true, "").empty()) {
+    tx.rollback();
+    return;
+  }
   for (const auto& line : klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID)) {
     const klv::rt::ULong id = line.DetailID;
     bool kept = false;
@@ -629,6 +639,7 @@ void Form::RestoreLineSnapshot() {
       if (APDETB.put() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
     }
   }
+  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
 }
 
 void Form::ClearPOValues() {

@@ -376,15 +376,17 @@ void PrintFormat(const FormatFamily& family, bool view) {
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
 }
 
-void DeleteFormatLists(unsigned long limitId, const char* limitFile) {
+int DeleteFormatLists(unsigned long limitId, const char* limitFile) {
   klv::abc::BufferGuard keep(LL);
   for (;;) {
     LIMLIST.clear();
     LL.LimitFile = limitFile;
     LL.LimitID = static_cast<klv::rt::Long>(limitId);
-    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) != 0 || LIMLIST.next() != 0) return;
-    if (clip(LL.LimitFile.str()) != limitFile || LL.LimitID != static_cast<klv::rt::Long>(limitId)) return;
-    if (LIMLIST.remove() != 0) return;
+    if (const int rc = LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit); rc != 0)
+      return rc == klv::db::RecordNotAvailable ? 0 : rc;
+    if (const int rc = LIMLIST.next(); rc != 0) return rc == klv::db::RecordNotAvailable ? 0 : rc;
+    if (clip(LL.LimitFile.str()) != limitFile || LL.LimitID != static_cast<klv::rt::Long>(limitId)) return 0;
+    if (const int rc = LIMLIST.remove(); rc != 0) return rc;
   }
 }
 
@@ -509,16 +511,32 @@ void FormatForm::TakeCompleted() {
 void FormatForm::SaveAndPrint() {
   if (!locked_by_other_) {
     Update();
-    if (delete_lists_on_save_) {
-      DeleteFormatLists(f_.LimitID, f_.name);
-      delete_lists_on_save_ = false;
+    // The lists the loaded defaults drop and the format itself in one transaction: a put
+    // refused leaves the format with its lists as they were, and nothing is printed.
+    klv::db::Transaction tx;
+    const int begun = tx.begin_all(5);
+    std::string failed;
+    if (begun != 0 && begun != klv::db::TransactionActive) {
+      failed = klv::db::error_sentence();
+      if (failed.empty()) failed = klv::db::error() + " Saving " + f_.name;
     }
-    const int err = f_.file.put();
-    if (err != 0) {
+    if (failed.empty() && delete_lists_on_save_ && DeleteFormatLists(f_.LimitID, f_.name) != 0)
+      failed = klv::db::error() + " Deleting LimList";
+    if (failed.empty()) {
+      if (const int err = f_.file.put(); err == klv::db::RecordChanged)
+        failed = "This format was changed at another station while it was open here.|Nothing was saved or printed, "
+                 "and its lists are as they were.  Close the form and open the format again to see it as it is now.";
+      else if (err != 0)
+        failed = f_.file.error() + " Saving " + f_.name;
+    }
+    if (failed.empty() && tx.owns() && tx.commit() != 0) failed = klv::db::error() + " Saving " + f_.name;
+    if (!failed.empty()) {
+      tx.rollback();
       // The format on file would not be what the screen shows: nothing is printed.
-      klv::ui::message(f_.file.error() + " Saving " + f_.name);
+      klv::ui::message(failed);
       return;
     }
+    delete_lists_on_save_ = false;
   }
   // Another user's locked format prints as stored.
   REPORTFILTER = std::to_string(f_.LimitID);

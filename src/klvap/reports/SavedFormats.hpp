@@ -104,8 +104,9 @@ bool LockedByOtherUser(LimitsFile limits = LimitsFile::APLimits);
 // REPORTFILTER = its id; preview is on again afterwards.
 void PrintFormat(const FormatFamily& family, bool view = false);
 
-// Deletes every LIMLIST row of the format (of the limits file named `limitFile`).
-void DeleteFormatLists(unsigned long limitId, const char* limitFile = "APLimits");
+// Deletes every LIMLIST row of the format (of the limits file named `limitFile`). 0, or
+// the failed read's or removal's code (the rows before it are removed).
+int DeleteFormatLists(unsigned long limitId, const char* limitFile = "APLimits");
 
 // The limits file a format form edits: the file, the fields of its buffer that every
 // format form uses (the thread's buffer, so made on the form's thread), the start of its

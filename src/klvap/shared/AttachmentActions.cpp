@@ -18,6 +18,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
@@ -140,10 +141,28 @@ bool CaptionsByFileName() {
 
 void AddAttachmentRows(klv::abc::BrowseClass& list, klv::ui::Window& window, const std::vector<std::string>& files,
                        const std::string& type, klv::rt::ULong id,
-                       const std::function<std::string(const std::string& path)>& caption) {
+                       const std::function<std::string(const std::string& path)>& caption,
+                       const std::function<std::string()>& owner_check) {
   klv::ui::WaitCursor busy;
   auto& images = klv::abc::access(IMAGES);
   images.UseFile();
+  klv::db::Transaction tx;
+  std::vector<IMAGES_Record> added;
+  if (owner_check) {
+    const int rc = tx.begin_all(5);
+    std::string refused;
+    if (rc != 0 && rc != klv::db::TransactionActive) {
+      refused = klv::db::error_sentence();
+      if (refused.empty()) refused = klv::db::error() + " Adding Images";
+    } else {
+      refused = owner_check();
+    }
+    if (!refused.empty()) {
+      tx.rollback();
+      klv::ui::message(refused, "Attachment Not Added", klv::ui::MessageIcon::Exclamation);
+      return;
+    }
+  }
   for (const auto& path : files) {
     IMAGES.clear();
     if (images.TryPrimeAutoInc() != klv::abc::Level::Benign) {
@@ -162,7 +181,20 @@ void AddAttachmentRows(klv::abc::BrowseClass& list, klv::ui::Window& window, con
       klv::ui::message("Error Inserting Images");
       continue;
     }
-    klvmisc::STOREIMAGEFILE();
+    if (owner_check) added.push_back(IMG);
+    else klvmisc::STOREIMAGEFILE();
+  }
+  if (owner_check) {
+    if (tx.owns() && tx.commit() != 0) {
+      klv::ui::message(klv::db::error() + " Adding Images");
+      added.clear();
+    }
+    // The copies once the rows are on file (a copy that fails leaves its row, as an add
+    // without the check does).
+    for (const IMAGES_Record& row : added) {
+      IMG = row;
+      klvmisc::STOREIMAGEFILE();
+    }
   }
   list.ResetSort(true);
   if (list.Records() > 0) list.SelectRow(list.Records());

@@ -41,9 +41,13 @@ bool CaptionsByFileName();
 // typed by its extension and dated with the file's own date and time (today and now when
 // it has none), and stores the file; a row that cannot be numbered or added is told and
 // left out. The list then shows its last row and the window is told of the new selection.
+// With `owner_check` the rows are added in one transaction whose first step is the check
+// (the record read again, under the lock its other writers take): a text it answers is
+// told, and nothing is added; the files are stored once the rows have committed.
 void AddAttachmentRows(klv::abc::BrowseClass& list, klv::ui::Window& window, const std::vector<std::string>& files,
                        const std::string& type, klv::rt::ULong id,
-                       const std::function<std::string(const std::string& path)>& caption);
+                       const std::function<std::string(const std::string& path)>& caption,
+                       const std::function<std::string()>& owner_check = {});
 
 // Deletes the list's highlighted attachment and its stored file once the clerk confirms;
 // a row that cannot be deleted is told. The list is read again and the window told of the

@@ -28,6 +28,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 namespace sub_invoice {
@@ -37,6 +38,23 @@ using subcontracts::CommitmentLine;
 namespace MOD = klvap::invoices::MOD;
 
 namespace {
+
+// The commitment the invoice bills, read again under the lock the order's delete takes:
+// a delete at another station either finds this invoice reconciling the order (and is
+// refused) or has removed the order before the links are written. "" when on file, else
+// why the invoice is not saved.
+std::string CommitmentStillOnFile(klv::rt::ULong poid) {
+  if (poid == 0) return {};
+  if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(poid)); rc != 0 && rc != klv::db::NoTransaction)
+    return klv::db::error() + " Locking POMaster";
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.POID = static_cast<klv::rt::Long>(poid);
+  if (POMASTER.get(POMASTER.KeyPOID) == 0) return {};
+  if (POMASTER.errorcode() != klv::db::RecordNotFound) return klv::db::error() + " Getting POMaster";
+  return "The subcontract commitment this invoice bills is no longer on file: it was deleted at another station.|"
+         "The invoice was not saved.";
+}
 
 const char* const kWrongType =
     "The record you selected is a standard Purchase Order|record. Please select a Subcontract Commitment record.";
@@ -442,6 +460,7 @@ Level CommitmentForm::TakeOK() {
   // With the invoice's payment, in the save's one transaction: the invoice's links and
   // distribution lines replaced by what it bills now, and a prepaid invoice's retention.
   AddSaveStep([this]() -> std::string {
+    if (std::string e = CommitmentStillOnFile(APIB.POID); !e.empty()) return e;
     if (std::string e = subcontracts::WriteCommitmentLinks(APIB, Lines); !e.empty()) return e;
     if (APIB.Prepaid == 1 || APIB.Prepaid == 2) {
       APIB.RetentionBillingsApplied = APIB.Retention;

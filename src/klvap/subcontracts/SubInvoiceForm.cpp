@@ -48,7 +48,6 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
-#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace sub_invoice {
@@ -405,7 +404,7 @@ klv::ui::Level Form::Init() {
   klvap::LoadVendorQueue();
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
-  SetProcedure(NoteFormNumber(), procedure(&klvmisc::UPDATENOTES));
+  SetProcedure(NoteFormNumber(), invoice_notes::InvoiceNoteForm([this] { return Request != InsertRecord; }));
   for (klv::abc::BrowseClass* b :
        std::initializer_list<klv::abc::BrowseClass*>{&Insurance.Certificates, &Attachments, &Notes}) {
     b->GreenBarColour = GLO::ListBoxGreenBar;

@@ -47,7 +47,6 @@
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
-#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace retention_form {
@@ -503,7 +502,8 @@ Level Form::Init() {
   form_controls::SetProcedures(*this, {{1, &klvjc::BROWSEJCHEADER}, {2, &klvjc::BROWSEJCCOST},
                                        {3, &klvgl::BROWSEGLMASTER}, {4, &klvgl::BROWSEGLMASTER},
                                        {5, &klvjc::BROWSEJCHEADER}, {6, &klvjc::BROWSEJCCOST},
-                                       {7, &klvmisc::UPDATENOTES}, {8, &klvmisc::UPDATEIMAGES}});
+                                       {8, &klvmisc::UPDATEIMAGES}});
+  SetProcedure(7, invoice_notes::InvoiceNoteForm([this] { return Request != InsertRecord; }));
 
   form_controls::TakeRequest(*this);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;

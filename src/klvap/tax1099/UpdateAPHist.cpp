@@ -25,6 +25,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/event.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::tax1099 {
 
@@ -37,6 +38,22 @@ std::string amount_text(const klv::rt::Decimal<15, 2>& a) {
   const auto at = s.find_first_not_of(' ');
   return at == std::string::npos ? std::string() : clip(s.substr(at));
 }
+
+const char* type_name(unsigned type) {
+  switch (type) {
+    case 0: return "no 1099";
+    case 1: return "1099-MISC";
+    case 2: return "1099-INT";
+    case 3: return "1099-NEC";
+    default: return "1099-DIV";
+  }
+}
+
+// A vendor's 1099 settings as a form read them.
+struct VendorSettings {
+  klv::rt::Byte type = 0, box = 0;
+  std::string federalId;
+};
 
 const char* type_line(unsigned type) {
   switch (type) {
@@ -58,6 +75,11 @@ class Form : public UpdateForm {
   klv::rt::Text<15> IdShown{};
   bool IdWhole = false;
   HistoryNoteValues Was;
+  // The vendor's 1099 settings as this form read them: what the clerk changed is told from
+  // what another station changed since.
+  VendorSettings VendorRead;
+
+  void RememberVendor() { VendorRead = {APV.Print1099, APV.Print1099Box, clip(APV.FederalID.str())}; }
 
   Level Init() override {
     if (auto l = BeginInit("UpdateAPHist"); l != Level::Benign) return l;
@@ -100,6 +122,7 @@ class Form : public UpdateForm {
       w.control("?APH:Year").disabled = true;
       Was = {APH.Amount, APV.Print1099, APV.Print1099Box, clip(APV.FederalID.str())};
     }
+    RememberVendor();
     if (Request == ViewRecord) {
       for (const char* e : {"?APH:VendorID", "?APH:Amount", "?IdShown"}) w.control(e).read_only = true;
       w.control("?VendorLookup").disabled = true;
@@ -202,6 +225,7 @@ class Form : public UpdateForm {
     APVENDOR.clear();
     APV.VendorID = APH.VendorID;
     if (!pick && APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
+      RememberVendor();
       w.display();
       MaskId();
       return true;
@@ -218,6 +242,7 @@ class Form : public UpdateForm {
     APVENDOR.clear();
     APV.VendorID = APH.VendorID;
     if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+    RememberVendor();
     ShowBox();
     w.display();
     MaskId();
@@ -259,6 +284,7 @@ class Form : public UpdateForm {
         }
       } else {
         APVENDOR.clear();
+        RememberVendor();
         w.display();
         MaskId();
       }
@@ -276,7 +302,8 @@ class Form : public UpdateForm {
       TakeId();
       if (Request == InsertRecord && RefuseSecondRow()) return Level::Notify;
       DropSaveSteps();
-      AddSaveStep([] { return WriteVendor(); });
+      if (Request == InsertRecord) AddSaveStep([this] { return SecondRowMeanwhile(); });
+      AddSaveStep([this] { return WriteVendor(); });
     }
     return WindowManager::TakeAccepted();
   }
@@ -285,17 +312,63 @@ class Form : public UpdateForm {
     if (OriginalRequest == ChangeRecord && APH.VendorID != 0) AddNote();
   }
 
-  // The vendor as edited here, written back with the row.
-  static std::string WriteVendor() {
+  // Inside the save's transaction, under the lock of the vendor's rows: a row for the
+  // vendor and year that another station added since OK looked refuses the insert.
+  std::string SecondRowMeanwhile() {
+    if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
+        rc != 0 && rc != klv::db::NoTransaction)
+      return klv::db::error() + " Locking APHist";
+    const klv::abc::BufferGuard keep(APH);
+    const auto vendor = APH.VendorID;
+    const auto year = APH.Year;
+    APHIST.clear();
+    APH.VendorID = vendor;
+    APH.Year = year;
+    if (APHIST.get(APHIST.KeyVendorYear) != 0) {
+      if (APHIST.errorcode() == klv::db::RecordNotFound) return {};
+      return klv::db::error() + " Getting APHist";
+    }
+    return "Vendor " + std::to_string(APH.VendorID) + " already has its 1099 row for " + std::to_string(APH.Year) +
+           ", with the amount paid " + amount_text(APH.Amount) +
+           ": it was added at another station while this form was open.|Nothing was saved: change that row instead.";
+  }
+
+  // The vendor's 1099 type, box and federal id written back with the row, each only where
+  // the clerk changed it here, over the vendor as stored now. One that another station
+  // changed too since the form read the vendor, to something else, refuses the save in a
+  // sentence; the form then takes the stored settings as read, so that a second OK writes
+  // the clerk's over them.
+  std::string WriteVendor() {
     if (APH.VendorID == 0) return {};
-    const auto type = APV.Print1099, box = APV.Print1099Box;
-    const auto id = APV.FederalID;
+    const VendorSettings here{APV.Print1099, APV.Print1099Box, clip(APV.FederalID.str())};
+    const bool type = here.type != VendorRead.type, box = here.box != VendorRead.box,
+               id = here.federalId != VendorRead.federalId;
+    if (!type && !box && !id) return {};
     APVENDOR.clear();
     APV.VendorID = APH.VendorID;
     if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) return {};
-    APV.Print1099 = type;
-    APV.Print1099Box = box;
-    APV.FederalID = id;
+    const VendorSettings now{APV.Print1099, APV.Print1099Box, clip(APV.FederalID.str())};
+    std::string clashes;
+    auto clash = [&](const std::string& what) { clashes += (clashes.empty() ? "" : ", ") + what; };
+    if (type && now.type != VendorRead.type && now.type != here.type)
+      clash(std::string("the 1099 type is now ") + type_name(now.type) + " (it was " + type_name(VendorRead.type) +
+            ")");
+    if (box && now.box != VendorRead.box && now.box != here.box)
+      clash("the box is now " + std::to_string(now.box) + " (it was " + std::to_string(VendorRead.box) + ")");
+    if (id && now.federalId != VendorRead.federalId && now.federalId != here.federalId)
+      clash("the federal id is now '" + MaskFederalId(now.federalId) + "'");
+    if (!clashes.empty()) {
+      VendorRead = now;
+      APV.Print1099 = here.type;
+      APV.Print1099Box = here.box;
+      APV.FederalID = here.federalId;
+      return "Vendor " + std::to_string(APH.VendorID) +
+             "'s 1099 settings were changed at another station while this form was open: " + clashes +
+             ".|Nothing was saved.  Press OK again to save this form's settings over them, or Cancel to keep them.";
+    }
+    if (type) APV.Print1099 = here.type;
+    if (box) APV.Print1099Box = here.box;
+    if (id) APV.FederalID = here.federalId;
     if (APVENDOR.put() != 0) return klv::db::error() + " Saving APVendor";
     return {};
   }

@@ -1,7 +1,7 @@
 // The deactivation of vendors without invoice activity since a date: the candidate list
 // with its tags, the note question, the writes of each vendor and its dated note in one
-// short transaction that reads each vendor's activity again, and the count of vendors
-// deactivated.
+// short transaction that reads each vendor's activity again (one with activity by now
+// deactivates nothing), and the count of vendors deactivated.
 #include "klvap/vendors/DeactivateVendors.hpp"
 
 #include <string>
@@ -212,33 +212,40 @@ struct DeactivationWrites {
   std::size_t already = 0;        // tagged vendors another station deactivated meanwhile
   std::vector<std::string> busy;  // tagged vendors with activity by now: "(id) name"
 
-  // Each tagged vendor read again with its activity since `since`: one deleted meanwhile
-  // is skipped, one deactivated at another station meanwhile is counted without a second
-  // write or note, one with activity entered at another station since the list was made
-  // is left active and named in `busy`.
+  // Each tagged vendor read again with its activity since `since`, before anything is
+  // written: one with activity entered at another station since the list was made is named
+  // in `busy`, and then nothing is written, so that what is deactivated is what the clerk
+  // tagged and counted. Otherwise each is deactivated: one deleted meanwhile is skipped,
+  // one deactivated at another station meanwhile is counted without a second write or note.
   void Vendors(const klv::rt::Queue<CandidateRow>& rows, klv::rt::Date since) {
+    std::vector<ULong> tagged;
     for (Long i = 1; i <= rows.records(); ++i) {
       const CandidateRow& r = rows.at(i);
       if (!r.IQTag) continue;
+      APVENDOR.clear();
+      APV.VendorID = r.IQVendorID;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;  // deleted meanwhile: skipped
+      klv::rt::Date last = 0;
+      if (APV.Active && ActiveSince(r.IQVendorID, since, last))
+        busy.push_back("(" + std::to_string(r.IQVendorID) + ") " + klv::rt::clip(APV.VendorName));
+      tagged.push_back(r.IQVendorID);
+    }
+    if (!busy.empty()) return;
+    for (ULong id : tagged) {
       // A row another station wrote between the read and the write (89 on the server) is
       // read again as it stands now.
       for (int tries = 0; tries < 3; ++tries) {
         APVENDOR.clear();
-        APV.VendorID = r.IQVendorID;
-        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) break;  // deleted meanwhile: skipped
+        APV.VendorID = id;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) break;
         if (!APV.Active) {
           ++already;
-          break;
-        }
-        klv::rt::Date last = 0;
-        if (tries == 0 && ActiveSince(r.IQVendorID, since, last)) {
-          busy.push_back("(" + std::to_string(r.IQVendorID) + ") " + klv::rt::clip(APV.VendorName));
           break;
         }
         APV.Active = 0;
         const int rc = APVENDOR.put();
         // Only a vendor whose write went through counts as deactivated.
-        if (rc == 0) done.push_back(r.IQVendorID);
+        if (rc == 0) done.push_back(id);
         if (rc != klv::db::RecordChanged) break;
       }
     }
@@ -262,14 +269,17 @@ struct DeactivationWrites {
   }
 };
 
-// The tagged vendors left active because invoice activity was entered for them at another
-// station after the list was made.
-void TellBusy(const std::vector<std::string>& busy) {
-  std::string text = busy.size() == 1 ? "This vendor has had invoice activity since the list was made and was left active:"
-                                      : "These vendors have had invoice activity since the list was made and were left active:";
+// Nothing was deactivated: of the `tagged` vendors, those named in `busy` have had invoice
+// activity entered at another station since the list was made.
+void TellBusy(std::size_t tagged, const std::vector<std::string>& busy) {
+  const bool one = busy.size() == 1;
+  std::string text = "You tagged " + std::to_string(tagged) + (tagged == 1 ? " vendor" : " vendors") +
+                     " to deactivate, and " +
+                     (tagged == 1 ? std::string("it has") : (one ? "1 of them has" : std::to_string(busy.size()) + " of them have")) +
+                     " had invoice activity since the list was made:";
   for (const std::string& v : busy) text += "|" + v;
-  klv::ui::message(text, busy.size() == 1 ? "Vendor Not Deactivated" : "Vendors Not Deactivated",
-                   MessageIcon::Exclamation);
+  text += "|Nothing was deactivated.  The list now shows the vendors as they are: tag them again to deactivate them.";
+  klv::ui::message(text, "Nothing Deactivated", MessageIcon::Exclamation);
 }
 
 // Whether the company wants a note on each of `count` vendors. With "ask" the question is
@@ -308,13 +318,14 @@ void DeactivateWindow::Deactivate() {
     writes.Vendors(Candidates, LOC_Date);
     if (!writes.done.empty() && notes) writes.Notes();
   }
-  if (writes.done.empty() && (writes.already == 0 || !writes.busy.empty())) {
+  if (!writes.busy.empty()) {
     tx.rollback();
-    if (!writes.busy.empty()) {
-      TellBusy(writes.busy);
-      Load();  // the list as it stands now, without them
-      return;
-    }
+    TellBusy(tagged, writes.busy);
+    Load();  // the list as it stands now, without them
+    return;
+  }
+  if (writes.done.empty() && writes.already == 0) {
+    tx.rollback();
     klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
     return;
   }
@@ -326,7 +337,6 @@ void DeactivateWindow::Deactivate() {
                      MessageIcon::Exclamation);
     return;
   }
-  if (!writes.busy.empty()) TellBusy(writes.busy);
   const bool one = writes.done.size() + writes.already == 1;
   klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
                    MessageIcon::Tick);

@@ -1,5 +1,5 @@
 // The note form: one NOTES row on the misc library's row form, a new note keeping the owner
-// the caller primed.
+// the caller primed, and checked by the caller inside its save when the caller asks.
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 
 #include "klvdata/files/NOTES.hpp"
@@ -14,7 +14,9 @@ using namespace klvdata;
 using klv::rt::ref;
 using klv::ui::ControlKind;
 
-void UPDATENOTES() {
+void UPDATENOTES() { UpdateNoteChecked({}); }
+
+void UpdateNoteChecked(const std::function<std::string()>& insert_check) {
   RowForm form("Update Note", NOTES,
                {{"?NOTE:Date", "Date", klv::rt::ref_date(NOTE.Date), "@d2"},
                 {"?NOTE:Heading", "Heading", ref(NOTE.Heading), "@s20"},
@@ -30,6 +32,7 @@ void UPDATENOTES() {
                    NOTE.EntityID = klv::rt::clip(REPORTFILTER).substr(0, 20);
                  }
                });
+  form.InsertCheck = insert_check;
   RunRowForm(form);
 }
 

@@ -58,6 +58,10 @@ Level RowForm::TakeAccepted() {
     w.post(Event::CloseWindow);
     return Level::Benign;
   }
+  if (w.field() == "?OK" && Request == klvdata::InsertRecord && InsertCheck) {
+    DropSaveSteps();
+    AddSaveStep(InsertCheck);
+  }
   return WindowManager::TakeAccepted();
 }
 

@@ -44,5 +44,6 @@ int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_s
 int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
 int HoldLienWaiverCheckLock(const std::string& check) { return hold("lien waivers of check " + check); }
+int HoldVendorHistoryLock(long vendor) { return hold("1099 history of vendor " + std::to_string(vendor)); }
 
 }  // namespace klvmisc

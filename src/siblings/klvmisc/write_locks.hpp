@@ -37,5 +37,8 @@ int HoldOrderNumbersLock();
 // The lien waivers of one check: taken by a writer that adds a waiver for a check after
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);
+// One vendor's 1099 history rows: taken by a writer that adds a vendor's row for a year
+// after checking that the vendor has none for it.
+int HoldVendorHistoryLock(long vendor);
 
 }  // namespace klvmisc

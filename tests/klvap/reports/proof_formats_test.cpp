@@ -4,9 +4,11 @@
 // "Save and &Print"; generic mode.
 #include "klvap/reports/ProofFormats.hpp"
 
+#include "klvdata/company.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "platform/report/previewer.hpp"
 #include "proof_fixture.hpp"
+#include "support/held_station.hpp"
 
 namespace proof_test {
 namespace {
@@ -138,6 +140,56 @@ TEST_F(ProofFormats, LoadDefaultsDropsTheListsOnlyWhenSaved) {
   ASSERT_TRUE(read(static_cast<klv::rt::ULong>(id)));
   EXPECT_EQ(clip(APL.ReportTitle.str()), "Proof");
   EXPECT_EQ(APL.SelectedVendors, 0);
+}
+
+// The clerk loads the defaults (which drop the format's two lists) and, before "Save and
+// Print", another station renames the format: nothing is saved or printed, the clerk is
+// told, and the format keeps the other station's title and both its lists. On the database
+// server too (klvap_report_format_writes).
+TEST_F(ProofFormats, SaveAndPrintOfAFormatChangedMeanwhileKeepsItAndItsLists) {
+  format().SelectedVendors = 2;
+  save_format();
+  const auto id = static_cast<klv::rt::Long>(APL.LimitID);
+  add_list_row(id, "VendorID", 100);
+  add_list_row(id, "APVendorUD", 1);
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, id](const klv_test::StationPipes& p) {
+    klvdata::open_company(root / "co");
+    p.Say('r');
+    p.WaitGo();
+    const bool put = read(static_cast<klv::rt::ULong>(id)) && [] {
+      APL.ReportTitle = "Theirs";
+      return APLIMITS.put() == 0;
+    }();
+    p.Say(put ? 'd' : 'x');
+    klvdata::close_company();
+    return 0;
+  });
+  klvdata::open_company(root / "co");
+  USERID = "TST";
+  ASSERT_EQ(b.Next(), 'r');
+  ScriptDriver s;
+  s.expect_window("Invoice Proof Listing")
+      .press("?Change")
+      .press("?LoadDefaults")
+      .answer("&Yes", "replace the displayed|limits with default limits?")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd');
+      })
+      .press("?SaveAndPrint")  // a printout would say first that there is nothing to print
+      .answer("&OK", "This format was changed at another station while it was open here.|Nothing was saved or "
+                     "printed, and its lists are as they were.  Close the form and open the format again to see it "
+                     "as it is now.")
+      .press("?Cancel")
+      .press("?Close");
+  klvap::BrowseAPProofLimits();
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(lists(id), 2);
+  ASSERT_TRUE(read(static_cast<klv::rt::ULong>(id)));
+  EXPECT_EQ(clip(APL.ReportTitle.str()), "Theirs");
+  EXPECT_EQ(APL.SelectedVendors, 2);
 }
 
 TEST_F(ProofFormats, LockedFormatOfAnotherUser) {

@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/purchasing/DeletePOMaster.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvdata/company.hpp"
+#include "platform/abc/relation_manager.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "platform/ui/window.hpp"
 #include "sub_invoice_fixture.hpp"
+#include "support/held_station.hpp"
 
 namespace commitment_repeat_test {
 namespace {
@@ -79,6 +83,7 @@ std::vector<Link> links_of(klv::rt::ULong invoice) {
 class CommitmentRepeatTest : public SubInvoiceTest {
  protected:
   std::vector<long> first, second;
+  klv::rt::Long first_order = 0;
 
   // A commitment of vendor 7 on the job's budget line 100100S, whose committed cost its
   // open lines make up.
@@ -119,6 +124,7 @@ class CommitmentRepeatTest : public SubInvoiceTest {
   void SetUp() override {
     SubInvoiceTest::SetUp();
     first = add_commitment("SC-1", {"1000", "2500"});
+    first_order = POM.POID;
     second = add_commitment("SC-2", {"700"});
     batch_in_buffer();
     APB.Reinsert = 1;
@@ -207,6 +213,68 @@ TEST_F(CommitmentRepeatTest, TheNextInvoiceStartsAsANewOneWithNothingOfTheLastCo
   EXPECT_EQ(table_rows("PODETAIL"), lines_before);
 }
 
+
+// Commitment SC-1 is deleted at another station while an invoice billing it is on the form
+// here: OK says so and saves nothing (no invoice, no links to the deleted order's lines, no
+// distribution lines); the form stays open on what was typed.
+TEST_F(CommitmentRepeatTest, AnInvoiceBillingACommitmentDeletedMeanwhileIsNotSaved) {
+  const klv::rt::Long order = first_order;
+  const std::string invoices_before = table_rows("APINVB"), links_before = table_rows("POREC"),
+                    lines_before = table_rows("APDETB");
+  klvdata::close_company();
+  klv_test::HeldStation other = klv_test::StartHeldStation("station-b", [&](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    Settings();
+    pipes.Say('r');
+    pipes.WaitGo();
+    POMASTER.clear();
+    POM.POID = order;
+    const bool deleted =
+        POMASTER.get(POMASTER.KeyPOID) == 0 &&
+        klvap::purchasing::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; })
+            .empty();
+    pipes.Say(deleted ? 'd' : 'x');
+    klvdata::close_company();
+    return 0;
+  });
+  klvdata::open_company(root / "co");
+  Settings();
+  ASSERT_EQ(other.Next(), 'r');
+  klv::rt::ULong id = 0;
+  BoxDriver script;
+  script.type("?APIB:PURCHASEORDERID", "SC-1")
+      .type("?APIB:INVOICENO", "C-9")
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        other.Go();
+        EXPECT_EQ(other.Next(), 'd') << "the commitment was not deleted at the other station";
+      })
+      .key(klv::ui::Key::F10)
+      // The contract read at OK is the deleted commitment's: nothing left.
+      .answer("&Yes", "exceeds the Current Contract amount of $0.00.")
+      .answer("&OK",
+              "The subcontract commitment this invoice bills is no longer on file: it was deleted at another station.|"
+              "The invoice was not saved.")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.InvoiceNo), "C-9");
+        EXPECT_EQ(w.control("?PODLIST").source->records(), 2);
+      })
+      .press("?CANCEL");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPSubInvoiceCommitment();
+  script.verify_done();
+  EXPECT_EQ(other.End(), 0);
+  EXPECT_NE(GLOBALRESPONSE, RequestCompleted);
+  POMASTER.clear();
+  POM.POID = order;
+  EXPECT_NE(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_FALSE(read_invoice(id));
+  EXPECT_TRUE(links_of(id).empty());
+  EXPECT_TRUE(lines_of(id).empty());
+  EXPECT_EQ(table_rows("APINVB"), invoices_before);
+  EXPECT_EQ(table_rows("POREC"), links_before);
+  EXPECT_EQ(table_rows("APDETB"), lines_before);
+}
 
 // A standard purchase order's number typed over the commitment leaves the invoice without
 // one: none of the commitment's lines stays listed or billed, and none is changed from it.

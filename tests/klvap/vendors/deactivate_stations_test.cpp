@@ -1,8 +1,8 @@
 // Two stations (processes with host names of their own) and the deactivation of vendors:
 // one station's clerk has tagged the vendors, the other posts an invoice of one of them
 // before the clerk presses "Deactivate Tagged Vendors", or adds a vendor while the clerk
-// is at the notes question, or both deactivate the same vendors at once. The vendor with
-// activity by now stays active and is named; the other station's write is not held up by
+// is at the notes question, or both deactivate the same vendors at once. A vendor with
+// activity by now is named and nothing is deactivated; the other station's write is not held up by
 // the question; each vendor gets one note. Counted against the vendor
 // and note rows afterwards; the ledger's invariants hold. On the database server too
 // (klvap_vendor_writes).
@@ -114,10 +114,11 @@ class DeactivateStationsTest : public ::testing::Test {
   fs::path root;
 };
 
-// The clerk tags every vendor listed; before "Deactivate Tagged Vendors" another station
-// posts an invoice of vendor 100. Vendor 100 stays active without a note and is named; the
-// others are deactivated with their notes.
-TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndIsNamed) {
+// The clerk tags every vendor listed (three counted); before "Deactivate Tagged Vendors"
+// another station posts an invoice of vendor 100. Nothing is deactivated and no note
+// written: the clerk is told which vendor has activity by now, and the window stays open on
+// the list made again, without it and without tags.
+TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileDeactivatesNothingAndIsNamed) {
   Notes(1);
   InvoiceInBatch(5001, 100, 4200);
   close_company();
@@ -127,17 +128,20 @@ TEST_F(DeactivateStationsTest, AVendorWithActivityPostedMeanwhileStaysActiveAndI
         .press("?TagAllButton")
         .then([&](Window&) { hold(); })
         .press("?DeactivateButton")
-        .answer("OK", "This vendor has had invoice activity since the list was made and was left active:|(100) Vendor 100")
-        .answer("OK", "Vendors have been deactivated.");
+        .answer("OK", "You tagged 3 vendors to deactivate, and 1 of them has had invoice activity since the list "
+                      "was made:|(100) Vendor 100|Nothing was deactivated.  The list now shows the vendors as they "
+                      "are: tag them again to deactivate them.")
+        .then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 2); })
+        .press("?DeactivateButton")
+        .answer("OK", "No vendors have been tagged.")
+        .press("?Close");
     klvap::DeactivateVendors();
     script.verify_done();
     return std::string("done");
   });
   PostWhileHeld(a);
-  EXPECT_TRUE(Active(100));
-  EXPECT_FALSE(Active(200));
-  EXPECT_FALSE(Active(300));
-  EXPECT_EQ(NotedVendors(), (std::multiset<klv::rt::ULong>{200, 300}));
+  for (klv::rt::ULong v : {100u, 200u, 300u}) EXPECT_TRUE(Active(v)) << v;
+  EXPECT_TRUE(NotedVendors().empty());
   APINV.clear();
   API.InvoiceID = 5001;
   EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0);  // the invoice is posted
@@ -154,7 +158,9 @@ TEST_F(DeactivateStationsTest, WhenEveryTaggedVendorHasActivityNothingIsDeactiva
     script.click("?List", klv::ui::Key::MouseLeft, 3, 1)  // Vendor 300's tag
         .then([&](Window&) { hold(); })
         .press("?DeactivateButton")
-        .answer("OK", "This vendor has had invoice activity since the list was made and was left active:|(300) Vendor 300")
+        .answer("OK", "You tagged 1 vendor to deactivate, and it has had invoice activity since the list was made:|"
+                      "(300) Vendor 300|Nothing was deactivated.  The list now shows the vendors as they are: tag "
+                      "them again to deactivate them.")
         .then([](Window& w) {
           ASSERT_EQ(w.control("?List").row_count(), 2);
           EXPECT_EQ(klv::rt::clip(w.control("?List").cell(2, 3)), "Vendor 200");

@@ -1,0 +1,217 @@
+// Two stations (processes with host names of their own) and the 1099 history form: the
+// other station adds the same vendor's row for the year while this clerk's insert is on its
+// way to the save, or changes the vendor's 1099 settings while the form is open. One row a
+// vendor and year is kept; a setting the clerk did not change is not written over; one both
+// changed is told before anything is saved. Counted against the raw rows of every station's
+// view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../posting/posting_fixture.hpp"
+#include "desk_fixture.hpp"
+#include "klvap/tax1099/UpdateAPHist.hpp"
+#include "klvdata/company.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/held_station.hpp"
+
+namespace tax1099_history_stations_test {
+namespace {
+
+using namespace desk_test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+// The rows of one table as every station reads them (a connection of its own).
+long raw_rows(const char* table) {
+  const std::string all = posting_test::Snapshot();
+  const auto from = all.find(std::string(table) + "\n");
+  if (from == std::string::npos) return -1;
+  long n = 0;
+  std::size_t at = all.find('\n', from) + 1;
+  while (at < all.size()) {
+    const auto end = all.find('\n', at);
+    const std::string line = all.substr(at, end - at);
+    if (line.empty() || line.back() != '|') break;  // the next table's name
+    ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+int run(klv::rt::Long request) {
+  GLOBALREQUEST = request;
+  klvap::tax1099::UpdateAPHist();
+  return GLOBALRESPONSE;
+}
+
+class HistoryStationsTest : public DeskTest {
+ protected:
+  void SetUp() override {
+    DeskTest::SetUp();
+    add_vendor(12, "Ridge Electric", 1, 7, "12-3456789");
+    add_history(12, 2025, "1500.00");
+  }
+  void TearDown() override {
+    posting_test::ExpectBooksAgree();
+    DeskTest::TearDown();
+  }
+  void Reopen() {
+    klvdata::open_company(root / "co");
+    USERID = "ADM";
+  }
+  // A station that, at the test's go, sets vendor 12's 1099 type and federal id as the
+  // vendor form saves them, and says 'd' when it has.
+  klv_test::HeldStation VendorChangedElsewhere(int type, const std::string& id) {
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, type, id](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      const bool put = read_vendor(12) && [&] {
+        APV.Print1099 = static_cast<klv::rt::Byte>(type);
+        APV.FederalID = id;
+        return APVENDOR.put() == 0;
+      }();
+      p.Say(put ? 'd' : 'x');
+      klvdata::close_company();
+      return 0;
+    });
+    Reopen();
+    EXPECT_EQ(b.Next(), 'r');
+    return b;
+  }
+};
+
+// Station B adds vendor 12's row for 2024 (as the form's save does, under the lock of the
+// vendor's rows) and holds it uncommitted while the clerk here, with the form open and
+// filled in, presses OK on the same
+// vendor and year: OK's look finds nothing yet; the save, reading again inside its
+// transaction once B has committed, refuses. One row for 2024: B's.
+TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
+  const long rows_before = raw_rows("APHIST");
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+    add_history(12, 2024, "400.00");
+    p.Say('a');
+    p.WaitGo();
+    const int rc = tx.commit();
+    p.Say(rc == 0 ? 'c' : 'x');
+    klvdata::close_company();
+    return rc == 0 ? 0 : 3;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  // The go given from a thread of its own, joined however the script ends.
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } go;
+  ScriptDriver s;
+  s.expect_window("Adding a Vendor Record")
+      .type("?APH:VendorID", "12")
+      .type("?APH:Year", "2024")
+      .type("?APH:Amount", "300")
+      .then([&](Window&) {
+        b.Go();
+        ASSERT_EQ(b.Next(), 'a');
+        // B commits while this OK's save waits for it.
+        go.t = std::thread([&b] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+          b.Go();
+        });
+      })
+      .press("?OK")
+      .answer("&OK", "Vendor 12 already has its 1099 row for 2024, with the amount paid 400.00: it was added at "
+                     "another station while this form was open.|Nothing was saved: change that row instead.")
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  s.verify_done();
+  go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(raw_rows("APHIST"), rows_before + 1);
+  EXPECT_EQ(klv::db::rows(APHIST, APHIST.KeyVendorYear, klv::rt::ULong(12), klv::rt::Short(2024)).size(), 1u);
+  ASSERT_TRUE(read_history(12, 2024));
+  EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("400"))));
+}
+
+// While the clerk changes only the amount of vendor 12's 2025 row, station B changes the
+// vendor's 1099 type and federal id: the save keeps B's settings, and the change note names
+// the amount alone.
+TEST_F(HistoryStationsTest, SettingsTheClerkDidNotChangeAreNotWrittenOver) {
+  set_change_notes(1);
+  ASSERT_TRUE(read_history(12, 2025));
+  klv_test::HeldStation b = VendorChangedElsewhere(3, "98-7654321");
+  ASSERT_TRUE(read_history(12, 2025));
+  ScriptDriver s;
+  s.type("?APH:Amount", "1600")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd');
+      })
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  ASSERT_TRUE(read_vendor(12));
+  EXPECT_EQ(APV.Print1099, 3);
+  EXPECT_EQ(klv::rt::clip(APV.FederalID.str()), "98-7654321");
+  EXPECT_EQ(APV.Print1099Box, 7);
+  ASSERT_TRUE(read_history(12, 2025));
+  EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1600"))));
+  EXPECT_EQ(notes(), std::vector<std::string>{"The following change was made to this Vendor record:\r\n"
+                                              "> Amount paid in 2025 was changed from 1,500.00 to 1,600.00.\r\n"});
+}
+
+// The clerk switches vendor 12 to 1099-INT while station B switches it to 1099-NEC: OK
+// tells what B set and saves nothing; a second OK saves the clerk's type and amount.
+TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesTheClerks) {
+  ASSERT_TRUE(read_history(12, 2025));
+  klv_test::HeldStation b = VendorChangedElsewhere(3, "12-3456789");
+  ASSERT_TRUE(read_history(12, 2025));
+  ScriptDriver s;
+  s.choose("?APV:Print1099", "Print 1099-INT")
+      .type("?APH:Amount", "1700")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd');
+      })
+      .press("?OK")
+      .answer("&OK", "Vendor 12's 1099 settings were changed at another station while this form was open: the "
+                     "1099 type is now 1099-NEC (it was 1099-MISC).|Nothing was saved.  Press OK again to save "
+                     "this form's settings over them, or Cancel to keep them.")
+      .then([](Window&) {
+        const klv::abc::BufferGuard keep_vendor(APV);
+        const klv::abc::BufferGuard keep_row(APH);
+        EXPECT_TRUE(read_vendor(12));
+        EXPECT_EQ(APV.Print1099, 3);
+        EXPECT_TRUE(read_history(12, 2025));
+        EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1500"))));
+      })
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  ASSERT_TRUE(read_vendor(12));
+  EXPECT_EQ(APV.Print1099, 2);
+  ASSERT_TRUE(read_history(12, 2025));
+  EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1700"))));
+}
+
+}  // namespace
+}  // namespace tax1099_history_stations_test

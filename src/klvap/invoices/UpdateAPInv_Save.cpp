@@ -213,11 +213,13 @@ Level Form::SaveRecord() {
   if (Request == InsertRecord || Request == ChangeRecord) {
     if (const auto found = invoices::DuplicateSinceLook(NumberLook, APIB.VendorID, APIB.InvoiceNo.view(),
                                                         APIB.InvoiceID)) {
-      ReportAfterSave([this, found] {
+      // Again the button that saved: OK, or "Print Check" (whose save comes before the check).
+      const std::string again = w_.field() == "?PRINTCHECK" ? "?PRINTCHECK" : "?OK";
+      ReportAfterSave([this, found, again] {
         const int a = WarnDuplicateNumber(found);
         if (a == 1) {
           invoices::SeenAlso(NumberLook, found);
-          w_.post(klv::ui::Event::Accepted, "?OK");
+          w_.post(klv::ui::Event::Accepted, again);
         } else if (a == 2) {
           w_.select("?APIB:INVOICENO");
         }

@@ -124,10 +124,12 @@ Level Form::SaveRecord() {
   if (Request == InsertRecord || Request == ChangeRecord) {
     if (const auto found = invoices::DuplicateSinceLook(NumberLook, APIB.VendorID, APIB.InvoiceNo.view(),
                                                         APIB.InvoiceID)) {
-      ReportAfterSave([this, found] {
+      // Again the button that saved: OK, or "Print Check" (whose save comes before the check).
+      const std::string again = w_.field() == "?PRINTCHECK" ? "?PRINTCHECK" : "?OK";
+      ReportAfterSave([this, found, again] {
         if (WarnDuplicateNumber(found) == 2) {
           invoices::SeenAlso(NumberLook, found);
-          w_.post(klv::ui::Event::Accepted, "?OK");
+          w_.post(klv::ui::Event::Accepted, again);
         }
       });
       return Level::Notify;

@@ -60,6 +60,43 @@ std::optional<APINVB_Record> UnpostedInvoiceNumbered(klv::rt::ULong vendor, std:
   return std::nullopt;
 }
 
+DuplicateLook LookForDuplicates(klv::rt::ULong vendor, std::string_view number, klv::rt::ULong invoice) {
+  DuplicateLook look;
+  look.vendor = vendor;
+  look.key = InvoiceNumberKey(number);
+  look.invoice = invoice;
+  if (look.key.empty()) return look;
+  // The batches first, as InvoiceNumbersOf: one posted between the reads is seen in one.
+  for (const auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorNumber, vendor, look.key))
+    if (b.InvoiceID != invoice) look.unposted.insert(b.InvoiceID);
+  for (const auto& a : klv::db::rows(APINV, APINV.KeyVendorNumber, static_cast<klv::rt::Long>(vendor), look.key))
+    look.posted.insert(a.InvoiceID);
+  return look;
+}
+
+DuplicateSince DuplicateSinceLook(const DuplicateLook& seen, klv::rt::ULong vendor, std::string_view number,
+                                  klv::rt::ULong invoice) {
+  DuplicateSince found;
+  const std::string key = InvoiceNumberKey(number);
+  if (key.empty() || seen.key != key || seen.vendor != vendor || seen.invoice != invoice) return found;
+  for (auto& a : klv::db::rows(APINV, APINV.KeyVendorNumber, static_cast<klv::rt::Long>(vendor), key))
+    if (!seen.posted.contains(a.InvoiceID)) {
+      found.posted = a;
+      return found;
+    }
+  for (auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorNumber, vendor, key))
+    if (b.InvoiceID != invoice && !seen.unposted.contains(b.InvoiceID)) {
+      found.unposted = b;
+      return found;
+    }
+  return found;
+}
+
+void SeenAlso(DuplicateLook& seen, const DuplicateSince& found) {
+  if (found.posted) seen.posted.insert(found.posted->InvoiceID);
+  if (found.unposted) seen.unposted.insert(found.unposted->InvoiceID);
+}
+
 VendorInvoiceNumbers InvoiceNumbersOf(klv::rt::ULong vendor) {
   VendorInvoiceNumbers n;
   // The batches first: an invoice another station posts between the two reads leaves its

@@ -44,6 +44,31 @@ std::optional<klvdata::APINV_Record> PostedInvoiceNumbered(klv::rt::ULong vendor
 std::optional<klvdata::APINVB_Record> UnpostedInvoiceNumbered(klv::rt::ULong vendor, std::string_view number,
                                                               klv::rt::ULong other_than);
 
+// What one look for an invoice's number among the vendor's other invoices saw: the ids of
+// those holding it then, posted and unposted. A save looks again and asks about one the
+// look did not see (written at another station since); a look of another vendor, number or
+// invoice sees nothing, and the save then asks nothing.
+struct DuplicateLook {
+  klv::rt::ULong vendor = 0;
+  std::string key;
+  klv::rt::ULong invoice = 0;
+  std::set<klv::rt::Long> posted;
+  std::set<klv::rt::ULong> unposted;
+};
+DuplicateLook LookForDuplicates(klv::rt::ULong vendor, std::string_view number, klv::rt::ULong invoice);
+
+// An invoice holding the number now that `seen` did not find: a posted one first, else an
+// unposted one; neither when `seen` was not a look for this vendor, number and invoice.
+struct DuplicateSince {
+  std::optional<klvdata::APINV_Record> posted;
+  std::optional<klvdata::APINVB_Record> unposted;
+  explicit operator bool() const { return posted || unposted; }
+};
+DuplicateSince DuplicateSinceLook(const DuplicateLook& seen, klv::rt::ULong vendor, std::string_view number,
+                                  klv::rt::ULong invoice);
+// The clerk kept the number knowing of `found`: the look counts it as seen.
+void SeenAlso(DuplicateLook& seen, const DuplicateSince& found);
+
 // All the numbers of one vendor by InvoiceNumberKey, for an import's reading that checks
 // many numbers of few vendors: the posted ones, and the unposted ones with the batch of
 // the first invoice holding each. (Reads the vendor's every invoice.)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/liens/LienModule.hpp"
@@ -217,7 +218,14 @@ klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, c
   const int printed_before = APIB.ChecksPrinted;
   APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
   form.DropSaveSteps();
-  form.AddSaveStep(run.payment);
+  // The batch as it is now, under the lock its posting takes, before the payment is written:
+  // a batch posted or deleted at another station since the form opened takes neither the
+  // invoice nor its check's number, and no copy prints.
+  form.AddSaveStep([&run]() -> std::string {
+    if (std::string e = invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved."); !e.empty())
+      return e;
+    return run.payment();
+  });
   if (form.SaveWithoutClosing() != Level::Benign) {
     APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
     return Level::Notify;

@@ -222,6 +222,31 @@ void Form::ShowJobNotes() {
     klv::ui::message(clip(n.Heading) + "|" + clip(WrapNote(n.Note.str())), "Important Job Note", "~bell.ico", "", 1);
 }
 
+int Form::WarnDuplicateNumber(const invoices::DuplicateSince& found) {
+  const std::string number = clip(APIB.InvoiceNo), vendor = std::to_string(APIB.VendorID);
+  Beep();
+  if (found.posted) {
+    const int a = klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
+                                       "has already been entered.  The invoice was dated " +
+                                       mmddyy(found.posted->InvoiceDate) + ".|" +
+                                       "|Would you like to keep this invoice number?",
+                                   "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
+    if (a == 3) {
+      const klv::abc::BufferGuard keep(API);
+      DECIMALVARIABLE = found.posted->InvoiceID;
+      BADTYPE = "*";
+      GLOBALREQUEST = ChangeRecord;
+      klvmisc::OVVIEWAPINV();
+      BADTYPE = "";
+    }
+    return a;
+  }
+  return klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
+                              "has already been entered in an existing unposted batch.|" + "The invoice was dated " +
+                              mmddyy(found.unposted->InvoiceDate) + ".|" + "Would you like to keep this invoice number?",
+                          "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No");
+}
+
 klv::ui::Level Form::TakeInvoiceNumber() {
   auto& w = w_;
   const std::string number = clip(APIB.InvoiceNo);
@@ -231,36 +256,22 @@ klv::ui::Level Form::TakeInvoiceNumber() {
     ReadSystems();
     if (SYS.CheckDuplicateInvoiceNo != 1) return Level::Benign;
   }
-  const std::string vendor = std::to_string(APIB.VendorID);
+  // What this look sees, the save looks for again: one written at another station meanwhile
+  // is asked about there.
+  NumberLook = invoices::LookForDuplicates(APIB.VendorID, number, APIB.InvoiceID);
   // Posted invoices first.
   if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, number)) {
-    const APINV_Record& found = *posted;
-    Beep();
-    const int a = klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
-                                       "has already been entered.  The invoice was dated " + mmddyy(found.InvoiceDate) +
-                                       ".|" + "|Would you like to keep this invoice number?",
-                                   "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
+    const int a = WarnDuplicateNumber({.posted = posted, .unposted = std::nullopt});
     if (a == 1) {
       w.select("?APIB:JOBID");
     } else if (a == 2) {
       w.select("?APIB:INVOICENO");
-    } else {
-      const klv::abc::BufferGuard keep(API);
-      DECIMALVARIABLE = found.InvoiceID;
-      BADTYPE = "*";
-      GLOBALREQUEST = ChangeRecord;
-      klvmisc::OVVIEWAPINV();
-      BADTYPE = "";
     }
     return Level::Notify;
   }
   // Then the other unposted invoices of the vendor.
   if (const auto unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, number, APIB.InvoiceID)) {
-    Beep();
-    if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
-                             "has already been entered in an existing unposted batch.|" + "The invoice was dated " +
-                             mmddyy(unposted->InvoiceDate) + ".|" + "Would you like to keep this invoice number?",
-                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No") == 1) {
+    if (WarnDuplicateNumber({.posted = std::nullopt, .unposted = unposted}) == 1) {
       w.select("?APIB:JOBID");
       return Level::Benign;
     }

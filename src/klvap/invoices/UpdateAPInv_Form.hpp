@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/shared/FormControls.hpp"
@@ -115,6 +116,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   bool InstantCheckSaved = false;
   bool InvoiceAdded = false;
   klvdata::APINVB_Record Opened{};  // the invoice as the form opened it (change mode)
+  // The invoice number's look for duplicates at its entry, looked at again by the save.
+  invoices::DuplicateLook NumberLook;
 
   // ---- the lists (UpdateAPInv_Lists.cpp) ----------------------------------------------
   POLineList POLines{*this, "?LIST", klvdata::PODETAIL, AddPOLine, [this](const POLineSums& s) { TakeSums(s); }};
@@ -161,6 +164,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   bool DropVendorNames = false;  // the name list opens when it next takes the focus
   Level TakeJobEntry();
   Level TakeInvoiceNumber();
+  // The "Duplicate Invoice Warning" of a posted (`found`) or an unposted invoice of the vendor
+  // with the number: 1 keep the number, 2 not, 3 view the posted invoice (shown here).
+  int WarnDuplicateNumber(const invoices::DuplicateSince& found);
   // The lookup pattern of the vendor, job and account fields: Notify when the picker was
   // cancelled (the focus is back in the field).
   Level LookupField(const std::string& equate, int procedure);
@@ -189,9 +195,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
   // ---- the save (UpdateAPInv_Save.cpp) ------------------------------------------------
   Level TakeOK();
-  // The record's write, inside the save's transaction: a hand check's number is looked up
-  // again there (CheckNumberHolder) and, when something the clerk did not agree to carries
-  // it now, nothing is saved and the warning asked; Yes saves again.
+  // The record's write, inside the save's transaction: the invoice number is looked for
+  // again among the vendor's invoices and a hand check's number again (CheckNumberHolder);
+  // when an invoice the entry's look did not see, or something the clerk did not agree to,
+  // carries it now, nothing is saved and the warning asked; keeping the number saves again.
   Level SaveRecord() override;
   std::string ConvertPOLines();
   std::string WritePayments();

@@ -207,6 +207,26 @@ klv::ui::Level Form::TakeOK() {
 }
 
 Level Form::SaveRecord() {
+  // The invoice number: an invoice of the vendor holding it now that the entry's look did
+  // not see was written at another station since; its warning is asked once the save is
+  // undone, and keeping the number saves again.
+  if (Request == InsertRecord || Request == ChangeRecord) {
+    if (const auto found = invoices::DuplicateSinceLook(NumberLook, APIB.VendorID, APIB.InvoiceNo.view(),
+                                                        APIB.InvoiceID)) {
+      // Again the button that saved: OK, or "Print Check" (whose save comes before the check).
+      const std::string again = w_.field() == "?PRINTCHECK" ? "?PRINTCHECK" : "?OK";
+      ReportAfterSave([this, found, again] {
+        const int a = WarnDuplicateNumber(found);
+        if (a == 1) {
+          invoices::SeenAlso(NumberLook, found);
+          w_.post(klv::ui::Event::Accepted, again);
+        } else if (a == 2) {
+          w_.select("?APIB:INVOICENO");
+        }
+      });
+      return Level::Notify;
+    }
+  }
   // A hand check's number: an instant check's (the count raised) was tested under the
   // check run lock as it printed. A number and account the invoice already had on file were
   // looked up when they were saved.

@@ -753,47 +753,50 @@ klv::ui::Level Form::TakeVendorAfter() {
   return Level::Benign;
 }
 
-klv::ui::Level Form::TakeInvoiceNumber() {
-  auto& w = w_;
+int Form::WarnDuplicateNumber(const invoices::DuplicateSince& found) {
   const std::string f = "?APIB:INVOICENO";
-  if (clip(APIB.InvoiceNo).empty() || SYS.WarnDuplicateInvoice != 1) return Level::Benign;
-  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(),
-                                                          static_cast<klv::rt::Long>(APIB.InvoiceID))) {
-    const APINV_Record& found = *posted;
-    Beep();
-    const int a = klv::ui::message(
-        "Invoice Number " + clip(found.InvoiceNo) + " from Vendor " + std::to_string(found.VendorID) + "|" +
-            "has already been entered.  The invoice was dated " + klv::rt::format(klv::rt::Value(found.InvoiceDate), "@d01") +
-            ".|" + "|Would you like to change the invoice number?",
-        "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
-    if (a == 1) {
-      APIB.InvoiceNo = "";
-      w.display(f);
-      w.select(f);
-      return Level::Notify;
-    }
+  Beep();
+  int a = 0;
+  if (found.posted) {
+    a = klv::ui::message("Invoice Number " + clip(found.posted->InvoiceNo) + " from Vendor " +
+                             std::to_string(found.posted->VendorID) + "|" + "has already been entered.  The invoice was dated " +
+                             klv::rt::format(klv::rt::Value(found.posted->InvoiceDate), "@d01") + ".|" +
+                             "|Would you like to change the invoice number?",
+                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
     if (a == 3) {
       const klv::abc::BufferGuard keep(API);
-      API = found;
-      DECIMALVARIABLE = found.InvoiceID;
+      API = *found.posted;
+      DECIMALVARIABLE = found.posted->InvoiceID;
       BADTYPE = "*";
       GLOBALREQUEST = ChangeRecord;
       klvmisc::OVVIEWAPINV();
       BADTYPE = "";
     }
+  } else {
+    a = klv::ui::message("Invoice Number " + clip(APIB.InvoiceNo) + " from Vendor " + std::to_string(APIB.VendorID) +
+                             " has already been entered in an existing unposted batch.||Re-enter the invoice number?",
+                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No");
+  }
+  if (a == 1) {
+    APIB.InvoiceNo = "";
+    w_.display(f);
+    w_.select(f);
+  }
+  return a;
+}
+
+klv::ui::Level Form::TakeInvoiceNumber() {
+  if (clip(APIB.InvoiceNo).empty() || SYS.WarnDuplicateInvoice != 1) return Level::Benign;
+  // What this look sees, the save looks for again: one written at another station meanwhile
+  // is asked about there.
+  NumberLook = invoices::LookForDuplicates(APIB.VendorID, APIB.InvoiceNo.view(), APIB.InvoiceID);
+  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(),
+                                                          static_cast<klv::rt::Long>(APIB.InvoiceID))) {
+    if (WarnDuplicateNumber({.posted = posted, .unposted = std::nullopt}) == 1) return Level::Notify;
   }
   // Then the other unposted invoices of the vendor.
-  const bool unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(), APIB.InvoiceID).has_value();
-  if (unposted) {
-    Beep();
-    if (klv::ui::message("Invoice Number " + clip(APIB.InvoiceNo) + " from Vendor " + std::to_string(APIB.VendorID) +
-                             " has already been entered in an existing unposted batch.||Re-enter the invoice number?",
-                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No") == 1) {
-      APIB.InvoiceNo = "";
-      w.display(f);
-      w.select(f);
-      return Level::Notify;
-    }
+  if (const auto unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, APIB.InvoiceNo.view(), APIB.InvoiceID)) {
+    if (WarnDuplicateNumber({.posted = std::nullopt, .unposted = unposted}) == 1) return Level::Notify;
   }
   return Level::Benign;
 }

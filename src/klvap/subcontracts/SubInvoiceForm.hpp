@@ -9,6 +9,7 @@
 #include <string>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/shared/FormControls.hpp"
@@ -66,6 +67,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   bool InstantCheckSaved = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
   klv::rt::ULong OpenedID = 0;  // the invoice in the window, as opened or primed
+  // The invoice number's look for duplicates at its entry, looked at again by the save.
+  invoices::DuplicateLook NumberLook;
   // The name the form goes by (error reports, auto-entry section); the commitment form
   // bills a commitment and has no change-order entries.
   std::string FormName = "UpdateAPSubInvoice";
@@ -125,6 +128,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   Level TakeVendorBefore();
   Level TakeVendorAfter();
   Level TakeInvoiceNumber();
+  // The "Duplicate Invoice Warning" of a posted (`found`) or an unposted invoice of the vendor
+  // with the number: 1 change the number (cleared and selected), 2 keep it, 3 view the
+  // posted invoice (shown here).
+  int WarnDuplicateNumber(const invoices::DuplicateSince& found);
   Level TakeChangeOrder();
   Level TakeChangeOrderLookup();
   void VendorFromCostLine();
@@ -142,6 +149,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
   // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
   virtual Level TakeOK();
+  // The record's write, inside the save's transaction: the invoice number is looked for
+  // again among the vendor's invoices; one the entry's look did not see undoes the save and
+  // its warning is asked; keeping the number saves again.
+  Level SaveRecord() override;
 
   klv::ui::Window w_;
   klvap::KeyboardNavigator Navigator;

@@ -117,6 +117,27 @@ klv::ui::Level Form::TakeOK() {
   return Level::Benign;
 }
 
+Level Form::SaveRecord() {
+  // The invoice number: an invoice of the vendor holding it now that the entry's look did
+  // not see was written at another station since; its warning is asked once the save is
+  // undone, and keeping the number saves again.
+  if (Request == InsertRecord || Request == ChangeRecord) {
+    if (const auto found = invoices::DuplicateSinceLook(NumberLook, APIB.VendorID, APIB.InvoiceNo.view(),
+                                                        APIB.InvoiceID)) {
+      // Again the button that saved: OK, or "Print Check" (whose save comes before the check).
+      const std::string again = w_.field() == "?PRINTCHECK" ? "?PRINTCHECK" : "?OK";
+      ReportAfterSave([this, found, again] {
+        if (WarnDuplicateNumber(found) == 2) {
+          invoices::SeenAlso(NumberLook, found);
+          w_.post(klv::ui::Event::Accepted, again);
+        }
+      });
+      return Level::Notify;
+    }
+  }
+  return BrowseWindow::SaveRecord();
+}
+
 void Form::TakeCompleted() {
   SubInvoiceSaved = true;
   const bool required_filled = !clip(APIB.JobID).empty() && !clip(APIB.CostCode).empty() && APIB.VendorID != 0 &&

@@ -6,8 +6,9 @@
 // printed check per number of the account. A station killed with its check out (the
 // invoice saved with the number, "Remember Check Number?" not reached) leaves no used number
 // offered next, and the check window tells of it; a hand check typed at another station
-// with the number of an instant check waiting unposted is warned of. On the database server
-// too (klvap_invoices_processes).
+// with the number of an instant check waiting unposted is warned of. A new invoice's check
+// printed after another station deleted its batch saves nothing and prints nothing. On the
+// database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -22,6 +23,8 @@
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/linked.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "platform/db/transaction.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_station.hpp"
 #include "support/own_station.hpp"
 
@@ -216,6 +219,69 @@ TEST_F(InstantCheckStationsTest, AHandCheckTypedWithAnUnpostedInstantChecksNumbe
   script.verify_done();
   EXPECT_EQ(script.boxes.front().title, "Duplicate Check Number Warning");
   EXPECT_EQ(payments_numbered("1045"), 1);
+  posting_test::ExpectBooksAgree();
+}
+
+// A new hand-check invoice of batch 3 whose "Print Check" is pressed after station B deleted
+// the batch: the save reads the batch again and refuses in the invoice form's words; no
+// invoice, line or payment is on file, no copy printed and the account's next number is
+// still the one the clerk typed.
+TEST_F(InstantCheckStationsTest, ACheckIsNotPrintedForAnInvoiceOfABatchDeletedWhileItsFormWasOpen) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  set_next_check_number(1045);
+  edit_systems([](SYSTEMS_Record& s) { s.CheckingAccount = "1000"; });
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    pipes.Say('r');
+    pipes.WaitGo();
+    // As the batch browse deletes it: in a transaction under the batch's lock.
+    klv::db::Transaction tx;
+    int status = tx.begin_all(10) != 0 ? 2 : klvmisc::HoldInvoiceBatchLock(3) != 0 ? 3 : 0;
+    if (status == 0) {
+      APBATCH.clear();
+      APB.BatchID = 3;
+      status = APBATCH.get(APBATCH.KeyBatchID) != 0 ? 4 : APBATCH.remove() != 0 ? 5 : tx.commit() != 0 ? 6 : 0;
+    }
+    pipes.Say('d');
+    klvdata::close_company();
+    return status;
+  });
+  klvdata::open_company(root / "co");
+  Settings();
+  APPDATAFOLDER = (root / "appdata").string();
+  ASSERT_EQ(b.Next(), 'r');
+  StandIns stand_ins;
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "N-GONE")
+      .choose("?APIB:PREPAID", "Paid by Handcheck / Debit Card")
+      .type("?APIB:CHECKNO", "1045")
+      .then([&](klv::ui::Window&) {
+        add_line(APIB.InvoiceID, {"500.00"});
+        klvap::invoices::MOD::RecalcPending = 1;  // as the line form leaves it
+        b.Go();
+        ASSERT_EQ(b.Next(), 'd') << "station B did not delete the batch";
+        ASSERT_EQ(b.End(), 0);
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&1 Copy")
+      .answer("&OK",
+              "Batch 3 is no longer on file: it was posted or deleted at another station.|The invoice was not saved.")
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  EXPECT_TRUE(stand_ins.prints.empty());
+  EXPECT_EQ(posting_test::RawRowCount("APBATCH"), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APINVPMB"), 0);
+  EXPECT_EQ(payments_numbered("1045"), 0);
+  EXPECT_EQ(next_check_number(), "1045");
+  EXPECT_TRUE(audit_lines().empty());
   posting_test::ExpectBooksAgree();
 }
 

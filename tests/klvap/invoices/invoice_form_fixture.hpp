@@ -1,10 +1,12 @@
 #pragma once
 // The trade invoice form's tests: a company of their own with the company settings, a batch
 // (in APB, as the batch browse leaves it), vendors, jobs and accounts; helpers that add
-// invoices and lines the way the line form would.
+// invoices and lines the way the line form would; a station (a process of its own) that
+// writes an invoice of a vendor's number while a form is open here.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +27,13 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "support/held_station.hpp"
 
 namespace invtest {
 
@@ -153,6 +157,46 @@ inline int run_form(int request) {
   GLOBALREQUEST = request;
   klvap::UpdateAPInv();
   return GLOBALRESPONSE;
+}
+
+// Station `host`, opening the company in `company`: says 'r', and at the test's go writes
+// vendor 7's invoice numbered `number` in a transaction of its own, as another clerk's save
+// or posting leaves it: posted (APINV, id `posted_id`, dated 12/03/24) when `posted_id` is
+// not 0, else in batch 3 (dated 01/15/25); then says 'w' and exits 0, or not 0 when the
+// write failed.
+inline klv_test::HeldStation StartNumberWriter(const std::string& host, const std::filesystem::path& company,
+                                               const std::string& number, klv::rt::Long posted_id) {
+  return klv_test::StartHeldStation(host, [=](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(company);
+    pipes.Say('r');
+    pipes.WaitGo();
+    klv::db::Transaction tx;
+    int status = tx.begin_all(10) != 0 ? 2 : 0;
+    if (status == 0 && posted_id != 0) {
+      APINV.clear();
+      API.InvoiceID = posted_id;
+      API.VendorID = 7;
+      API.InvoiceNo = number;
+      API.InvoiceDate = klv::rt::date(12, 3, 2024);
+      API.Posted = 1;
+      API.PayStatusFlag = "P";  // nothing owed on it
+      status = APINV.add() != 0 ? 3 : 0;
+    } else if (status == 0) {
+      APINVB.clear();
+      APIB.BatchNo = "3";
+      APIB.Type = "T";
+      APIB.VendorID = 7;
+      APIB.InvoiceNo = number;
+      APIB.InvoiceDate = klv::rt::date(1, 15, 2025);
+      APIB.PayStatusFlag = "O";
+      APIB.APAccount = "2000";
+      status = APINVB.add() != 0 ? 4 : 0;
+    }
+    if (status == 0 && tx.commit() != 0) status = 5;
+    pipes.Say('w');
+    klvdata::close_company();
+    return status;
+  });
 }
 
 class InvoiceFormTest : public klv_test::CompanyTest {

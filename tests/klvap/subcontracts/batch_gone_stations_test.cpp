@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/invoices/instant_check_fixture.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "platform/db/transaction.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
@@ -115,6 +116,41 @@ TEST_F(BatchGoneStationsTest, ASubcontractInvoiceIsNotSavedIntoABatchDeletedWhil
   EXPECT_EQ(run_sub_form(InsertRecord), RequestCancelled);
   script.verify_done();
   ExpectNothingSaved();
+}
+
+// "Print Check" of a new subcontract invoice paid by hand check, pressed after the batch
+// went: no copy prints, nothing is saved and the account's next number stays.
+TEST_F(BatchGoneStationsTest, ASubcontractInvoicesCheckIsNotPrintedIntoABatchDeletedWhileItsFormWasOpen) {
+  instant_test::StandIns stand_ins;
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  GLM.NextCheckNo = 1050;
+  ASSERT_EQ(GLMASTER.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?APIB:INVOICENO", "S-GONE")
+      .type("?BILLEDTODATE", "6500")
+      .choose("?APIB:PREPAID", "Paid by Handcheck / Debit Card")
+      .type("?APIB:CHECKNO", "1050")
+      .then([this](Window&) { BatchDeletedElsewhere(); })
+      .press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&1 Copy")
+      .answer("&No", "Subcontract Summary?")
+      .answer("&OK", kGone)
+      .press("?CANCEL");
+  EXPECT_EQ(run_sub_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_TRUE(stand_ins.prints.empty());
+  ExpectNothingSaved();
+  EXPECT_TRUE(instant_test::audit_lines().empty());
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  EXPECT_EQ(klv::rt::Dec(GLM.NextCheckNo).to_string(), "1050");
 }
 
 // A retention payment releasing 300.00 of the posted invoice's retention by hand check, OK

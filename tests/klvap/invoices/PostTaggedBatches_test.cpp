@@ -17,6 +17,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 

@@ -201,8 +201,8 @@ std::size_t drop_orphaned_reservations() {
            ended[end].reservation.scope == first.reservation.scope && ended[end].station == first.station &&
            ended[end].pid == first.pid && ended[end].reservation.number == ended[end - 1].reservation.number + 1)
       ++end;
-    if (klv::db::release_numbers(first.reservation.table, first.reservation.scope, first.station, first.pid,
-                                 first.reservation.number, ended[end - 1].reservation.number) == 0)
+    if (klv::db::release_process_numbers(first.reservation.table, first.reservation.scope, first.station, first.pid,
+                                         first.reservation.number, ended[end - 1].reservation.number) == 0)
       dropped += end - i;
     i = end;
   }

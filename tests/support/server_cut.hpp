@@ -7,6 +7,8 @@
 //   - sleeps there while a watcher of the test's restarts the server (CutBy::Restart: the
 //     server is one of the test's own, see scripts/pg-server, never the shared one).
 // A sequence (which no rollback undoes) counts the cuts, so a test knows its step was met.
+// Also the server filled to its limit of connections by other clients, after the station's
+// own sessions were ended (OtherClients, EndStationSessions).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -273,5 +275,54 @@ class ServerCut {
   std::thread watcher_;
   std::atomic<bool> stop_{false}, restarted_{false}, seen_{false};
 };
+
+// Connections to `database` of other clients, opened until the server lets no more in; the
+// first kept for the test's own counts of the raw rows.
+class OtherClients {
+ public:
+  explicit OtherClients(const std::string& database) {
+    for (int i = 0; i < 100; ++i) {
+      PGconn* c = PQconnectdb(database.c_str());
+      if (PQstatus(c) != CONNECTION_OK) {
+        refusal_ = PQerrorMessage(c);
+        PQfinish(c);
+        return;
+      }
+      conns_.push_back(c);
+    }
+  }
+  ~OtherClients() { free(); }
+  OtherClients(const OtherClients&) = delete;
+  OtherClients& operator=(const OtherClients&) = delete;
+  // The server's word when it let no more in (empty: it let in every one asked for).
+  const std::string& refusal() const { return refusal_; }
+  std::size_t size() const { return conns_.size(); }
+  // The first answer of `sql` (with `param` as $1, when given), or the server's error.
+  std::string value(const std::string& sql, const std::string& param = {}) const {
+    if (conns_.empty()) return "no connection";
+    const char* values[] = {param.c_str()};
+    PGresult* r = PQexecParams(conns_.front(), sql.c_str(), param.empty() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
+                                                                              : PQresultErrorMessage(r);
+    PQclear(r);
+    return v;
+  }
+  void free() {
+    for (PGconn* c : conns_) PQfinish(c);
+    conns_.clear();
+  }
+
+ private:
+  std::vector<PGconn*> conns_;
+  std::string refusal_;
+};
+
+// Ends every session of the station (every session of `database` but the caller's) and
+// waits until they are gone: their slots free for the other clients.
+inline void EndStationSessions(const std::string& database) {
+  EXPECT_EQ(server_sql(database, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
+                                           "datname = current_database() AND pid <> pg_backend_pid()"),
+            "");
+}
 
 }  // namespace klv_test

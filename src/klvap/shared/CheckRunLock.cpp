@@ -314,7 +314,7 @@ void ReleaseRunCheckNumbers() {
   HeldRunNumbers& held = held_run_numbers();
   // One not let go (a lost server) is passed over as its program ends, and removed at this
   // station's next sign-in with what ended programs held.
-  for (const auto& [from, to] : held.ranges) (void)klv::db::release_numbers(RunNumbers, held.account, from, to);
+  for (const auto& [from, to] : held.ranges) (void)klv::db::release_held_numbers(RunNumbers, held.account, from, to);
   held = {};
 }
 

@@ -82,8 +82,10 @@ enum class ServerLook {
 
 // Looks at the server of `c` on a connection of its own (made with `c`'s parameters) within
 // `limit`: whether the server lets it in and still runs `c`'s statement. A refusal the
-// server words itself (too many connections, say) counts as working: it answers.
-ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
+// server words itself (too many connections, say) counts as working: it answers. `table`
+// (when given) is set to the table whose row (or whole table) the statement waits for, as
+// the server's locks name it ("" when they name none: a key another transaction is adding).
+ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit, std::string* table = nullptr) {
   std::vector<std::string> keys, values;
   if (PQconninfoOption* opts = PQconninfo(c)) {
     for (PQconninfoOption* o = opts; o->keyword; ++o)
@@ -120,7 +122,13 @@ ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
     }
     if (connected && !sent) {
       const char* p[1] = {pid.c_str()};
-      if (PQsendQueryParams(side, "SELECT state, coalesce(wait_event_type, '') FROM pg_stat_activity WHERE pid = $1::int",
+      // The table: a row's lock the statement holds or waits for while it waits for the
+      // row's writer, else a table's lock it waits for.
+      if (PQsendQueryParams(side,
+                            "SELECT a.state, coalesce(a.wait_event_type, ''), coalesce((SELECT c.relname FROM pg_locks l "
+                            "JOIN pg_class c ON c.oid = l.relation WHERE l.pid = a.pid AND c.relkind IN ('r', 'p') AND "
+                            "(l.locktype = 'tuple' OR (l.locktype = 'relation' AND NOT l.granted)) ORDER BY l.locktype "
+                            "= 'tuple' DESC LIMIT 1), '') FROM pg_stat_activity a WHERE a.pid = $1::int",
                             1, nullptr, p, nullptr, nullptr, 0) != 1)
         return ServerLook::Silent;
       sent = true;
@@ -133,6 +141,7 @@ ServerLook look_at_server(PGconn* c, std::chrono::milliseconds limit) {
           found = ServerLook::Finished;
         else
           found = std::strcmp(PQgetvalue(r, 0, 1), "Lock") == 0 ? ServerLook::Locked : ServerLook::Working;
+        if (table && found == ServerLook::Locked) *table = PQgetvalue(r, 0, 2);
       }
       return found;
     }
@@ -904,6 +913,10 @@ private:
     // When the question is due for a server that answers but keeps the statement waiting
     // (a look of its own takes a moment: the look before is a second earlier).
     auto ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
+    // When a wait for locked data is told (once before each question), where a window is
+    // there to tell it.
+    auto tell_at = quiet_since + std::chrono::seconds(kServerWaitTellSeconds);
+    bool told = !server_wait_told();
     // Something came: read, and the silence counted from now (false: the connection broke,
     // which reading the result says).
     auto heard = [&] {
@@ -918,6 +931,30 @@ private:
       if (fd < 0) return;
       auto now = clock::now();
       if (limited && now >= deadline_) give_up();
+      if (!told && now >= tell_at && now < next_look) {
+        told = true;
+        std::string table;
+        const ServerLook look = look_at_server(c_, std::chrono::seconds(1), &table);
+        if (look == ServerLook::Locked) {
+          bool broke = false;
+          // The window stays until the statement's answer comes (its lock had, or its
+          // lock time-out passed) or the question is due.
+          tell_server_wait(locked_wait_words(table), [&](int ms) {
+            const auto at = clock::now();
+            if (at >= ask_at || (limited && at >= deadline_)) return true;
+            auto until = at + std::chrono::milliseconds(ms);
+            if (until > ask_at) until = ask_at;
+            pollfd p{fd, POLLIN, 0};
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - at).count() + 1;
+            const int rc = ::poll(&p, 1, static_cast<int>(wait));
+            if (rc < 0 && errno != EINTR) return broke = true;
+            if (rc > 0 && !heard()) return broke = true;
+            return !PQisBusy(c_);
+          });
+          if (broke) return;
+        }
+        continue;
+      }
       if (now >= next_look) {
         const auto look_limit = std::chrono::seconds(kServerSilenceAskSeconds - kServerSilenceLookSeconds - 1);
         const ServerLook look = look_at_server(c_, look_limit);
@@ -949,10 +986,16 @@ private:
           if (answer == ServerSilence::GiveUp) give_up(silent);
           next_look = clock::now() + std::chrono::seconds(kServerSilenceAskSeconds);
           ask_at = next_look;
+          // Kept waiting for a lock: told again until the next question.
+          if (why == ServerWait::Locked && server_wait_told()) {
+            told = false;
+            tell_at = clock::now();
+          }
         }
         continue;
       }
       auto until = next_look;
+      if (!told && tell_at < until) until = tell_at;
       if (limited && deadline_ < until) until = deadline_;
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
       pollfd p{fd, POLLIN, 0};

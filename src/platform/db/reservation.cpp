@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <functional>
 
 #include "platform/db/internal.hpp"
 
@@ -38,6 +39,22 @@ bool alive(std::int64_t pid) {
   if (pid <= 0) return false;
   if (pid == static_cast<std::int64_t>(::getpid())) return true;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Runs `s` once, to its first row or its end, and resets it whether it ran or failed, so the
+// prepared statement is ready for its next use. `read` (when given) reads the first row while
+// it is there. Answers whether there was one.
+bool run_once(Statement& s, const std::function<void(Statement&)>& read = nullptr) {
+  bool row = false;
+  try {
+    row = s.step();
+    if (row && read) read(s);
+  } catch (...) {
+    s.reset();
+    throw;
+  }
+  s.reset();
+  return row;
 }
 
 std::vector<ReservationRow> read_rows(Connection& conn) {
@@ -126,16 +143,14 @@ bool on_file(Connection& conn, File& f, Key& k, std::int64_t number) {
   for (int i = 0; i < lead; ++i)
     bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
   s.bind_int(lead + 1, number);
-  bool taken = s.step();
-  s.reset();
+  bool taken = run_once(s);
   const std::vector<Key*> together = numbered_together(k);
   for (std::size_t i = 1; i < together.size() && !taken; ++i) {
     const auto& other = together[i]->components().back();
     Statement& o = conn.prepare("SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
                                 d.quote(other.field->column(other.element)) + " = ?1 LIMIT 1");
     o.bind_int(1, number);
-    taken = o.step();
-    o.reset();
+    taken = run_once(o);
   }
   return taken;
 }
@@ -164,8 +179,8 @@ int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation&
         bind_lead(s);
         s.bind_text(lead + 1, owner);
         s.bind_text(lead + 2, scope);
-        number = s.step() ? s.column_int(0) : 1;
-        s.reset();
+        number = 1;
+        run_once(s, [&](Statement& row) { number = row.column_int(0); });
       } else {
         bool taken = on_file(conn, f, k, number);
         if (!taken) {
@@ -174,8 +189,7 @@ int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation&
           r.bind_text(1, owner);
           r.bind_text(2, scope);
           r.bind_int(3, number);
-          taken = r.step();
-          r.reset();
+          taken = run_once(r);
         }
         if (taken) {
           if (own) conn.rollback();
@@ -302,14 +316,8 @@ Reservation internal::reserve_above_own(ThreadContext& c, File& f, Key& k) {
     bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
   s.bind_text(lead + 1, reservation_table_of(f, k));
   s.bind_text(lead + 2, reservation_scope(f, k));
-  std::int64_t number = 0;
-  try {
-    number = s.step() ? s.column_int(0) : 1;
-  } catch (...) {
-    s.reset();
-    throw;
-  }
-  s.reset();
+  std::int64_t number = 1;
+  run_once(s, [&](Statement& row) { number = row.column_int(0); });
   // Taken on file or reserved by another station meanwhile: the next one.
   for (int attempt = 1;; ++attempt, ++number) {
     Reservation r;
@@ -325,13 +333,7 @@ void internal::drop_reservation(Connection& conn, const Reservation& r) {
   s.bind_text(1, r.table);
   s.bind_text(2, r.scope);
   s.bind_int(3, r.number);
-  try {
-    s.step();
-  } catch (...) {
-    s.reset();
-    throw;
-  }
-  s.reset();
+  run_once(s);
 }
 
 namespace {
@@ -361,13 +363,7 @@ void drop_spares(ThreadContext& c) {
       s.bind_text(1, table);
       s.bind_text(2, scope);
       s.bind_text(3, numbers);
-      try {
-        s.step();
-      } catch (...) {
-        s.reset();
-        throw;
-      }
-      s.reset();
+      run_once(s);
     } catch (const DbError&) {
       // Left to the process's end: a reservation holds back its number only. The rest
       // too: a server that failed this one (gone, or not answering) would fail them
@@ -404,13 +400,7 @@ void internal::drop_used_reservations(ThreadContext& c) {
     s.bind_text(1, first.table);
     s.bind_text(2, first.scope);
     s.bind_text(3, numbers);
-    try {
-      s.step();
-    } catch (...) {
-      s.reset();
-      throw;
-    }
-    s.reset();
+    run_once(s);
   }
 }
 
@@ -576,8 +566,8 @@ int release_number(const Reservation& r) {
   }
 }
 
-int release_numbers(const std::string& table, const std::string& scope, const std::string& station, std::int64_t pid,
-                    std::int64_t first, std::int64_t last) {
+int release_process_numbers(const std::string& table, const std::string& scope, const std::string& station,
+                            std::int64_t pid, std::int64_t first, std::int64_t last) {
   try {
     Connection& conn = thread_connection(thread_context());
     const Dialect& d = conn.dialect();
@@ -590,13 +580,7 @@ int release_numbers(const std::string& table, const std::string& scope, const st
     s.bind_int(4, pid);
     s.bind_int(5, first);
     s.bind_int(6, last);
-    try {
-      s.step();
-    } catch (...) {
-      s.reset();
-      throw;
-    }
-    s.reset();
+    run_once(s);
     return report(0);
   } catch (const DbError& e) {
     return report(e);
@@ -657,13 +641,7 @@ void delete_held(Connection& conn, const std::string& table, const std::string& 
   s.bind_text(2, scope);
   s.bind_int(3, first);
   s.bind_int(4, last);
-  try {
-    s.step();
-  } catch (...) {
-    s.reset();
-    throw;
-  }
-  s.reset();
+  run_once(s);
 }
 
 }  // namespace
@@ -690,13 +668,7 @@ int hold_numbers(const std::string& table, const std::string& scope, std::int64_
       w.bind_text(5, station_name());
       w.bind_int(6, static_cast<std::int64_t>(::getpid()));
       w.bind_int(7, static_cast<std::int64_t>(std::time(nullptr)));
-      try {
-        w.step();
-      } catch (...) {
-        w.reset();
-        throw;
-      }
-      w.reset();
+      run_once(w);
     });
     return report(0);
   } catch (const DbError& e) {
@@ -704,7 +676,7 @@ int hold_numbers(const std::string& table, const std::string& scope, std::int64_
   }
 }
 
-int release_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
+int release_held_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last) {
   if (last < first) return report(0);
   try {
     ThreadContext& c = thread_context();
@@ -727,18 +699,12 @@ ReservationRow number_holder(const std::string& table, const std::string& scope,
     s.bind_text(1, table);
     s.bind_text(2, scope);
     s.bind_int(3, number);
-    try {
-      if (s.step()) {
-        out.reservation = Reservation{table, scope, number};
-        out.station = std::string(s.column_text(0));
-        out.pid = s.column_int(1);
-        out.time = s.column_int(2);
-      }
-    } catch (...) {
-      s.reset();
-      throw;
-    }
-    s.reset();
+    run_once(s, [&](Statement& row) {
+      out.reservation = Reservation{table, scope, number};
+      out.station = std::string(row.column_text(0));
+      out.pid = row.column_int(1);
+      out.time = row.column_int(2);
+    });
   } catch (const DbError& e) {
     report(e);
   }

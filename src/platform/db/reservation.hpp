@@ -43,8 +43,8 @@ int release_number(const Reservation& r);
 // Drops the reservations of `table` and `scope` from `first` to `last` that the process
 // `pid` of `station` made, in one statement: the numbers of a process that has ended, a
 // run of them at once (0; 2 without a database).
-int release_numbers(const std::string& table, const std::string& scope, const std::string& station, std::int64_t pid,
-                    std::int64_t first, std::int64_t last);
+int release_process_numbers(const std::string& table, const std::string& scope, const std::string& station,
+                            std::int64_t pid, std::int64_t first, std::int64_t last);
 // The numbers reserved for `k` within the leading components in the buffer, ascending.
 std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
 // Every reservation of the database (the table's notes of process locks' holders,
@@ -63,7 +63,7 @@ std::vector<ReservationRow> orphaned_reservations();
 int hold_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last);
 // Lets the numbers from `first` to `last` go, where hold_numbers wrote them (0 also when
 // they were gone).
-int release_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last);
+int release_held_numbers(const std::string& table, const std::string& scope, std::int64_t first, std::int64_t last);
 // The row that holds `number`, when one does (`number` 0 in the answer when none).
 ReservationRow number_holder(const std::string& table, const std::string& scope, std::int64_t number);
 // This station's name (the host name) as reservations record it.

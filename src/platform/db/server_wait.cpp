@@ -1,5 +1,6 @@
 // The question put to the person when the database server says nothing in the middle of a
-// statement, and its hand-over from a working thread to the thread that started it.
+// statement, and its hand-over from a working thread to the thread that started it; the
+// window that tells a wait for locked data before the question.
 #include "platform/db/server_wait.hpp"
 
 #include <chrono>
@@ -16,6 +17,7 @@ namespace {
 
 std::mutex g_silence_mutex;
 ServerSilenceQuestion g_silence_question;
+ServerWaitWindow g_wait_window;
 
 // The relay the calling thread hands its questions to (none: it asks itself).
 thread_local SilenceRelay* t_silence_relay = nullptr;
@@ -53,6 +55,36 @@ std::string server_wait_words(const std::string& server, int seconds, ServerWait
     case ServerWait::Silent: break;
   }
   return server + " has not answered for " + n;
+}
+
+void set_server_wait_window(ServerWaitWindow window) {
+  std::lock_guard<std::mutex> lock(g_silence_mutex);
+  g_wait_window = std::move(window);
+}
+
+bool server_wait_told() {
+  if (t_silence_relay) return false;
+  std::lock_guard<std::mutex> lock(g_silence_mutex);
+  return static_cast<bool>(g_wait_window);
+}
+
+void tell_server_wait(const std::string& waiting, const std::function<bool(int ms)>& over) {
+  ServerWaitWindow w;
+  if (!t_silence_relay) {
+    std::lock_guard<std::mutex> lock(g_silence_mutex);
+    w = g_wait_window;
+  }
+  if (w) {
+    w(waiting, over);
+    return;
+  }
+  while (!over(200)) {
+  }
+}
+
+std::string locked_wait_words(const std::string& table) {
+  if (table.empty()) return "Waiting for data that another station is changing.";
+  return "Waiting for a record of " + table + " that another station is changing.";
 }
 
 ServerSilence ask_about_server_silence(const std::string& server, int seconds, ServerWait why) {

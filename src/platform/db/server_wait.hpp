@@ -57,6 +57,31 @@ ServerSilence ask_about_server_silence(const std::string& server, int seconds, S
 // about ten times a second while the work runs (to tell a person how far it has come).
 void run_beside(const std::function<void()>& work, const std::function<void()>& meanwhile = {});
 
+// A statement that waits for data another connection holds locked is told before the
+// question: past kServerWaitTellSeconds the window installed here says what it waits for
+// until the wait is over (the statement answered or failed) or the question is due, then
+// closes itself. Nothing is told without a window installed, nor on a thread that hands
+// its questions to another (run_beside), which has no window of its own to show.
+inline constexpr int kServerWaitTellSeconds = 2;
+
+// Shows `waiting` ("Waiting for a record of APBATCH that another station is changing.")
+// until `over` answers true; `over(ms)` waits at most `ms` milliseconds for the wait to end
+// and answers whether it has. Process-wide; an empty function removes it.
+using ServerWaitWindow = std::function<void(const std::string& waiting, const std::function<bool(int ms)>& over)>;
+void set_server_wait_window(ServerWaitWindow window);
+
+// Whether a wait of the calling thread is told (a window installed, the thread asking its
+// own questions).
+bool server_wait_told();
+
+// Tells the calling thread's wait through the window installed (see above); without one,
+// waits for `over` silently.
+void tell_server_wait(const std::string& waiting, const std::function<bool(int ms)>& over);
+
+// What a statement waiting for locked data waits for, in one sentence: the table whose
+// record it waits for ("" when the server did not say).
+std::string locked_wait_words(const std::string& table);
+
 // The hand-over of one working thread's questions, for a thread that is started now and
 // waited for later (BackupBeside): the worker calls `adopt()` first and `done()` last; the
 // starter calls `serve_until_done()` (asking the questions on its own thread) before it

@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/driver.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvdata/server_silence.hpp"
 #include "siblings/klvmisc/long_work.hpp"
 
 namespace klvmisc {
@@ -95,30 +96,16 @@ int AwaitTelling(double seconds, const std::string& waiting, const std::function
   const auto started = std::chrono::steady_clock::now();
   int rc = attempt(Silent);
   if (rc != klv::db::FileLocked) return rc;
-  klv::ui::Window w("Waiting for Another Station");
-  w.timer = 10;
-  w.place.width = 224;
-  w.place.height = 40;
-  w.add(klv::ui::ControlKind::String, "?Waiting", waiting).place(8, 8, 208, 10);
-  w.add(klv::ui::ControlKind::String, "?GoesOn", "The posting goes on by itself when that station has finished.")
-      .place(8, 22, 208, 10);
-  bool ended = false;
-  while (w.accept()) {
-    if (w.event() == klv::ui::Event::Timer && !ended) {
-      // Asked again in short turns, so that the window answers between them; the whole
-      // wait is no longer than the caller allows.
-      const double left =
-          seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      rc = attempt(std::clamp(left, 0.0, 0.2));
-      if (rc != klv::db::FileLocked || left <= 0) {
-        ended = true;
-        w.timer = 0;
-        w.post(klv::ui::Event::CloseWindow);
-      }
-    } else if (w.event() == klv::ui::Event::CloseWindow && !ended) {
-      w.cycle();  // the posting cannot go on without it; the time limit ends the wait
-    }
-  }
+  klvdata_lib::ShowWaitingForAnotherStation(waiting, "The posting goes on by itself when that station has finished.",
+                                            [&](int ms) {
+                                              // Asked again in short turns; the whole wait is no
+                                              // longer than the caller allows.
+                                              const double left = seconds - std::chrono::duration<double>(
+                                                                                std::chrono::steady_clock::now() - started)
+                                                                                .count();
+                                              rc = attempt(std::clamp(left, 0.0, ms / 1000.0));
+                                              return rc != klv::db::FileLocked || left <= 0;
+                                            });
   return rc;
 }
 

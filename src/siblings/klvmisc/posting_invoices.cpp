@@ -1140,10 +1140,6 @@ void TakeBackInvoice(klv::rt::Long invoice, bool commitment, const std::vector<A
   }
 }
 
-// How long the posting waits for an import into one of its batches at another station, as
-// long as the posting's transaction waits for the company's write lock.
-constexpr double BatchLockWaitSeconds = 10;
-
 std::string PostInvoiceBatches(Journal& journal) {
   const Defaults defaults = CompanyDefaults();
   const Periods periods;
@@ -1166,7 +1162,9 @@ std::string PostInvoiceBatches(Journal& journal) {
   for (const long batch : batches) {
     // An import into the batch at another station writes under the same lock: the batch is
     // read once that import is committed, with all it wrote, or the posting is refused.
-    if (const int rc = HoldInvoiceBatchLockTelling(batch, BatchLockWaitSeconds); rc != 0)
+    if (const int rc = HoldInvoiceBatchLockTelling(
+            batch, BatchLockWaitSeconds, "Waiting for another station's import into batch " + std::to_string(batch) + ".");
+        rc != 0)
       throw Refused(rc == klv::db::FileLocked
                         ? "Invoices are being imported into batch " + std::to_string(batch) +
                               " at another station.  Nothing was posted.|Please try again when the import is finished."

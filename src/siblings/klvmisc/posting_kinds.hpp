@@ -12,6 +12,11 @@
 
 namespace klvmisc::posting {
 
+// How long a posting waits for a batch's lock held at another station (an import into the
+// batch, or a posting of it), as long as the posting's transaction waits for the company's
+// write lock.
+inline constexpr double BatchLockWaitSeconds = 10;
+
 // Type 9: the invoice batches in TAGQUE.
 std::string PostInvoiceBatches(Journal& journal);
 

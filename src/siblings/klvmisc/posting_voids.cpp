@@ -103,11 +103,15 @@ void UndoRetentionRelease(const APINV_Record& a, const std::vector<APDETAIL_Reco
 // An unposted copy of the voided invoice and its lines in batch `batch`; answers its id.
 klv::rt::ULong CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines, long batch) {
   // As every writer into a batch: under the batch's lock, so that a delete or posting of the
-  // batch at another station comes wholly before this copy or wholly after it.
+  // batch at another station comes wholly before this copy or wholly after it. A wait past
+  // 2 seconds says what it waits for.
   if (batch > 0) {
-    if (const int rc = HoldInvoiceBatchLock(batch); rc != 0) {
+    const std::string n = std::to_string(batch);
+    if (const int rc = HoldInvoiceBatchLockTelling(
+            batch, BatchLockWaitSeconds, "Waiting for another station that is posting or writing batch " + n + ".");
+        rc != 0) {
       throw Refused(rc == klv::db::FileLocked
-                        ? "Batch " + std::to_string(batch) + " for the unposted copies is being posted or written at "
+                        ? "Batch " + n + " for the unposted copies is being posted or written at "
                               "another station. Nothing was posted.|Please try again when it is finished."
                         : klv::db::error() + " Locking APBatch");
     }

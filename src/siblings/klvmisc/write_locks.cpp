@@ -25,18 +25,17 @@ int HoldInvoiceNumbersLock() { return hold("invoice numbers"); }
 
 int HoldInvoiceBatchLock(long batch) { return hold("invoice batch " + std::to_string(batch)); }
 
-int HoldInvoiceBatchLockTelling(long batch, double seconds) {
+int HoldInvoiceBatchLockTelling(long batch, double seconds, const std::string& waiting) {
   if (!klv::ui::installed_driver()) return HoldInvoiceBatchLock(batch);
   const std::string name = lock_name("invoice batch " + std::to_string(batch));
-  return AwaitTelling(seconds, "Waiting for another station's import into batch " + std::to_string(batch) + ".",
-                      [&](double s) {
-                        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-                        for (;;) {
-                          const int rc = klv::db::try_transaction_lock(name);
-                          if (rc != klv::db::FileLocked || std::chrono::steady_clock::now() >= until) return rc;
-                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                        }
-                      });
+  return AwaitTelling(seconds, waiting, [&](double s) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    for (;;) {
+      const int rc = klv::db::try_transaction_lock(name);
+      if (rc != klv::db::FileLocked || std::chrono::steady_clock::now() >= until) return rc;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
 }
 
 int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_string(poid)); }

@@ -22,9 +22,10 @@ int HoldInvoiceNumbersLock();
 // batch's invoices.
 int HoldInvoiceBatchLock(long batch);
 
-// The same for a posting that waits at most `seconds`: past 2 seconds a window says that
-// it waits for another station's import into the batch (AwaitTelling).
-int HoldInvoiceBatchLockTelling(long batch, double seconds);
+// The same for a posting that waits at most `seconds`: past 2 seconds a window says
+// `waiting`, what it waits for ("Waiting for another station's import into batch 5."), until
+// the lock is had or the time is up (AwaitTelling).
+int HoldInvoiceBatchLockTelling(long batch, double seconds, const std::string& waiting);
 
 // One purchase order: taken by a writer that links an invoice to the order after checking
 // that it is on file, and by the order's delete before it reads the invoices reconciling it.

@@ -119,55 +119,6 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   EXPECT_EQ(lines_of(id).size(), 2u);
 }
 
-// Connections to `database` of other clients, opened until the server lets no more in; the
-// first kept for the test's own counts of the raw rows.
-class OtherClients {
- public:
-  explicit OtherClients(const std::string& database) {
-    for (int i = 0; i < 100; ++i) {
-      PGconn* c = PQconnectdb(database.c_str());
-      if (PQstatus(c) != CONNECTION_OK) {
-        refusal_ = PQerrorMessage(c);
-        PQfinish(c);
-        return;
-      }
-      conns_.push_back(c);
-    }
-  }
-  ~OtherClients() { free(); }
-  OtherClients(const OtherClients&) = delete;
-  OtherClients& operator=(const OtherClients&) = delete;
-  // The server's word when it let no more in (empty: it let in every one asked for).
-  const std::string& refusal() const { return refusal_; }
-  std::size_t size() const { return conns_.size(); }
-  // The first answer of `sql` (with `param` as $1, when given), or the server's error.
-  std::string value(const std::string& sql, const std::string& param = {}) const {
-    if (conns_.empty()) return "no connection";
-    const char* values[] = {param.c_str()};
-    PGresult* r = PQexecParams(conns_.front(), sql.c_str(), param.empty() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
-    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
-                                                                              : PQresultErrorMessage(r);
-    PQclear(r);
-    return v;
-  }
-  void free() {
-    for (PGconn* c : conns_) PQfinish(c);
-    conns_.clear();
-  }
-
- private:
-  std::vector<PGconn*> conns_;
-  std::string refusal_;
-};
-
-// Ends every session of the station (every session of `database` but the caller's) and
-// waits until they are gone: their slots free for the other clients.
-void EndStationSessions(const std::string& database) {
-  EXPECT_EQ(klv_test::server_sql(database, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
-                                           "datname = current_database() AND pid <> pg_backend_pid()"),
-            "");
-}
-
 // A server of the test's own with few connections (the shared one is not filled under the
 // other tests).
 class InvoiceSaveFull : public InvoiceFormTest {
@@ -193,14 +144,14 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
   batch_in_buffer();
   klv_test::KeepBoxes script;
   klv::rt::ULong id = 0;
-  std::unique_ptr<OtherClients> others;
+  std::unique_ptr<klv_test::OtherClients> others;
   TypeInvoice(script, "FULL-1", id);
   script.then([&](Window&) {
-        EndStationSessions(database);
+        klv_test::EndStationSessions(database);
         // The loss found by the station's work before the save (a restart a while ago):
         // its next statement connects again.
         EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
-        others = std::make_unique<OtherClients>(database);
+        others = std::make_unique<klv_test::OtherClients>(database);
         EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
       })
       .press("?OK")
@@ -231,7 +182,7 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
   EXPECT_EQ(klv_test::Boxes(script.boxes), "");
   // The raw rows (amounts in cents): the invoice once, whole, with its two lines; no line
   // without its invoice and no invoice id twice.
-  OtherClients counts(database);
+  klv_test::OtherClients counts(database);
   EXPECT_EQ(counts.value(invoices, "FULL-1"), "1");
   EXPECT_EQ(counts.value("SELECT concat_ws('|', \"InvoiceID\", \"VendorID\", rtrim(\"Description\"), \"ApprovedAmount\") "
                          "FROM \"APINVB\" WHERE rtrim(\"InvoiceNo\") = $1",

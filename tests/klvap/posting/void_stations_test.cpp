@@ -1,9 +1,10 @@
 // The postings of voids beside other stations (processes with host names of their own): an
 // invoice void whose unposted copy goes into a batch that another station deletes at the
 // same time; an invoice void posting held at its question while another station voids or
-// changes the invoice; and a check void posting held at its question while another station
-// records a second check void. Counted against the stored rows, with the ledger's
-// invariants after each. On the database server too (klvap_posting_processes).
+// changes the invoice; a check void posting held at its question while another station
+// records a second check void; and a void posting whose copies wait for a batch another
+// station holds. Counted against the stored rows, with the ledger's invariants after each.
+// On the database server too (klvap_posting_processes).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "klvdata/files/APVOID.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
@@ -254,6 +256,96 @@ TEST_F(VoidStationsTest, AnInvoiceVoidHeldAtItsQuestionWhileItsInvoiceChangesPos
   Reopen();
   EXPECT_EQ(VoidedInvoices(), 0);
   EXPECT_EQ(RawRowCount("APINV"), 4);
+}
+
+// Another station holds batch 5, into which the void postings copy the voided invoices (as
+// a posting of the batch or a write into it does): past 2 seconds a window says what the
+// void posting waits for; once that station lets go, the window closes and the void is
+// posted with its copy. An invoice void and a check void placed in the batch alike.
+TEST_F(VoidStationsTest, AVoidPostingWaitingForItsCopiesBatchSaysWhatItWaitsFor) {
+  // What each case records before the other station holds the batch, and what it tags.
+  struct Case {
+    const char* name;
+    long type;
+    std::function<void()> record;
+    klv::rt::Long tagged;
+  };
+  const std::vector<Case> cases = {
+      {"invoice void", 14, [] {}, 4},
+      {"check void", 10,
+       [] {
+         RecordCheckVoid(3, "1002", 90000);
+         APVOID.clear();
+         ASSERT_EQ(APVOID.set(), 0);
+         ASSERT_EQ(APVOID.next(), 0);
+         APVD.VoidMethod = "B";
+         ASSERT_EQ(APVOID.put(), 0);
+       },
+       0},
+  };
+  // The invoices in batch 5, counted from the stored rows.
+  auto in_batch_5 = [] {
+    long n = 0;
+    APINVB.clear();
+    APIB.BatchNo = "5";
+    if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) == 0)
+      while (APINVB.next() == 0 && APIB.BatchNo.clipped() == "5") ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    const long before = in_batch_5();
+    c.record();
+    close_company();
+    klv_test::AnsweringStation a = Start("STATION-A", [](const std::function<void()>& hold) {
+      klv::db::Transaction tx;
+      if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(5) != 0) return std::string("not held");
+      hold();
+      tx.rollback();
+      return std::string("let go");
+    });
+    a.WaitHeld();
+    const auto held = std::chrono::steady_clock::now();
+    Reopen();
+    TAGQUE.free();
+    if (c.tagged != 0) ToggleTag(TAGQUE, c.tagged);
+    const bool server = klv::db::is_server_path(klv::db::Database::path());
+    std::chrono::milliseconds shown_after{0};
+    std::string words;
+    {
+      klv::ui::ScriptDriver script;
+      script.expect_window("Waiting for Another Station").then([&](klv::ui::Window& w) {
+        shown_after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - held);
+        words = w.control("?Waiting").shown();
+        a.Go();
+      });
+      GLTRANSDESC = "Billed twice";
+      DECIMALVARIABLE = 5;
+      POSTTYPE = c.type;
+      klvmisc::PostUnasked();
+      script.verify_done();
+      const std::string seen = script.transcript_text();
+      EXPECT_NE(seen.find("close \"Waiting for Another Station\""), std::string::npos) << seen;
+    }
+    EXPECT_EQ(POSTTYPE, 99);
+    EXPECT_EQ(a.End(), "let go");
+    EXPECT_GE(shown_after.count(), 1900);
+    // On a company file the other station's transaction holds the file's write lock, which
+    // the posting's transaction waits for; on the server only the batch's lock.
+    EXPECT_EQ(words, server ? "Waiting for another station that is posting or writing batch 5."
+                            : "Waiting for another station that is writing to the company's files.");
+    EXPECT_EQ(in_batch_5(), before + 1) << "the voided invoice's copy";
+    close_company();
+  }
+  Reopen();
+  APINV.clear();
+  API.InvoiceID = 4;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  EXPECT_NE(API.Voided, 0u);
+  API.InvoiceID = 3;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  EXPECT_NE(API.Voided, 0u);
 }
 
 // The check void posting held at its question ("1 check (1001), total $1,180.00") while

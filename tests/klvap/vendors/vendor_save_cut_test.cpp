@@ -2,14 +2,19 @@
 // commit, by a restart of the server and by pg_terminate_backend of each session of the
 // station: one box in a sentence with a title saying what was not saved; the form still
 // open with what the clerk typed; no vendor row written or changed; and the same save,
-// pressed again, saves it whole.
+// pressed again, saves it whole. Also a change with its change note saved while every
+// connection of the server is taken: one box titled "Database Server Full", neither the
+// vendor's change nor its note written.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
 #include "support/server_cut.hpp"
 #include "vendors_fixture.hpp"
 
@@ -136,6 +141,75 @@ TEST_F(VendorSaveCut, AChangedVendorCutAtItsUpdateAndCommitIsKeptAsItWasAndTheSa
   script.verify_done();
   EXPECT_EQ(klv_test::Boxes(script.boxes), "");
   EXPECT_EQ(on_file(), "Acme Steel/Boise");
+}
+
+// A server of the test's own with few connections (the shared one is not filled under the
+// other tests).
+class VendorSaveFull : public FormTest {
+ protected:
+  void SetUp() override {
+    if (klv_test::test_server().empty()) GTEST_SKIP() << "a connection limit is the database server's";
+    ASSERT_TRUE(own.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+    FormTest::SetUp();
+    klv::abc::InstallDataLayerWords();
+  }
+  int run(int request) {
+    GLOBALREQUEST = request;
+    klvap::UpdateAPVendor();
+    return GLOBALRESPONSE;
+  }
+  klv_test::OwnTestServer own{12};
+  klv_test::OwnTestServer::Serving serving{own};
+};
+
+// The company writes a note of each vendor change. The station's sessions are ended and
+// other clients take every connection before OK: the save, which must connect again, is one
+// box titled "Database Server Full" saying nothing of the change or its note was written,
+// and neither is on file (counted on the raw rows), also once the form is closed.
+TEST_F(VendorSaveFull, AChangeWithItsNoteOnAFullServerIsOneBoxAndNothingWritten) {
+  add_vendor(7, "Acme", "1 Main St");
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.VendorChangeNotes = 1;
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  ASSERT_TRUE(read_vendor(7));
+  const std::string database = company_database_path(root / "co");
+  const std::string name = "SELECT rtrim(\"VendorName\") FROM \"APVENDOR\" WHERE \"VendorID\" = 7";
+  const std::string notes = "SELECT count(*) FROM \"NOTES\" WHERE \"VendorID\" = 7";
+  klv_test::KeepBoxes script;
+  std::unique_ptr<klv_test::OtherClients> others;
+  script.type("?APV:VENDORNAME", "Acme Steel")
+      .then([&](Window&) {
+        klv_test::EndStationSessions(database);
+        // The loss found by the station's work before the save: its next statement
+        // connects again.
+        EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
+        others = std::make_unique<klv_test::OtherClients>(database);
+        EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
+      })
+      .press("?OK")
+      .then([&](Window& w) {
+        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+        const auto& box = script.boxes.front();
+        EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(box.title, "Database Server Full");
+        EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
+        EXPECT_NE(box.text.find("|The change was not saved; nothing of it was written."), std::string::npos)
+            << klv_test::Boxes(script.boxes);
+        script.boxes.clear();
+        EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), "Acme Steel");
+        EXPECT_EQ(others->value(name), "Acme");
+        EXPECT_EQ(others->value(notes), "0");
+        others.reset();
+      })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+  // Whatever the form asked as it closed: nothing of the change or its note on file.
+  klv_test::OtherClients counts(database);
+  EXPECT_EQ(counts.value(name), "Acme");
+  EXPECT_EQ(counts.value(notes), "0");
 }
 
 }  // namespace

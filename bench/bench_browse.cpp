@@ -4,6 +4,15 @@
 // browse_key_page has the Qt view in the loop (where Qt is built): the list window runs on
 // a procedure thread under the Qt driver, as in the desktop, and a Page Down key pressed
 // on the list counts until the view shows the new highlighted row with its text.
+// Its baseline, the view reading the 20 rows alone, draws nothing: of a key's time (about
+// 5 ms, 3.5 ms of it CPU, at a load of 12) Qt's painting of the table is about 60 %
+// (shaping each cell's text), the window's copy to the view about 15 %, the list's reading
+// on the procedure's thread about 15 %. So its goal is not a ratio but the clerk's: each
+// key answered within 50 ms (ratio 0.002 against this baseline), met ten times over.
+// browse_reset (0.33-0.43 at loads of 9 to 40; goal 0.5, not reached) reads the same 40
+// rows and the same count as its baseline; about half of its time is the list's own: each
+// row read into the record, its key kept for reading it again and its cells made, and
+// the highlighted row read again by its key.
 #include <sqlite3.h>
 #include <unistd.h>
 

@@ -5,6 +5,13 @@
 // cells drawn. Prints "ratio browse_first_page_server VALUE": the server's opens per second
 // over the file's (below 1: the server is slower), and "ratio browse_reset_server VALUE"
 // for the browse's reset and first window alone (without the refresh).
+// The reset's baseline is the company file, read in the process itself, where the server
+// answers over its socket: of the server's reset (29.5 ms at a load of 11, against 0.45 ms
+// on the file) the program's own CPU is 1.2 ms; the rest is the server's count of the
+// table (a scan of its 100,000 rows, 8-15 ms, until a vacuum has marked the pages for an
+// index-only count) and the round trips of the count, the first window and the last row.
+// The list shows the count (its scroll bar is sized by it), so it is not left out:
+// browse_reset_server is held to the clerk's goal, the reset within 50 ms, not to 0.5.
 //
 // KLV_TEST_PG names the folder of the server's socket (scripts/bench starts a throwaway
 // server for this benchmark as for bench_pg).

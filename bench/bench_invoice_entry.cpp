@@ -5,6 +5,16 @@
 // as the program commits it (a line when its form is OKed, the invoice when the invoice
 // is); the program's own number reservations and reads are not in the baseline:
 // - invoice_entry_200.
+// The baseline does much less than the form must, and the ratio has no goal of its own: the
+// form reserves the invoice's and each line's number (a committed write of its own, so
+// that no other station takes it), copies the batch's changed rows before each invoice so
+// that Cancel can put them back, looks for the invoice number among the vendor's posted
+// and unposted invoices, and reads the invoice's lines and totals again after each line.
+// By instructions (callgrind, 200 invoices): the copy for Cancel 9 %, of which the
+// tables' column lists 5 % (11 % and 7 % while the copy's own list was read twice); the
+// reservations 2 % (most of their cost is the commits' writes and locks, 8 % of the
+// samples in time); the rest spread over the forms, their lists and reads. What a clerk waits on is each OK: 4-6 ms an invoice of three lines on
+// a loaded machine (ratio 0.08-0.17), far inside the 50 ms a key may take.
 #include <sqlite3.h>
 #include <unistd.h>
 

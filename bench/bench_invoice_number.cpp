@@ -5,6 +5,9 @@
 // number as stored through the vendor's number index (the posted invoices' key on vendor
 // and number, the unposted ones' on the vendor) on raw SQLite:
 // - invoice_number_check_100k (goal: within 2x of the hand-written look-up).
+// Each side repeats its three look-ups for half a second (thousands of times: one check is
+// tens of microseconds), so that the first, cold look-up and the machine's moments of
+// load weigh nothing in the ratio; five checks a side gave 0.46-0.58 from run to run.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -119,7 +122,10 @@ void RawCheck(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->Iterations(5); };
+  auto setup = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond);
+    if (!klv::bench::small_run()) b->MinTime(0.5);  // the smoke run's single check takes no time limit
+  };
   klv::bench::compare_alternating("invoice_number_check_100k", "InvoiceNumberCheck", Check, "RawInvoiceNumberCheck",
                                   RawCheck, setup);
   int rc = klv::bench::run_with_ratios(argc, argv);

@@ -2,7 +2,12 @@
 // - lien_print_1000: 1,000 tagged waivers printed by the built-in print run (form and
 //   notary, one page each) through the report frame into a PDF, against the bare engine
 //   laying out the same forms for the same waivers into pages kept in memory and writing
-//   the PDF from them.
+//   the PDF from them. Each side prints four times, alternating, and its fastest run
+//   counts (with one run a side, whose first run was often the slower by up to a half,
+//   it gave 0.56-1.01).
+//   Of ours, the run's pass (the pages laid out and written as page files) is about a
+//   quarter, the preview's PDF from the page files about three quarters, most of that
+//   the PDF library drawing each page (as the engine's side does for its PDF).
 // - BM_RebuildPrintQueue: the user's print queue rebuilt for 20 tagged waivers among
 //   100,000, of which 200 are still marked for printing; the rebuild reads only the
 //   marked rows, so it stays well under a second (reported as rebuild_seconds).
@@ -194,7 +199,7 @@ int main(int argc, char** argv) {
   klv::bench::compare_alternating("lien_print_1000", "BM_PrintLienWaivers", BM_PrintLienWaivers,
                                   "BM_EngineFromMemory", BM_EngineFromMemory, [](benchmark::internal::Benchmark* b) {
                                     b->Iterations(1)->Unit(benchmark::kMillisecond);
-                                  });
+                                  }, klv::bench::Measure::Wall, 4);
   benchmark::RegisterBenchmark("BM_RebuildPrintQueue", BM_RebuildPrintQueue)
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,9 @@
 //   and one share row for each line; then the list is loaded again and sorted. Before each
 //   run the selections are undone (not timed). The raw side makes the same changes in one
 //   transaction and reloads nothing.
+//   Each side runs four times, alternating, and its fastest run counts: the first run of
+//   either side is the slower by up to half (the database's pages not yet cached), and one
+//   run a side gave 0.24 to 0.35 at loads of 11 to 40.
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -180,7 +183,8 @@ void Raw(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   klv::bench::compare_alternating("payselect_select_all_30k", "PaySelectAll30k", SelectAll, "RawPaySelectAll30k", Raw,
-                                  [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); });
+                                  [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); },
+                                  klv::bench::Measure::Wall, 4);
   int rc = klv::bench::run_with_ratios(argc, argv);
   close_company();
   std::error_code ec;

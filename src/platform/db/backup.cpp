@@ -1055,7 +1055,10 @@ int copy_table(File& f, std::string_view name) {
     for (int i = 0; i < 3; ++i) have.bind_text(2 + i, d.identifier(table + triggers[i][0]));
     std::int64_t present = have.step() ? have.column_int(0) : 0;
     have.reset();
-    present += (c.table_columns(table).empty() ? 0 : 1) + (c.table_columns(dirty_table).empty() ? 0 : 1);
+    // The copy's columns, read once: for whether it is there and, below, whether it still
+    // has the file's columns (nothing in between changes a table).
+    const std::size_t copy_columns = c.table_columns(table).size();
+    present += (copy_columns == 0 ? 0 : 1) + (c.table_columns(dirty_table).empty() ? 0 : 1);
     // Where a trigger runs a function, one function notes the row for all three.
     const std::string note = d.quote(table + "_note");
     auto whole = [&] {
@@ -1101,7 +1104,7 @@ int copy_table(File& f, std::string_view name) {
       const std::string changed = " WHERE " + pos + " IN (SELECT " + d.quote("pos") + " FROM " + dirty + ")";
       run_once(c.prepare("DELETE FROM " + to + changed));
       // Columns added to the file since make the rows unfit: the copy is made whole.
-      if (c.table_columns(f.table()).size() != c.table_columns(table).size()) {
+      if (c.table_columns(f.table()).size() != copy_columns) {
         whole();
       } else {
         run_once(c.prepare("INSERT INTO " + to + " SELECT * FROM " + from + changed));

@@ -1,11 +1,14 @@
 // Grouped totals and set updates.
 #include "platform/db/totals.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
@@ -21,19 +24,39 @@ struct Col {
   int element;
 };
 
-// A value of a result row, kept after its statement was reset.
+// A value of a result row, kept after its statement was reset: a number in place, a text
+// as its place and length among the kept texts. The rows are kept one after another in
+// one array of these (a vendor's payments make tens of thousands of groups: a row of its
+// own, and a string in every value, was most of the time of reading them).
 struct Cell {
   ColumnType type = ColumnType::Null;
-  std::int64_t i = 0;
-  double r = 0;
-  std::string s;
+  std::uint32_t length = 0;  // of a text
+  union {
+    std::int64_t i = 0;
+    double r;
+    std::uint64_t at;  // where a text starts among the kept texts
+  };
+};
+
+// The kept rows of a query: `width` values each.
+struct KeptRows {
+  std::vector<Cell> cells;
+  std::string texts;
+  std::size_t width = 0;
+
+  std::size_t size() const { return width == 0 ? 0 : cells.size() / width; }
+  void clear() {
+    cells.clear();
+    texts.clear();
+    width = 0;
+  }
 };
 
 // A kept row read as a statement's current row, so that the fields are read from it by the
 // same conversions as from the engine.
 class KeptRow final : public Statement {
 public:
-  explicit KeptRow(std::vector<Cell>& row) : row_(row) {}
+  KeptRow(const KeptRows& rows, std::size_t row) : row_(rows.cells.data() + row * rows.width), rows_(rows) {}
   void bind_null(int) override {}
   void bind_int(int, std::int64_t) override {}
   void bind_real(int, double) override {}
@@ -43,22 +66,36 @@ public:
   ColumnType column_type(int c) override { return row_[static_cast<std::size_t>(c)].type; }
   std::int64_t column_int(int c) override {
     const Cell& v = row_[static_cast<std::size_t>(c)];
-    return v.type == ColumnType::Real ? static_cast<std::int64_t>(v.r) : v.type == ColumnType::Text ? std::atoll(v.s.c_str()) : v.i;
+    if (v.type == ColumnType::Integer) return v.i;
+    if (v.type == ColumnType::Real) return static_cast<std::int64_t>(v.r);
+    if (v.type == ColumnType::Text) return std::atoll(std::string(text(v)).c_str());
+    return 0;
   }
   double column_real(int c) override {
     const Cell& v = row_[static_cast<std::size_t>(c)];
-    return v.type == ColumnType::Integer ? static_cast<double>(v.i) : v.type == ColumnType::Text ? std::atof(v.s.c_str()) : v.r;
+    if (v.type == ColumnType::Real) return v.r;
+    if (v.type == ColumnType::Integer) return static_cast<double>(v.i);
+    if (v.type == ColumnType::Text) return std::atof(std::string(text(v)).c_str());
+    return 0;
   }
   std::string_view column_text(int c) override {
-    Cell& v = row_[static_cast<std::size_t>(c)];
-    if (v.type == ColumnType::Integer && v.s.empty()) v.s = std::to_string(v.i);
-    if (v.type == ColumnType::Real && v.s.empty()) v.s = std::to_string(v.r);
-    return v.s;
+    const Cell& v = row_[static_cast<std::size_t>(c)];
+    if (v.type == ColumnType::Text || v.type == ColumnType::Blob) return text(v);
+    if (v.type == ColumnType::Null) return {};
+    // A number read as text: a string of its own while the row is read.
+    if (shown_.empty()) shown_.resize(rows_.width);
+    std::string& s = shown_[static_cast<std::size_t>(c)];
+    if (s.empty()) s = v.type == ColumnType::Integer ? std::to_string(v.i) : std::to_string(v.r);
+    return s;
   }
-  int column_count() override { return static_cast<int>(row_.size()); }
+  int column_count() override { return static_cast<int>(rows_.width); }
 
 private:
-  std::vector<Cell>& row_;
+  std::string_view text(const Cell& v) const { return std::string_view(rows_.texts).substr(v.at, v.length); }
+
+  const Cell* row_;
+  const KeptRows& rows_;
+  std::vector<std::string> shown_;
 };
 
 int finish_error(int code, const File* f) {
@@ -92,7 +129,7 @@ struct Totals::Impl {
   // no read of the engine stays open while the caller works through them (on the
   // embedded engine an open read holds its snapshot, and a write of the connection after
   // another station's commit was then refused at once with 32, the busy wait never run).
-  std::vector<std::vector<Cell>> rows;
+  KeptRows rows;
   std::size_t next_row = 0;
   bool open = false;
   std::int64_t count = 0;
@@ -218,15 +255,21 @@ int Totals::open() {
     try {
       while (st.step()) {
         const int n = st.column_count();
-        std::vector<Cell> row(static_cast<std::size_t>(n));
+        m.rows.width = static_cast<std::size_t>(n);
         for (int i = 0; i < n; ++i) {
-          Cell& v = row[static_cast<std::size_t>(i)];
+          Cell& v = m.rows.cells.emplace_back();
           v.type = st.column_type(i);
-          if (v.type == ColumnType::Integer) v.i = st.column_int(i);
-          else if (v.type == ColumnType::Real) v.r = st.column_real(i);
-          else if (v.type != ColumnType::Null) v.s = std::string(st.column_text(i));
+          if (v.type == ColumnType::Integer) {
+            v.i = st.column_int(i);
+          } else if (v.type == ColumnType::Real) {
+            v.r = st.column_real(i);
+          } else if (v.type != ColumnType::Null) {
+            const std::string_view t = st.column_text(i);
+            v.at = m.rows.texts.size();
+            v.length = static_cast<std::uint32_t>(t.size());
+            m.rows.texts.append(t);
+          }
         }
-        m.rows.push_back(std::move(row));
       }
     } catch (...) {
       st.reset();
@@ -251,7 +294,7 @@ int Totals::next() {
       m.rows.clear();
       return finish_error(RecordNotAvailable, m.src);
     }
-    KeptRow s(m.rows[m.next_row++]);
+    KeptRow s(m.rows, m.next_row++);
     void* rec = m.src->buffer();
     int col = 0;
     for (auto& b : m.by) read_field(s, col++, *b.field, rec, b.element);

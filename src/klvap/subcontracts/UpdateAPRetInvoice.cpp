@@ -600,6 +600,7 @@ void Form::PrimeFields() {
   PriorBillingPercent = 0;
   DiscountRate = 0;
   OpeningLines.clear();
+  NumberLook = {};
   RecordSaved = false;
   Notes.SetInvoice(APIB.InvoiceID);
 }

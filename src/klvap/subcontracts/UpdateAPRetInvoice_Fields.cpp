@@ -349,7 +349,8 @@ int Form::WarnDuplicateNumber(const invoices::DuplicateSince& found) {
   if (found.posted) {
     a = klv::ui::message(
         "Invoice Number " + number + " from Vendor " + vendor + "|" + "has already been entered.  The invoice was dated " +
-            klv::rt::format(klv::rt::Value(found.posted->InvoiceDate), "@d01") + ".|" + "|Would you like to change the invoice number?",
+            klv::rt::format(klv::rt::Value(found.posted->InvoiceDate), "@d01") + ".|" +
+            "|Would you like to change the invoice number?",
         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
     if (a == 3) {
       const klv::abc::BufferGuard keep(API);

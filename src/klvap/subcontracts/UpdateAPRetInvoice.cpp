@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/shared/FormControls.hpp"
@@ -599,18 +600,26 @@ void Form::PrimeFields() {
   PriorBillingPercent = 0;
   DiscountRate = 0;
   OpeningLines.clear();
+  NumberLook = {};
   RecordSaved = false;
   Notes.SetInvoice(APIB.InvoiceID);
 }
 
 // Closing without a save: a new invoice leaves no lines behind, a changed one gets its
-// lines back as they stood when the form opened.
+// lines back as they stood when the form opened. The lines go back only onto an invoice
+// still unposted, read again under its batch's lock: one posted or deleted at another
+// station meanwhile is left as that station left it, with no lines that no invoice shows.
 void Form::RestoreOpeningLines() {
   const klv::rt::ULong invoice = APIB.InvoiceID;
   if (invoice == 0) return;
   const klv::abc::BufferGuard keep(APDB);
   klv::db::Transaction tx;
-  (void)tx.begin(5, {&APDETB});
+  (void)tx.begin(5, {&APDETB, &APINVB, &APINV, &APBATCH});
+  if (Request == ChangeRecord &&
+      !invoices::InvoiceStillUnposted(invoice, APIB.BatchNo.view(), "", true, "").empty()) {
+    tx.rollback();
+    return;
+  }
   for (const auto& l : LinesOf(invoice)) {
     APDETB.clear();
     APDB.DetailID = l.DetailID;

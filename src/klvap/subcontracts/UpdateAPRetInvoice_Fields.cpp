@@ -336,10 +336,51 @@ static void StoreBackcharge(Form& f) {
   }
 }
 
+// The "Duplicate Invoice Warning" of a posted (`found.posted`) or else an unposted invoice of
+// the subcontractor with the invoice's number; answers the button (1 Yes, 2 No, 3 View). Yes
+// clears the number and selects it; No moves on, to the job after a posted one and to the
+// pay type after an unposted one; View shows the posted invoice.
+int Form::WarnDuplicateNumber(const invoices::DuplicateSince& found) {
+  auto& w = w_;
+  const std::string number = clip(APIB.InvoiceNo);
+  const std::string vendor = std::to_string(APIB.VendorID);
+  Beep();
+  int a = 0;
+  if (found.posted) {
+    a = klv::ui::message(
+        "Invoice Number " + number + " from Vendor " + vendor + "|" + "has already been entered.  The invoice was dated " +
+            klv::rt::format(klv::rt::Value(found.posted->InvoiceDate), "@d01") + ".|" +
+            "|Would you like to change the invoice number?",
+        "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
+    if (a == 3) {
+      const klv::abc::BufferGuard keep(API);
+      API = *found.posted;
+      DECIMALVARIABLE = found.posted->InvoiceID;
+      BADTYPE = "*";
+      GLOBALREQUEST = ChangeRecord;
+      klvmisc::OVVIEWAPINV();
+      BADTYPE = "";
+    }
+  } else {
+    a = klv::ui::message("Invoice Number " + number + " from Vendor " + vendor +
+                             " has already been entered in an existing unposted batch.||Re-enter the invoice number?",
+                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No");
+  }
+  if (a == 1) {
+    APIB.InvoiceNo = "";
+    w.display("?APIB:INVOICENO");
+    w.select("?APIB:INVOICENO");
+  } else {
+    w.select(found.posted ? "?APIB:JOBID" : "?APIB:PREPAID");
+  }
+  return a;
+}
+
 // The invoice number used before by the subcontractor: on a posted invoice, then on
 // another unposted one (read through the second buffer, nothing of this invoice written).
+// What this look sees, the save looks for again: one written at another station meanwhile
+// is asked about there.
 Level Form::TakeInvoiceNumber() {
-  auto& w = w_;
   const std::string number = clip(APIB.InvoiceNo);
   if (number.empty() || RetInvoiceSaved) return Level::Benign;
   {
@@ -348,44 +389,11 @@ Level Form::TakeInvoiceNumber() {
     if (SYSTEMS.set() == 0) SYSTEMS.next();
     if (SYS.WarnDuplicateInvoice != 1) return Level::Benign;
   }
-  const std::string vendor = std::to_string(APIB.VendorID);
-  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, number)) {
-    const APINV_Record& found = *posted;
-    Beep();
-    const int a = klv::ui::message(
-        "Invoice Number " + number + " from Vendor " + vendor + "|" + "has already been entered.  The invoice was dated " +
-            klv::rt::format(klv::rt::Value(found.InvoiceDate), "@d01") + ".|" + "|Would you like to change the invoice number?",
-        "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
-    if (a == 1) {
-      APIB.InvoiceNo = "";
-      w.display("?APIB:INVOICENO");
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      const klv::abc::BufferGuard keep(API);
-      API = found;
-      DECIMALVARIABLE = found.InvoiceID;
-      BADTYPE = "*";
-      GLOBALREQUEST = ChangeRecord;
-      klvmisc::OVVIEWAPINV();
-      BADTYPE = "";
-    }
-    w.select("?APIB:JOBID");
-    return Level::Benign;
-  }
-  if (invoices::UnpostedInvoiceNumbered(APIB.VendorID, number, APIB.InvoiceID)) {
-    Beep();
-    if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor +
-                             " has already been entered in an existing unposted batch.||Re-enter the invoice number?",
-                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No") == 1) {
-      APIB.InvoiceNo = "";
-      w.display("?APIB:INVOICENO");
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    w.select("?APIB:PREPAID");
-  }
+  NumberLook = invoices::LookForDuplicates(APIB.VendorID, APIB.InvoiceNo.view(), APIB.InvoiceID);
+  if (const auto posted = invoices::PostedInvoiceNumbered(APIB.VendorID, number))
+    return WarnDuplicateNumber({.posted = posted, .unposted = std::nullopt}) == 1 ? Level::Notify : Level::Benign;
+  if (const auto unposted = invoices::UnpostedInvoiceNumbered(APIB.VendorID, number, APIB.InvoiceID))
+    return WarnDuplicateNumber({.posted = std::nullopt, .unposted = unposted}) == 1 ? Level::Notify : Level::Benign;
   return Level::Benign;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "klvap/invoices/DuplicateInvoiceNumber.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/shared/FormControls.hpp"
@@ -83,6 +84,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   std::vector<klvdata::APDETB_Record> OpeningLines;
   // The job accepted as inactive for this invoice.
   bool InactiveJobConfirmed = false;
+  // What the invoice number's entry saw of the subcontractor's invoices with that number:
+  // the save looks again and asks about one written at another station since.
+  invoices::DuplicateLook NumberLook;
 
   // ---- the list ---------------------------------------------------------------------------
   ReconcileList Lines{*this, "?RECLIST", klvdata::APDETB, AddReconciled, [this](const ReconcileSums& s) {
@@ -117,6 +121,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   void TakeAcceptedSecond(const std::string& f);
   Level TakeJob();
   Level TakeInvoiceNumber();
+  // The "Duplicate Invoice Warning" naming the invoice found; answers the button.
+  int WarnDuplicateNumber(const invoices::DuplicateSince& found);
   Level TakeCheckNumber();
   Level TakeCostCode();
   void TakeChangeOrder();

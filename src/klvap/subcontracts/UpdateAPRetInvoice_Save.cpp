@@ -1,6 +1,7 @@
 // The retention payment invoice's OK: the checks that may still refuse the save, then in
-// one transaction the batch read again under its lock, the payment row, the release
-// recorded on each posted invoice (on its figures as they are now) and the invoice itself.
+// one transaction the batch read again under its lock, the invoice number looked for again
+// among the subcontractor's invoices, the payment row, the release recorded on each posted
+// invoice (on its figures as they are now) and the invoice itself.
 #include <string>
 
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -126,6 +127,21 @@ std::string Form::WriteReleases(std::string& refusal) {
 
 Level Form::SaveRecord() {
   if (Request == InsertRecord || Request == ChangeRecord) {
+    // The invoice number, before any release is booked: an invoice of the subcontractor
+    // holding it now that the entry's look did not see was written at another station
+    // since. The save is undone and its warning asked; the number's entry tests run again
+    // for a number typed anew, and keeping the number saves again.
+    if (const auto found = invoices::DuplicateSinceLook(NumberLook, APIB.VendorID, APIB.InvoiceNo.view(),
+                                                        APIB.InvoiceID)) {
+      RetInvoiceSaved = 0;
+      ReportAfterSave([this, found] {
+        if (WarnDuplicateNumber(found) == 2) {
+          invoices::SeenAlso(NumberLook, found);
+          w_.post(klv::ui::Event::Accepted, "?OK");
+        }
+      });
+      return Level::Notify;
+    }
     std::string refusal;
     std::string failed = WriteReleases(refusal);
     if (!refusal.empty()) {

@@ -10,7 +10,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
-#include "klvap/liens/LienModule.hpp"
+#include "klvap/shared/RunWaivers.hpp"
 #include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/shared/PaySelectModule.hpp"

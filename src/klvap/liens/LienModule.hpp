@@ -12,6 +12,8 @@
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
 
+#include "klvap/shared/RunWaivers.hpp"
+
 namespace klvap {
 
 struct LienModuleValues {
@@ -56,16 +58,7 @@ bool ReadLienSettings(bool create = false);
 int FormStyle(LienType type);
 std::string FormFile(LienType type);
 
-// Clears the current-run flag of every waiver (before a check run or an instant check
-// writes the waivers of its own run), but for the waivers a run of another program that
-// still runs holds (HoldRunWaiver): that run's clerk is printing them. This program's own
-// are let go first. A failed save is shown and the walk goes on.
-void ClearCurrentRun();
-// Holds the waiver `id` for this program's run, from before it is written until the run's
-// clerk has done with its waivers (ReleaseRunWaivers); a program that ends holds it no
-// longer. False when the hold could not be written (the waiver is then only unheld).
-bool HoldRunWaiver(klv::rt::ULong id);
-void ReleaseRunWaivers();
+// The current run's waivers held by their run: klvap/shared/RunWaivers.hpp.
 
 // Copies the payer block from the company settings (the first SYSTEMS row).
 void CopyPayerBlock();

@@ -387,6 +387,8 @@ bool drop_lost_connection(ThreadContext& c) {
   // The server ended its transaction with it; the thread's ends here.
   c.lost = c.conn->lost_text();
   drop_held_rows();
+  // What the open transaction wrote went with it: its rows and versions are not on file.
+  if (c.tx_active) forget_current_records(c);
   c.tx_active = false;
   c.tx_all = false;
   c.tx_files.clear();
@@ -467,14 +469,19 @@ FileState& file_state(ThreadContext& c, const File& f) {
     p->file = &f;
   }
   if (p->conn_gen != c.conn_gen) {
-    // A new connection: its statements are new too.
-    bool open = p->open;
-    const int error = p->error;
-    std::string error_words = std::move(p->error_words);
+    // A new connection: its statements are new too. The record last read stays the
+    // current one (a row of the table whichever connection writes it, its version checked
+    // by the write), so a change made while the server was lost or full is saved by the
+    // next attempt; a transaction that ended with the lost connection forgot it already.
+    FileState kept = std::move(*p);
     *p = FileState();
-    p->open = open;
-    p->error = error;
-    p->error_words = std::move(error_words);
+    p->open = kept.open;
+    p->error = kept.error;
+    p->error_words = std::move(kept.error_words);
+    p->cur_pos = kept.cur_pos;
+    p->cur_ver = kept.cur_ver;
+    p->loaded = std::move(kept.loaded);
+    p->have_loaded = kept.have_loaded;
     p->file = &f;
     p->conn_gen = c.conn_gen;
   }
@@ -507,6 +514,14 @@ void note_scan(ThreadContext& c, FileState& st) {
 
 void bump_all_generations(ThreadContext& c) {
   for (auto& g : c.table_gen) ++g;
+}
+
+void forget_current_records(ThreadContext& c) {
+  for (auto& st : c.files)
+    if (st) {
+      st->cur_pos = 0;
+      st->have_loaded = false;
+    }
 }
 
 int register_file(File* f) {

@@ -211,6 +211,9 @@ FileState& file_error_state(ThreadContext& c, const File& f);
 // or a transaction ends), so that read-ahead pages are dropped.
 std::uint64_t& table_generation(ThreadContext& c, int table_id);
 void bump_all_generations(ThreadContext& c);
+// The files' current records forgotten (a transaction that wrote them was undone): a put or
+// a remove needs the record read again.
+void forget_current_records(ThreadContext& c);
 // Notes that `st` reads ahead on its file's table (see ThreadContext::table_scans).
 void note_scan(ThreadContext& c, FileState& st);
 // Makes sure the table of `f` (and every file on it) exists as defined.

@@ -131,8 +131,7 @@ int rollback() {
     }
     bump_all_generations(c);
     end_transaction_reservations(c, false);
-    for (auto& st : c.files)
-      if (st) st->cur_pos = 0;
+    forget_current_records(c);
     return report(0);
   } catch (const DbError& e) {
     return report(e);

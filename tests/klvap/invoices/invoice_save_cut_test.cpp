@@ -4,7 +4,8 @@
 // station (all three): one box in a sentence with a
 // title saying what was not saved; the form still open with what the clerk typed; no
 // invoice row written; and the same save, pressed again, saves it whole. The same on a
-// server whose every connection is taken when the save must connect again.
+// server whose every connection is taken when the save must connect again, for a new
+// invoice and a change of one on file.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -196,6 +197,39 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
   EXPECT_EQ(counts.value("SELECT count(*) - count(DISTINCT \"InvoiceID\") FROM (SELECT \"InvoiceID\" FROM \"APINVB\" "
                          "UNION ALL SELECT \"InvoiceID\" FROM \"APINV\") i"),
             "0");
+}
+
+// A change of an invoice on file, refused the same way: once connections are free the next
+// OK writes it (the form's record not taken for one deleted at another station).
+TEST_F(InvoiceSaveFull, AChangeRefusedAtTheLimitOfConnectionsIsWrittenByTheNextOK) {
+  const std::string database = company_database_path(root / "co");
+  const klv::rt::ULong id = add_invoice(7, "CH-1", {{"10.00"}});
+  const std::string description = "SELECT rtrim(\"Description\") FROM \"APINVB\" WHERE \"InvoiceID\" = $1::bigint";
+  ASSERT_TRUE(read_invoice(id));
+  klv_test::KeepBoxes script;
+  std::unique_ptr<klv_test::OtherClients> others;
+  script.type("?APIB:DESCRIPTION", "Changed at the limit")
+      .then([&](Window&) {
+        klv_test::EndStationSessions(database);
+        EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
+        others = std::make_unique<klv_test::OtherClients>(database);
+        EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
+      })
+      .press("?OK")
+      .then([&](Window&) {
+        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(script.boxes.front().title, "Database Server Full");
+        script.boxes.clear();
+        EXPECT_NE(others->value(description, std::to_string(id)), "Changed at the limit");
+        others->free();
+      })
+      .press("?OK");
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+  klv_test::OtherClients counts(database);
+  EXPECT_EQ(counts.value(description, std::to_string(id)), "Changed at the limit");
+  EXPECT_EQ(counts.value("SELECT count(*) FROM \"APINVB\" WHERE rtrim(\"InvoiceNo\") = 'CH-1'"), "1");
 }
 
 }  // namespace

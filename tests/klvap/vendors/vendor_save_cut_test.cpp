@@ -4,7 +4,8 @@
 // open with what the clerk typed; no vendor row written or changed; and the same save,
 // pressed again, saves it whole. Also a change with its change note saved while every
 // connection of the server is taken: one box titled "Database Server Full", neither the
-// vendor's change nor its note written.
+// vendor's change nor its note written; once connections are free, the same save writes
+// both (and a delete at another station meanwhile is told).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -152,63 +153,98 @@ class VendorSaveFull : public FormTest {
     ASSERT_TRUE(own.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
     FormTest::SetUp();
     klv::abc::InstallDataLayerWords();
+    // The company writes a note of each vendor change.
+    add_vendor(7, "Acme", "1 Main St");
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.VendorChangeNotes = 1;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    ASSERT_TRUE(read_vendor(7));
   }
   int run(int request) {
     GLOBALREQUEST = request;
     klvap::UpdateAPVendor();
     return GLOBALRESPONSE;
   }
+  // The company writes a note of each vendor change. The station's sessions are ended and
+  // other clients take every connection before OK: the save, which must connect again, is
+  // one box titled "Database Server Full" saying nothing of the change or its note was
+  // written, and neither is on file (counted on the raw rows). Then `meanwhile` runs on the
+  // server as another station (empty: nobody touches the vendor), the connections are
+  // freed and OK is pressed again; `after` presses what the form then needs. Answers the
+  // boxes told after those `after` took.
+  std::string change_on_full_server(const std::string& meanwhile, const std::function<void(klv_test::KeepBoxes&)>& after) {
+    klv_test::KeepBoxes script;
+    std::unique_ptr<klv_test::OtherClients> others;
+    script.type("?APV:VENDORNAME", "Acme Steel")
+        .then([&](Window&) {
+          klv_test::EndStationSessions(database());
+          // The loss found by the station's work before the save: its next statement
+          // connects again.
+          EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
+          others = std::make_unique<klv_test::OtherClients>(database());
+          EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
+        })
+        .press("?OK")
+        .then([&](Window& w) {
+          ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+          const auto& box = script.boxes.front();
+          EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+          EXPECT_EQ(box.title, "Database Server Full");
+          EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
+          EXPECT_NE(box.text.find("|The change was not saved; nothing of it was written."), std::string::npos)
+              << klv_test::Boxes(script.boxes);
+          script.boxes.clear();
+          EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), "Acme Steel");
+          EXPECT_EQ(others->value(name), "Acme");
+          EXPECT_EQ(others->value(notes), "0");
+          if (!meanwhile.empty()) {
+            EXPECT_EQ(others->value(meanwhile), "1");
+          }
+          others.reset();  // the connections free again
+        })
+        .press("?OK");
+    after(script);
+    EXPECT_EQ(run(ChangeRecord), meanwhile.empty() ? RequestCompleted : RequestCancelled);
+    script.verify_done();
+    return klv_test::Boxes(script.boxes);
+  }
+  std::string database() { return company_database_path(root / "co"); }
+  const std::string name = "SELECT coalesce(max(rtrim(\"VendorName\")), 'none') FROM \"APVENDOR\" WHERE \"VendorID\" = 7";
+  const std::string notes = "SELECT count(*) FROM \"NOTES\" WHERE \"VendorID\" = 7";
   klv_test::OwnTestServer own{12};
   klv_test::OwnTestServer::Serving serving{own};
 };
 
-// The company writes a note of each vendor change. The station's sessions are ended and
-// other clients take every connection before OK: the save, which must connect again, is one
-// box titled "Database Server Full" saying nothing of the change or its note was written,
-// and neither is on file (counted on the raw rows), also once the form is closed.
-TEST_F(VendorSaveFull, AChangeWithItsNoteOnAFullServerIsOneBoxAndNothingWritten) {
-  add_vendor(7, "Acme", "1 Main St");
-  SYSTEMS.clear();
-  ASSERT_EQ(SYSTEMS.set(), 0);
-  ASSERT_EQ(SYSTEMS.next(), 0);
-  SYS.VendorChangeNotes = 1;
-  ASSERT_EQ(SYSTEMS.put(), 0);
-  ASSERT_TRUE(read_vendor(7));
-  const std::string database = company_database_path(root / "co");
-  const std::string name = "SELECT rtrim(\"VendorName\") FROM \"APVENDOR\" WHERE \"VendorID\" = 7";
-  const std::string notes = "SELECT count(*) FROM \"NOTES\" WHERE \"VendorID\" = 7";
-  klv_test::KeepBoxes script;
-  std::unique_ptr<klv_test::OtherClients> others;
-  script.type("?APV:VENDORNAME", "Acme Steel")
-      .then([&](Window&) {
-        klv_test::EndStationSessions(database);
-        // The loss found by the station's work before the save: its next statement
-        // connects again.
-        EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
-        others = std::make_unique<klv_test::OtherClients>(database);
-        EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
-      })
-      .press("?OK")
-      .then([&](Window& w) {
-        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
-        const auto& box = script.boxes.front();
-        EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
-        EXPECT_EQ(box.title, "Database Server Full");
-        EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
-        EXPECT_NE(box.text.find("|The change was not saved; nothing of it was written."), std::string::npos)
-            << klv_test::Boxes(script.boxes);
-        script.boxes.clear();
-        EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), "Acme Steel");
-        EXPECT_EQ(others->value(name), "Acme");
-        EXPECT_EQ(others->value(notes), "0");
-        others.reset();
-      })
-      .press("?Cancel");
-  run(ChangeRecord);
-  script.verify_done();
-  // Whatever the form asked as it closed: nothing of the change or its note on file.
-  klv_test::OtherClients counts(database);
-  EXPECT_EQ(counts.value(name), "Acme");
+// Nobody else touched the vendor: the second OK writes the change and its one note, with no
+// box, and closes the form.
+TEST_F(VendorSaveFull, AChangeWithItsNoteOnAFullServerIsOneBoxNothingWrittenAndTheSameSaveThenWritesBoth) {
+  EXPECT_EQ(change_on_full_server("", [](klv_test::KeepBoxes&) {}), "");
+  klv_test::OtherClients counts(database());
+  EXPECT_EQ(counts.value(name), "Acme Steel");
+  EXPECT_EQ(counts.value(notes), "1");
+}
+
+// Another station deleted the vendor while the server was full: the second OK says so in
+// the data layer's sentence and writes nothing.
+TEST_F(VendorSaveFull, AVendorDeletedAtAnotherStationMeanwhileIsToldAtTheSecondOKAndNothingWritten) {
+  EXPECT_EQ(change_on_full_server("WITH d AS (DELETE FROM \"APVENDOR\" WHERE \"VendorID\" = 7 RETURNING 1) SELECT count(*) FROM d",
+                        [](klv_test::KeepBoxes& script) {
+                          script
+                              .then([&script](Window&) {
+                                ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+                                EXPECT_NE(script.boxes.front().text.find(
+                                              "Another station posted or deleted this record while it was open here."),
+                                          std::string::npos)
+                                    << klv_test::Boxes(script.boxes);
+                                script.boxes.clear();
+                              })
+                              .press("?Cancel");
+                        }),
+            "");
+  klv_test::OtherClients counts(database());
+  EXPECT_EQ(counts.value(name), "none");
   EXPECT_EQ(counts.value(notes), "0");
 }
 

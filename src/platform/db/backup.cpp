@@ -234,13 +234,17 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
 // Whom backup_generation() tells how far its copy has come, while it runs on this thread.
 thread_local const std::function<void(const BackupProgress&)>* t_told = nullptr;
 
-// The bytes of the company database file, which a copy of it takes about as many of; 0 on
-// a server.
+// The bytes of the company database file and of its write-ahead log (pages committed there
+// and not yet written back into the file are copied too), which a copy of it takes at most
+// about as many of; 0 on a server.
 std::int64_t database_file_bytes() {
   if (connection().dialect().backup_into.empty()) return 0;
   std::error_code ec;
   const auto n = fs::file_size(Database::path(), ec);
-  return ec ? 0 : static_cast<std::int64_t>(n);
+  if (ec) return 0;
+  std::error_code wec;
+  const auto wal = fs::file_size(Database::path() + "-wal", wec);
+  return static_cast<std::int64_t>(n) + (wec ? 0 : static_cast<std::int64_t>(wal));
 }
 
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the

@@ -142,11 +142,15 @@ void SettleEndedLienSamples() {
   if (running) return;
   std::vector<klv::rt::ULong> parked;
   for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, klv::rt::Byte{99})) parked.push_back(w.RecordID);
-  for (const klv::rt::ULong id : parked) {
+  RemarkWaivers(parked, 99, 1);
+}
+
+void RemarkWaivers(const std::vector<klv::rt::ULong>& ids, klv::rt::Byte from, klv::rt::Byte to) {
+  for (const klv::rt::ULong id : ids) {
     APLIEN.clear();
     APLW.RecordID = id;
-    if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 99) continue;
-    APLW.Print = 1;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != from) continue;
+    APLW.Print = to;
     if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
   }
 }
@@ -185,13 +189,7 @@ long BuildLienPrintQueue(int run) {
   std::vector<klv::rt::ULong> marked;
   for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, klv::rt::Byte{1}))
     if (!std::binary_search(chosen.begin(), chosen.end(), w.RecordID)) marked.push_back(w.RecordID);
-  for (const klv::rt::ULong id : marked) {
-    APLIEN.clear();
-    APLW.RecordID = id;
-    if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 1) continue;
-    APLW.Print = 0;
-    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
-  }
+  RemarkWaivers(marked, 1, 0);
   long queued = 0;
   for (const klv::rt::ULong id : chosen) {
     APLIEN.clear();

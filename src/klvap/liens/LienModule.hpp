@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "klvap/shared/RunWaivers.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
-
-#include "klvap/shared/RunWaivers.hpp"
 
 namespace klvap {
 
@@ -75,6 +75,10 @@ std::string LienSampleLock(klv::rt::ULong id);
 // waivers deleted and, when no sample runs at any station, the waivers parked at 99 marked
 // 1 again. Failures are shown and the walk goes on.
 void SettleEndedLienSamples();
+// Sets the print mark of each waiver in `ids` that is still marked `from` to `to` (one read
+// again, whose mark another station changed meanwhile, is left as it is); a failed save is
+// shown and the walk goes on.
+void RemarkWaivers(const std::vector<klv::rt::ULong>& ids, klv::rt::Byte from, klv::rt::Byte to);
 
 // Rebuilds the current user's print queue for the user-designed form: APLW:Print 1 for
 // exactly the waivers tagged in TAGQUE whose APLW:CurrentRun equals `run` (any run when

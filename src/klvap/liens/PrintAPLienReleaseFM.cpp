@@ -265,13 +265,7 @@ struct SampleMode {
       if (APLIEN.get(APLIEN.KeyRecordID) == 0 && APLIEN.remove() != 0)
         klv::ui::message(klv::db::error() + " Deleting APLien");
     }
-    for (const klv::rt::ULong id : parked) {
-      APLIEN.clear();
-      APLW.RecordID = id;
-      if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 99) continue;
-      APLW.Print = 1;
-      if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
-    }
+    RemarkWaivers(parked, 99, 1);
     if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
     // What a failed commit left is settled as an ended sample's once the lock is gone.
     if (added) klv::db::release_process_lock(LienSampleLock(sample_id));

@@ -165,8 +165,10 @@ TEST_F(BackupTest, GenerationsKeepTheNewest) {
 // server too, whose backup is written row by row into such a file).
 // Eight stations (processes) back up into one folder at once, five generations each: every
 // backup gets a name of its own (two in the same millisecond never write one file), and
-// each is a whole copy. A server keeps ten of them at most, whatever count is asked (two
-// made at the same moment may leave one more, which the next drops).
+// each is a whole copy. A server keeps ten of them at most, whatever count is asked (each
+// made at the same moment as another station's may leave one more, which the next drops:
+// a take sees the generations committed before its own, so the last takes of stations
+// running side by side leave at most one more each).
 TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
   add_vendor("Alpha");
   const fs::path folder = dir / "backups";
@@ -213,7 +215,7 @@ TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
   const auto made = generations(folder, "company");
   if (on_server()) {
     EXPECT_GE(made.size(), 10u);
-    EXPECT_LE(made.size(), 11u);
+    EXPECT_LE(made.size(), static_cast<std::size_t>(10 + kStations - 1));
   } else {
     EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
   }

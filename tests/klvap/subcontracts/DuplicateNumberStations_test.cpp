@@ -101,24 +101,7 @@ class RetDuplicateNumberStationsTest : public SubDuplicateNumberStationsTest {
  protected:
   void SetUp() override {
     SubDuplicateNumberStationsTest::SetUp();
-    APINV.clear();
-    API.InvoiceID = 501;
-    API.VendorID = 7;
-    API.Type = "S";
-    API.InvoiceNo = "PB-501";
-    API.InvoiceDate = klv::rt::date(1, 10, 2025);
-    API.JobID = "120000";
-    API.CostCode = "100100S";
-    API.ApprovedAmount = "4000.00";
-    API.Retention = "400.00";
-    API.Posted = 1;
-    API.PayStatusFlag = "O";
-    ASSERT_EQ(APINV.add(), 0) << APINV.error();
-    APVENDOR.clear();
-    APV.VendorID = 7;
-    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
-    APV.CurrentBalance = "4000.00";  // as the posting left it
-    ASSERT_EQ(APVENDOR.put(), 0);
+    ASSERT_NO_FATAL_FAILURE(add_posted_billing_with_retention());
   }
   static std::string pending_release() {
     APINV.clear();

@@ -55,25 +55,7 @@ class RetCloseStationsTest : public SubInvoiceTest, public ::testing::WithParamI
     GLF.StartDate = klv::rt::date(1, 1, 2020);
     GLF.EndDate = klv::rt::date(12, 31, 2039);
     ASSERT_EQ(GLFISCAL.add(), 0);
-    // A posted progress billing of the cost line, 400.00 of retention held on it.
-    APINV.clear();
-    API.InvoiceID = 501;
-    API.VendorID = 7;
-    API.Type = "S";
-    API.InvoiceNo = "PB-501";
-    API.InvoiceDate = klv::rt::date(1, 10, 2025);
-    API.JobID = "120000";
-    API.CostCode = "100100S";
-    API.ApprovedAmount = "4000.00";
-    API.Retention = "400.00";
-    API.Posted = 1;
-    API.PayStatusFlag = "O";
-    ASSERT_EQ(APINV.add(), 0) << APINV.error();
-    APVENDOR.clear();
-    APV.VendorID = 7;
-    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
-    APV.CurrentBalance = "4000.00";  // as the posting left it
-    ASSERT_EQ(APVENDOR.put(), 0);
+    ASSERT_NO_FATAL_FAILURE(add_posted_billing_with_retention());
     // The retention payment saved by the form: 300.00 of the posted invoice's retention.
     batch_in_buffer();
     BoxDriver save;

@@ -11,6 +11,7 @@
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -68,6 +69,29 @@ inline std::vector<APINVPMB_Record> payments_of(klv::rt::ULong invoice) {
   if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
     while (APINVPMB.next() == 0 && APIPB.InvoiceID == invoice) out.push_back(APIPB);
   return out;
+}
+
+// A posted progress billing of the cost line 100100S of job 120000 (invoice 501, "PB-501",
+// 4,000.00), 400.00 of retention held on it, and vendor 7's balance as the posting left it.
+inline void add_posted_billing_with_retention() {
+  APINV.clear();
+  API.InvoiceID = 501;
+  API.VendorID = 7;
+  API.Type = "S";
+  API.InvoiceNo = "PB-501";
+  API.InvoiceDate = klv::rt::date(1, 10, 2025);
+  API.JobID = "120000";
+  API.CostCode = "100100S";
+  API.ApprovedAmount = "4000.00";
+  API.Retention = "400.00";
+  API.Posted = 1;
+  API.PayStatusFlag = "O";
+  ASSERT_EQ(APINV.add(), 0) << APINV.error();
+  APVENDOR.clear();
+  APV.VendorID = 7;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.CurrentBalance = "4000.00";  // as the posting left it
+  ASSERT_EQ(APVENDOR.put(), 0);
 }
 
 inline int run_sub_form(int request) {

@@ -27,6 +27,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
@@ -157,6 +158,15 @@ inline int run_form(int request) {
   GLOBALREQUEST = request;
   klvap::UpdateAPInv();
   return GLOBALRESPONSE;
+}
+
+// The unposted invoices of vendor 7 numbered `number` (what StartNumberWriter writes in
+// batch 3 among them).
+inline int unposted_numbered(const std::string& number) {
+  int n = 0;
+  for (const auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, klv::rt::ULong{7}))
+    n += clip(b.InvoiceNo) == number;
+  return n;
 }
 
 // Station `host`, opening the company in `company`: says 'r', and at the test's go writes

@@ -27,13 +27,6 @@ class SubDuplicateNumberStationsTest : public SubInvoiceTest {
     posting_test::ExpectBooksAgree();
     SubInvoiceTest::TearDown();
   }
-  // The unposted invoices of vendor 7 numbered `number`.
-  static int unposted_numbered(const std::string& number) {
-    int n = 0;
-    for (const auto& b : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, klv::rt::ULong{7}))
-      n += clip(b.InvoiceNo) == number;
-    return n;
-  }
 };
 
 TEST_F(SubDuplicateNumberStationsTest, ANumberWrittenAtAnotherStationAfterItsEntryIsAskedAboutAtTheSave) {

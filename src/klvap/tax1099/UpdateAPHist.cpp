@@ -196,21 +196,26 @@ class Form : public UpdateForm {
     MaskId();
   }
 
+  // The row on file for the vendor and year in the buffer, into `found` (the buffer as it
+  // was): the read's code, 0 when there is one.
+  static int RowOfVendorAndYear(APHIST_Record& found) {
+    const klv::abc::BufferGuard keep(APH);
+    const auto vendor = APH.VendorID;
+    const auto year = APH.Year;
+    APHIST.clear();
+    APH.VendorID = vendor;
+    APH.Year = year;
+    const int rc = APHIST.get(APHIST.KeyVendorYear);
+    if (rc == 0) found = APH;
+    return rc;
+  }
+
   // A vendor has one row a year: an insert for a vendor and year on file is refused with
   // the row named, for the user to change that row instead.
   bool RefuseSecondRow() {
     w.update();
     APHIST_Record onFile;
-    {
-      const klv::abc::BufferGuard keep(APH);
-      const auto vendor = APH.VendorID;
-      const auto year = APH.Year;
-      APHIST.clear();
-      APH.VendorID = vendor;
-      APH.Year = year;
-      if (APHIST.get(APHIST.KeyVendorYear) != 0) return false;
-      onFile = APH;
-    }
+    if (RowOfVendorAndYear(onFile) != 0) return false;
     klv::ui::message("Vendor " + std::to_string(onFile.VendorID) + " already has its 1099 row for " +
                          std::to_string(onFile.Year) + ", with the amount paid " + amount_text(onFile.Amount) +
                          ".|A vendor has one row a year: change that row instead.",
@@ -318,18 +323,13 @@ class Form : public UpdateForm {
     if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
         rc != 0 && rc != klv::db::NoTransaction)
       return klv::db::error() + " Locking APHist";
-    const klv::abc::BufferGuard keep(APH);
-    const auto vendor = APH.VendorID;
-    const auto year = APH.Year;
-    APHIST.clear();
-    APH.VendorID = vendor;
-    APH.Year = year;
-    if (APHIST.get(APHIST.KeyVendorYear) != 0) {
-      if (APHIST.errorcode() == klv::db::RecordNotFound) return {};
+    APHIST_Record onFile;
+    if (const int rc = RowOfVendorAndYear(onFile); rc != 0) {
+      if (rc == klv::db::RecordNotFound) return {};
       return klv::db::error() + " Getting APHist";
     }
-    return "Vendor " + std::to_string(APH.VendorID) + " already has its 1099 row for " + std::to_string(APH.Year) +
-           ", with the amount paid " + amount_text(APH.Amount) +
+    return "Vendor " + std::to_string(onFile.VendorID) + " already has its 1099 row for " +
+           std::to_string(onFile.Year) + ", with the amount paid " + amount_text(onFile.Amount) +
            ": it was added at another station while this form was open.|Nothing was saved: change that row instead.";
   }
 

@@ -1,6 +1,8 @@
 // The retention payment invoice's subcontract: its billing position, the retention held
-// on its posted invoices, the lines (one per posted invoice still holding retention) and
-// the spreads of the payment over them.
+// on its posted invoices, the lines (one per posted invoice still holding retention), the
+// spreads of the payment over them, and the station's copy of a saved invoice's lines that
+// the clerk edits until OK.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/process_lock.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -64,6 +70,135 @@ void SaveLineAmount(klv::rt::ULong detail, const Dec& amount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process lock a station holds while its clerk edits the copy numbered `number`:
+// another station tells a copy in use from one whose program ended.
+std::string DraftLock(klv::rt::ULong number) {
+  return "unconfirmed retention lines " + std::to_string(number) + " of " + clip(COMPANYID);
+}
+
+// Removes the lines of the copy `number` (only lines marked unconfirmed). 0, or the error.
+int RemoveDraftLines(klv::rt::ULong number) {
+  const klv::abc::BufferGuard keep(APDB);
+  for (const auto& l : LinesOf(number)) {
+    if (clip(l.DetailType) != kUnconfirmedLine) continue;
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) continue;
+    if (const int rc = APDETB.remove(); rc != 0) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SettleEndedDrafts() {
+  std::set<klv::rt::ULong> copies;
+  {
+    const klv::abc::BufferGuard keep(APDB);
+    klv::db::View v(APDETB);
+    v.project(APDETB, {"DetailID", "InvoiceID", "DetailType"});
+    v.filter(std::string("APDB:DetailType='") + kUnconfirmedLine + "'");
+    if (v.open() == 0)
+      while (v.next() == 0)
+        if (clip(APDB.DetailType) == kUnconfirmedLine) copies.insert(APDB.InvoiceID);
+  }
+  for (const klv::rt::ULong number : copies) {
+    if (klv::db::process_lock_held(DraftLock(number))) continue;
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APDETB});
+    if (RemoveDraftLines(number) != 0) {
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+      if (tx.owns()) tx.rollback();
+      continue;
+    }
+    if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Deleting APDetB");
+  }
+}
+
+klv::rt::ULong Form::LinesID() const {
+  return Draft.valid() ? static_cast<klv::rt::ULong>(Draft.number) : static_cast<klv::rt::ULong>(APIB.InvoiceID);
+}
+
+void Form::OpenDraft() {
+  klv::db::Reservation number;
+  {
+    const klv::abc::BufferGuard keep(APIB);
+    APINVB.clear();
+    if (klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, number) != 0) return;
+  }
+  // The lock first, so that no station takes the copy for one whose program ended.
+  if (klv::db::take_process_lock(DraftLock(static_cast<klv::rt::ULong>(number.number)),
+                                 "retention payment invoice " + std::to_string(APIB.InvoiceID)) != 0) {
+    (void)klv::db::release_number(number);
+    return;
+  }
+  const auto copy = static_cast<klv::rt::ULong>(number.number);
+  const klv::abc::BufferGuard keep(APDB);
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&APDETB});
+  bool copied = true;
+  for (const auto& l : LinesOf(APIB.InvoiceID)) {
+    APDB = l;
+    APDB.DetailID = 0;
+    APDB.InvoiceID = copy;
+    APDB.DetailType = kUnconfirmedLine;
+    if (APDETB.add() != 0) {
+      copied = false;
+      break;
+    }
+  }
+  if (copied && tx.owns()) copied = tx.commit() == 0;
+  else if (tx.owns()) tx.rollback();
+  if (!copied) {
+    // Without a transaction a part of the copy may be on file.
+    (void)RemoveDraftLines(copy);
+    klv::db::release_process_lock(DraftLock(copy));
+    (void)klv::db::release_number(number);
+    return;
+  }
+  Draft = number;
+}
+
+std::string Form::ConfirmDraft() {
+  if (!Draft.valid()) return {};
+  const klv::abc::BufferGuard keep(APDB);
+  for (const auto& l : LinesOf(APIB.InvoiceID)) {
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
+  }
+  for (const auto& l : LinesOf(LinesID())) {
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) return klv::db::error() + " Getting APDetB";
+    APDB.InvoiceID = APIB.InvoiceID;
+    APDB.DetailType = "";
+    if (APDETB.put() != 0) return klv::db::error() + " Saving APDetB";
+  }
+  return {};
+}
+
+void Form::DropDraft() {
+  if (!Draft.valid()) return;
+  const auto copy = static_cast<klv::rt::ULong>(Draft.number);
+  {
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APDETB});
+    if (RemoveDraftLines(copy) != 0) {
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+      if (tx.owns()) tx.rollback();
+    } else if (tx.owns() && tx.commit() != 0) {
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+    }
+  }
+  // A copy left on file is settled at another open, once the lock is gone.
+  klv::db::release_process_lock(DraftLock(copy));
+  (void)klv::db::release_number(Draft);
+  Draft = {};
+}
 
 bool Form::AnotherRetentionInvoice() const {
   const klv::abc::BufferGuard keep(APIB1);
@@ -162,7 +297,7 @@ void Form::CalcRetainedToDate() {
 
 void Form::BuildRetentionLines() {
   TotalRec = 0;
-  for (const auto& l : LinesOf(APIB.InvoiceID)) {
+  for (const auto& l : LinesOf(LinesID())) {
     APDETB.clear();
     APDB.DetailID = l.DetailID;
     if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0)
@@ -182,7 +317,8 @@ void Form::BuildRetentionLines() {
     const klv::abc::BufferGuard keep(APDB);
     for (const auto& inv : released) {
       APDETB.clear();
-      APDB.InvoiceID = APIB.InvoiceID;
+      APDB.InvoiceID = LinesID();
+      if (Draft.valid()) APDB.DetailType = kUnconfirmedLine;
       APDB.RecInvID = inv.InvoiceID;
       APDB.AmtRec = inv.Retention - inv.RetentionBillingsApplied;
       TotalRec += APDB.AmtRec;
@@ -210,7 +346,7 @@ void Form::RecalcRetInvoiceTotals() {
 // "Retention to be Paid" accepted: the payment is held to what the lines' invoices still
 // hold, then spread over the lines.
 void Form::TakeThisInvoiceAmount() {
-  const auto lines = LineStates(APIB.InvoiceID);
+  const auto lines = LineStates(LinesID());
   Dec outstanding(0);
   for (const auto& l : lines) outstanding += l.outstanding;
   if (ThisInvoiceAmount > outstanding) {
@@ -240,7 +376,7 @@ void Form::TakeThisInvoiceAmount() {
 
 void Form::ApportionRetentionByPercent() {
   if (AcceptAll) return;
-  const auto lines = LineStates(APIB.InvoiceID);
+  const auto lines = LineStates(LinesID());
   std::vector<Dec> outstanding;
   for (const auto& l : lines) outstanding.push_back(l.outstanding);
   const auto shares = subcontracts::ApportionByPercent(ThisInvoiceAmount, outstanding);
@@ -250,7 +386,7 @@ void Form::ApportionRetentionByPercent() {
 
 void Form::ApportionRetentionOldestFirst() {
   if (AcceptAll) return;
-  const auto lines = LineStates(APIB.InvoiceID);
+  const auto lines = LineStates(LinesID());
   std::vector<subcontracts::OutstandingRetention> queue;
   for (const auto& l : lines) queue.push_back({l.date, l.outstanding});
   const auto shares = subcontracts::ApportionOldestFirst(ThisInvoiceAmount, queue);

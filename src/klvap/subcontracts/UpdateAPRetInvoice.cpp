@@ -1,7 +1,7 @@
 // The retention payment invoice form: its window, opening in each mode, priming a new
 // invoice, the caption, the refresh of the looked-up names and tab captions, and what
-// closing without a save undoes (a new invoice's lines and attachments, a changed one's
-// lines as they stood).
+// closing without a save undoes (a new invoice's lines and attachments, the copy of a
+// changed one's lines).
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 
 #include <string>
@@ -335,8 +335,8 @@ void Form::BuildWindow() {
 
   // The reconcile list
   Lines.AddSortOrder(APDETB.KeyInvoiceID);
-  Lines.AddRange("APDB:InvoiceID", ref(APIB.InvoiceID));
-  Lines.AddResetField(ref(APIB.InvoiceID));
+  Lines.AddRange("APDB:InvoiceID", ref(LinesInvoice));
+  Lines.AddResetField(ref(LinesInvoice));
   auto posted = [] {
     if (API.InvoiceID != static_cast<klv::rt::Long>(APDB.RecInvID)) {
       const auto id = static_cast<klv::rt::Long>(APDB.RecInvID);
@@ -471,6 +471,7 @@ void Form::ReadJobCostVendor() {
 }
 
 void Form::Reset(bool force) {
+  LinesInvoice = LinesID();
   if (!AcceptAll && window && w_.is_open()) {
     ReadJobCostVendor();
     Insurance.Show(w_, APV);
@@ -508,6 +509,9 @@ Level Form::Init() {
 
   form_controls::TakeRequest(*this);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  if (Request != ViewRecord) SettleEndedDrafts();
+  if (Request == ChangeRecord) OpenDraft();
+  LinesInvoice = LinesID();
   Notes.SetInvoice(APIB.InvoiceID);
   TAGQUE2.free();
 
@@ -605,13 +609,15 @@ void Form::PrimeFields() {
   Notes.SetInvoice(APIB.InvoiceID);
 }
 
-// Closing without a save: a new invoice leaves no lines behind, a changed one gets its
-// lines back as they stood when the form opened. The lines go back only onto an invoice
-// still unposted, read again under its batch's lock: one posted or deleted at another
-// station meanwhile is left as that station left it, with no lines that no invoice shows.
+// Closing without a save: a new invoice leaves no lines behind; a changed one's saved
+// lines were never touched (the clerk edited this station's copy, dropped as the form
+// closes). Only when the copy could not be had were its own lines edited: they go back as
+// they stood when the form opened, and only onto an invoice still unposted, read again
+// under its batch's lock: one posted or deleted at another station meanwhile is left as
+// that station left it, with no lines that no invoice shows.
 void Form::RestoreOpeningLines() {
   const klv::rt::ULong invoice = APIB.InvoiceID;
-  if (invoice == 0) return;
+  if (invoice == 0 || Draft.valid()) return;
   const klv::abc::BufferGuard keep(APDB);
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APDETB, &APINVB, &APINV, &APBATCH});
@@ -639,6 +645,7 @@ Level Form::Kill() {
   if (window) klvap::EasyAutoEntry().Unregister(w_);
   if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
     RestoreOpeningLines();
+  DropDraft();
   // A new invoice never saved takes its attachments and their stored files with it (not
   // reported, as the window closes).
   if (window && !RecordSaved && OriginalRequest == InsertRecord && APIB.InvoiceID != 0)

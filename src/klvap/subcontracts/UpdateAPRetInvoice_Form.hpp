@@ -21,6 +21,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
@@ -79,9 +80,19 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   klv::rt::Byte RetInvoiceSaved = 0;
   klv::rt::Byte EntryWizard = 0;
   int WizardStep = 1;
-  // The lines as they stood when the form opened (change): Cancel puts them back, the
-  // save moves the posted invoices by the difference.
+  // The lines as they stood when the form opened or last saved: the save of an invoice
+  // whose lines are edited in place (a new one) moves the posted invoices by the difference.
   std::vector<klvdata::APDETB_Record> OpeningLines;
+  // A saved invoice's lines are edited as a copy of this station's, under a number reserved
+  // among the invoices' and marked unconfirmed, which the posting, the batch browse's delete
+  // and every other reader of the invoice's lines do not see: OK puts the copy in place of the
+  // saved lines in the save's transaction, closing without a save drops it. The number
+  // (invalid while the lines are edited in place); the invoice whose lines the list shows
+  // and the form's spreads and checks read (the copy's, or the invoice's own), and the
+  // list's copy of it, set at each refresh.
+  klv::db::Reservation Draft;
+  klv::rt::ULong LinesID() const;
+  klv::rt::ULong LinesInvoice = 0;
   // The job accepted as inactive for this invoice.
   bool InactiveJobConfirmed = false;
   // What the invoice number's entry saw of the subcontractor's invoices with that number:
@@ -115,6 +126,13 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();
+  // The copy of a saved invoice's lines the clerk edits (RetentionLines.cpp): made as a
+  // change opens (the invoice's own lines are edited when it cannot be had), put in place
+  // of the saved lines at OK (inside the save's transaction; an error text or empty), and
+  // let go as the form closes (its lines removed, its number and lock given back).
+  void OpenDraft();
+  std::string ConfirmDraft();
+  void DropDraft();
 
   // ---- fields (UpdateAPRetInvoice_Fields.cpp) -----------------------------------------
   Level TakeAcceptedFirst(const std::string& f);
@@ -166,6 +184,11 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
 // The lines of an invoice, in key order.
 std::vector<klvdata::APDETB_Record> LinesOf(klv::rt::ULong invoice);
+// The mark of a line in a copy a station edits (APDB:DetailType; no saved line has it).
+inline constexpr const char* kUnconfirmedLine = "Unconfirmed";
+// The copies of stations whose program ended (killed, or the station lost) while the clerk
+// edited: their lines removed. Failures are shown and the walk goes on.
+void SettleEndedDrafts();
 // Released amounts by posted invoice.
 std::map<klv::rt::ULong, klv::rt::Dec> ReleasesOf(const std::vector<klvdata::APDETB_Record>& lines);
 

@@ -1,7 +1,8 @@
 // The retention payment invoice's OK: the checks that may still refuse the save, then in
 // one transaction the batch read again under its lock, the invoice number looked for again
 // among the subcontractor's invoices, the payment row, the release recorded on each posted
-// invoice (on its figures as they are now) and the invoice itself.
+// invoice (on its figures as they are now), the lines the clerk edited put in place of the
+// saved ones, and the invoice itself.
 #include <string>
 
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
@@ -38,7 +39,7 @@ Level Form::TakeOK() {
   // 1-2. the lines add up to the payment
   RecalcRetInvoiceTotals();
   Dec reconciled(0);
-  for (const auto& l : LinesOf(APIB.InvoiceID)) reconciled += l.AmtRec;
+  for (const auto& l : LinesOf(LinesID())) reconciled += l.AmtRec;
   TotalRec = reconciled;
   if (TotalRec != GrossAmount) {
     Beep();
@@ -94,11 +95,13 @@ std::string Form::WritePayment() {
   return invoices::AddPayment(APIB, {.hand_check = 1});
 }
 
-// The release on the posted invoices: each moves by what its lines release now less what
-// they released when the form opened, read as the invoice stands now. A release past the
+// The release on the posted invoices: each moves by what the edited lines release less
+// what the saved lines release (read in the save's transaction; the lines the form opened
+// with when it edits the invoice's own), read as the invoice stands now. A release past the
 // retention still held refuses the save (`refusal` names the invoice).
 std::string Form::WriteReleases(std::string& refusal) {
-  const auto changes = subcontracts::ReleaseChanges(ReleasesOf(OpeningLines), ReleasesOf(LinesOf(APIB.InvoiceID)));
+  const auto saved = Draft.valid() ? ReleasesOf(LinesOf(APIB.InvoiceID)) : ReleasesOf(OpeningLines);
+  const auto changes = subcontracts::ReleaseChanges(saved, ReleasesOf(LinesOf(LinesID())));
   const klv::abc::BufferGuard keep(API);
   std::vector<APINV_Record> updated;
   for (const auto& [id, change] : changes) {
@@ -153,6 +156,7 @@ Level Form::SaveRecord() {
       return Level::Notify;
     }
     if (failed.empty()) failed = WritePayment();
+    if (failed.empty()) failed = ConfirmDraft();
     if (!failed.empty()) {
       ReportAfterSave([failed] { klv::ui::message(failed); });
       return Level::Notify;

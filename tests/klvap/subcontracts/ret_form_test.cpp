@@ -202,9 +202,13 @@ TEST_F(RetentionFormTest, SavingReleasesOnThePostedInvoicesAndAChangeMovesThemBy
       })
       .type("?THISINVOICEAMOUNT", "450.00")
       .answer("&Percentage", "Please select the method")
-      .then([&](Window&) {
+      .then([&](Window& w) {
+        // The list shows the spread; the saved lines stay as saved until OK.
+        for (int row = 1; row <= 3; ++row)
+          EXPECT_EQ(clip(klv::rt::left(w.control("?RECLIST").cell(row, 5))), row == 1 ? "200.00" : row == 2 ? "150.00" : "100.00");
+        EXPECT_EQ(clip(w.control("?TOTALREC").shown()), "450.00");
         EXPECT_EQ(releases(id),
-                  (std::map<klv::rt::Long, std::string>{{501, "200.00"}, {502, "150.00"}, {503, "100.00"}}));
+                  (std::map<klv::rt::Long, std::string>{{501, "400.00"}, {502, "100.00"}, {503, "0.00"}}));
       })
       .press("?OK");
   EXPECT_EQ(run(ChangeRecord), RequestCompleted);

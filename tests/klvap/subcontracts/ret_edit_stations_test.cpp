@@ -1,0 +1,228 @@
+// The retention invoice form open on a saved retention payment, a line's release changed
+// and not yet confirmed by OK, while another station (a process with a host name of its
+// own) posts the invoice's batch or deletes the invoice: that station books and takes back
+// the figures last saved, nothing of the edit, and closing the form afterwards puts no
+// lines back. The form's station killed in the middle of its edit leaves nothing the
+// posting follows, and its copy of the lines goes at the next open of the form. Counted
+// against the rows a connection of its own reads, with the ledger's invariants after. On
+// the database server too (klvap_subcontract_writes).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "platform/db/transaction.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "sub_invoice_fixture.hpp"
+#include "support/held_station.hpp"
+
+namespace subcontracts_ret_edit_stations_test {
+namespace {
+
+using namespace subtest;
+using klv::ui::Window;
+
+enum class Meanwhile { Posted, Deleted };
+
+int run_ret_form(int request) {
+  GLOBALREQUEST = request;
+  klvap::UpdateAPRetInvoice();
+  return GLOBALRESPONSE;
+}
+
+// One whole number (cents, a count) that a connection of its own reads: the query's first
+// column of its first row, with `id` bound to its one parameter when it has one.
+std::int64_t Raw(const std::string& sql, std::int64_t id = -1) {
+  const std::string db = company_database_path(company_folder());
+  klv::db::OpenOptions options;
+  options.create = false;
+  std::unique_ptr<klv::db::Connection> c;
+  try {
+    c = klv::db::make_backend_for(db)->connect(db, options);
+  } catch (const klv::db::DbError& e) {
+    ADD_FAILURE() << e.what();
+    return -1;
+  }
+  klv::db::Statement& st = c->prepare(sql);
+  if (id >= 0) st.bind_int(1, id);
+  const std::int64_t n = st.step() ? st.column_int(0) : -1;
+  st.reset();
+  return n;
+}
+
+// The posted billing's figures and what was released from it, as stored.
+struct Released {
+  std::int64_t to_be_posted, applied, posted_lines, posted_payments, journal_debits;
+  bool operator==(const Released&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Released& r) {
+  return o << "to be posted " << r.to_be_posted << ", applied " << r.applied << ", posted lines " << r.posted_lines
+           << ", posted retention payments " << r.posted_payments << ", journal debits " << r.journal_debits;
+}
+Released RawReleased() {
+  return {Raw("SELECT \"RetentionToBePosted\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
+          Raw("SELECT \"RetentionBillingsApplied\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
+          Raw("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETAIL\" WHERE \"RecInvID\" = ?1", 501),
+          Raw("SELECT COALESCE(SUM(\"ApprovedAmount\"), 0) FROM \"APINV\" WHERE \"Type\" = 'R' AND \"InvoiceID\" <> ?1",
+              501),
+          Raw("SELECT COALESCE(SUM(\"Amount\"), 0) FROM \"GLTRANS\" WHERE \"DebitCredit\" = 'D'")};
+}
+
+class RetEditStationsTest : public SubInvoiceTest, public ::testing::WithParamInterface<Meanwhile> {
+ protected:
+  void SetUp() override {
+    SubInvoiceTest::SetUp();
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+    USR.MayPostAP = 1;
+    ASSERT_EQ(USERFILE.put(), 0);
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = 1;
+    GLF.Label = "Open";
+    GLF.Status = "O";
+    GLF.StartDate = klv::rt::date(1, 1, 2020);
+    GLF.EndDate = klv::rt::date(12, 31, 2039);
+    ASSERT_EQ(GLFISCAL.add(), 0);
+    ASSERT_NO_FATAL_FAILURE(add_posted_billing_with_retention());
+    // The retention payment saved by the form: 300.00 of the posted invoice's 400.00.
+    batch_in_buffer();
+    BoxDriver save;
+    save.type("?APIB:JOBID", "120000")
+        .type("?APIB:COSTCODE", "100100S")
+        .type("?APIB:INVOICENO", "R-1")
+        .type("?THISINVOICEAMOUNT", "300.00")
+        .then([this](Window&) { id_ = APIB.InvoiceID; })
+        .press("?OK");
+    ASSERT_EQ(run_ret_form(InsertRecord), RequestCompleted);
+    save.verify_done();
+    ASSERT_EQ(lines_of(id_).size(), 1u);
+    ASSERT_EQ(RawReleased(), (Released{30000, 0, 0, 0, 0}));
+  }
+  void TearDown() override {
+    posting_test::ExpectBooksAgree();
+    SubInvoiceTest::TearDown();
+  }
+  // Posts batch 3 as the batch browse's posting does; whether it was posted.
+  static bool PostBatch() {
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 3);
+    POSTTYPE = 9;
+    klvmisc::PostUnasked();
+    return POSTTYPE == 99;
+  }
+  // Deletes the retention invoice as the batch browse does (its release taken back, its
+  // lines and the row, under the batch's lock); whether it was deleted.
+  static bool DeleteInvoice(klv::rt::ULong invoice) {
+    klv::db::Transaction tx;
+    klvap::invoices::DeleteCascade cascade;
+    bool done = tx.begin_all(5) == 0 && klvmisc::HoldInvoiceBatchLock(3) <= 0 && read_invoice(invoice);
+    if (done) klvap::invoices::RunDeleteStep('B', cascade);
+    for (const auto& l : lines_of(invoice)) {
+      APDETB.clear();
+      APDB.DetailID = l.DetailID;
+      done = done && APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() == 0;
+    }
+    return done && read_invoice(invoice) && APINVB.remove() == 0 && tx.commit() == 0;
+  }
+  // A station started while this one has the company closed, so that it holds none of its
+  // connections; this one opens it again once the station is ready.
+  klv_test::HeldStation Start(const std::string& host, const klv_test::StationWork& work) {
+    klvdata::close_company();
+    klv_test::HeldStation s = klv_test::StartHeldStation(host, [this, work](const klv_test::StationPipes& p) {
+      klvdata::open_company(root / "co");
+      Settings();
+      COSTCODELEN = 6;
+      const int rc = work(p);
+      klvdata::close_company();
+      return rc;
+    });
+    klvdata::open_company(root / "co");
+    Settings();
+    COSTCODELEN = 6;
+    return s;
+  }
+
+  klv::rt::ULong id_ = 0;
+};
+
+// The clerk lowers the payment to 250.00 (its one line follows) and has not pressed OK when
+// the other station posts or deletes the invoice: the posting books the 300.00 saved, the
+// delete takes back the 300.00 saved, and the clerk's Cancel then puts no line back.
+TEST_P(RetEditStationsTest, AnotherStationPostsOrDeletesTheSavedFiguresNotAnEditBeforeOK) {
+  const Meanwhile what = GetParam();
+  klv_test::HeldStation b = Start("station-b", [what, invoice = id_](const klv_test::StationPipes& p) {
+    p.Say('r');
+    p.WaitGo();
+    p.Say((what == Meanwhile::Posted ? PostBatch() : DeleteInvoice(invoice)) ? 'd' : 'x');
+    return 0;
+  });
+  ASSERT_EQ(b.Next(), 'r');
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(id_));
+  BoxDriver change;
+  change.type("?THISINVOICEAMOUNT", "250.00")
+      .then([&](Window& w) {
+        EXPECT_EQ(clip(w.control("?TOTALREC").shown()), "250.00");
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the other station did not post or delete the invoice";
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_ret_form(ChangeRecord), RequestCancelled);
+  change.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  const Released expected = what == Meanwhile::Posted ? Released{0, 30000, 30000, 30000, 30000}
+                                                      : Released{0, 0, 0, 0, 0};
+  EXPECT_EQ(RawReleased(), expected);
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, RetEditStationsTest, ::testing::Values(Meanwhile::Posted, Meanwhile::Deleted),
+                         [](const auto& info) { return info.param == Meanwhile::Posted ? "Posted" : "Deleted"; });
+
+using RetEditKilledTest = RetEditStationsTest;
+
+// Station A is killed with the payment lowered to 250.00 on its form; this station then
+// posts the batch: the 300.00 saved is booked, and the next open of the form here takes
+// away what A's edit left on file.
+TEST_F(RetEditKilledTest, AStationKilledInItsEditLeavesNothingThePostingFollows) {
+  klv_test::HeldStation a = Start("station-a", [this, invoice = id_](const klv_test::StationPipes& p) {
+    batch_in_buffer();
+    if (!read_invoice(invoice)) return 1;
+    BoxDriver change;
+    change.type("?THISINVOICEAMOUNT", "250.00")
+        .then([&p](Window&) {
+          p.Say('e');
+          p.WaitGo();  // killed here
+        })
+        .press("?CANCEL");
+    return run_ret_form(ChangeRecord) == RequestCancelled ? 0 : 1;
+  });
+  ASSERT_EQ(a.Next(), 'e');
+  ::kill(a.pid(), SIGKILL);
+  EXPECT_EQ(a.End(), -1);
+  EXPECT_TRUE(PostBatch());
+  EXPECT_EQ(RawReleased(), (Released{0, 30000, 30000, 30000, 30000}));
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0);
+  // A new retention payment opened in a batch of its own and closed here: A's copy of the
+  // lines goes with it.
+  APBATCH.clear();
+  APB.BatchID = 4;
+  APB.Description = "Week 6";
+  ASSERT_EQ(APBATCH.add(), 0);
+  BoxDriver look;
+  look.press("?CANCEL");
+  EXPECT_EQ(run_ret_form(InsertRecord), RequestCancelled);
+  look.verify_done();
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+}
+
+}  // namespace
+}  // namespace subcontracts_ret_edit_stations_test

@@ -2,6 +2,7 @@
 // on its posted invoices, the lines (one per posted invoice still holding retention), the
 // spreads of the payment over them, and the station's copy of a saved invoice's lines that
 // the clerk edits until OK.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,23 +120,30 @@ void SettleEndedDrafts() {
 }
 
 klv::rt::ULong Form::LinesID() const {
-  return Draft.valid() ? static_cast<klv::rt::ULong>(Draft.number) : static_cast<klv::rt::ULong>(APIB.InvoiceID);
+  return Draft.valid() ? kCopyNumbers + static_cast<klv::rt::ULong>(Draft.number)
+                       : static_cast<klv::rt::ULong>(APIB.InvoiceID);
 }
 
 void Form::OpenDraft() {
+  // The copy's number: a line number reserved for it, in the upper half of the numbers,
+  // where no invoice is numbered; so no invoice ever shows a copy's lines, and no two
+  // copies in use share a number.
   klv::db::Reservation number;
   {
-    const klv::abc::BufferGuard keep(APIB);
-    APINVB.clear();
-    if (klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, number) != 0) return;
+    const klv::abc::BufferGuard keep(APDB);
+    APDETB.clear();
+    if (klv::db::reserve_number(APDETB, APDETB.KeyDetailID, number) != 0) return;
   }
-  // The lock first, so that no station takes the copy for one whose program ended.
-  if (klv::db::take_process_lock(DraftLock(static_cast<klv::rt::ULong>(number.number)),
-                                 "retention payment invoice " + std::to_string(APIB.InvoiceID)) != 0) {
+  if (number.number <= 0 || number.number >= static_cast<std::int64_t>(kCopyNumbers)) {
     (void)klv::db::release_number(number);
     return;
   }
-  const auto copy = static_cast<klv::rt::ULong>(number.number);
+  const klv::rt::ULong copy = kCopyNumbers + static_cast<klv::rt::ULong>(number.number);
+  // The lock first, so that no station takes the copy for one whose program ended.
+  if (klv::db::take_process_lock(DraftLock(copy), "retention payment invoice " + std::to_string(APIB.InvoiceID)) != 0) {
+    (void)klv::db::release_number(number);
+    return;
+  }
   const klv::abc::BufferGuard keep(APDB);
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APDETB});
@@ -183,7 +191,7 @@ std::string Form::ConfirmDraft() {
 
 void Form::DropDraft() {
   if (!Draft.valid()) return;
-  const auto copy = static_cast<klv::rt::ULong>(Draft.number);
+  const klv::rt::ULong copy = LinesID();
   {
     klv::db::Transaction tx;
     (void)tx.begin(5, {&APDETB});

@@ -83,13 +83,13 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   // The lines as they stood when the form opened or last saved: the save of an invoice
   // whose lines are edited in place (a new one) moves the posted invoices by the difference.
   std::vector<klvdata::APDETB_Record> OpeningLines;
-  // A saved invoice's lines are edited as a copy of this station's, under a number reserved
-  // among the invoices' and marked unconfirmed, which the posting, the batch browse's delete
-  // and every other reader of the invoice's lines do not see: OK puts the copy in place of the
-  // saved lines in the save's transaction, closing without a save drops it. The number
-  // (invalid while the lines are edited in place); the invoice whose lines the list shows
-  // and the form's spreads and checks read (the copy's, or the invoice's own), and the
-  // list's copy of it, set at each refresh.
+  // A saved invoice's lines are edited as a copy of this station's, under a number of its
+  // own and marked unconfirmed, which the posting, the batch browse's delete and every
+  // other reader of the invoice's lines do not see: OK puts the copy in place of the saved
+  // lines in the save's transaction, closing without a save drops it. The number reserved
+  // for it (invalid while the lines are edited in place); the invoice whose lines the list
+  // shows and the form's spreads and checks read (the copy's, or the invoice's own), and
+  // the list's copy of it, set at each refresh.
   klv::db::Reservation Draft;
   klv::rt::ULong LinesID() const;
   klv::rt::ULong LinesInvoice = 0;
@@ -184,8 +184,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
 // The lines of an invoice, in key order.
 std::vector<klvdata::APDETB_Record> LinesOf(klv::rt::ULong invoice);
-// The mark of a line in a copy a station edits (APDB:DetailType; no saved line has it).
+// The mark of a line in a copy a station edits (APDB:DetailType; no saved line has it),
+// and where the copies' numbers start (APDB:InvoiceID; above every invoice's number).
 inline constexpr const char* kUnconfirmedLine = "Unconfirmed";
+inline constexpr klv::rt::ULong kCopyNumbers = 0x80000000u;
 // The copies of stations whose program ended (killed, or the station lost) while the clerk
 // edited: their lines removed. Failures are shown and the walk goes on.
 void SettleEndedDrafts();

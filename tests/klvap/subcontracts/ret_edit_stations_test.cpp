@@ -11,6 +11,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
@@ -74,7 +75,10 @@ Released RawReleased() {
           Raw("SELECT COALESCE(SUM(\"Amount\"), 0) FROM \"GLTRANS\" WHERE \"DebitCredit\" = 'D'")};
 }
 
-class RetEditStationsTest : public SubInvoiceTest, public ::testing::WithParamInterface<Meanwhile> {
+// What the other station does, and whether the clerk presses OK on the edit before closing.
+using Case = std::tuple<Meanwhile, bool>;
+
+class RetEditStationsTest : public SubInvoiceTest, public ::testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     SubInvoiceTest::SetUp();
@@ -154,9 +158,10 @@ class RetEditStationsTest : public SubInvoiceTest, public ::testing::WithParamIn
 
 // The clerk lowers the payment to 250.00 (its one line follows) and has not pressed OK when
 // the other station posts or deletes the invoice: the posting books the 300.00 saved, the
-// delete takes back the 300.00 saved, and the clerk's Cancel then puts no line back.
+// delete takes back the 300.00 saved. The clerk's OK then is refused and writes nothing, and
+// the Cancel puts no line back.
 TEST_P(RetEditStationsTest, AnotherStationPostsOrDeletesTheSavedFiguresNotAnEditBeforeOK) {
-  const Meanwhile what = GetParam();
+  const auto [what, ok_after] = GetParam();
   klv_test::HeldStation b = Start("station-b", [what, invoice = id_](const klv_test::StationPipes& p) {
     p.Say('r');
     p.WaitGo();
@@ -172,8 +177,11 @@ TEST_P(RetEditStationsTest, AnotherStationPostsOrDeletesTheSavedFiguresNotAnEdit
         EXPECT_EQ(clip(w.control("?TOTALREC").shown()), "250.00");
         b.Go();
         EXPECT_EQ(b.Next(), 'd') << "the other station did not post or delete the invoice";
-      })
-      .press("?CANCEL");
+      });
+  if (ok_after)
+    change.press("?OK").answer("&OK", what == Meanwhile::Posted ? "Batch 3 is no longer on file"
+                                                                : "Another station posted or deleted this record");
+  change.press("?CANCEL");
   EXPECT_EQ(run_ret_form(ChangeRecord), RequestCancelled);
   change.verify_done();
   EXPECT_EQ(b.End(), 0);
@@ -184,8 +192,12 @@ TEST_P(RetEditStationsTest, AnotherStationPostsOrDeletesTheSavedFiguresNotAnEdit
   EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Meanwhile, RetEditStationsTest, ::testing::Values(Meanwhile::Posted, Meanwhile::Deleted),
-                         [](const auto& info) { return info.param == Meanwhile::Posted ? "Posted" : "Deleted"; });
+INSTANTIATE_TEST_SUITE_P(Meanwhile, RetEditStationsTest,
+                         ::testing::Combine(::testing::Values(Meanwhile::Posted, Meanwhile::Deleted), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Meanwhile::Posted ? "Posted" : "Deleted") +
+                                  (std::get<1>(info.param) ? "ThenOK" : "ThenCancel");
+                         });
 
 using RetEditKilledTest = RetEditStationsTest;
 
@@ -211,6 +223,7 @@ TEST_F(RetEditKilledTest, AStationKilledInItsEditLeavesNothingThePostingFollows)
   EXPECT_TRUE(PostBatch());
   EXPECT_EQ(RawReleased(), (Released{0, 30000, 30000, 30000, 30000}));
   EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 1) << "A's copy of the line";
   // A new retention payment opened in a batch of its own and closed here: A's copy of the
   // lines goes with it.
   APBATCH.clear();

@@ -249,7 +249,7 @@ TEST_F(RetentionFormTest, CancelTakesANewInvoicesLinesAwayAndPutsAChangedOnesBac
 
   ASSERT_TRUE(read_invoice(saved));
   BoxDriver change;
-  change.choose("?SHEET1", "&Reconcile").press("?APPORTIONPERCENT").press("?CANCEL");  // the lines change on file, then Cancel
+  change.choose("?SHEET1", "&Reconcile").press("?APPORTIONPERCENT").press("?CANCEL");  // the lines change in the form, then Cancel
   EXPECT_EQ(run(ChangeRecord), RequestCancelled);
   change.verify_done();
   EXPECT_EQ(releases(saved), (std::map<klv::rt::Long, std::string>{{501, "400.00"}, {502, "100.00"}, {503, "0.00"}}));

@@ -1,6 +1,6 @@
 // What the batch browse does to the unposted invoice files when it opens: the backup
 // generation, the repair of invoices and lines that lost each other (but for invoices a
-// running process is entering), and the removal of payment shares without their line.
+// running process is entering and the stations' copies of lines being edited), and the removal of payment shares without their line.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/line_copies.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
@@ -125,9 +126,10 @@ RepairReport RepairUnpostedInvoices() {
   }
 
   // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted, but
-  // for those of invoices being entered by a process that still runs; which of them have
-  // no invoice is found with the invoices below. The ids come grouped, one row each (on a
-  // server one statement, where reading every line took a round trip a page).
+  // for those of invoices being entered by a process that still runs and the copies of
+  // lines that stations edit (klvdata::IsLineCopy); which of them have no invoice is found
+  // with the invoices below. The ids come grouped, one row each (on a server one
+  // statement, where reading every line took a round trip a page).
   const std::unordered_set<ULong> held = HeldInvoiceIds();
   std::vector<ULong> line_invoices;
   bool have_zero_lines = false;
@@ -139,7 +141,9 @@ RepairReport RepairUnpostedInvoices() {
         have_zero_lines = true;
         continue;
       }
-      if (held.count(APDB.InvoiceID)) continue;
+      // An invoice being entered, or a station's copy of a saved invoice's lines (the form
+      // that edits it settles the copies of ended stations itself).
+      if (held.count(APDB.InvoiceID) || IsLineCopy(APDB.InvoiceID)) continue;
       line_invoices.push_back(APDB.InvoiceID);
     }
   }

@@ -17,6 +17,7 @@
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/line_copies.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"

@@ -184,10 +184,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
 
 // The lines of an invoice, in key order.
 std::vector<klvdata::APDETB_Record> LinesOf(klv::rt::ULong invoice);
-// The mark of a line in a copy a station edits (APDB:DetailType; no saved line has it),
-// and where the copies' numbers start (APDB:InvoiceID; above every invoice's number).
-inline constexpr const char* kUnconfirmedLine = "Unconfirmed";
-inline constexpr klv::rt::ULong kCopyNumbers = 0x80000000u;
 // The copies of stations whose program ended (killed, or the station lost) while the clerk
 // edited: their lines removed. Failures are shown and the walk goes on.
 void SettleEndedDrafts();

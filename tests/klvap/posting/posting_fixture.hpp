@@ -42,6 +42,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/line_copies.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
@@ -236,7 +237,8 @@ inline void ExpectInvoiceIdsUnique() {
 }
 
 // No distribution line without its invoice: every posted line's invoice is posted, every
-// unposted line's invoice is unposted.
+// unposted line's invoice is unposted, but for a station's copy of an invoice's lines
+// (numbered where no invoice is), whose lines are all marked as the copy's.
 inline void ExpectNoLineWithoutInvoice() {
   std::set<std::int64_t> posted, unposted;
   APINV.clear();
@@ -251,8 +253,13 @@ inline void ExpectNoLineWithoutInvoice() {
     EXPECT_EQ(posted.count(APD.InvoiceID), 1u) << "posted line " << APD.DetailID << " of invoice " << APD.InvoiceID;
   APDETB.clear();
   ASSERT_EQ(APDETB.set(), 0);
-  while (APDETB.next() == 0)
-    EXPECT_EQ(unposted.count(APDB.InvoiceID), 1u) << "line " << APDB.DetailID << " of invoice " << APDB.InvoiceID;
+  while (APDETB.next() == 0) {
+    if (klvdata::IsLineCopy(APDB.InvoiceID))
+      EXPECT_EQ(APDB.DetailType.clipped(), klvdata::kUnconfirmedLine)
+          << "line " << APDB.DetailID << " of the copy " << APDB.InvoiceID << " is not marked";
+    else
+      EXPECT_EQ(unposted.count(APDB.InvoiceID), 1u) << "line " << APDB.DetailID << " of invoice " << APDB.InvoiceID;
+  }
 }
 
 // No check number used twice on one account: the posted payments of printed checks,

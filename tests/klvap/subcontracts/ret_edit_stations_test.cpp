@@ -3,7 +3,8 @@
 // own) posts the invoice's batch or deletes the invoice: that station books and takes back
 // the figures last saved, nothing of the edit, and closing the form afterwards puts no
 // lines back. The form's station killed in the middle of its edit leaves nothing the
-// posting follows, and its copy of the lines goes at the next open of the form. Counted
+// posting follows, and its copy of the lines goes at the next open of the form. The batch
+// list opened at another station meanwhile makes no invoice of the copy. Counted
 // against the rows a connection of its own reads, with the ledger's invariants after. On
 // the database server too (klvap_subcontract_writes).
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
@@ -198,6 +200,55 @@ INSTANTIATE_TEST_SUITE_P(Meanwhile, RetEditStationsTest,
                            return std::string(std::get<0>(info.param) == Meanwhile::Posted ? "Posted" : "Deleted") +
                                   (std::get<1>(info.param) ? "ThenOK" : "ThenCancel");
                          });
+
+using RetEditRepairTest = RetEditStationsTest;
+
+// The clerk lowers the payment to 250.00 and, before OK, another station opens the batch
+// list, whose repair of the unposted invoices looks for lines without their invoice: the
+// copy the clerk edits is no invoice's lines and no invoice is made for it (the rows of
+// APINVB as before, no repair told). The clerk's OK then saves the edit once: one line,
+// 250.00 released.
+TEST_F(RetEditRepairTest, TheBatchListOpenedAtAnotherStationLeavesTheEditAlone) {
+  klv_test::HeldStation b = Start("station-b", [](const klv_test::StationPipes& p) {
+    p.Say('r');
+    p.WaitGo();
+    BoxDriver browse;
+    browse.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    p.Say(browse.boxes.empty() ? 'd' : 'm');
+    return 0;
+  });
+  ASSERT_EQ(b.Next(), 'r');
+  const std::int64_t id = id_;
+  auto invoices = [] { return Raw("SELECT COUNT(*) FROM \"APINVB\""); };
+  auto highest = [] { return Raw("SELECT MAX(\"InvoiceID\") FROM \"APINVB\""); };
+  auto lines = [](std::int64_t invoice) {
+    return Raw("SELECT COUNT(*) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", invoice);
+  };
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(id_));
+  BoxDriver change;
+  change.type("?THISINVOICEAMOUNT", "250.00")
+      .then([&](Window& w) {
+        EXPECT_EQ(clip(w.control("?TOTALREC").shown()), "250.00");
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the batch list told a repair of the unposted invoices";
+        EXPECT_EQ(invoices(), 1);
+        EXPECT_EQ(highest(), id);
+        EXPECT_EQ(lines(id), 1) << "the saved line";
+        EXPECT_EQ(posting_test::RawRowCount("APDETB"), 2) << "the saved line and the clerk's copy of it";
+      })
+      .press("?OK");
+  EXPECT_EQ(run_ret_form(ChangeRecord), RequestCompleted);
+  change.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(invoices(), 1);
+  EXPECT_EQ(highest(), id);
+  EXPECT_EQ(lines(id), 1);
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 1);
+  EXPECT_EQ(Raw("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", id), 25000);
+  EXPECT_EQ(RawReleased(), (Released{25000, 0, 0, 0, 0}));
+}
 
 using RetEditKilledTest = RetEditStationsTest;
 

@@ -17,6 +17,7 @@
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/db/write_queue.hpp"
 
 namespace klv::db {
@@ -93,12 +94,46 @@ int left_ms(Clock::time_point deadline) {
   return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
-// A writer's turn in the company file's queue of writers (write_queue.hpp), then the
-// engine's busy wait for what is left of the time-out: the time-out keeps its meaning, the
-// whole wait of a write for another station's lock. Answers the engine's wait.
-int wait_turn(WriteQueue& queue, int timeout_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  return queue.enter(deadline) ? left_ms(deadline) : 0;
+// What a write waiting for the company file's write lock waits for, in the posting's words
+// for the same wait: the file cannot name the other station nor the table it writes.
+constexpr const char* kFileWaitWords = "Waiting for another station that is writing to the company's files.";
+
+// A write's wait for the company file's write lock, `timeout_ms` in all: its turn in the
+// queue of writers (write_queue.hpp), then `attempt` (which asks the engine for the lock,
+// answering the engine's code) with the engine's busy wait set to what is left. The
+// time-out keeps its meaning, the whole wait of a write for another station's lock, and a
+// write still refused at its end is refused as before. A wait that lasts past
+// kServerWaitTellSeconds, where the thread has a window for it (server_wait_told()), is
+// told there until the lock is had or the time is up; the queue and the engine are then
+// asked in short turns between the window's looks. The quick way (the lock had at once)
+// reads the clock twice, as a write always has.
+template <class Attempt>
+int await_write_lock(sqlite3* db, WriteQueue& queue, int timeout_ms, Attempt attempt) {
+  const Clock::time_point now = Clock::now();
+  const Clock::time_point deadline = now + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  const Clock::time_point quiet = std::min(deadline, now + std::chrono::seconds(kServerWaitTellSeconds));
+  bool turn = queue.enter(quiet);
+  // The engine is asked once the turn has come, or at the end of the wait without it (a
+  // writer before that hangs is passed over); the engine's own wait ends at `until`.
+  const auto ask = [&](Clock::time_point until) {
+    if (!turn && until < deadline) return SQLITE_BUSY;
+    sqlite3_busy_timeout(db, turn ? left_ms(until) : 0);
+    return attempt();
+  };
+  int rc = ask(quiet);
+  if ((rc & 0xff) != SQLITE_BUSY || quiet == deadline || !server_wait_told()) {
+    if ((rc & 0xff) != SQLITE_BUSY || quiet == deadline) return rc;
+    // Nobody to tell: the rest of the wait in one.
+    if (!turn) turn = queue.await_turn(deadline);
+    return ask(deadline);
+  }
+  tell_server_wait(kFileWaitWords, [&](int ms) {
+    const Clock::time_point until = std::min(deadline, Clock::now() + std::chrono::milliseconds(ms));
+    if (!turn) turn = queue.await_turn(until);
+    rc = ask(until);
+    return (rc & 0xff) != SQLITE_BUSY || until >= deadline;
+  });
+  return rc;
 }
 
 [[noreturn]] void fail(sqlite3* db, int rc) {
@@ -128,29 +163,25 @@ public:
     check(sqlite3_bind_text(st_, i, s.data() ? s.data() : "", static_cast<int>(s.size()), SQLITE_STATIC));
   }
   bool step() override {
-    // A write outside a transaction takes the write lock for itself: it waits for its turn
-    // among the company's writers first, and holds it until it is done.
+    int rc;
     if (!queue_.held() && !sqlite3_stmt_busy(st_) && !sqlite3_stmt_readonly(st_) && sqlite3_get_autocommit(db_)) {
-      sqlite3_busy_timeout(db_, wait_turn(queue_, busy_ms_));
+      // A write outside a transaction takes the write lock for itself: it waits for its
+      // turn among the company's writers first, and holds it until it is done. Refused by
+      // the engine, it has written nothing and is asked again from its start.
       turn_ = true;
+      bool again = false;
+      rc = await_write_lock(db_, queue_, busy_ms_, [&] {
+        if (again) sqlite3_reset(st_);
+        again = true;
+        return step_once();
+      });
+    } else {
+      rc = step_once();
     }
-    int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
       end_turn();
       return false;
-    }
-    if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(st_)) {
-      // A write refused for a snapshot left open by a read: once more without it.
-      sqlite3_reset(st_);
-      if (release_open_reads(db_, st_)) {
-        rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) {
-          end_turn();
-          return false;
-        }
-      }
     }
     int ext = sqlite3_extended_errcode(db_);
     std::string msg = sqlite3_errmsg(db_);
@@ -194,6 +225,15 @@ public:
 private:
   void check(int rc) {
     if (rc != SQLITE_OK) fail(db_, rc);
+  }
+  int step_once() {
+    int rc = sqlite3_step(st_);
+    if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(st_)) {
+      // A write refused for a snapshot left open by a read: once more without it.
+      sqlite3_reset(st_);
+      if (release_open_reads(db_, st_)) rc = sqlite3_step(st_);
+    }
+    return rc;
   }
   // The write outside a transaction is over: its turn goes to the next writer.
   void end_turn() {
@@ -242,14 +282,13 @@ public:
   void begin(int timeout_ms) override {
     // The transaction's turn among the company's writers first, held until it ends; then
     // the engine's lock, which the writer before is handing on.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-    sqlite3_busy_timeout(db_, queue_.enter(deadline) ? left_ms(deadline) : 0);
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    // Refused for a snapshot a read left open: once more without it, waiting what is left.
-    if ((rc & 0xff) == SQLITE_BUSY && release_open_reads(db_, nullptr)) {
-      sqlite3_busy_timeout(db_, left_ms(deadline));
-      rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    }
+    const int rc = await_write_lock(db_, queue_, timeout_ms, [&] {
+      int r = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      // Refused for a snapshot a read left open: once more without it.
+      if ((r & 0xff) == SQLITE_BUSY && release_open_reads(db_, nullptr))
+        r = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      return r;
+    });
     sqlite3_busy_timeout(db_, busy_ms_);
     if (rc != SQLITE_OK) {
       queue_.leave();

@@ -144,9 +144,15 @@ bool WriteQueue::enter(Clock::time_point deadline) {
   ticket_ = ticket;
   set_lock(fd_, F_UNLCK, kCounter, kCounterLength);
   if (!held_ || ticket == 0) return true;
+  return await_turn(deadline);
+}
+
+bool WriteQueue::await_turn(Clock::time_point deadline) {
+  if (!held_) return enter(deadline);
+  if (ticket_ == 0) return true;
   // The writer before holds its byte until its turn ends (or its process does); the one
   // before it was waited for by it in turn.
-  const off_t before = kSlots + static_cast<off_t>(ticket - 1);
+  const off_t before = kSlots + static_cast<off_t>(ticket_ - 1);
   std::uint32_t* ended = turns_ended();
   if (!ended) return until(deadline, [&] { return !locked_elsewhere(fd_, before); });
   // Woken when a turn ends; a predecessor whose process died wakes nobody, so the sleep is

@@ -36,6 +36,9 @@ public:
   // the engine for its lock (with no wait when the time is up), and ends the turn with
   // leave() once the write is over (or refused).
   bool enter(std::chrono::steady_clock::time_point deadline);
+  // After an enter() that answered false: waits on with the ticket taken (or, when none was
+  // had, takes one) until `deadline`, and answers whether the turn has come.
+  bool await_turn(std::chrono::steady_clock::time_point deadline);
   void leave();
   bool held() const { return held_; }
 

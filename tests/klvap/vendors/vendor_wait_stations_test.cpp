@@ -1,10 +1,10 @@
-// A station's write that waits on the database server for a vendor another station is
-// changing (a process with a host name of its own, its transaction open over the vendor's
-// row): past 2 seconds the window "Waiting for Another Station" names what is waited for,
-// and closes itself when the other station lets go or the write's time-out passes, the
-// wait as long as before. The embedded engine's writes wait for the company file's write
-// lock instead, which the lock notice tells after the time-out (klvap_vendor_writes runs
-// this on the server).
+// A station's write that waits for a vendor another station is changing (a process with a
+// host name of its own, its transaction open over the vendor's row): past 2 seconds the
+// window "Waiting for Another Station" says what is waited for, and closes itself when the
+// other station lets go or the write's time-out passes, the wait as long as before. On the
+// server the window names the vendors' table; a company file's writes wait for the file's
+// write lock, whose holder writes somewhere in the file (klvap_vendor_writes runs this on
+// the server).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,12 +55,14 @@ class VendorWaitStationsTest : public ::testing::Test {
 };
 
 // Station A has changed vendor 100 in its open transaction. This station saves the vendor:
-// the window says past 2 seconds that it waits for a record of the vendors' table. Let go
-// while the window shows, the save goes through and the window closes first; held on, the
-// window closes at the write's time-out (10 seconds) and the save is refused with 32.
+// the window says past 2 seconds what it waits for (on the server a record of the vendors'
+// table, on a company file another station's write). Let go while the window shows, the
+// save goes through and the window closes first; held on, the window closes at the write's
+// time-out (10 seconds) and the save is refused with 32.
 TEST_F(VendorWaitStationsTest, AWriteWaitingForAnotherStationsRecordSaysWhatItWaitsFor) {
-  if (!klv::db::is_server_path(klv::db::Database::path()))
-    GTEST_SKIP() << "a company file's writes wait for its write lock, told by the lock notice";
+  const std::string waited_for = klv::db::is_server_path(klv::db::Database::path())
+                                     ? "Waiting for a record of APVENDOR that another station is changing."
+                                     : "Waiting for another station that is writing to the company's files.";
   const std::string before = VendorName(100);
   close_company();
   for (const bool let_go : {true, false}) {
@@ -103,7 +105,7 @@ TEST_F(VendorWaitStationsTest, AWriteWaitingForAnotherStationsRecordSaysWhatItWa
     klvdata_lib::InstallServerSilenceQuestion(false);
     const std::string seen = s.transcript_text();
     EXPECT_NE(seen.find("close \"Waiting for Another Station\""), std::string::npos) << seen;
-    EXPECT_EQ(words, "Waiting for a record of APVENDOR that another station is changing.");
+    EXPECT_EQ(words, waited_for);
     EXPECT_EQ(goes_on, "This station goes on by itself when that station has finished.");
     EXPECT_GE(shown_after.count(), 1900);
     if (let_go) {

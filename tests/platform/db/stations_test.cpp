@@ -1,19 +1,22 @@
 // Stations writing one company: a read done before the other station's commit leaves
 // nothing open that makes the next write fail at once; writers waiting for the lock are
-// served in the order they came (the company file's queue of writers), and six writing at
-// once all finish with nothing lost.
+// served in the order they came (the company file's queue of writers), six writing at
+// once all finish with nothing lost, and a long wait is told in the data layer's window.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/db/totals.hpp"
 #include "platform/db/write_queue.hpp"
 #include "test_schema.hpp"
@@ -290,6 +293,114 @@ TEST_F(DbTest, AStationKilledInItsTurnHoldsUpNoOne) {
   EXPECT_EQ(on_file, (std::vector<long>{2, 2, 3, 3}));
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// The lines of invoice `invoice` on file, counted on a connection of the test's own.
+long raw_lines(const std::string& path, long invoice) {
+  sqlite3* h = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, "SELECT count(*) FROM \"TLINE\" WHERE \"InvoiceID\" = ?", -1, &st, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(h);
+  sqlite3_bind_int64(st, 1, invoice);
+  const long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return n;
+}
+
+// Another process holds the company file's write lock: a station in the queue of writers
+// (its transaction open), or a program that writes the file without the queue (the engine's
+// own lock, which the station's write then waits for in the engine). This station's write,
+// a single row or a transaction, is told past 2 seconds in the window installed for the data
+// layer's waits, in words that say what it waits for. Let go while the window shows, the
+// write is made once and the window has closed; held on, the window closes at the write's
+// time-out and the write is refused with 32 after as long a wait as before, nothing written.
+TEST_F(DbTest, AWriteWaitingPastTwoSecondsForAnotherWriterIsToldUntilItGetsIn) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the company file's write lock; the server's waits are told by its own look";
+  struct Case {
+    const char* name;
+    bool in_queue, in_transaction, let_go;
+    long invoice;
+  };
+  const Case cases[] = {
+      {"station in the queue, single row", true, false, true, 11},
+      {"station in the queue, transaction", true, true, true, 12},
+      {"program without the queue, single row", false, false, true, 13},
+      {"program without the queue, transaction", false, true, true, 14},
+      {"program without the queue, held past the time-out", false, true, false, 15},
+  };
+  db::Database::close();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int held[2], go[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t holder = ::fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+      sqlite3* h = nullptr;
+      if (k.in_queue) {
+        if (db::Database::open(path) != 0 || db::logout(30, TVENDOR) != 0) ::_exit(100);
+      } else if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                 sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ::_exit(100);
+      }
+      send(held[1], 'h');
+      (void)receive(go[0]);
+      if (h) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+      } else {
+        db::rollback();
+        db::Database::close();
+      }
+      ::_exit(0);
+    }
+    ASSERT_EQ(receive(held[0]), 'h');
+    ASSERT_EQ(db::Database::open(path), 0) << db::error();
+    std::string words;
+    std::chrono::milliseconds shown_after{-1}, closed_after{-1};
+    const auto started = std::chrono::steady_clock::now();
+    const auto since = [&] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    };
+    bool let_go = false;
+    db::set_server_wait_window([&](const std::string& waiting, const std::function<bool(int)>& over) {
+      shown_after = since();
+      words = waiting;
+      if (k.let_go && !let_go) {
+        let_go = true;
+        send(go[1], 'g');
+      }
+      while (!over(200)) {
+      }
+      closed_after = since();
+    });
+    const int rc = write_line(k.invoice, k.in_transaction);
+    const auto waited = since();
+    db::set_server_wait_window({});
+    if (!let_go) send(go[1], 'g');
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(words, "Waiting for another station that is writing to the company's files.");
+    EXPECT_GE(shown_after.count(), 1900);
+    EXPECT_GE(closed_after.count(), shown_after.count()) << "the window closed";
+    if (k.let_go) {
+      EXPECT_EQ(rc, 0) << db::error();
+      EXPECT_LT(shown_after.count(), 4000);
+      EXPECT_EQ(raw_lines(path, k.invoice), k.in_transaction ? 2 : 1);
+    } else {
+      EXPECT_EQ(rc, db::FileLocked) << db::error();
+      EXPECT_GE(waited, std::chrono::milliseconds(9900));
+      EXPECT_LT(waited, std::chrono::seconds(13)) << "the wait is as long as the write's time-out";
+      EXPECT_GE(closed_after.count(), 9900);
+      EXPECT_EQ(raw_lines(path, k.invoice), 0);
+    }
+    db::Database::close();
+    for (int fd : {held[0], held[1], go[0], go[1]}) ::close(fd);
+  }
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include "klvap/aging/selection/AsOfRollBack.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 #include "klvdata/files/APDETAIL.hpp"
@@ -460,33 +460,40 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   // The order: vendors by name (or by id), then the invoice order. The rows are ordered by
   // their places and then moved there, each once, in place.
   // The vendor's name as the print queue holds it (PQSORTNAME), which orders the rows.
-  const auto sortName = [&](const AsOfRow& r) { return std::string_view(s.vendors[r.vendor].sortName).substr(0, 50); };
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t n = 0; n < rows.size(); ++n) order[n] = n;
+  const auto sortName = [](const AsOfVendor& v) { return std::string_view(v.sortName).substr(0, 50); };
+  // Each vendor's place in name order, vendors alike in that name sharing one (the
+  // selection's vendors are in name order, so those are side by side).
+  std::vector<std::uint32_t> rank(s.vendors.size());
+  for (std::size_t n = 1; n < s.vendors.size(); ++n)
+    rank[n] = sortName(s.vendors[n]) == sortName(s.vendors[n - 1]) ? rank[n - 1] : static_cast<std::uint32_t>(n);
   const std::string invoiceOrder = APL.InvoicePrintOrder.str();
-  if (invoiceOrder != "P" && invoiceOrder != "D" && invoiceOrder != "N") {
-    // No invoice order: the vendors in name order, each one's invoices by invoice id (as
-    // the vendor's key reads them).
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const AsOfRow &a = rows[x], &b = rows[y];
-      return std::make_tuple(sortName(a), a.PQVENDORID, a.PQINVOICEID) <
-             std::make_tuple(sortName(b), b.PQVENDORID, b.PQINVOICEID);
-    });
-  } else {
-    const bool byId = APL.CostCodeTo.str() == "N";
-    const auto invoiceKey = [&](const AsOfRow& r) {
-      // Invoices alike in the order by invoice id, as the vendor's key reads them.
-      if (invoiceOrder == "N") return std::make_tuple(std::string_view(r.PQINVOICENO), Long{0}, r.PQINVOICEID);
-      if (invoiceOrder == "D") return std::make_tuple(std::string_view(), r.PQINVOICEDATE, r.PQINVOICEID);
-      return std::make_tuple(std::string_view(), Long{0}, r.PQINVOICEID);
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const AsOfRow &a = rows[x], &b = rows[y];
-      if (!byId && sortName(a) != sortName(b)) return sortName(a) < sortName(b);
-      if (a.PQVENDORID != b.PQVENDORID) return a.PQVENDORID < b.PQVENDORID;
-      return invoiceKey(a) < invoiceKey(b);
-    });
+  // No invoice order: the vendors in name order, each one's invoices by invoice id (as the
+  // vendor's key reads them). Otherwise invoices alike in the invoice order by invoice id.
+  const bool ordered = invoiceOrder == "P" || invoiceOrder == "D" || invoiceOrder == "N";
+  const bool byName = !ordered || APL.CostCodeTo.str() != "N";
+  const bool byNumber = invoiceOrder == "N", byDate = invoiceOrder == "D";
+  struct Place {
+    std::uint32_t name = 0;
+    ULong vendor = 0;
+    Long date = 0;
+    ULong id = 0;
+    std::size_t row = 0;
+  };
+  std::vector<Place> places(rows.size());
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const AsOfRow& r = rows[n];
+    places[n] = {byName ? rank[r.vendor] : 0, r.PQVENDORID, byDate ? r.PQINVOICEDATE : 0, r.PQINVOICEID, n};
   }
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+    if (a.name != b.name) return a.name < b.name;
+    if (a.vendor != b.vendor) return a.vendor < b.vendor;
+    if (byNumber)
+      if (const int c = rows[a.row].PQINVOICENO.compare(rows[b.row].PQINVOICENO); c != 0) return c < 0;
+    if (a.date != b.date) return a.date < b.date;
+    return a.id < b.id;
+  });
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t n = 0; n < places.size(); ++n) order[n] = places[n].row;
   // Place n takes the row at order[n]: each cycle of the permutation followed once.
   for (std::size_t n = 0; n < order.size(); ++n) {
     if (order[n] == n) continue;

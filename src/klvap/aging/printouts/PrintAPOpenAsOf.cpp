@@ -132,7 +132,7 @@ class OpenAsOf {
   Long periodEnd_ = 0;
   const AsOfRow* q_ = nullptr;
   const AsOfVendor* v_ = nullptr;
-  std::string vendorName_, phone_;  // the row's vendor, as the print queue held them
+  std::string vendorName_, phone_;  // the current vendor's, as the Standard layout shows them
   std::string invoiceType_;
   Amount grossOpen_;
   Buckets open_{};

@@ -459,7 +459,7 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
 
   // The order: vendors by name (or by id), then the invoice order. The rows are ordered by
   // their places and then moved there, each once, in place.
-  // The vendor's name as the print queue holds it (PQSORTNAME), which orders the rows.
+  // The vendor's name in capitals, its first 50 letters, orders the rows.
   const auto sortName = [](const AsOfVendor& v) { return std::string_view(v.sortName).substr(0, 50); };
   // Each vendor's place in name order, vendors alike in that name sharing one (the
   // selection's vendors are in name order, so those are side by side).

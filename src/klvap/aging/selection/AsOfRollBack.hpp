@@ -4,7 +4,7 @@
 // discounts and retention releases posted by then. The format in the APLIMITS buffer
 // chooses the vendors (all, a range, a list, active only), the invoices (jobs, type,
 // payable accounts: the filter text, its values bound by name) and the order; the rows
-// left are the open ones, in the print queue's record.
+// left are the open ones, each a row of what the report prints of it.
 #include <cstddef>
 #include <deque>
 #include <map>

@@ -488,13 +488,15 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
     }
   }
   auto& st = klv::db::connection().prepare(
-      "SELECT i.\"InvoiceID\", i.\"ApprovedAmount\" - i.\"Retention\" - COALESCE((SELECT SUM(p.\"AmountPaid\" + p.\"DiscountTaken\") "
-      "FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND p.\"FPPosted\" BETWEEN 1 AND ?1 AND NOT "
-      "(p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND i.\"RetentionToBePosted\" <> 0)), 0), i.\"Retention\" - COALESCE((SELECT "
-      "SUM(p.\"RetentionPaid\") FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND p.\"FPPosted\" BETWEEN "
-      "1 AND ?1 AND NOT (p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND i.\"RetentionToBePosted\" <> 0)), 0) - COALESCE((SELECT "
-      "SUM(d.\"AmtRec\") FROM \"APDETAIL\" d JOIN \"APINV\" r ON r.\"InvoiceID\" = d.\"InvoiceID\" WHERE d.\"RecInvID\" = i.\"InvoiceID\" AND "
-      "r.\"FPPosted\" <= ?1), 0) FROM \"APINV\" i WHERE i.\"FPPosted\" <= ?1");
+      "SELECT i.\"InvoiceID\", i.\"ApprovedAmount\" - i.\"Retention\" - COALESCE((SELECT SUM(p.\"AmountPaid\" + "
+      "p.\"DiscountTaken\") FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND "
+      "p.\"FPPosted\" BETWEEN 1 AND ?1 AND NOT (p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND "
+      "i.\"RetentionToBePosted\" <> 0)), 0), i.\"Retention\" - COALESCE((SELECT SUM(p.\"RetentionPaid\") FROM "
+      "\"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND p.\"FPPosted\" BETWEEN 1 "
+      "AND ?1 AND NOT (p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND i.\"RetentionToBePosted\" <> 0)), 0) - "
+      "COALESCE((SELECT SUM(d.\"AmtRec\") FROM \"APDETAIL\" d JOIN \"APINV\" r ON r.\"InvoiceID\" = "
+      "d.\"InvoiceID\" WHERE d.\"RecInvID\" = i.\"InvoiceID\" AND r.\"FPPosted\" <= ?1), 0) FROM \"APINV\" i "
+      "WHERE i.\"FPPosted\" <= ?1");
   for (int period : {3, 6, 9}) {
     SCOPED_TRACE(period);
     std::map<Long, std::pair<std::int64_t, std::int64_t>> sql;
@@ -615,7 +617,8 @@ TEST_F(OpenAsOfTest, EdgesOfTheCutOffInEveryLayout) {
     return klv::rt::trim(klv::rt::format(klv::rt::Value(a), "@n-19.2"));
   };
   const auto totals = [&](const char* label, std::int64_t gross, std::int64_t held) {
-    return std::string("\t\t\t\t\t\t") + label + "\t" + amount(gross) + "\t" + amount(held) + "\t" + amount(gross - held);
+    return std::string("\t\t\t\t\t\t") + label + "\t" + amount(gross) + "\t" + amount(held) + "\t" +
+           amount(gross - held);
   };
   // Trade: invoices 2 and 4 open, 6 and 7 credits; subcontract: invoice 9 open, 11's
   // retention held.

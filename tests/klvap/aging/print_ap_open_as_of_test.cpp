@@ -432,12 +432,12 @@ TEST_F(OpenAsOfTest, ManagedJobsLimitTheListing) {
   EXPECT_EQ(l.count("N-2"), 0u);
 
   const auto jobs = printed.printer->jobs().size();
-  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN ManagerFlag1 TO Lost");
+  klv::db::connection().exec("ALTER TABLE \"PREMP\" RENAME COLUMN \"ManagerFlag1\" TO \"Lost\"");
   klv::ui::ScriptDriver s;
   s.answer(1);
   klvap::PrintAPOpenAsOf();
   s.verify_done();
-  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN Lost TO ManagerFlag1");
+  klv::db::connection().exec("ALTER TABLE \"PREMP\" RENAME COLUMN \"Lost\" TO \"ManagerFlag1\"");
   EXPECT_EQ(printed.printer->jobs().size(), jobs);
   EXPECT_EQ(klvap::aging::Aging().ListOnly, 0);
 }
@@ -488,13 +488,15 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
     }
   }
   auto& st = klv::db::connection().prepare(
-      "SELECT i.InvoiceID, i.ApprovedAmount - i.Retention - COALESCE((SELECT SUM(p.AmountPaid + p.DiscountTaken) "
-      "FROM APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND p.FPPosted BETWEEN 1 AND ?1 AND NOT "
-      "(p.HandCheck = 1 AND p.AmountPaid = 0 AND i.RetentionToBePosted <> 0)), 0), i.Retention - COALESCE((SELECT "
-      "SUM(p.RetentionPaid) FROM APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND p.FPPosted BETWEEN "
-      "1 AND ?1 AND NOT (p.HandCheck = 1 AND p.AmountPaid = 0 AND i.RetentionToBePosted <> 0)), 0) - COALESCE((SELECT "
-      "SUM(d.AmtRec) FROM APDETAIL d JOIN APINV r ON r.InvoiceID = d.InvoiceID WHERE d.RecInvID = i.InvoiceID AND "
-      "r.FPPosted <= ?1), 0) FROM APINV i WHERE i.FPPosted <= ?1");
+      "SELECT i.\"InvoiceID\", i.\"ApprovedAmount\" - i.\"Retention\" - COALESCE((SELECT SUM(p.\"AmountPaid\" + "
+      "p.\"DiscountTaken\") FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND "
+      "p.\"FPPosted\" BETWEEN 1 AND ?1 AND NOT (p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND "
+      "i.\"RetentionToBePosted\" <> 0)), 0), i.\"Retention\" - COALESCE((SELECT SUM(p.\"RetentionPaid\") FROM "
+      "\"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 AND p.\"FPPosted\" BETWEEN 1 "
+      "AND ?1 AND NOT (p.\"HandCheck\" = 1 AND p.\"AmountPaid\" = 0 AND i.\"RetentionToBePosted\" <> 0)), 0) - "
+      "COALESCE((SELECT SUM(d.\"AmtRec\") FROM \"APDETAIL\" d JOIN \"APINV\" r ON r.\"InvoiceID\" = "
+      "d.\"InvoiceID\" WHERE d.\"RecInvID\" = i.\"InvoiceID\" AND r.\"FPPosted\" <= ?1), 0) FROM \"APINV\" i "
+      "WHERE i.\"FPPosted\" <= ?1");
   for (int period : {3, 6, 9}) {
     SCOPED_TRACE(period);
     std::map<Long, std::pair<std::int64_t, std::int64_t>> sql;
@@ -544,6 +546,109 @@ TEST_F(OpenAsOfTest, OnePassKeepsTheOrderOfTheVendorsKey) {
     std::vector<klv::rt::ULong> ids;
     for (const auto& r : s.rows) ids.push_back(r.PQINVOICEID);
     EXPECT_EQ(ids, (std::vector<klv::rt::ULong>{3, 5, 7, 4})) << "invoice order '" << order << "'";
+  }
+}
+
+// The edges of the cut-off in every layout, whether the vendors are read by their key or
+// all in one pass: a payment posted in the cut-off period counts and one posted after it
+// does not; a check's void (its reversal, negative) posted after the cut-off leaves the
+// invoice paid and one posted in the period opens it again; a vendor of credits only; a
+// retention release posted in the period counts and one posted after it does not. The
+// totals printed against the figures written here and against one SQL statement over the
+// raw rows, on either database.
+TEST_F(OpenAsOfTest, EdgesOfTheCutOffInEveryLayout) {
+  for (klv::rt::ULong v = 30; v < 90; ++v) vendor(v, ("Vendor " + std::to_string(v)).c_str());
+  const auto posted = [](Long id, Long vendorId, const char* amount, int period, const char* type = "T",
+                         const char* retention = "0.00") {
+    invoice(id, vendorId, amount, T);
+    API.FPPosted = static_cast<klv::rt::Short>(period);
+    API.Type = type;
+    API.Retention = std::string_view(retention);
+    ASSERT_EQ(APINV.put(), 0);
+  };
+  const auto release = [](Long id, Long of, const char* amount) {
+    APDETAIL.clear();
+    APD.InvoiceID = id;
+    APD.RecInvID = of;
+    APD.AmtRec = std::string_view(amount);
+    ASSERT_EQ(APDETAIL.add(), 0);
+  };
+  posted(1, 10, "500.00", 3);
+  payment(1, 1, "500.00", "on", 8);  // paid in the cut-off period: settled
+  posted(2, 10, "400.00", 3);
+  payment(2, 2, "400.00", "after", 9);  // paid after it: open
+  posted(3, 10, "300.00", 3);
+  payment(3, 3, "300.00", "V1", 5);
+  payment(4, 3, "-300.00", "V1", 9);  // voided after it: still paid
+  posted(4, 10, "200.00", 3);
+  payment(5, 4, "200.00", "V2", 4);
+  payment(6, 4, "-200.00", "V2", 8);  // voided in it: open again
+  posted(5, 10, "700.00", 9);         // posted after it: not there
+  posted(6, 20, "-150.00", 2);        // credits only
+  posted(7, 20, "-50.00", 8);
+  posted(8, 30, "1000.00", 2, "S", "100.00");
+  payment(7, 8, "900.00", "S1", 6);
+  posted(9, 30, "100.00", 8, "R");  // releases invoice 8's retention in the period
+  release(9, 8, "100.00");
+  posted(11, 31, "600.00", 2, "S", "60.00");
+  payment(8, 11, "540.00", "S2", 7);
+  posted(10, 31, "60.00", 9, "R");  // releases invoice 11's retention after it
+  release(10, 11, "60.00");
+
+  // Gross and retention open as of period 8 by trade (0) and subcontract (1), in cents,
+  // from the raw rows.
+  auto& st = klv::db::connection().prepare(
+      "SELECT CASE WHEN i.\"Type\" = 'T' THEN 0 ELSE 1 END, SUM(i.\"ApprovedAmount\" - COALESCE((SELECT "
+      "SUM(p.\"AmountPaid\" + p.\"DiscountTaken\" + p.\"RetentionPaid\") FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = "
+      "i.\"InvoiceID\" AND p.\"Posted\" = 1 AND p.\"FPPosted\" BETWEEN 1 AND ?1), 0) - COALESCE((SELECT "
+      "SUM(d.\"AmtRec\") FROM \"APDETAIL\" d JOIN \"APINV\" r ON r.\"InvoiceID\" = d.\"InvoiceID\" WHERE "
+      "d.\"RecInvID\" = i.\"InvoiceID\" AND r.\"FPPosted\" <= ?1), 0)), SUM(i.\"Retention\" - COALESCE((SELECT "
+      "SUM(p.\"RetentionPaid\") FROM \"APINVPMT\" p WHERE p.\"InvoiceID\" = i.\"InvoiceID\" AND p.\"Posted\" = 1 "
+      "AND p.\"FPPosted\" BETWEEN 1 AND ?1), 0) - COALESCE((SELECT SUM(d.\"AmtRec\") FROM \"APDETAIL\" d JOIN "
+      "\"APINV\" r ON r.\"InvoiceID\" = d.\"InvoiceID\" WHERE d.\"RecInvID\" = i.\"InvoiceID\" AND r.\"FPPosted\" "
+      "<= ?1), 0)) FROM \"APINV\" i WHERE i.\"FPPosted\" <= ?1 GROUP BY 1 ORDER BY 1");
+  st.bind_int(1, 8);
+  std::int64_t raw[2][2] = {};
+  while (st.step()) raw[st.column_int(0)][0] = st.column_int(1), raw[st.column_int(0)][1] = st.column_int(2);
+  st.reset();
+  const auto amount = [](std::int64_t cents) {
+    klvap::aging::Amount a;
+    a.set_units(cents);
+    return klv::rt::trim(klv::rt::format(klv::rt::Value(a), "@n-19.2"));
+  };
+  const auto totals = [&](const char* label, std::int64_t gross, std::int64_t held) {
+    return std::string("\t\t\t\t\t\t") + label + "\t" + amount(gross) + "\t" + amount(held) + "\t" +
+           amount(gross - held);
+  };
+  // Trade: invoices 2 and 4 open, 6 and 7 credits; subcontract: invoice 9 open, 11's
+  // retention held.
+  EXPECT_EQ(raw[0][0], 40000);
+  EXPECT_EQ(raw[0][1], 0);
+  EXPECT_EQ(raw[1][0], 16000);
+  EXPECT_EQ(raw[1][1], 6000);
+
+  const struct {
+    const char* format;
+    bool few;
+  } cases[] = {{"St", false}, {"Su", false}, {"To", false}, {"St", true}, {"Su", true}, {"To", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + (c.few ? " by vendor" : " in one pass"));
+    APL.SelectedVendors = c.few ? 1 : 0;  // vendors 10 to 31 read one by one, or all of them
+    APL.VendorFrom = 10;
+    APL.VendorTo = 31;
+    cut_off(8, c.format);
+    const auto r = run();
+    EXPECT_TRUE(has(r, totals("Trade:", raw[0][0], raw[0][1])));
+    EXPECT_TRUE(has(r, totals("Subcontract:", raw[1][0], raw[1][1])));
+    EXPECT_TRUE(has(r, totals("Report Totals:", raw[0][0] + raw[1][0], raw[0][1] + raw[1][1])));
+    if (std::string(c.format) == "Su") {
+      EXPECT_TRUE(has(r, "Baker Steel\t20\t303-555-0100\t-200.00\t0.00\t-200.00"));
+    }
+    if (std::string(c.format) == "St") {
+      const auto l = lines(r);
+      EXPECT_EQ(l.size(), 6u);
+      for (const char* open : {"N-2", "N-4", "N-6", "N-7", "N-9", "N-11"}) EXPECT_EQ(l.count(open), 1u) << open;
+    }
   }
 }
 

@@ -130,8 +130,9 @@ class OpenAsOf {
   bool aging_ = false;
   std::string format_;   // "St", "Su", "To"
   Long periodEnd_ = 0;
-  const PQRecord* q_ = nullptr;
+  const AsOfRow* q_ = nullptr;
   const AsOfVendor* v_ = nullptr;
+  std::string vendorName_, phone_;  // the current vendor's, as the Standard layout shows them
   std::string invoiceType_;
   Amount grossOpen_;
   Buckets open_{};
@@ -213,10 +214,10 @@ class OpenAsOf {
     shading.height = 1000 - shading.y;
 
     auto& vh = run.report.add_band("VENDORHEADER", 240);
-    vh.add(Text("?PQVendorName", 0, 2400, "@s50", [this] { return q_->PQVENDORNAME; }));
+    vh.add(Text("?PQVendorName", 0, 2400, "@s50", [this] { return vendorName_; }));
     vh.add(text_control("?VendorNoPrompt", 2500, 0, 500, 156, "Vendor #:"));
     vh.add(Whole("?PQVendorID", 3000, 500, "@n_6", [this] { return static_cast<std::int64_t>(q_->PQVENDORID); }));
-    vh.add(Text("?PQPhone", 3600, 1000, "@s14", [this] { return q_->PQPHONE; }));
+    vh.add(Text("?PQPhone", 3600, 1000, "@s14", [this] { return phone_; }));
     vh.add(line_control("?VendorRule", 0, 190, 7490, 0));
 
     const auto invoiceStart = [this](klv::report::Band& b, const std::string& s, const Long x[6]) {
@@ -397,7 +398,6 @@ class OpenAsOf {
       klv::ui::message(s.error, "", klv::ui::MessageIcon::None);
       return;
     }
-    m.PQ = std::move(s.rows);
     PrintPass(run, m, s);
     run.export_row("");
     run.export_row("Report Parameters:");
@@ -405,14 +405,14 @@ class OpenAsOf {
       if (!clip(lines[i]).empty()) run.export_row(clip(lines[i]));
   }
 
-  void PrintPass(ReportRun& run, AgingModule& m, const AsOfSelection& s) {
+  void PrintPass(ReportRun& run, AgingModule& m, AsOfSelection& s) {
     const bool standard = format_ == "St";
     vendor_ = trade_ = sub_ = total_ = Figures();
     vendors_.clear();
     for (const auto& v : s.vendors) vendors_[v.id] = &v;
     ULong recordId = 0;
-    for (std::size_t i = 0; i < m.PQ.size(); ++i) {
-      PQRecord& r = m.PQ[i];
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+      AsOfRow& r = s.rows[i];
       q_ = &r;
       if (standard) {
         if (const auto j = s.jobs.find(r.PQINVOICEID); j != s.jobs.end() && j->second == "Multiple") r.PQJOBID = "Multiple";
@@ -422,9 +422,12 @@ class OpenAsOf {
       vendor_.add(r.PQAMOUNTOPEN, r.PQRETENTIONOPEN, open_);
       (r.PQTYPE == "T" ? trade_ : sub_).add(r.PQAMOUNTOPEN, r.PQRETENTIONOPEN, open_);
       total_.add(r.PQAMOUNTOPEN, r.PQRETENTIONOPEN, open_);
-      if (standard && (i == 0 || m.PQ[i - 1].PQVENDORID != r.PQVENDORID)) {
+      if (standard && (i == 0 || s.rows[i - 1].PQVENDORID != r.PQVENDORID)) {
+        const AsOfVendor& v = s.vendors[r.vendor];
+        vendorName_ = v.name.substr(0, 50);
+        phone_ = v.phone;
         run.print("VENDORHEADER");
-        run.export_row(r.PQVENDORNAME + "\t\t\tVendor # " + std::to_string(r.PQVENDORID) + "\t\t" + r.PQPHONE);
+        run.export_row(vendorName_ + "\t\t\tVendor # " + std::to_string(r.PQVENDORID) + "\t\t" + phone_);
         run.export_row(std::string(80, '-'));
       }
       invoiceType_ = TypeText(r.PQTYPE);
@@ -441,7 +444,7 @@ class OpenAsOf {
         run.export_row(row);
         if (listing_) ListRow(m, r, ++recordId);
       }
-      if (i + 1 == m.PQ.size() || m.PQ[i + 1].PQVENDORID != r.PQVENDORID) EndVendor(run, r);
+      if (i + 1 == s.rows.size() || s.rows[i + 1].PQVENDORID != r.PQVENDORID) EndVendor(run, r);
     }
     q_ = nullptr;
     run.print(aging_ ? "REPORTTOTALSAGING" : "REPORTTOTALS");
@@ -459,7 +462,7 @@ class OpenAsOf {
     }
   }
 
-  void EndVendor(ReportRun& run, const PQRecord& r) {
+  void EndVendor(ReportRun& run, const AsOfRow& r) {
     if (format_ == "St") {
       run.print(aging_ ? "VENDORTOTALSAGING" : "VENDORTOTALS");
       if (aging_)
@@ -483,11 +486,23 @@ class OpenAsOf {
     vendor_ = Figures();
   }
 
-  void ListRow(AgingModule& m, const PQRecord& r, ULong recordId) {
+  // The invoice of row `r` as the list's row `recordId` (the period label clipped).
+  void Listed(ListedInvoice& l, const AsOfRow& r, ULong recordId) const {
+    l.VENDORID = r.PQVENDORID;
+    l.VENDORNAME = vendorName_;
+    l.INVOICENO = r.PQINVOICENO;
+    l.JOB = r.PQJOBID;
+    l.DATE = r.PQINVOICEDATE;
+    l.FPLABEL = clip(r.PQFPPOSTEDLABEL);
+    l.REF = r.PQINVOICEID;
+    l.FISCALPERIOD = r.PQFPPOSTED;
+    l.RECORDID = recordId;
+  }
+
+  void ListRow(AgingModule& m, const AsOfRow& r, ULong recordId) {
     if (!aging_) {
       HistoryRow h;
-      h.Take(r, recordId);
-      h.FPLABEL = clip(r.PQFPPOSTEDLABEL);
+      Listed(h, r, recordId);
       h.DUEDATE = r.PQDUEDATE;
       h.AMOUNT = r.PQAMOUNTOPEN;
       h.RETAINAGE = r.PQRETENTIONOPEN;
@@ -496,8 +511,7 @@ class OpenAsOf {
       m.HDQ.push_back(std::move(h));
     } else {
       AgedRow a;
-      a.Take(r, recordId);
-      a.FPLABEL = clip(r.PQFPPOSTEDLABEL);
+      Listed(a, r, recordId);
       a.DUEDATE = r.PQDUEDATE;
       a.RETAINAGE = r.PQRETENTIONOPEN;
       a.CURRENT = open_[0];

@@ -6,10 +6,10 @@
 #include "klvap/aging/selection/AsOfRollBack.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 #include "klvdata/files/APDETAIL.hpp"
@@ -155,25 +155,22 @@ std::vector<AsOfVendor> SelectVendors(std::string& error) {
 }
 
 
-// An invoice as it is rebuilt; only those still open become print queue rows.
-struct Rebuilt {
-  ULong id = 0, vendor = 0, period = 0;
-  Long date = 0, due = 0;
-  std::string number, job, type, label;
-  Amount open, held;
-  const AsOfVendor* of = nullptr;
-};
-
-// The vendor's name as the print queue holds it (PQSORTNAME), which orders the rows.
-std::string_view SortName(const Rebuilt& r) { return std::string_view(r.of->sortName).substr(0, 50); }
+// The selected vendors: each one's place in the selection's vendors, by id.
+using Selected = std::unordered_map<ULong, std::size_t>;
 
 // Pass 1 over one vendor's invoices with their lines: the job shown (Standard layout) and
 // the retention the vendor's retention payment invoices release. Only the lines that name
 // a job or release retention are read. False when the read failed.
-bool ReadLines(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected, const std::string& filter,
+// Without the jobs (not Standard) and for every vendor, the lines that release retention
+// are looked for in one pass over the lines file, each joined to its invoice: the few
+// retention payment invoices' lines, rather than every invoice posted by the cut-off
+// looked up among the lines.
+bool ReadLines(ULong vendor, const Selected& selected, const std::string& filter,
                bool standard, std::map<ULong, std::string>& jobs, std::map<Long, Amount>& released) {
-  klv::db::View v(APINV);
-  v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"}, klv::db::JoinKind::Inner);
+  const bool byLine = vendor == 0 && !standard;
+  klv::db::View v(byLine ? static_cast<klv::db::File&>(APDETAIL) : static_cast<klv::db::File&>(APINV));
+  if (byLine) v.join(APINV, APINV.KeyInvoiceID, {"APD:InvoiceID"}, klv::db::JoinKind::Inner);
+  else v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"}, klv::db::JoinKind::Inner);
   v.project(APINV, {"InvoiceID", "VendorID", "Type", "JobID", "FPPosted", "APAccount", "SPAccount"});
   v.project(APDETAIL, {"InvoiceID", "JobID", "RecInvID", "AmtRec"});
   if (vendor != 0) {
@@ -237,8 +234,8 @@ const std::vector<std::string> RebuiltFields = {"InvoiceID", "VendorID", "Type",
 // release, `released`).
 class Rebuilder {
  public:
-  Rebuilder(const std::map<ULong, const AsOfVendor*>& selected, const std::map<Long, Amount>& released,
-            std::deque<Rebuilt>& rows)
+  Rebuilder(const Selected& selected, const std::map<Long, Amount>& released,
+            std::deque<AsOfRow>& rows)
       : selected_(selected), released_(released), rows_(rows) {}
 
   // The invoice in the API buffer, when it is of a selected vendor. Its texts are taken
@@ -246,12 +243,12 @@ class Rebuilder {
   bool Start(bool describe) {
     const auto of = selected_.find(static_cast<ULong>(API.VendorID));
     if (of == selected_.end()) return false;
-    r_.id = static_cast<ULong>(API.InvoiceID);
-    r_.vendor = static_cast<ULong>(API.VendorID);
-    r_.date = API.InvoiceDate;
-    r_.due = API.DueDate;
-    r_.period = static_cast<ULong>(API.FPPosted);
-    r_.of = of->second;
+    r_.PQINVOICEID = static_cast<ULong>(API.InvoiceID);
+    r_.PQVENDORID = static_cast<ULong>(API.VendorID);
+    r_.PQINVOICEDATE = API.InvoiceDate;
+    r_.PQDUEDATE = API.DueDate;
+    r_.PQFPPOSTED = static_cast<ULong>(API.FPPosted);
+    r_.vendor = of->second;
     approved_ = Cents(API.ApprovedAmount);
     retention_ = Cents(API.Retention);
     retentionToPost_ = !API.RetentionToBePosted.is_zero();
@@ -267,27 +264,28 @@ class Rebuilder {
       open -= t.handDiscount;
       held -= t.handRetention;
     }
-    if (const auto d = released_.find(static_cast<Long>(r_.id)); d != released_.end()) held -= Cents(d->second);
+    if (const auto d = released_.find(static_cast<Long>(r_.PQINVOICEID)); d != released_.end())
+      held -= Cents(d->second);
     if (open == 0 && held == 0) return;
-    r_.open.set_units(open);
-    r_.held.set_units(held);
+    r_.PQAMOUNTOPEN.set_units(open);
+    r_.PQRETENTIONOPEN.set_units(held);
     if (!described_) Describe();
     rows_.push_back(r_);
   }
 
  private:
-  const std::map<ULong, const AsOfVendor*>& selected_;
+  const Selected& selected_;
   const std::map<Long, Amount>& released_;
-  std::deque<Rebuilt>& rows_;
-  Rebuilt r_;
+  std::deque<AsOfRow>& rows_;
+  AsOfRow r_;
   std::int64_t approved_ = 0, retention_ = 0;  // the started invoice's, in cents
   bool retentionToPost_ = false, described_ = false;
 
   void Describe() {
-    r_.number = clip(API.InvoiceNo.str());
-    r_.job = clip(API.JobID.str());
-    r_.type = clip(API.Type.str());
-    r_.label = API.FPPostedLabel.str();
+    r_.PQINVOICENO = clip(API.InvoiceNo.str());
+    r_.PQJOBID = clip(API.JobID.str());
+    r_.PQTYPE = clip(API.Type.str());
+    r_.PQFPPOSTEDLABEL = API.FPPostedLabel.str();
   }
 };
 
@@ -392,12 +390,13 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   BindAsOfFilter(filter);
   const bool standard = APL.ReportFormat.str() == "St";
   std::map<Long, Amount> released;  // DQ
-  std::deque<Rebuilt> rows;  // grows without moving what it holds
+  std::deque<AsOfRow>& rows = s.rows;  // grows without moving what it holds
   klv::abc::BufferGuard keepInvoice(API);
   klv::abc::BufferGuard keepLine(APD);
   klv::abc::BufferGuard keepPayment(APIP);
-  std::map<ULong, const AsOfVendor*> selected;
-  for (const auto& v : s.vendors) selected[v.id] = &v;
+  Selected selected;
+  selected.reserve(s.vendors.size());
+  for (std::size_t n = 0; n < s.vendors.size(); ++n) selected[s.vendors[n].id] = n;
   // A few vendors are read through the vendor key, one after the other; more are read in
   // one pass over the invoices, which visits each page of the file once.
   std::vector<ULong> reads;
@@ -427,21 +426,21 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   klv::abc::BufferGuard keepVendor(APV);
   std::vector<bool> keep(rows.size(), true);
   for (std::size_t n = rows.size(); n-- > 0;) {
-    Rebuilt& r = rows[n];
+    const AsOfRow& r = rows[n];
     if (jobTests) {
       JCHEADER.clear();
-      JCH.JobID = r.job;
-      if (r.job.empty() || JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
+      JCH.JobID = r.PQJOBID;
+      if (r.PQJOBID.empty() || JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
       if (!klvmisc::USERDEFTEST("JCHeaderUD", static_cast<Long>(APL.LimitID), "APLimits")) keep[n] = false;
     }
     if (keep[n] && vendorTests) {
       APVENDOR.clear();
-      APV.VendorID = r.vendor;
+      APV.VendorID = r.PQVENDORID;
       if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
       if (!klvmisc::USERDEFTEST("APVendorUD", static_cast<Long>(APL.LimitID), "APLimits")) keep[n] = false;
     }
-    if (keep[n] && managed.employee != 0 && !r.job.empty()) {
-      const bool ok = reports::ManagesJob(managed, r.job);
+    if (keep[n] && managed.employee != 0 && !r.PQJOBID.empty()) {
+      const bool ok = reports::ManagesJob(managed, r.PQJOBID);
       if (managed.failed()) {
         s.error = managed.error;
         return s;
@@ -449,55 +448,65 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
       if (!ok) keep[n] = false;
     }
   }
-
-  // The order: vendors by name (or by id), then the invoice order. The rebuilt rows are
-  // ordered (by their place in `rows`) and only then made print queue rows.
-  std::vector<std::size_t> order;
-  order.reserve(rows.size());
+  // The rows left out go, the others keeping their turn.
+  std::size_t kept = 0;
   for (std::size_t n = 0; n < rows.size(); ++n)
-    if (keep[n]) order.push_back(n);
+    if (keep[n]) {
+      if (kept != n) rows[kept] = std::move(rows[n]);
+      ++kept;
+    }
+  rows.resize(kept);
+
+  // The order: vendors by name (or by id), then the invoice order. The rows are ordered by
+  // their places and then moved there, each once, in place.
+  // The vendor's name in capitals, its first 50 letters, orders the rows.
+  const auto sortName = [](const AsOfVendor& v) { return std::string_view(v.sortName).substr(0, 50); };
+  // Each vendor's place in name order, vendors alike in that name sharing one (the
+  // selection's vendors are in name order, so those are side by side).
+  std::vector<std::uint32_t> rank(s.vendors.size());
+  for (std::size_t n = 1; n < s.vendors.size(); ++n)
+    rank[n] = sortName(s.vendors[n]) == sortName(s.vendors[n - 1]) ? rank[n - 1] : static_cast<std::uint32_t>(n);
   const std::string invoiceOrder = APL.InvoicePrintOrder.str();
-  if (invoiceOrder != "P" && invoiceOrder != "D" && invoiceOrder != "N") {
-    // No invoice order: the vendors in name order, each one's invoices by invoice id (as
-    // the vendor's key reads them).
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const Rebuilt &a = rows[x], &b = rows[y];
-      return std::make_tuple(SortName(a), a.vendor, a.id) < std::make_tuple(SortName(b), b.vendor, b.id);
-    });
-  } else {
-    const bool byId = APL.CostCodeTo.str() == "N";
-    const auto invoiceKey = [&](const Rebuilt& r) {
-      // Invoices alike in the order by invoice id, as the vendor's key reads them.
-      if (invoiceOrder == "N") return std::make_tuple(std::string_view(r.number), Long{0}, r.id);
-      if (invoiceOrder == "D") return std::make_tuple(std::string_view(), r.date, r.id);
-      return std::make_tuple(std::string_view(), Long{0}, r.id);
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const Rebuilt &a = rows[x], &b = rows[y];
-      if (!byId && SortName(a) != SortName(b)) return SortName(a) < SortName(b);
-      if (a.vendor != b.vendor) return a.vendor < b.vendor;
-      return invoiceKey(a) < invoiceKey(b);
-    });
+  // No invoice order: the vendors in name order, each one's invoices by invoice id (as the
+  // vendor's key reads them). Otherwise invoices alike in the invoice order by invoice id.
+  const bool ordered = invoiceOrder == "P" || invoiceOrder == "D" || invoiceOrder == "N";
+  const bool byName = !ordered || APL.CostCodeTo.str() != "N";
+  const bool byNumber = invoiceOrder == "N", byDate = invoiceOrder == "D";
+  struct Place {
+    std::uint32_t name = 0;
+    ULong vendor = 0;
+    Long date = 0;
+    ULong id = 0;
+    std::size_t row = 0;
+  };
+  std::vector<Place> places(rows.size());
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const AsOfRow& r = rows[n];
+    places[n] = {byName ? rank[r.vendor] : 0, r.PQVENDORID, byDate ? r.PQINVOICEDATE : 0, r.PQINVOICEID, n};
   }
-  // Only the invoices open at the cut-off become rows of the print queue.
-  s.rows.reserve(order.size());
-  for (const std::size_t n : order) {
-    Rebuilt& b = rows[n];
-    PQRecord& q = s.rows.emplace_back();
-    q.PQINVOICEID = b.id;
-    q.PQVENDORID = b.vendor;
-    q.PQINVOICENO = std::move(b.number);
-    q.PQINVOICEDATE = b.date;
-    q.PQDUEDATE = b.due;
-    q.PQJOBID = std::move(b.job);
-    q.PQTYPE = std::move(b.type);
-    q.PQFPPOSTED = b.period;
-    q.PQFPPOSTEDLABEL = std::move(b.label);
-    q.PQVENDORNAME = b.of->name.substr(0, 50);
-    q.PQPHONE = b.of->phone;
-    q.PQSORTNAME = b.of->sortName.substr(0, 50);
-    q.PQAMOUNTOPEN = b.open;
-    q.PQRETENTIONOPEN = b.held;
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+    if (a.name != b.name) return a.name < b.name;
+    if (a.vendor != b.vendor) return a.vendor < b.vendor;
+    if (byNumber)
+      if (const int c = rows[a.row].PQINVOICENO.compare(rows[b.row].PQINVOICENO); c != 0) return c < 0;
+    if (a.date != b.date) return a.date < b.date;
+    return a.id < b.id;
+  });
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t n = 0; n < places.size(); ++n) order[n] = places[n].row;
+  // Place n takes the row at order[n]: each cycle of the permutation followed once.
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    if (order[n] == n) continue;
+    AsOfRow held = std::move(rows[n]);
+    std::size_t at = n;
+    while (order[at] != n) {
+      const std::size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] = at;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] = at;
   }
 
   return s;

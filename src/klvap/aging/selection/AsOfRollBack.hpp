@@ -4,7 +4,9 @@
 // discounts and retention releases posted by then. The format in the APLIMITS buffer
 // chooses the vendors (all, a range, a list, active only), the invoices (jobs, type,
 // payable accounts: the filter text, its values bound by name) and the order; the rows
-// left are the open ones, in the print queue's record.
+// left are the open ones, each a row of what the report prints of it.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,9 +36,19 @@ struct AsOfVendor {
   std::string name, sortName, phone;
 };
 
+// An invoice open at the cut-off: what the report prints of it, under the print queue's
+// names, and no more (a report of many open invoices keeps a row for each).
+struct AsOfRow {
+  klv::rt::ULong PQINVOICEID = 0, PQVENDORID = 0, PQFPPOSTED = 0;
+  klv::rt::Long PQINVOICEDATE = 0, PQDUEDATE = 0;
+  std::string PQINVOICENO, PQJOBID, PQTYPE, PQFPPOSTEDLABEL;
+  Amount PQAMOUNTOPEN, PQRETENTIONOPEN;
+  std::size_t vendor = 0;  // its vendor's place in AsOfSelection::vendors
+};
+
 struct AsOfSelection {
   std::vector<AsOfVendor> vendors;              // VQ, in name order
-  std::vector<PQRecord> rows;                   // the open invoices, sorted
+  std::deque<AsOfRow> rows;                     // the open invoices, sorted
   std::map<klv::rt::ULong, std::string> jobs;   // DJQ: the job shown for an invoice ("Multiple")
   std::string error;                            // a read that failed: nothing is to print
 };

@@ -812,8 +812,27 @@ class VendorBalances {
     Cents paid = 0;
   };
 
+  // What the vendor paid in the year added to its history row of the year on its own (the
+  // first in key order; one added when there is none).
+  static void AddToHistory(const Paid& p) {
+    APHIST.clear();
+    APH.VendorID = static_cast<klv::rt::ULong>(p.vendor);
+    APH.Year = static_cast<klv::rt::Short>(p.year);
+    if (APHIST.get(APHIST.KeyVendorYear) == 0) {
+      APH.Amount.set_units(APH.Amount.units() + p.paid);
+      if (APHIST.put() != 0) file_failure(" Saving APHist");
+      return;
+    }
+    APHIST.clear();
+    APH.VendorID = static_cast<klv::rt::ULong>(p.vendor);
+    APH.Year = static_cast<klv::rt::Short>(p.year);
+    APH.Amount.set_units(p.paid);
+    if (APHIST.add() != 0) file_failure(" Adding APHist");
+  }
+
   // Each vendor's history row of the year (the first in key order) takes what was paid in
-  // it: those on file in a statement by their ids, the others added.
+  // it: those on file in a statement by their ids, the others added; a row the statement
+  // left (removed meanwhile, or a sum too large for its field) on its own.
   void WriteHistory(klv::db::BulkAdd& added) {
     if (history_.empty()) return;
     std::vector<std::string> vendors;
@@ -841,14 +860,9 @@ class VendorBalances {
     }
     std::vector<std::int64_t> left;
     if (klv::db::add_to_rows(APHIST, "RecordID", "Amount", on_file, &left) != 0) file_failure(" Saving APHist");
-    for (const std::int64_t id : left) {
-      APHIST.clear();
-      APH.RecordID = static_cast<klv::rt::ULong>(id);
-      if (APHIST.get(APHIST.KeyRecordID) != 0) file_failure(" Getting APHist");
-      for (std::size_t k = 0; k < on_file.size(); ++k)
-        if (on_file[k].first == id) APH.Amount.set_units(APH.Amount.units() + by_row[k]->paid);
-      if (APHIST.put() != 0) file_failure(" Saving APHist");
-    }
+    const std::unordered_set<std::int64_t> left_ids(left.begin(), left.end());
+    for (std::size_t k = 0; k < on_file.size(); ++k)
+      if (left_ids.count(on_file[k].first)) AddToHistory(*by_row[k]);
     history_.clear();
     history_at_.clear();
   }

@@ -1,9 +1,12 @@
 // Marks of records read, and the removal of a marked record by its position and version
-// without reading it again (see row_mark.hpp).
+// without reading it again, or the write of a few of its fields (see row_mark.hpp).
 #include "platform/db/row_mark.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/db/backend.hpp"
@@ -138,6 +141,129 @@ int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<Row
   } catch (const DbError& e) {
     left(done);
     if (not_removed) not_removed->insert(not_removed->end(), todo.begin() + static_cast<std::ptrdiff_t>(done), todo.end());
+    set_error(e.code(), &file, e.driver_code(), e.what());
+    return e.code();
+  }
+}
+
+namespace {
+
+// The type a value of the field is cast to among a statement's rows of values, as its
+// column is declared (without the collation a text column is declared with).
+std::string cast_type(const Dialect& d, const Field& f) {
+  using Type = rt::Ref::Type;
+  const std::string text = d.text_type.substr(0, d.text_type.find(" COLLATE"));
+  switch (f.type) {
+    case Type::Text:
+    case Type::CText: return text;
+    case Type::SReal:
+    case Type::Real: return d.real_type;
+    case Type::Decimal: return f.wide ? text : d.integer_type;
+    default: return d.integer_type;
+  }
+}
+
+}  // namespace
+
+int put_marked(File& file, const std::vector<RowMark>& marks, const std::vector<const void*>& records,
+               const std::vector<std::string_view>& fields, std::vector<RowMark>* not_written) {
+  using namespace internal;
+  std::vector<std::size_t> todo;  // places in `marks` of the records to write
+  for (std::size_t i = 0; i < marks.size() && i < records.size(); ++i)
+    if (marks[i] && records[i]) todo.push_back(i);
+  std::size_t done = 0;  // of `todo`, those of the statements that ran
+  std::unordered_set<std::int64_t> written;
+  auto left = [&](std::size_t upto) {
+    if (!not_written) return;
+    for (std::size_t i = 0; i < upto; ++i)
+      if (!written.count(marks[todo[i]].pos)) not_written->push_back(marks[todo[i]]);
+  };
+  try {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, file);
+    std::vector<const Field*> cols;
+    for (const std::string_view name : fields) {
+      const Field* f = file.find_field(name);
+      if (!f || f->count != 1) throw DbError(DriverError, 0, file.label() + ":" + std::string(name) + " is not a plain field");
+      cols.push_back(f);
+    }
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    const std::string table = d.quote(file.table());
+    const std::string pos = d.quote("_pos"), ver = d.quote("_ver");
+    // On the server the records go as rows of values joined to the table, a few hundred a
+    // statement; on the database file a statement a record.
+    const bool rows_of_values = !d.pairs_from_arrays.empty();
+    const std::size_t part = rows_of_values ? 512 : 1;
+    const std::size_t per_row = cols.size() + 2;
+    // The thread's buffer, put back after the writes are noted with their records.
+    const File::RecordOps& ops = file.record_ops();
+    std::vector<unsigned char> saved(ops.size);
+    std::memcpy(saved.data(), file.buffer(), ops.size);
+    while (done < todo.size()) {
+      const std::size_t n = std::min(part, todo.size() - done);
+      // Rows padded to a power of two (the last record again), so that the statements
+      // prepared for them are few.
+      std::size_t padded = 1;
+      while (padded < n) padded *= 2;
+      std::string sql = "UPDATE " + table + " SET ";
+      if (rows_of_values) {
+        std::string names = d.quote("k") + ", " + d.quote("w");
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+          const std::string v = d.quote("f" + std::to_string(k));
+          sql += d.quote(cols[k]->column()) + " = v." + v + ", ";
+          names += ", " + v;
+        }
+        sql += ver + " = " + table + "." + ver + " + 1 FROM (VALUES ";
+        for (std::size_t i = 0; i < padded; ++i) {
+          const std::size_t first = i * per_row;
+          sql += i ? ", (" : "(";
+          sql += "CAST(" + qparam(first + 1) + " AS " + d.integer_type + "), CAST(" + qparam(first + 2) + " AS " +
+                 d.integer_type + ")";
+          for (std::size_t k = 0; k < cols.size(); ++k)
+            sql += ", CAST(" + qparam(first + 3 + k) + " AS " + cast_type(d, *cols[k]) + ")";
+          sql += ")";
+        }
+        sql += ") AS v(" + names + ") WHERE " + table + "." + pos + " = v." + d.quote("k") + " AND " + table + "." + ver +
+               " = v." + d.quote("w") + " RETURNING " + table + "." + pos;
+      } else {
+        for (std::size_t k = 0; k < cols.size(); ++k) sql += d.quote(cols[k]->column()) + " = " + qparam(k + 3) + ", ";
+        sql += ver + " = " + ver + " + 1 WHERE " + pos + " = " + qparam(1) + " AND " + ver + " = " + qparam(2) +
+               " RETURNING " + pos;
+      }
+      Statement& s = conn.prepare(sql);
+      s.reset();
+      const ResetAtEnd reset_at_end{s};
+      for (std::size_t i = 0; i < padded; ++i) {
+        const std::size_t at = todo[done + std::min(i, n - 1)];
+        const int first = static_cast<int>(i * per_row);
+        s.bind_int(first + 1, marks[at].pos);
+        s.bind_int(first + 2, marks[at].ver);
+        for (std::size_t k = 0; k < cols.size(); ++k) bind_field(s, first + 3 + static_cast<int>(k), *cols[k], records[at], 0);
+      }
+      std::vector<std::int64_t> changed;
+      while (s.step()) changed.push_back(s.column_int(0));
+      std::unordered_map<std::int64_t, std::size_t> place;  // position: place in `marks`
+      for (std::size_t i = 0; i < n; ++i) place.emplace(marks[todo[done + i]].pos, todo[done + i]);
+      done += n;
+      for (const std::int64_t p : changed) {
+        written.insert(p);
+        // A write kept for a rollback of a transaction that does not list the file keeps the
+        // whole record.
+        std::memcpy(file.buffer(), records[place.at(p)], ops.size);
+        note_write(c, file, ThreadContext::Unlisted::Op::Put, p);
+      }
+      std::memcpy(file.buffer(), saved.data(), ops.size);
+      // The rows read ahead on the table are read again.
+      if (!changed.empty()) ++table_generation(c, file.table_id());
+    }
+    left(todo.size());
+    set_error(0, &file);
+    return 0;
+  } catch (const DbError& e) {
+    left(done);
+    if (not_written)
+      for (std::size_t i = done; i < todo.size(); ++i) not_written->push_back(marks[todo[i]]);
     set_error(e.code(), &file, e.driver_code(), e.what());
     return e.code();
   }

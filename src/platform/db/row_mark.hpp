@@ -3,7 +3,8 @@
 // last read or written through a file (its position and the version it had then), taken
 // while reading, and its removal by that mark. For work that reads many records first and
 // removes them afterwards (a posting removes the batch's invoices and lines it read
-// before): on a server each read taken again before a removal is a round trip.
+// before): on a server each read taken again before a removal is a round trip. Likewise
+// a few fields of many marked records written at once (put_marked).
 //
 //   std::vector<klv::db::RowMark> marks;
 //   while (APDETB.next() == 0 && ...) marks.push_back(klv::db::row_mark(APDETB));
@@ -11,6 +12,7 @@
 //   for (const auto& m : marks) if (klv::db::remove_marked(APDETB, m) != 0) ...
 //   if (klv::db::remove_marked(APDETB, marks, &left) != 0) ...   // many at once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/file.hpp"
@@ -43,5 +45,21 @@ int remove_marked(File& file, const RowMark& mark);
 // The thread's buffer of the file and its current record stay as they were (unless the
 // current record is among those removed).
 int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<RowMark>* not_removed = nullptr);
+
+// Writes the fields named (plain fields of the file, not elements of an array field) of
+// the marked records that are as they were when marked, many in one statement: each
+// record gets its fields' values from `records` (at the same place as its mark; each a
+// whole record of the file, such as a copy of the buffer taken when the mark was) and a
+// new version as a put() would (a buffer holding it then gets 89 on its put()); scans and
+// views of the file read afresh after it. On a server up to 512 records a statement, one
+// round trip each; on a database file a statement a record. 0, with the marks whose records
+// were changed or gone since (left as they are) added to `not_written` when given; 90 for
+// a name that is no plain field (nothing written); otherwise the error of a statement (the
+// records of the statements before it are written, those of it and after it not, and
+// `not_written` has their marks too). The thread's buffer of the file stays as it was.
+//
+//   klv::db::put_marked(APINV, marks, records, {"RetentionBillingsApplied", "PayStatusFlag"}, &left);
+int put_marked(File& file, const std::vector<RowMark>& marks, const std::vector<const void*>& records,
+               const std::vector<std::string_view>& fields, std::vector<RowMark>* not_written = nullptr);
 
 }  // namespace klv::db

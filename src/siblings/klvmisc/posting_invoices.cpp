@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,7 +64,9 @@ struct Unposted {
   std::unordered_map<klv::rt::ULong, klv::db::RowMark> line_marks;  // by line id
   bool has_payment = false;
   APINVPMB_Record payment;
+  klv::db::RowMark payment_mark;
   std::vector<APDETPMB_Record> shares;
+  std::vector<klv::db::RowMark> share_marks;  // beside `shares`
   // The posted invoice that has its id (looked for unless the batch is repeating).
   bool id_posted = false;
   APINV_Record posted;
@@ -72,10 +75,21 @@ struct Unposted {
   std::vector<NOTES_Record> notes;
 };
 
-// A batch's unposted invoices, and the ids of their lines that posted lines have already.
+// A posted invoice whose retention the batch's lines release: as read with the batch, then
+// as the releases leave it, and what each release took (the releasing invoice's name, the
+// amount), for a row changed at another station meanwhile, which takes them again.
+struct Released {
+  APINV_Record row;
+  klv::db::RowMark mark;
+  std::vector<std::pair<std::string, Cents>> releases;
+};
+
+// A batch's unposted invoices, and the ids of their lines that posted lines have already;
+// the posted invoices their lines release retention of, by id.
 struct Batch {
   std::vector<Unposted> invoices;
   std::unordered_set<klv::rt::Long> taken_line_ids;
+  std::unordered_map<klv::rt::ULong, Released> released;
 };
 
 std::string InvoiceName(const APINVB_Record& h) {
@@ -199,6 +213,7 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
     if (u && !u->has_payment) {
       u->has_payment = true;
       u->payment = APIPB;
+      u->payment_mark = klv::db::row_mark(APINVPMB);
     }
   }, " Getting APInvPmB");
   std::vector<std::string> paid_line_ids;
@@ -206,17 +221,20 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
     if (u.has_payment)
       for (const APDETB_Record& l : u.lines)
         if (l.DetailID != 0) paid_line_ids.push_back(std::to_string(l.DetailID));  // the header's charge has none
-  std::unordered_map<klv::rt::ULong, std::vector<APDETPMB_Record>> shares;
+  std::unordered_map<klv::rt::ULong, std::vector<std::pair<APDETPMB_Record, klv::db::RowMark>>> shares;
   EachRowIn(APDETPMB, APDETPMB.KeyDetailID, "DetailID", paid_line_ids, "",
-            [&] { shares[APDPB.DetailID].push_back(APDPB); }, " Getting APDetPmB");
+            [&] { shares[APDPB.DetailID].emplace_back(APDPB, klv::db::row_mark(APDETPMB)); }, " Getting APDetPmB");
   for (Unposted& u : out) {
     if (!u.has_payment) continue;
     for (const APDETB_Record& l : u.lines) {
       if (l.DetailID == 0) continue;
       const auto it = shares.find(l.DetailID);
       if (it == shares.end()) continue;
-      for (const APDETPMB_Record& s : it->second)
-        if (s.APIPID == u.payment.RecordID) u.shares.push_back(s);
+      for (const auto& [s, mark] : it->second)
+        if (s.APIPID == u.payment.RecordID) {
+          u.shares.push_back(s);
+          u.share_marks.push_back(mark);
+        }
     }
   }
 
@@ -235,6 +253,18 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
     EachRowIn(APDETAIL, APDETAIL.KeyDetailID, "DetailID", line_ids, "",
               [&] { batch.taken_line_ids.insert(APD.DetailID); }, " Getting APDetail");
   }
+  // The posted invoices whose retention the lines release.
+  std::vector<std::string> released_ids;
+  std::unordered_set<klv::rt::ULong> listed;
+  for (const Unposted& u : out)
+    for (const APDETB_Record& l : u.lines)
+      if (l.RecInvID != 0 && l.AmtRec.units() != 0 && listed.insert(l.RecInvID).second)
+        released_ids.push_back(std::to_string(l.RecInvID));
+  EachRowIn(APINV, APINV.KeyInvoiceID, "InvoiceID", released_ids, "", [&] {
+    Released& r = batch.released[static_cast<klv::rt::ULong>(API.InvoiceID)];
+    r.row = API;
+    r.mark = klv::db::row_mark(APINV);
+  }, " Getting APInv");
   EachRowIn(POREC, POREC.KeyInvoiceID, "InvoiceID", ids, "", [&] {
     if (Unposted* u = of(POR.InvoiceID)) u->links.push_back(POR);
   }, " Getting PORec");
@@ -537,25 +567,47 @@ void UnbillOrderLines(const std::vector<POREC_Record>& links, bool commitment) {
   }
 }
 
-// A retention payment invoice's lines release the retention of the invoices they name:
-// AMTREC moves from RetentionToBePosted to RetentionBillingsApplied and the status is
-// made again.
-void ApplyRetentionRelease(const Unposted& u) {
-  for (const APDETB_Record& l : u.lines) {
-    if (l.RecInvID == 0 || l.AmtRec.units() == 0) continue;
+// A release of `amount` of a posted invoice's retention: it moves from RetentionToBePosted
+// to RetentionBillingsApplied and the status is made again.
+void Release(APINV_Record& invoice, Cents amount) {
+  invoice.RetentionToBePosted.set_units(std::max<Cents>(0, invoice.RetentionToBePosted.units() - amount));
+  invoice.RetentionBillingsApplied.set_units(invoice.RetentionBillingsApplied.units() + amount);
+  const Cents open = invoice.ApprovedAmount.units() - invoice.Payments.units() - invoice.DiscountTaken.units() -
+                     invoice.RetentionBillingsApplied.units();
+  invoice.PayStatusFlag = open == 0 ? "P" : "O";
+}
+
+std::string NotPosted(const std::string& releasing, klv::rt::ULong id) {
+  return releasing + " releases the retention of invoice id " + std::to_string(id) + ", which is not posted.";
+}
+
+// The fields a release writes.
+const std::vector<std::string_view> kReleaseFields{"RetentionToBePosted", "RetentionBillingsApplied", "PayStatusFlag"};
+
+// The posted invoices whose retention the batch released, written after its invoices many in
+// a statement (on a server the invoices' own rows reach it in bulk, no write waited for
+// between them). One changed at another station since the batch was read is read again and
+// released as its lines say; one gone refuses the posting.
+void WriteReleases(const Batch& batch, const std::vector<klv::rt::ULong>& order) {
+  std::vector<klv::db::RowMark> marks;
+  std::vector<const void*> rows;
+  std::unordered_map<std::int64_t, klv::rt::ULong> id_of;  // by the mark's position
+  for (const klv::rt::ULong id : order) {
+    const Released& r = batch.released.at(id);
+    marks.push_back(r.mark);
+    rows.push_back(&r.row);
+    id_of[r.mark.pos] = id;
+  }
+  std::vector<klv::db::RowMark> left;
+  if (klv::db::put_marked(APINV, marks, rows, kReleaseFields, &left) != 0) file_failure(" Saving APInv");
+  for (const klv::db::RowMark& m : left) {
+    const klv::rt::ULong id = id_of.at(m.pos);
+    const Released& r = batch.released.at(id);
     APINV.clear();
-    API.InvoiceID = static_cast<klv::rt::Long>(l.RecInvID);
-    if (APINV.get(APINV.KeyInvoiceID) != 0) {
-      throw Refused(InvoiceName(u.head) + " releases the retention of invoice id " + std::to_string(l.RecInvID) +
-                    ", which is not posted.");
-    }
-    API.RetentionToBePosted.set_units(std::max<Cents>(0, API.RetentionToBePosted.units() - l.AmtRec.units()));
-    API.RetentionBillingsApplied.set_units(API.RetentionBillingsApplied.units() + l.AmtRec.units());
-    const Cents open = API.ApprovedAmount.units() - API.Payments.units() - API.DiscountTaken.units() -
-                       API.RetentionBillingsApplied.units();
-    API.PayStatusFlag = open == 0 ? "P" : "O";
+    API.InvoiceID = static_cast<klv::rt::Long>(id);
+    if (APINV.get(APINV.KeyInvoiceID) != 0) throw Refused(NotPosted(r.releases.front().first, id));
+    for (const auto& [name, amount] : r.releases) Release(API, amount);
     if (APINV.put() != 0) file_failure(" Saving APInv");
-    MoveVendor(static_cast<klv::rt::ULong>(API.VendorID), -l.AmtRec.units(), 0, 0);
   }
 }
 
@@ -624,20 +676,6 @@ void CopyAttachmentsAndNotes(const Unposted& u, klv::rt::Long new_id) {
   }
 }
 
-// Removes the payment entered with the unposted invoice and its shares.
-void RemovePayment(const Unposted& u) {
-  for (const APDETPMB_Record& s : u.shares) {
-    APDETPMB.clear();
-    APDPB.RecordID = s.RecordID;
-    if (APDETPMB.get(APDETPMB.KeyRecordID) == 0 && APDETPMB.remove() != 0) file_failure(" Deleting APDetPmB");
-  }
-  if (u.has_payment) {
-    APINVPMB.clear();
-    APIPB.RecordID = u.payment.RecordID;
-    if (APINVPMB.get(APINVPMB.KeyRecordID) == 0 && APINVPMB.remove() != 0) file_failure(" Deleting APInvPmB");
-  }
-}
-
 // Removes rows by the marks taken when they were read, many in a statement. A row changed
 // or gone since is looked up by its key (`find`, given the row's mark) and removed as it
 // now stands, when it is there.
@@ -649,9 +687,45 @@ void RemoveMarked(klv::db::File& file, const std::vector<klv::db::RowMark>& mark
     if (find(m) == 0 && file.remove() != 0) file_failure(operation);
 }
 
-// Removes the posted batch's unposted invoices and their lines (after the invoices were
-// posted: nothing the posting reads on the way is in them).
+// Removes the posted batch's unposted invoices, their lines and the payments entered with
+// them and their shares (after the invoices were posted: nothing the posting reads on the
+// way is in them).
 void RemoveUnposted(const Batch& batch) {
+  auto share_by_id = [](klv::rt::ULong id) {
+    APDETPMB.clear();
+    APDPB.RecordID = id;
+    return APDETPMB.get(APDETPMB.KeyRecordID);
+  };
+  auto payment_by_id = [](klv::rt::ULong id) {
+    APINVPMB.clear();
+    APIPB.RecordID = id;
+    return APINVPMB.get(APINVPMB.KeyRecordID);
+  };
+  std::vector<klv::db::RowMark> share_marks, payment_marks;
+  std::unordered_map<std::int64_t, klv::rt::ULong> share_of, payment_of;  // by the mark's position
+  for (const Unposted& u : batch.invoices) {
+    for (std::size_t k = 0; k < u.shares.size(); ++k) {
+      const klv::db::RowMark& mark = u.share_marks[k];
+      if (mark) {
+        share_marks.push_back(mark);
+        share_of[mark.pos] = u.shares[k].RecordID;
+      } else if (share_by_id(u.shares[k].RecordID) == 0 && APDETPMB.remove() != 0) {
+        file_failure(" Deleting APDetPmB");
+      }
+    }
+    if (!u.has_payment) continue;
+    if (u.payment_mark) {
+      payment_marks.push_back(u.payment_mark);
+      payment_of[u.payment_mark.pos] = u.payment.RecordID;
+    } else if (payment_by_id(u.payment.RecordID) == 0 && APINVPMB.remove() != 0) {
+      file_failure(" Deleting APInvPmB");
+    }
+  }
+  RemoveMarked(APDETPMB, share_marks, [&](const klv::db::RowMark& m) { return share_by_id(share_of.at(m.pos)); },
+               " Deleting APDetPmB");
+  RemoveMarked(APINVPMB, payment_marks, [&](const klv::db::RowMark& m) { return payment_by_id(payment_of.at(m.pos)); },
+               " Deleting APInvPmB");
+
   auto line_by_id = [](klv::rt::ULong id) {
     APDETB.clear();
     APDB.DetailID = id;
@@ -688,26 +762,132 @@ void RemoveUnposted(const Batch& batch) {
                " Deleting APInvB");
 }
 
-// What a batch's invoices that were not paid on entry owe their vendors, by vendor in the
-// order first met: every vendor's balance moved in one statement after the batch's
-// invoices (on a server the invoices' own rows then reach it many in a statement, no read
-// between them). A vendor the statement left (not on file, or a balance too large for its
-// field) is moved on its own, which refuses the posting in words.
+// What a batch's invoices owe their vendors and what those paid on entry paid them, by
+// vendor in the order first met: every vendor's balance, paid this year and paid in each
+// year's history moved in a statement or two after the batch's invoices (on a server the
+// invoices' own rows then reach it many in a statement, no read between them). A vendor a
+// statement left (not on file, or a figure too large for its field) is moved on its own,
+// which refuses the posting in words.
 class VendorBalances {
  public:
   void add(klv::rt::ULong vendor, Cents balance) { moves_.emplace_back(vendor, balance); }
-  void write() {
+  // A payment on entry of `paid` on `paid_date` (not 0).
+  void pay(klv::rt::ULong vendor, Cents paid, klv::rt::Long paid_date) {
+    const int year = static_cast<int>(klv::rt::year(paid_date));
+    if (year == klv::rt::year(klv::rt::today())) this_year_.emplace_back(vendor, paid);
+    const auto [it, first] = history_at_.emplace(std::make_pair(static_cast<std::int64_t>(vendor), year), history_.size());
+    if (first)
+      history_.push_back({static_cast<std::int64_t>(vendor), year, paid});
+    else
+      history_[it->second].paid += paid;
+  }
+  void write(klv::db::BulkAdd& added) {
     std::vector<std::int64_t> left;
     if (klv::db::add_to_rows(APVENDOR, "VendorID", "CurrentBalance", moves_, &left) != 0) file_failure(" Saving APVendor");
     std::unordered_map<std::int64_t, Cents> owed;
     for (const auto& [vendor, balance] : moves_) owed[vendor] += balance;
     for (const std::int64_t vendor : left) MoveVendor(static_cast<klv::rt::ULong>(vendor), owed[vendor], 0, 0);
     moves_.clear();
+
+    left.clear();
+    if (klv::db::add_to_rows(APVENDOR, "VendorID", "PaidThisYear", this_year_, &left) != 0) file_failure(" Saving APVendor");
+    std::unordered_map<std::int64_t, Cents> paid;
+    for (const auto& [vendor, amount] : this_year_) paid[vendor] += amount;
+    for (const std::int64_t vendor : left) {
+      APVENDOR.clear();
+      APV.VendorID = static_cast<klv::rt::ULong>(vendor);
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0)
+        throw Refused("Vendor " + std::to_string(vendor) + " is not on file. Nothing was posted.");
+      APV.PaidThisYear.set_units(APV.PaidThisYear.units() + paid[vendor]);
+      if (APVENDOR.put() != 0) file_failure(" Saving APVendor");
+    }
+    this_year_.clear();
+    WriteHistory(added);
   }
 
  private:
-  std::vector<std::pair<std::int64_t, std::int64_t>> moves_;  // vendor, balance
+  struct Paid {
+    std::int64_t vendor = 0;
+    int year = 0;
+    Cents paid = 0;
+  };
+
+  // What the vendor paid in the year added to its history row of the year on its own (the
+  // first in key order; one added when there is none).
+  static void AddToHistory(const Paid& p) {
+    APHIST.clear();
+    APH.VendorID = static_cast<klv::rt::ULong>(p.vendor);
+    APH.Year = static_cast<klv::rt::Short>(p.year);
+    if (APHIST.get(APHIST.KeyVendorYear) == 0) {
+      APH.Amount.set_units(APH.Amount.units() + p.paid);
+      if (APHIST.put() != 0) file_failure(" Saving APHist");
+      return;
+    }
+    APHIST.clear();
+    APH.VendorID = static_cast<klv::rt::ULong>(p.vendor);
+    APH.Year = static_cast<klv::rt::Short>(p.year);
+    APH.Amount.set_units(p.paid);
+    if (APHIST.add() != 0) file_failure(" Adding APHist");
+  }
+
+  // Each vendor's history row of the year (the first in key order) takes what was paid in
+  // it: those on file in a statement by their ids, the others added; a row the statement
+  // left (removed meanwhile, or a sum too large for its field) on its own.
+  void WriteHistory(klv::db::BulkAdd& added) {
+    if (history_.empty()) return;
+    std::vector<std::string> vendors;
+    std::unordered_set<std::int64_t> listed;
+    for (const Paid& p : history_)
+      if (listed.insert(p.vendor).second) vendors.push_back(std::to_string(p.vendor));
+    std::map<std::pair<std::int64_t, int>, klv::rt::ULong> row_of;  // vendor and year: the row's id
+    EachRowIn(APHIST, APHIST.KeyVendorYear, "VendorID", vendors, "", [&] {
+      row_of.emplace(std::make_pair(static_cast<std::int64_t>(APH.VendorID), static_cast<int>(APH.Year)), APH.RecordID);
+    }, " Getting APHist");
+    std::vector<std::pair<std::int64_t, std::int64_t>> on_file;  // row id, paid
+    std::vector<const Paid*> by_row;
+    for (const Paid& p : history_) {
+      const auto it = row_of.find({p.vendor, p.year});
+      if (it != row_of.end()) {
+        on_file.emplace_back(it->second, p.paid);
+        by_row.push_back(&p);
+        continue;
+      }
+      APHIST.clear();
+      APH.VendorID = static_cast<klv::rt::ULong>(p.vendor);
+      APH.Year = static_cast<klv::rt::Short>(p.year);
+      APH.Amount.set_units(p.paid);
+      if (added.add(APHIST) != 0) file_failure(" Adding APHist");
+    }
+    std::vector<std::int64_t> left;
+    if (klv::db::add_to_rows(APHIST, "RecordID", "Amount", on_file, &left) != 0) file_failure(" Saving APHist");
+    const std::unordered_set<std::int64_t> left_ids(left.begin(), left.end());
+    for (std::size_t k = 0; k < on_file.size(); ++k)
+      if (left_ids.count(on_file[k].first)) AddToHistory(*by_row[k]);
+    history_.clear();
+    history_at_.clear();
+  }
+
+  std::vector<std::pair<std::int64_t, std::int64_t>> moves_;      // vendor, balance
+  std::vector<std::pair<std::int64_t, std::int64_t>> this_year_;  // vendor, paid this year
+  std::vector<Paid> history_;
+  std::map<std::pair<std::int64_t, int>, std::size_t> history_at_;
 };
+
+// A retention payment invoice's lines release the retention of the invoices they name (as
+// read with the batch, `released`): noted on them, in `order` first met, and what each
+// released moves its vendor's balance.
+void ApplyRetentionRelease(const Unposted& u, Batch& batch, std::vector<klv::rt::ULong>& order, VendorBalances& vendors) {
+  for (const APDETB_Record& l : u.lines) {
+    if (l.RecInvID == 0 || l.AmtRec.units() == 0) continue;
+    const auto it = batch.released.find(l.RecInvID);
+    if (it == batch.released.end()) throw Refused(NotPosted(InvoiceName(u.head), l.RecInvID));
+    Released& r = it->second;
+    if (r.releases.empty()) order.push_back(l.RecInvID);
+    Release(r.row, l.AmtRec.units());
+    r.releases.emplace_back(InvoiceName(u.head), l.AmtRec.units());
+    vendors.add(static_cast<klv::rt::ULong>(r.row.VendorID), -l.AmtRec.units());
+  }
+}
 
 // The prepaid payment of an invoice paid on entry by hand check (1) or card (2): what it
 // paid and the discount taken.
@@ -733,7 +913,8 @@ Prepaid PrepaidOf(const Unposted& u) {
 // (with those of the lines posted since). Its new rows go through the journal's bulk add;
 // what it owes its vendor, unless paid on entry, is gathered in `vendors`.
 void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults,
-                 const Periods& periods, std::unordered_set<klv::rt::Long>& taken_line_ids, VendorBalances& vendors) {
+                 const Periods& periods, Batch& batch, std::vector<klv::rt::ULong>& released, VendorBalances& vendors) {
+  std::unordered_set<klv::rt::Long>& taken_line_ids = batch.taken_line_ids;
   const APINVB_Record& h = u.head;
   const Period period = periods.of(h.InvoiceDate);
   if (!period.found) {
@@ -934,18 +1115,15 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   API.PayStatusFlag = open == 0 ? "P" : "O";
   if (added.add(APINV) != 0) file_failure(" Adding APInv");
 
-  ApplyRetentionRelease(u);
+  ApplyRetentionRelease(u, batch, released, vendors);
   BillOrderLines(u.links, id, repeating, h.Type.clipped() == "S");
   if (repeating) {
     CopyAttachmentsAndNotes(u, id);
   } else {
     MoveAttachmentsAndNotes(u, id);
   }
-  if (paid != 0)
-    MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
-  else
-    vendors.add(h.VendorID, approved - paid - discount);
-  if (!repeating) RemovePayment(u);
+  vendors.add(h.VendorID, approved - paid - discount);
+  if (paid != 0) vendors.pay(h.VendorID, paid, paid_date);
 }
 
 }  // namespace
@@ -1183,12 +1361,14 @@ std::string PostInvoiceBatches(Journal& journal) {
     }
     ReadAsShown(read, dates);
     VendorBalances vendors;
+    std::vector<klv::rt::ULong> released;  // ids of the posted invoices released, in the order first met
     for (const Unposted& u : loaded.invoices) {
       ++posted;
       if (work) work->at(posted, shown, posting_words);
-      PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids, vendors);
+      PostInvoice(u, repeating, journal, defaults, periods, loaded, released, vendors);
     }
-    vendors.write();
+    WriteReleases(loaded, released);
+    vendors.write(journal.rows_added());
     // The batch's posted rows reach the server before anything reads past them.
     if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");
     if (!repeating) RemoveUnposted(loaded);

@@ -14,7 +14,9 @@
 #include <regex>
 
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/INMASTER.hpp"
@@ -202,6 +204,125 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingsRoundTripsDoNotGrowWithItsInvoices)
   EXPECT_LE(few, 100u) << few;
   EXPECT_LE(many, few + 20) << few << " " << many;
   EXPECT_LE(spread, few + 20) << few << " " << spread;
+}
+
+// A batch of ordinary invoices, invoices paid on entry (every other one with its payment
+// entered beside it, the rest by their header) and retention payment invoices releasing
+// three posted invoices (the first release of each batch releasing one invoice twice),
+// posted small and then large: every posted row is written once, nothing of the batch is
+// left, and the vendors' balances, paid this year and history, and the released invoices,
+// stand as the figures entered say. On the server the large batch takes about the round
+// trips of the small one: what the paid and releasing invoices write reaches it many rows
+// a statement.
+TEST_F(PostInvoicesTest, AMixedBatchWritesEachRowOnceAndOnTheServerItsRoundTripsDoNotGrowWithIt) {
+  const bool server = !klv_test::test_server().empty();
+  // The invoices whose retention is released, and a first invoice paid on entry, which
+  // gives vendor 100 its history of the year.
+  AddBatch(1);
+  const std::vector<klv::rt::ULong> held = {30, 31, 32};
+  for (const klv::rt::ULong id : held)
+    AddInvoice(1, {.id = id, .vendor = 200, .type = 'S', .lines = {{.account = "5200", .amount = 100000}}, .retention = 40000});
+  AddInvoice(1, {.id = 33, .vendor = 100, .lines = {{.amount = 700}}, .prepaid = 1, .check_no = "P33", .check_account = "1000"});
+  ASSERT_EQ(Post({1}), 99);
+
+  // What the figures entered come to, counted as they are entered.
+  std::map<klv::rt::ULong, Cents> owed = {{100, 0}, {300, 0}}, paid = {{100, 700}, {300, 0}};
+  std::map<klv::rt::ULong, Cents> released;
+  long invoices = 4, payments = 1, shares = 1;
+  auto post_mixed = [&](int batch, klv::rt::ULong first, int each, std::uint64_t& trips) {
+    AddBatch(batch);
+    std::map<klv::rt::ULong, Cents> releasing;
+    klv::rt::ULong id = first;
+    for (int i = 0; i < each; ++i) {
+      const klv::rt::ULong vendor = i % 2 ? 300 : 100;
+      const Cents a = 1000 + i, b = 2000 + i;
+      AddInvoice(batch, {.id = id++, .vendor = vendor, .lines = {{.amount = a, .job = "J1", .cost_code = "01-100M"}, {.amount = b}}});
+      owed[vendor] += a + b;
+      const klv::rt::ULong first_line = g_next_detail;
+      const klv::rt::ULong prepaid = id++;
+      AddInvoice(batch, {.id = prepaid, .vendor = vendor, .lines = {{.amount = a}, {.amount = b}}, .prepaid = 1,
+                         .check_no = "P" + std::to_string(prepaid), .check_account = "1000"});
+      paid[vendor] += a + b;
+      if (i % 2 == 0) {
+        APINVPMB.clear();
+        APIPB.VendorID = vendor;
+        APIPB.InvoiceID = prepaid;
+        APIPB.PaidDate = klv::rt::date(11, 20, 2026);
+        APIPB.CheckNo = "P" + std::to_string(prepaid);
+        APIPB.CheckingAccount = "1000";
+        APIPB.HandCheck = 1;
+        APIPB.AmountPaid.set_units(a + b);
+        ASSERT_EQ(APINVPMB.add(), 0);
+        const klv::rt::ULong payment = APIPB.RecordID;
+        for (const auto& [line, amount] : std::vector<std::pair<klv::rt::ULong, Cents>>{{first_line, a}, {first_line + 1, b}}) {
+          APDETPMB.clear();
+          APDPB.APIPID = payment;
+          APDPB.DetailID = line;
+          APDPB.CheckNo = APIPB.CheckNo;
+          APDPB.AmountPaid.set_units(amount);
+          ASSERT_EQ(APDETPMB.add(), 0);
+        }
+      }
+      const klv::rt::ULong of = held[static_cast<std::size_t>(i) % held.size()];
+      std::vector<Line> lines = {{.account = "2010", .amount = 100 + i, .rec_inv = of, .amt_rec = 100 + i}};
+      if (i == 0) lines.push_back({.account = "2010", .amount = 50, .rec_inv = of, .amt_rec = 50});
+      for (const Line& l : lines) releasing[of] += l.amt_rec;
+      AddInvoice(batch, {.id = id++, .vendor = 200, .type = 'R', .lines = lines});
+    }
+    // The releases entered: the retention they release waits on the invoices.
+    for (const auto& [of, amount] : releasing) {
+      APINV.clear();
+      API.InvoiceID = static_cast<klv::rt::Long>(of);
+      ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+      API.RetentionToBePosted.set_units(amount);
+      ASSERT_EQ(APINV.put(), 0);
+      released[of] += amount;
+    }
+    invoices += 3 * each;
+    payments += each;
+    shares += 2 * each;
+    const std::uint64_t before = klv::db::server_round_trips();
+    EXPECT_EQ(Post({batch}), 99);
+    trips = klv::db::server_round_trips() - before;
+
+    EXPECT_EQ(APINV.records(), invoices);
+    EXPECT_EQ(APINVPMT.records(), payments);
+    EXPECT_EQ(APDETPMT.records(), shares);
+    for (klv::db::File* left : std::vector<klv::db::File*>{&APINVB, &APDETB, &APINVPMB, &APDETPMB})
+      EXPECT_EQ(left->records(), 0) << left->label();
+    for (const auto& [of, amount] : released) {
+      const APINV_Record inv = Posted(static_cast<klv::rt::Long>(of));
+      EXPECT_EQ(inv.RetentionBillingsApplied.units(), amount) << "invoice " << of;
+      EXPECT_EQ(inv.RetentionToBePosted.units(), 0) << "invoice " << of;
+    }
+    for (const klv::rt::ULong v : {100u, 300u}) {
+      EXPECT_EQ(Vendor(v).CurrentBalance.units(), owed[v]) << "vendor " << v;
+      EXPECT_EQ(Vendor(v).PaidThisYear.units(), paid[v]) << "vendor " << v;
+      int rows = 0;
+      Cents history = 0;
+      APHIST.clear();
+      APH.VendorID = v;
+      if (APHIST.set(APHIST.KeyVendorID, APHIST.KeyVendorID) == 0)
+        while (APHIST.next() == 0 && APH.VendorID == v) {
+          ++rows;
+          history += APH.Amount.units();
+        }
+      EXPECT_EQ(rows, 1) << "vendor " << v;
+      EXPECT_EQ(history, paid[v]) << "vendor " << v;
+    }
+    EXPECT_EQ(Vendor(200).CurrentBalance.units(), 300000);
+    ExpectBooksAgree();
+  };
+  std::uint64_t few = 0, many = 0;
+  post_mixed(2, 100, 2, few);
+  post_mixed(3, 200, 14, many);
+  if (server) {
+    // Twelve more invoices of each kind take no more round trips: 140 and 126 (162 and 275
+    // when each paid invoice moved its vendor and its history, each payment entered with
+    // an invoice was read and removed with its shares, and each release read and wrote its
+    // invoice and its vendor, on its own).
+    EXPECT_LE(many, few + 20) << few << " " << many;
+  }
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

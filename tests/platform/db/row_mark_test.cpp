@@ -1,5 +1,6 @@
-// Records removed by the marks taken when they were read: without reading them again,
-// only while they are as read, and with the thread's buffer and current record kept.
+// Records removed by the marks taken when they were read, or some of their fields written
+// by them: without reading them again, only while they are as read, and with the thread's
+// buffer and current record kept.
 #include "platform/db/errors.hpp"
 #include "platform/db/row_mark.hpp"
 #include "platform/db/transaction.hpp"
@@ -108,7 +109,79 @@ TEST_F(DbTest, ManyMarkedRecordsAreRemovedAtOnceAndThoseChangedOrGoneAreLeft) {
   EXPECT_EQ(left.size(), 300u);
 }
 
-TEST_F(DbTest, MarkedRecordsRemovedInATransactionComeBackWithItsRollback) {
+// Items and amounts of marked lines written from copies of them; the copies' line numbers,
+// changed too, are not among the fields named and stay as stored.
+TEST_F(DbTest, ManyMarkedRecordsTakeTheirFieldsAtOnceAndThoseChangedOrGoneAreLeft) {
+  // More than one statement's part on the server, with rows of another invoice between them.
+  std::vector<db::RowMark> marks;
+  std::vector<TLINE_Record> rows;
+  for (long line = 1; line <= 600; ++line) {
+    add_line(1, line, "line " + std::to_string(line));
+    marks.push_back(db::row_mark(TLINE));
+    rows.push_back(TL);
+    if (line % 200 == 0) add_line(2, line, "kept");
+  }
+  std::vector<const void*> records;
+  for (TLINE_Record& r : rows) {
+    r.Item = "caf\xe9 " + std::to_string(r.LineNo);  // a letter beyond ASCII in the stored text
+    r.Amount.set_units(r.LineNo * 100 + 1);
+    r.LineNo += 1000;
+    records.push_back(&r);
+  }
+  // Line 7 changed since it was marked, line 8 gone; an empty mark is passed over.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 7;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  TL.Item = "changed";
+  ASSERT_EQ(TLINE.put(), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, marks[7]), 0);
+  marks.push_back(db::RowMark{});
+  records.push_back(&rows.front());
+  // Line 9 is the current record, its buffer read before the write.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 9;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  TL.Item = "in the buffer";
+
+  std::vector<db::RowMark> left;
+  ASSERT_EQ(db::put_marked(TLINE, marks, records, {"Item", "Amount"}, &left), 0);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].pos, marks[6].pos);
+  EXPECT_EQ(left[1].pos, marks[7].pos);
+  EXPECT_EQ(TL.Item.clipped(), "in the buffer");
+  EXPECT_EQ(TLINE.put(), db::RecordChanged);  // written since it was read
+
+  std::size_t written = 0;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) {
+    SCOPED_TRACE(std::to_string(TL.InvoiceID) + "/" + std::to_string(TL.LineNo));
+    if (TL.InvoiceID == 2) {
+      EXPECT_EQ(TL.Item.clipped(), "kept");
+      continue;
+    }
+    ASSERT_LT(TL.LineNo, 1000);
+    if (TL.LineNo == 7) {
+      EXPECT_EQ(TL.Item.clipped(), "changed");
+      EXPECT_EQ(TL.Amount.units(), 0);
+      continue;
+    }
+    EXPECT_EQ(TL.Item.clipped(), "caf\xe9 " + std::to_string(TL.LineNo));
+    EXPECT_EQ(TL.Amount.units(), TL.LineNo * 100 + 1);
+    ++written;
+  }
+  EXPECT_EQ(written, 598u);
+  // Their marks are spent: nothing is written a second time.
+  left.clear();
+  ASSERT_EQ(db::put_marked(TLINE, marks, records, {"Item"}, &left), 0);
+  EXPECT_EQ(left.size(), 600u);
+  // A name that is no plain field writes nothing.
+  EXPECT_NE(db::put_marked(TLINE, marks, records, {"Colour"}), 0);
+}
+
+TEST_F(DbTest, MarkedRecordsRemovedOrWrittenInATransactionComeBackWithItsRollback) {
   std::vector<db::RowMark> marks;
   for (long line = 1; line <= 3; ++line) {
     add_line(1, line, "line " + std::to_string(line));
@@ -122,6 +195,11 @@ TEST_F(DbTest, MarkedRecordsRemovedInATransactionComeBackWithItsRollback) {
   ASSERT_EQ(db::remove_marked(TLINE, std::vector<db::RowMark>{marks[1], marks[2]}), 0);
   EXPECT_EQ(TLINE.next(), db::RecordNotAvailable);
   EXPECT_EQ(TLINE.records(), 1);
+  // So does a field written by its mark.
+  TLINE_Record first = TL;
+  first.Item = "written";
+  ASSERT_EQ(db::put_marked(TLINE, {marks[0]}, {&first}, {"Item"}), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"written"}));
   ASSERT_EQ(db::rollback(), 0);
   EXPECT_EQ(items(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
 }

@@ -501,14 +501,19 @@ TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
                                  in_database + "default_transaction_isolation = ''serializable''', current_database())",
                                  in_database + "extra_float_digits = -15', current_database())"})
     ASSERT_EQ(run_as(station, database, sql), "") << sql;
+  // Those that stop a session's work last, in one session (each counts from the next).
   ASSERT_EQ(errors_as(station, database,
                       {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
-                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"}),
-            (std::vector<std::string>{"", ""}));
+                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET statement_timeout = "
+                       "''1ms''', current_database()); END$$",
+                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET "
+                       "default_transaction_read_only = on', current_database()); END$$"}),
+            (std::vector<std::string>{"", "", "", ""}));
   const std::string settings_sql =
       "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
       "pg_roles WHERE rolname = $1)";
-  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "5");
+  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "7");
 
   open_company(folder);
   ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();

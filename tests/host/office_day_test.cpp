@@ -394,14 +394,16 @@ StationRun run_robot(const fs::path& folder, const fs::path& dir, const Job& job
 }
 
 // What a station must never show: the lock refusal of a company file ("File Is Locked (32)",
-// "(32) Saving APBatch"), an error without its code's words ("(0) Committing Files"), and
-// the server's own words (its messages go through the data layer's sentences). A batch
-// numbered 32 is no refusal ("Post 1 invoice batch (32)?").
+// "(32) Saving APBatch"), a record another station took away or changed told by its code
+// ("Record Not Available (33) Saving APBatch", "(89) Deleting APInvPmt Record"), an error
+// without its code's words ("(0) Committing Files"), and the server's own words (its
+// messages go through the data layer's sentences). A batch numbered 32 is no refusal
+// ("Post 1 invoice batch (32)?").
 std::string forbidden_in(const std::string& text) {
   for (const char* bad : {"Is Locked", "FATAL", "ERROR:", "server closed the connection", "terminating connection",
                           "the database system is", "could not connect to server", "no connection to the server"})
     if (text.find(bad) != std::string::npos) return bad;
-  static const std::regex coded(R"(\((0|32)\)( [A-Z][a-z]+ing\b|\||$))");
+  static const std::regex coded(R"(\((0|32|33|89)\)( [A-Z][a-z]+ing\b|\||$))");
   std::smatch found;
   if (std::regex_search(text, found, coded)) return found.str();
   return {};

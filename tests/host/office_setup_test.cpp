@@ -7,7 +7,9 @@
 // while the server refuses it any change of the users' rights and any change or drop of a
 // table. A company whose tables are older than the program is brought up to date by its
 // owner only: a station is told the command. A company moved to the server gets its
-// stations' role too. On a company file (host_tests) there is no server to set up: skipped.
+// stations' role too. The administrator's statement the README gives takes large objects
+// from the stations' role. On a company file (host_tests) there is no server to set up:
+// skipped.
 #include <libpq-fe.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -499,14 +501,19 @@ TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
                                  in_database + "default_transaction_isolation = ''serializable''', current_database())",
                                  in_database + "extra_float_digits = -15', current_database())"})
     ASSERT_EQ(run_as(station, database, sql), "") << sql;
+  // Those that stop a session's work last, in one session (each counts from the next).
   ASSERT_EQ(errors_as(station, database,
                       {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
-                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"}),
-            (std::vector<std::string>{"", ""}));
+                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET statement_timeout = "
+                       "''1ms''', current_database()); END$$",
+                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET "
+                       "default_transaction_read_only = on', current_database()); END$$"}),
+            (std::vector<std::string>{"", "", "", ""}));
   const std::string settings_sql =
       "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
       "pg_roles WHERE rolname = $1)";
-  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "5");
+  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "7");
 
   open_company(folder);
   ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
@@ -651,6 +658,32 @@ TEST_F(OfficeSetUp, ABurstOfTakesByTheStationsRoleKeepsADayOldBackupAndStopsAtIt
   EXPECT_NE(run_as(station, database, "SELECT \"_klv_backup_take\"('kind8', '{APVENDOR}', 0)").find("8 kinds already"),
             std::string::npos);
   EXPECT_EQ(generations("kind8"), "0");
+}
+
+// Large objects are the server's catalogue's, whose functions every role may run: the
+// stations' role, logged in as itself, makes them in the company's database until the
+// server's administrator runs the README's statement there; then each is refused.
+TEST_F(OfficeSetUp, TheAdministratorsRevokeInTheReadmeTakesLargeObjectsFromTheStationsRole) {
+  const fs::path folder = root / "objects";
+  const std::string database = OwnDatabase("objects");
+  const std::string station = database + "_station";
+  const klv_test::HostRun made = MakeSmallDemo(folder, database);
+  ASSERT_EQ(made.code, 0) << made.output;
+  const std::vector<std::string> makes = {"SELECT lo_creat(-1)", "SELECT lo_create(0)",
+                                          "SELECT lo_from_bytea(0, CAST('x' AS bytea))"};
+  ASSERT_EQ(errors_as(station, database, makes), (std::vector<std::string>{"", "", ""}));
+  const std::string objects = "SELECT count(*) FROM pg_largeobject_metadata";
+  ASSERT_EQ(value_as("postgres", database, objects, {}), "3");
+  // As the README gives it, run in the company's database as postgres.
+  ASSERT_EQ(run_as("postgres", database,
+                   "REVOKE EXECUTE ON FUNCTION lo_creat(integer), lo_create(oid), lo_from_bytea(oid, bytea)\n"
+                   "  FROM PUBLIC;"),
+            "");
+  const std::vector<std::string> refused = errors_as(station, database, makes);
+  ASSERT_EQ(refused.size(), makes.size());
+  for (std::size_t i = 0; i < makes.size(); ++i)
+    EXPECT_NE(refused[i].find("permission denied for function"), std::string::npos) << makes[i] << ": " << refused[i];
+  EXPECT_EQ(value_as("postgres", database, objects, {}), "3");
 }
 
 // A company made in a database the server's administrator made (and owns): the owner

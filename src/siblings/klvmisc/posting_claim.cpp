@@ -3,6 +3,7 @@
 // (on any station) cleared with a word to the clerk.
 #include "siblings/klvmisc/posting_claim.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -156,10 +157,22 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
   // whole, with what became of the posting, which never began.
   std::string sentence = klv::db::connection_lost();
   if (sentence.empty()) sentence = klv::db::error_sentence();
-  if (!sentence.empty())
+  if (!sentence.empty()) {
     klv::ui::message(sentence + " Nothing was posted.", "Posting", klv::ui::MessageIcon::Exclamation);
-  else
+    return false;
+  }
+  // Another station's write that kept the company's files past the claim's wait (or took
+  // away or changed this station's row meanwhile): what happened, that nothing was
+  // posted, then what to do, rather than a saved change that never was.
+  const klv::db::Failure failure = klv::db::last_failure();
+  if (failure.code == claim.code && !failure.sentence.empty() && !failure.connection_limit && !failure.damage) {
+    std::string told = failure.sentence;
+    told.insert(std::min(told.find('|'), told.size()), " Nothing was posted.");
+    if (!failure.advice.empty()) told += "|" + failure.advice;
+    klv::ui::message(told, "Posting", klv::ui::MessageIcon::Exclamation);
+  } else {
     klv::ui::message(klv::db::error() + " Saving NetUser");
+  }
   return false;
 }
 

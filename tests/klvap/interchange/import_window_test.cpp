@@ -356,6 +356,8 @@ TEST_F(ImportWindow, ABatchPostedAtAnotherStationWhileThePreviewIsReadIsNamed) {
   open_for_batch(7);
   s.verify_done();
   EXPECT_EQ(b.End(), 0);
+  ASSERT_EQ(s.messages().size(), 1u) << s.transcript_text();
+  EXPECT_EQ(s.messages()[0].title, "Unable to Import");
   EXPECT_EQ(invoices(), 0);
 }
 

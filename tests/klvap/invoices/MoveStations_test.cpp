@@ -2,14 +2,19 @@
 // their own) write the same invoices or batches: one invoice moved at two stations into two
 // batches; a move into a batch another station holds for its write; the posting of a batch
 // held at its question while an invoice is moved into the batch, or saved into it by the
-// invoice form; a batch renumbered at its form while an invoice is moved into it. Counted against the stored invoices, with the
-// ledger's invariants after each. On the database server too (klvap_invoices_processes).
+// invoice form; a batch renumbered at its form while an invoice is moved into it; a batch
+// tagged at the browse and deleted at another station as the browse gives its tag back.
+// Counted against the stored invoices, with the ledger's invariants after each. On the
+// database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
@@ -299,6 +304,57 @@ TEST_F(MoveStationsTest, ABatchRenumberedWhileAnInvoiceIsMovedIntoItKeepsItsNumb
   EXPECT_EQ(APB.Description.clipped(), "Renamed");
   APB.BatchID = 9;
   EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
+}
+
+// Batch 3 is tagged here (claimed by this clerk) when station B deletes it, as the
+// browse's delete does, and holds its transaction; the browse closes and gives its claim
+// back a second before B commits, so the claim's write waits for B's and then finds the
+// batch gone. The clerk reads one titled sentence of what happened, what became of the
+// write and what to do, never the data layer's code; the batch is gone and nothing else
+// changed.
+TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBackIsToldInASentence) {
+  klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
+    hold();  // until batch 3 is tagged at the other station
+    klv::db::Transaction tx;
+    if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(3) != 0) return std::string("not held");
+    APBATCH.clear();
+    APB.BatchID = 3;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0 || APBATCH.remove() != 0) return std::string("not deleted");
+    hold();  // deleted, not yet committed
+    return std::to_string(tx.commit());
+  });
+  b.WaitHeld();
+  Reopen();
+  std::jthread go;  // joined however the browse ends
+  ScriptDriver script;
+  script.click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 3, 1)
+      .then([&](Window&) {
+        ASSERT_EQ(TAGQUE.records(), 1);
+        b.Go();
+        b.WaitHeld();
+        go = std::jthread([&b] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          b.Go();
+        });
+      })
+      .press("?CLOSE")
+      .answer("&OK");
+  klvap::BrowseAPBatch();
+  if (go.joinable()) go.join();
+  script.verify_done();
+  EXPECT_EQ(b.End(), "0");
+  ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
+  const klv::ui::MessageBox& box = script.messages()[0];
+  EXPECT_EQ(box.title, "Record No Longer on File") << box.text;
+  EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.text;
+  EXPECT_EQ(box.text.rfind("Another station posted or deleted this record while it was open here.|", 0), 0u) << box.text;
+  EXPECT_EQ(box.text.back(), '.') << box.text;
+  EXPECT_EQ(box.text.find("APBatch"), std::string::npos) << box.text;
+  APBATCH.clear();
+  APB.BatchID = 3;
+  EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0) << "batch 3 stays deleted";
+  EXPECT_EQ(APBATCH.records(), 2);
+  EXPECT_EQ(Where(), "5:1 6:1 7:2");
 }
 
 }  // namespace

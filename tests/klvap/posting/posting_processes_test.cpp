@@ -1,7 +1,8 @@
 // Postings in other processes: a posting killed at any moment leaves all or nothing, two
 // processes running the guard at once never both post (also when one's claim is still
-// being written), a posting that waits for another station's write says so past 2 seconds,
-// and one user signed in on two stations has a claim on each.
+// being written), a posting that waits for another station's write says so past 2 seconds
+// and, kept out past its wait, says why nothing was posted, and one user signed in on two
+// stations has a claim on each.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -22,11 +23,13 @@
 #include "klvdata/company.hpp"
 #include "platform/db/backend.hpp"
 #include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_station.hpp"
+#include "support/server_cut.hpp"
 #include "posting_fixture.hpp"
 
 namespace {
@@ -419,6 +422,57 @@ TEST_F(PostingProcessesTest, APostingWaitingForAnotherStationsWriteSaysWhatItWai
   EXPECT_LT(closed, seen.find("Posted invoice batch 1:")) << seen;
   EXPECT_EQ(APINV.records(), 1);
   EXPECT_EQ(APINVB.records(), 0);
+  ExpectBooksAgree();
+}
+
+// The same station holds on past the posting's wait (the program's notice of who holds the
+// company's files installed, as at its start): after the window the clerk is told, in a
+// sentence under the posting's title and never by the data layer's code, what keeps the
+// posting out, that nothing was posted and what to do; the batch stays unposted.
+TEST_F(PostingProcessesTest, APostingBesideAnotherStationsWriteHeldPastItsWaitPostsNothingAndSaysWhy) {
+  MakeCompany(root);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  close_company();
+  klv_test::AnsweringStation other =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        OpenAs("BOB");
+        klv::db::Transaction tx;
+        if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
+        hold();  // as an import writing into batch 1, until the posting has given up
+        tx.rollback();
+        close_company();
+        return std::string("let go");
+      });
+  other.WaitHeld();
+  klvmisc::InstallLockNotice();
+  struct Uninstall {
+    ~Uninstall() { klv::db::set_lock_explainer({}); }
+  } uninstall;
+  OpenAs("ADM");
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  const bool server = klv::db::is_server_path(klv::db::Database::path());
+  klv::ui::ScriptDriver s;
+  // On a company file the claim gives up before the question; on the server the posting,
+  // once the clerk agreed, gives up waiting for the batch.
+  if (server) s.answer("&Post", "Post 1 invoice batch (1)?");
+  s.expect_window("Waiting for Another Station").answer("&OK");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  other.Go();
+  EXPECT_EQ(other.End(), "let go");
+  ASSERT_FALSE(s.messages().empty()) << s.transcript_text();
+  const klv::ui::MessageBox& box = s.messages().back();
+  EXPECT_EQ(box.title, "Posting") << box.text;
+  EXPECT_EQ(klv_test::BoxFault(box), "") << box.title << ": " << box.text;
+  EXPECT_EQ(box.text, server ? "Invoices are being imported into batch 1 at another station.  Nothing was posted.|Please "
+                               "try again when the import is finished."
+                             : "The company's files are in use: another station is writing to them and kept them "
+                               "longer than this station waits. Nothing was posted.|Please try again when it has "
+                               "finished.");
+  EXPECT_EQ(APINV.records(), 0);
+  EXPECT_EQ(APINVB.records(), 1);
   ExpectBooksAgree();
 }
 

@@ -3,7 +3,8 @@
 // same time; an invoice void posting held at its question while another station voids or
 // changes the invoice; a check void posting held at its question while another station
 // records a second check void; and a void posting whose copies wait for a batch another
-// station holds. Counted against the stored rows, with the ledger's invariants after each.
+// station holds; and a posting asked for while a void posting is held at its question.
+// Counted against the stored rows, with the ledger's invariants after each.
 // On the database server too (klvap_posting_processes).
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/transaction.hpp"
@@ -22,6 +26,7 @@
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
+#include "support/server_cut.hpp"
 
 namespace {
 
@@ -401,6 +406,74 @@ TEST_F(VoidStationsTest, ACheckVoidPostingHeldAtItsQuestionPostsOnlyWhatItShowed
     if (GLT.AccountNumber.clipped() == "1000" && GLT.DebitCredit == "C" && GLT.VoidReference != 0) ++voided_checks;
   EXPECT_EQ(posted, 2);
   EXPECT_EQ(voided_checks, 2);
+}
+
+// Station B's clerk (BOB) posts voids from their list and is held at the posting's
+// question while station A's clerk posts batch 5: A is told, in a titled sentence, which
+// voids B is posting (checks or invoices, whichever B's list is), and posts nothing; B's
+// posting then goes on. One case per list.
+TEST_F(VoidStationsTest, APostingBesideAVoidPostingHeldAtItsQuestionIsToldWhatIsBeingVoided) {
+  struct Case {
+    const char* list;
+    const char* question;
+    std::function<void(klv::ui::ScriptDriver&)> drive;  // from the list's opening to its posting's question
+    void (*browse)();
+    const char* told;
+  };
+  const Case cases[] = {
+      {"check voids", "Void 1 check (1001), total $1,180.00?",
+       [](klv::ui::ScriptDriver& s) { s.expect_window("Automatic Check Voiding").press("?PostVoids"); },
+       &klvap::BrowseAPVoid, "Right now Robert S. is voiding A/P Checks.|You may post when they are finished."},
+      {"invoice voids", "Void 1 invoice (INV-4), total $300.00?",
+       [](klv::ui::ScriptDriver& s) {
+         GLTRANSDESC = "Billed twice";
+         s.expect_window("Automatic A/P Invoice Voiding")
+             .select_row("?BROWSE:1", "INV-4")
+             .press("?POST")
+             .expect_window("Voiding Options")
+             .press("?PROCEED");
+       },
+       &klvap::BrowseAPInvoiceVoid, "Right now Robert S. is voiding A/P Invoices.|You may post when they are finished."},
+  };
+  Reopen();
+  RecordCheckVoid(2, "1001", 118000);
+  close_company();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+      USERID = "BOB";
+      klv_test::HeldAtBox script(c.question, hold);
+      c.drive(script);
+      script.answer("&Post", c.question).answer("&OK", "Voided 1 ");
+      script.close_window();
+      c.browse();
+      script.verify_done();
+      return std::string("done");
+    });
+    b.WaitHeld();
+    Reopen();
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 5);
+    klv_test::KeepBoxes s;
+    bool ran = false;
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false, [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(s.boxes.size(), 1u) << klv_test::Boxes(s.boxes);
+    EXPECT_EQ(s.boxes[0].text, c.told);
+    EXPECT_EQ(klv_test::BoxFault(s.boxes[0]), "") << klv_test::Boxes(s.boxes);
+    EXPECT_EQ(Unposted(), "50:5") << "batch 5 is not posted";
+    close_company();
+    b.Go();
+    EXPECT_EQ(b.End(), "done");
+  }
+  Reopen();
+  long posted = 0;
+  APVOID.clear();
+  ASSERT_EQ(APVOID.set(), 0);
+  while (APVOID.next() == 0) posted += APVD.Posted != 0;
+  EXPECT_EQ(posted, 1) << "the check's void";
+  EXPECT_EQ(VoidedInvoices(), 3) << "invoices 1 and 2 with check 1001, and INV-4";
+  EXPECT_EQ(Unposted(), "50:5");
 }
 
 }  // namespace

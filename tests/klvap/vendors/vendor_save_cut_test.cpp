@@ -5,7 +5,7 @@
 // pressed again, saves it whole. Also a change with its change note saved while every
 // connection of the server is taken: one box titled "Database Server Full", neither the
 // vendor's change nor its note written; once connections are free, the same save writes
-// both (and a delete at another station meanwhile is told).
+// both (and a delete at another station meanwhile is told); a new vendor likewise.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -246,6 +246,43 @@ TEST_F(VendorSaveFull, AVendorDeletedAtAnotherStationMeanwhileIsToldAtTheSecondO
   klv_test::OtherClients counts(database());
   EXPECT_EQ(counts.value(name), "none");
   EXPECT_EQ(counts.value(notes), "0");
+}
+
+// A new vendor saved while every connection is taken: one box titled "Database Server Full"
+// (not the insert's own title) saying nothing was written, no vendor on file (counted on
+// the raw rows); once connections are free, the same OK adds it once.
+TEST_F(VendorSaveFull, ANewVendorOnAFullServerIsOneBoxNothingWrittenAndTheSameSaveThenAddsIt) {
+  const std::string added = "SELECT count(*) FROM \"APVENDOR\" WHERE rtrim(\"VendorName\") = 'Full Supply'";
+  klv_test::KeepBoxes script;
+  std::unique_ptr<klv_test::OtherClients> others;
+  script.type("?APV:VENDORNAME", "Full Supply")
+      .then([&](Window&) {
+        klv_test::EndStationSessions(database());
+        EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
+        others = std::make_unique<klv_test::OtherClients>(database());
+        EXPECT_NE(others->refusal().find("too many clients"), std::string::npos) << others->refusal();
+      })
+      .press("?OK")
+      .then([&](Window& w) {
+        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+        const auto& box = script.boxes.front();
+        EXPECT_EQ(box.title, "Database Server Full") << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+        EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
+        EXPECT_NE(box.text.find("|The change was not saved; nothing of it was written."), std::string::npos)
+            << klv_test::Boxes(script.boxes);
+        script.boxes.clear();
+        EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), "Full Supply");
+        EXPECT_EQ(others->value(added), "0");
+        others.reset();  // the connections free again
+      })
+      .press("?OK")
+      .press("?Cancel");  // the next vendor not wanted
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+  klv_test::OtherClients counts(database());
+  EXPECT_EQ(counts.value(added), "1");
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 //   raw reads of the first page of each list: the invoice list's first window (40 rows of
 //   the vendor in the list's order) and the payment list's first page (the vendor's
 //   payments summed per payment transaction, newest first, 40 rows).
-//   The baseline does less than the form must: the payment list is not paged (the form
-//   shows its count and sorts it by any column without reading again), so the form reads
-//   and groups every payment of the vendor, 20,000 transactions here, where the baseline
-//   reads the first 40. That grouped read is about two thirds of the form's time, a third
-//   of it the engine's grouping. The goal stays 0.3 (met at 0.31-0.33 on a quieter machine):
-//   at a load of 9 to 13 the form took 52-70 ms against 11-20 ms by hand.
+//   The payment list sits on the Payments sub-tab, which the form does not open on: the
+//   form reads the payments when the clerk first turns to that sub-tab, and at opening
+//   only whether there are any (the sub-tab's title is bold when there are). The baseline
+//   still reads the payment list's first page, as a form showing it at opening would. On
+//   turning to the sub-tab the form reads and groups every payment of the vendor, 20,000
+//   transactions here (the list shows its count and sorts by any column without reading
+//   again): about 70 ms, the difference between the opening before and after. The goal
+//   stays 0.3: at a load of 10 to 13 the opening took 4.8-5.6 ms (was 76-82 ms) against
+//   12-17 ms by hand.
 #include <sqlite3.h>
 #include <unistd.h>
 

@@ -399,7 +399,8 @@ Level Form::Init() {
   }
   ShowCodesAsText();
   ShowDueOptions();
-  LoadPayments();
+  Payments.free();
+  PaymentsLoaded = false;
   ChooseInvoiceOrder();
   if (Request == ChangeRecord) LoadedCopy = APV;
 
@@ -660,7 +661,7 @@ void Form::ShowInvoiceTabWeights() {
   weight("?INVTAB:1", any);
   weight("?INVTAB:2", open);
   weight("?INVTAB:3", paid);
-  weight("?INVTAB:4", Payments.records() > 0);
+  weight("?INVTAB:4", PaymentsLoaded ? Payments.records() > 0 : AnyPayments);
 }
 
 void Form::ShowListTabWeights() {

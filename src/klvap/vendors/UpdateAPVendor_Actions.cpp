@@ -37,7 +37,7 @@ namespace {
 std::string id_digits(unsigned long id) { return std::to_string(id); }
 
 // Whether the vendor has payments on file (the payment list is loaded from them when the
-// form opens).
+// clerk turns to it).
 bool has_payments(unsigned long vendor) {
   if (vendor == 0) return false;
   const klv::abc::BufferGuard keep(APIP);
@@ -90,10 +90,11 @@ void Form::SetupActions() {
     SendListContents(&Notes, "?LIST:4", "Notes for Vendor (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
                      "\\Brintacor\\AP Vendor Notes", false);
   });
-  // The payments are loaded once when the form opens.
-  w.control("?SENDTO:PAYMENTLIST").disabled = Request == InsertRecord || !has_payments(APV.VendorID);
+  // The payments are loaded when the clerk first turns to them.
+  AnyPayments = Request != InsertRecord && has_payments(APV.VendorID);
+  w.control("?SENDTO:PAYMENTLIST").disabled = !AnyPayments;
   AddResetHook([this](bool) {
-    if (window) window->control("?SENDTO:PAYMENTLIST").disabled = Payments.records() == 0;
+    if (window) window->control("?SENDTO:PAYMENTLIST").disabled = PaymentsLoaded ? Payments.records() == 0 : !AnyPayments;
   });
 
   // A new note is not tied to a job.

@@ -276,7 +276,11 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<20> LOC_RecordCountDisplayPO;
   klv::rt::Text<20> LOC_RecordCountDisplayDistribution;
   // The payments, one row per payment transaction, and the invoices the highlighted one paid.
+  // They are read when the clerk first turns to the Payments sub-tab; until then the form
+  // knows only whether the vendor has any.
   void LoadPayments();
+  bool PaymentsLoaded = false;
+  bool AnyPayments = false;
   void ShowPaymentCount();
   void TakePayment();
   // The payment list sorts by its headers (a second click reverses, Shift+click puts the

@@ -343,6 +343,7 @@ void Form::LoadPayments() {
     }
   }
   Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate));
+  PaymentsLoaded = true;
   ShowPaymentCount();
 }
 
@@ -410,6 +411,11 @@ void Form::ChooseInvoiceOrder() {
   for (const char* c : {"?PAYMENTLIST", "?PAYMENTDISTRIBUTIONLIST"}) w.control(c).hidden = !payments;
   // The counts under the lists show while the company keeps record counts.
   for (const char* c : {"?PAYMENTCOUNT", "?DISTRIBUTIONCOUNT"}) w.control(c).hidden = !payments || GLO::RecordCounts == 0;
+  if (payments && !PaymentsLoaded) {
+    // Read when the clerk first turns to them, not with every opening of the form.
+    LoadPayments();
+    w.control("?SENDTO:PAYMENTLIST").disabled = Payments.records() == 0;
+  }
   ShowHistoryButtons(payments);
   if (payments && Payments.records() > 0) {
     w.control("?PAYMENTLIST").selected = 1;

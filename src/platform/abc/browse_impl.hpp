@@ -138,6 +138,7 @@ struct BrowseClass::Impl {
   // Highlights the first row at or after the values of `target` in the list's order.
   void select_at_or_after(const Buffers& target);
   Entry entry_of_buffer() const;
+  void take_entry(Entry& e) const;                 // the buffer's entry into e (its storage reused)
   long records() const { return paged_ ? static_cast<long>(count_) : static_cast<long>(index_.size()); }
 
   struct Join {
@@ -172,10 +173,18 @@ struct BrowseClass::Impl {
   mutable std::vector<Entry> window_;              // paged: rows window_first_.. known
   mutable std::vector<db::View::Mark> marks_;
   mutable long window_first_ = 0;
+  // The windows loaded so far, and the rows the last one read through the view (on its
+  // page still, unless the view has read since).
+  std::uint64_t window_loads_ = 0;
+  long viewed_first_ = 0, viewed_last_ = -1;
   db::Key* unique_key_ = nullptr;
   std::int64_t count_ = 0;
   int last_error_ = 0;
   mutable std::vector<BrowseRow> loaded_;
+  // Rows and entries let go of, kept for their storage: a window loaded again refills
+  // them rather than allocating each row's cells anew.
+  std::vector<BrowseRow> spare_rows_;
+  std::vector<Entry> spare_entries_;
   mutable long loaded_first_ = 0;
   std::vector<rt::Value> reset_values_;
   std::string locator_text_;

@@ -68,14 +68,20 @@ void BrowseClass::Impl::read_joins(bool after_view) const {
 
 BrowseClass::Impl::Entry BrowseClass::Impl::entry_of_buffer() const {
   Entry e;
+  take_entry(e);
+  return e;
+}
+
+void BrowseClass::Impl::take_entry(Entry& e) const {
   db::Position p = file_.position();
   e.pos = p.record();
+  e.key.clear();
+  e.position.reset();
   if (unique_key_) {
     for (const auto& c : unique_key_->components()) e.key.push_back(c.field->ref(file_.buffer(), c.element).get());
   } else {
     e.position = std::make_shared<db::Position>(std::move(p));
   }
-  return e;
 }
 
 const BrowseClass::Impl::Entry* BrowseClass::Impl::entry_at(long row) const {
@@ -92,8 +98,17 @@ const BrowseClass::Impl::Entry* BrowseClass::Impl::entry_at(long row) const {
 }
 
 bool BrowseClass::Impl::read_row(long row) const {
+  const std::uint64_t loads = window_loads_;
   const Entry* e = entry_at(row);
-  return e && get_entry(*e);
+  if (!e) return false;
+  // A row the window has just read through the view is taken again from the view's page
+  // rather than read once more by its key.
+  if (window_loads_ != loads && row >= viewed_first_ && row <= viewed_last_ && view_ &&
+      view_->recall(marks_[static_cast<std::size_t>(row - window_first_)])) {
+    if (!joins_.empty()) read_joins(true);
+    return true;
+  }
+  return get_entry(*e);
 }
 
 bool BrowseClass::Impl::get_entry(const Entry& e) const {
@@ -244,8 +259,10 @@ void BrowseClass::Impl::rebuild() {
     window_first_ = shown.window_first;
     paged_ = shown.paged;
     count_ = shown.count;
-  } else if (shown.view) {
-    rows_read_before_ += shown.view->rows_read();
+  } else {
+    if (shown.view) rows_read_before_ += shown.view->rows_read();
+    if (spare_rows_.empty()) spare_rows_ = std::move(shown.loaded);
+    if (spare_entries_.empty()) spare_entries_ = std::move(shown.window);
   }
   if (ok) {
     if (!paged_) count_ = static_cast<std::int64_t>(index_.size());
@@ -270,13 +287,15 @@ void BrowseClass::Impl::load_window(long first, long last) {
   const auto saved = save_buffer();
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   const std::size_t ncols = self.ListControl().format.columns.size();
-  std::vector<Entry> entries(n);
+  std::vector<Entry> entries = std::move(spare_entries_);
+  std::vector<BrowseRow> rows = std::move(spare_rows_);
+  entries.resize(n);
+  rows.resize(n);
   std::vector<db::View::Mark> marks(n);
-  std::vector<BrowseRow> rows(n);
   std::vector<char> have(n, 0);
   auto fill = [&](long r, db::View::Mark m) {  // the row's record is in the buffer
     const auto i = static_cast<std::size_t>(r - first);
-    entries[i] = entry_of_buffer();
+    take_entry(entries[i]);
     marks[i] = std::move(m);
     BrowseRow& br = rows[i];
     br.values.assign(ncols, rt::Value());
@@ -286,9 +305,15 @@ void BrowseClass::Impl::load_window(long first, long last) {
     self.SetQueueRecord(br);
     have[i] = 1;
   };
+  ++window_loads_;
+  viewed_first_ = 0;
+  viewed_last_ = -1;
   auto through_view = [&](long r) {  // the row the view just read
     if (!joins_.empty()) read_joins(true);
     fill(r, view_->mark());
+    if (viewed_first_ > viewed_last_) viewed_first_ = viewed_last_ = r;
+    viewed_first_ = std::min(viewed_first_, r);
+    viewed_last_ = std::max(viewed_last_, r);
   };
   // Reads forward from the row after `a` (0: from the first row) up to `last`.
   auto forward = [&](long a, long from) {
@@ -344,12 +369,20 @@ void BrowseClass::Impl::load_window(long first, long last) {
   while (a < n && !have[a]) ++a;
   std::size_t b = a;
   while (b < n && have[b]) ++b;
-  window_.assign(std::make_move_iterator(entries.begin() + static_cast<long>(a)), std::make_move_iterator(entries.begin() + static_cast<long>(b)));
-  marks_.assign(marks.begin() + static_cast<long>(a), marks.begin() + static_cast<long>(b));
-  std::vector<BrowseRow> kept(std::make_move_iterator(rows.begin() + static_cast<long>(a)), std::make_move_iterator(rows.begin() + static_cast<long>(b)));
+  const auto keep = [&](auto& v) {
+    v.erase(v.begin() + static_cast<long>(b), v.end());
+    v.erase(v.begin(), v.begin() + static_cast<long>(a));
+  };
+  keep(entries);
+  keep(marks);
+  keep(rows);
+  spare_entries_ = std::move(window_);
+  window_ = std::move(entries);
+  marks_ = std::move(marks);
   window_first_ = first + static_cast<long>(a);
-  self.Fetch(window_first_, kept);
-  loaded_ = std::move(kept);
+  self.Fetch(window_first_, rows);
+  spare_rows_ = std::move(loaded_);
+  loaded_ = std::move(rows);
   loaded_first_ = window_first_;
 }
 

@@ -157,7 +157,7 @@ struct View::Impl {
   bool from_current = false;     // the next page starts at the values in start_keys
   std::vector<Param> start_keys;
   std::vector<Param> last_keys;
-  std::vector<std::vector<Param>> page_keys;
+  std::vector<Param> page_keys;  // the page's rows' order values, order.size() a row
   std::size_t page_n = 0, page_i = 0;
   std::uint64_t conn_gen = 0;
   std::int64_t rows_read = 0;
@@ -168,6 +168,20 @@ struct View::Impl {
   std::string stream_sql;
   Statement* stream_st = nullptr;  // the read under way
   bool streaming = false;          // the next page comes from the read under way
+
+  // Row i of the page into the files' buffers, each file's current record.
+  void take(ThreadContext& c, std::size_t i) {
+    for (auto& s : srcs) {
+      s.file->record_ops().copy(s.file->buffer(), s.page.at(i));
+      FileState& fs = file_state(c, *s.file);
+      fs.cur_pos = s.pos[i];
+      fs.cur_ver = s.ver[i];
+      // The row as read, so that a put writes only what the caller changes.
+      fs.loaded.reserve(1, s.file->record_ops().size);
+      s.file->record_ops().copy(fs.loaded.at(0), s.page.at(i));
+      fs.have_loaded = fs.cur_pos != 0;
+    }
+  }
 
   // Ends the read under way (its statement reset: the engine lets go of what it held).
   void end_stream() {
@@ -884,7 +898,8 @@ int View::step(bool forward) {
           s.pos.assign(m.page_rows, 0);
           s.ver.assign(m.page_rows, 0);
         }
-        m.page_keys.resize(m.page_rows);
+        const std::size_t nkeys = m.order.size();
+        m.page_keys.resize(m.page_rows * nkeys);
         std::size_t row = 0;
         bool more = true;
         while (row < m.page_rows && (more = st.step())) {
@@ -902,9 +917,7 @@ int View::step(bool forward) {
             }
           }
           ++m.rows_read;
-          auto& keys = m.page_keys[row];
-          keys.clear();
-          for (std::size_t k = 0; k < m.order.size(); ++k) keys.push_back(Param::column(st, col++));
+          for (std::size_t k = 0; k < nkeys; ++k) m.page_keys[row * nkeys + k] = Param::column(st, col++);
           ++row;
         }
         if (streamed) {
@@ -923,18 +936,10 @@ int View::step(bool forward) {
         if (row == 0) return report(RecordNotAvailable, primary);
       }
       std::size_t i = m.page_i++;
-      m.last_keys = m.page_keys[i];
+      const auto keys = m.page_keys.begin() + static_cast<std::ptrdiff_t>(i * m.order.size());
+      m.last_keys.assign(keys, keys + static_cast<std::ptrdiff_t>(m.order.size()));
       m.have_last = true;
-      for (auto& s : m.srcs) {
-        s.file->record_ops().copy(s.file->buffer(), s.page.at(i));
-        FileState& fs = file_state(c, *s.file);
-        fs.cur_pos = s.pos[i];
-        fs.cur_ver = s.ver[i];
-        // The row as read, so that a put writes only what the caller changes.
-        fs.loaded.reserve(1, s.file->record_ops().size);
-        s.file->record_ops().copy(fs.loaded.at(0), s.page.at(i));
-        fs.have_loaded = fs.cur_pos != 0;
-      }
+      m.take(c, i);
       if (!m.test_rows || m.filter_expr->test()) return report(0, primary);
     }
   } catch (const DbError& e) {
@@ -976,6 +981,32 @@ int View::resume(const Mark& mark) {
   m.exhausted = false;
   m.page_n = m.page_i = 0;
   return report(0, m.srcs[0].file);
+}
+
+bool View::recall(const Mark& mark) {
+  Impl& m = *impl_;
+  if (!m.opened || !mark || m.test_rows || m.stream_conn) return false;
+  const auto& keys = *static_cast<const std::vector<Param>*>(mark.keys.get());
+  try {
+    ThreadContext& c = thread_context();
+    if (c.conn_gen != m.conn_gen) return false;
+    for (auto& s : m.srcs)
+      if (s.gen != table_generation(c, s.file->table_id())) return false;
+    const auto same = [](const Param& a, const Param& b) {
+      return a.type == b.type && a.i == b.i && a.r == b.r && a.s == b.s;
+    };
+    const std::size_t nkeys = m.order.size();
+    if (keys.size() != nkeys) return false;
+    for (std::size_t i = 0; i < m.page_n; ++i) {
+      const auto row = m.page_keys.begin() + static_cast<std::ptrdiff_t>(i * nkeys);
+      if (!std::equal(keys.begin(), keys.end(), row, same)) continue;
+      m.take(c, i);
+      report(0, m.srcs[0].file);
+      return true;
+    }
+  } catch (const DbError&) {
+  }
+  return false;
 }
 
 std::int64_t View::count_before() {

@@ -90,6 +90,13 @@ public:
   };
   Mark mark() const;
   int resume(const Mark& mark);
+  // The row at `mark` put back in the buffers, and made each file's current record, as
+  // next() left it, from the page last read and without reading again: for a caller that
+  // wants once more a row it has just read. False, and nothing changed, when that row is
+  // not among the page's rows or the page may be out of date (a write on this thread
+  // since, another connection, a filter tested on each row); the caller then reads the
+  // record itself. The view's place is not moved.
+  bool recall(const Mark& mark);
   // Rows before the row last returned, in the view's order, counted by the engine; -1
   // when the filter is not run by the engine wholly or no row was read.
   std::int64_t count_before();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "platform/rt/picture.hpp"
 #include "vendors_fixture.hpp"
@@ -165,6 +166,58 @@ TEST_F(HistoryPagingTest, PaymentsGroupByTransactionWithTheFirstPaymentsCheckAnd
       .press("?Cancel");
   run(ChangeRecord);
   script.verify_done();
+}
+
+// The payments are read when the clerk turns to them: a payment recorded while the form
+// was open on another tab is listed and counted, and its transaction's sums include it.
+// Before that the sub-tab's title and the list's export show whether there are any.
+TEST_F(HistoryPagingTest, PaymentsAreReadWhenTheClerkTurnsToThem) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Bolt");
+  auto pay = [](klv::rt::Long vendor, klv::rt::ULong transaction, const char* check, klv::rt::Long date, const char* amount) {
+    APINVPMT.clear();
+    APIP.VendorID = vendor;
+    APIP.GLTID = transaction;
+    APIP.CheckNo = check;
+    APIP.PaidDate = date;
+    APIP.AmountPaid = std::string_view(amount);
+    return APINVPMT.add();
+  };
+  ASSERT_EQ(pay(7, 500, "3001", 80100, "10.00"), 0);
+  struct Case {
+    klv::rt::Long vendor;
+    int weight;  // of the Payments sub-tab's title at opening
+    bool export_off;
+    long rows;
+    const char* count;
+  } cases[] = {
+      {7, 700, false, 2, "2 Records"},  // 3001, and 3002 recorded while the form is open
+      {8, 400, true, 1, "1 Record"},    // none at opening
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vendor);
+    ASSERT_TRUE(read_vendor(static_cast<unsigned long>(c.vendor)));
+    ScriptDriver script;
+    script.then([&](Window& w) {
+            EXPECT_EQ(w.control("?INVTAB:4").font_weight, c.weight);
+            EXPECT_EQ(w.control("?SENDTO:PAYMENTLIST").disabled, c.export_off);
+            const klv::abc::BufferGuard keep(APIP);
+            ASSERT_EQ(pay(c.vendor, 600, "3002", 80200, "7.00"), 0);
+            ASSERT_EQ(pay(c.vendor, 600, "3002", 80200, "5.00"), 0);
+          })
+        .choose("?CURRENTTAB", 6)
+        .choose("?INVOICESHEET", 4)
+        .then([&](Window& w) {
+          ASSERT_EQ(w.control("?PAYMENTLIST").row_count(), c.rows);
+          EXPECT_EQ(cell(w, "?PAYMENTLIST", 1, 1), "3002");  // newest first
+          EXPECT_EQ(cell(w, "?PAYMENTLIST", 1, 3), "12.00");
+          EXPECT_EQ(shown(w, "?PAYMENTCOUNT"), c.count);
+          EXPECT_FALSE(w.control("?SENDTO:PAYMENTLIST").disabled);
+        })
+        .press("?Cancel");
+    run(ChangeRecord);
+    script.verify_done();
+  }
 }
 
 }  // namespace

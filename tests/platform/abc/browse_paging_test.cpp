@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "browse_fixture.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/transaction.hpp"
 
 namespace brwtest {
@@ -152,6 +153,32 @@ TEST_F(BrowseTest, APagedBrowseRepositionsAfterChangeAndDeleteWithoutReadingEver
         EXPECT_EQ(sel_name(w), "Item 070000a");  // the row that took the deleted row's place
         EXPECT_EQ(w.control("?List").selected, 69999);
         reads_at_most(2 * span + 2);
+      })
+      .press("?Close");
+  EXPECT_EQ(p.Run(), klv::ui::RequestCompleted);
+  s.verify_done();
+}
+
+// The highlighted row is the record as it stands: right after its window was read it is
+// taken from that read; a row highlighted later within the window (no rows read) is read
+// again, so a change written meanwhile behind the list (as by another station) is in the
+// record, though the row's cells still show it as read.
+TEST_F(BrowseTest, APagedBrowseHighlightsTheRecordAsItStands) {
+  add_items(30);
+  ItemBrowse p;
+  p.setup = [](ItemBrowse& b) { b.brw.PageThroughView = true; };
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     EXPECT_EQ(sel_name(w), "Item 000001");
+     EXPECT_EQ(TB.Name, "Item 000001");
+     EXPECT_EQ(TB.GroupNo, 1);
+     klv::db::connection().exec("UPDATE TBITEM SET GroupNo = 99 WHERE ItemID = 2");
+   })
+      .key("?List", Key::Down)
+      .then([&](Window& w) {
+        EXPECT_EQ(w.control("?List").selected, 2);
+        EXPECT_EQ(TB.Name, "Item 000002");
+        EXPECT_EQ(TB.GroupNo, 99);
       })
       .press("?Close");
   EXPECT_EQ(p.Run(), klv::ui::RequestCompleted);

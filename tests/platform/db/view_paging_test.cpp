@@ -1,5 +1,6 @@
 // Views positioned at key values and read forward or backward in pages; counts.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,63 @@ TEST_F(ViewPagingTest, AMarkResumesAtItsRowAndCountsTheRowsBefore) {
   ASSERT_EQ(f.open(), 0);
   ASSERT_EQ(f.next(), 0);
   EXPECT_EQ(f.count_before(), -1);
+}
+
+// A row marked on the page just read is put back without reading: its values in the
+// buffer and it the file's current record (a put changes that row). Not when the page has
+// moved on, a write on this thread may have changed the rows, or a filter is run per row.
+TEST_F(ViewPagingTest, ARowOfThePageJustReadIsRecalledAsItsCurrentRecord) {
+  db::View v(TVENDOR);
+  v.order(TVENDOR.KeyVendorID).page_size(5);
+  ASSERT_EQ(v.open(), 0);
+  std::vector<db::View::Mark> marks;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(v.next(), 0);
+    marks.push_back(v.mark());
+  }
+  ASSERT_TRUE(v.recall(marks[1]));
+  EXPECT_EQ(TV.VendorID, 2u);
+  EXPECT_EQ(TV.VendorName.clipped(), data[1].name);
+  TV.Balance.set_units(4242);
+  ASSERT_EQ(TVENDOR.put(), 0);  // row 2, the recalled one
+  TV.VendorID = 2;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(TV.Balance.units(), 4242);
+  TV.VendorID = 4;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(TV.Balance.units(), data[3].cents);
+  // The view's place did not move: the next row is 5.
+  ASSERT_EQ(v.next(), 0);
+  EXPECT_EQ(TV.VendorID, 5u);
+
+  struct Case {
+    const char* what;
+    std::function<void(db::View&)> between;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"a write since the page", [](db::View&) {
+         TV.VendorID = 3;
+         ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+         TV.Balance.set_units(TV.Balance.units() + 1);
+         ASSERT_EQ(TVENDOR.put(), 0);
+       }, ""},
+      {"the next page read", [](db::View& w) { for (int i = 0; i < 5; ++i) w.next(); }, ""},
+      {"a filter run per row", [](db::View&) {}, "TV:Balance + 1 > 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::View w(TVENDOR);
+    w.order(TVENDOR.KeyVendorID).page_size(5).filter(c.filter);
+    ASSERT_EQ(w.open(), 0);
+    ASSERT_EQ(w.next(), 0);
+    const db::View::Mark first = w.mark();
+    ASSERT_EQ(w.next(), 0);
+    c.between(w);
+    TV.VendorID = 40;
+    EXPECT_FALSE(w.recall(first));
+    EXPECT_EQ(TV.VendorID, 40u);
+  }
 }
 
 TEST_F(ViewPagingTest, RowsAddedOrDeletedBetweenPages) {

@@ -5,6 +5,7 @@
 // This file runs the history's parts month by month (each part in a file of its own, see
 // demo_history_parts.hpp) and reads what they work with.
 #include "demo/demo_history_parts.hpp"
+#include "klvdata/demo/demo_reads.hpp"
 
 namespace klvap::demo_history {
 
@@ -59,27 +60,36 @@ bool History::load() {
   GLFISCAL.clear();
   must(GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp), "Reading GLFiscal");
   while (GLFISCAL.next() == 0) periods_.push_back({GLF.FiscalPeriod, GLF.StartDate, GLF.EndDate, GLF.Status.clipped()});
+  // Vendors, jobs and budget lines: only the fields looked at are read.
   APVENDOR.clear();
-  must(APVENDOR.set(APVENDOR.KeyVendorID), "Reading APVendor");
-  while (APVENDOR.next() == 0) {
-    names_[APV.VendorID] = APV.VendorName.clipped();
-    if (APV.PrintLienWaiver != 0) waiver_vendors_.insert(APV.VendorID);
-    if (APV.Active == 0) continue;
-    (APV.Type.clipped() == "S" ? subs_ : suppliers_).push_back({APV.VendorID, 0});
-  }
+  must(klvdata::demo::read_fields(APVENDOR, &APVENDOR.KeyVendorID, {"VendorID", "VendorName", "PrintLienWaiver", "Active", "Type"},
+                                  [&] {
+                                    names_[APV.VendorID] = APV.VendorName.clipped();
+                                    if (APV.PrintLienWaiver != 0) waiver_vendors_.insert(APV.VendorID);
+                                    if (APV.Active != 0)
+                                      (APV.Type.clipped() == "S" ? subs_ : suppliers_).push_back({APV.VendorID, 0});
+                                    return true;
+                                  }),
+       "Reading APVendor");
   if (subs_.empty() || suppliers_.empty()) return false;
   std::map<std::string, bool> active;
   JCHEADER.clear();
-  must(JCHEADER.set(JCHEADER.KeyJobID), "Reading JCHeader");
-  while (JCHEADER.next() == 0) active[JCH.JobID.clipped()] = JCH.Active != 0 && JCH.CompletionStatus.clipped() != "C";
+  must(klvdata::demo::read_fields(JCHEADER, &JCHEADER.KeyJobID, {"JobID", "Active", "CompletionStatus"},
+                                  [&] {
+                                    active[JCH.JobID.clipped()] = JCH.Active != 0 && JCH.CompletionStatus.clipped() != "C";
+                                    return true;
+                                  }),
+       "Reading JCHeader");
   JCCOST.clear();
-  must(JCCOST.set(JCCOST.KeyJobCodeType), "Reading JCCost");
-  while (JCCOST.next() == 0) {
-    if (JCC.Inactive != 0 || !active[JCC.JobID.clipped()]) continue;
-    const std::string type = JCC.CostType.clipped();
-    if (type == "M") materials_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
-    if (type == "S") subcontracts_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
-  }
+  must(klvdata::demo::read_fields(JCCOST, &JCCOST.KeyJobCodeType, {"JobID", "CostType", "EntryMask", "Inactive"},
+                                  [&] {
+                                    if (JCC.Inactive != 0 || !active[JCC.JobID.clipped()]) return true;
+                                    const std::string type = JCC.CostType.clipped();
+                                    if (type == "M") materials_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
+                                    if (type == "S") subcontracts_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
+                                    return true;
+                                  }),
+       "Reading JCCost");
   if (materials_.empty() || subcontracts_.empty()) return false;
   // Purchase order lines a supplier bills in full later: job lines on active jobs not
   // billed at all yet, nor linked to an invoice being entered.

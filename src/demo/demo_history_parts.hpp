@@ -179,10 +179,11 @@ private:
     klv::rt::ULong vendor = 0;
     std::string type, job;
     bool retention = false;
-    int lines = 0;
+    mutable int lines = -1;  // lines not paid in full, counted when first asked (open_lines)
   };
   void payment_selection_cases();
   std::vector<OpenInvoice> open_invoices() const;
+  static int open_lines(const OpenInvoice& o);
   void missing_bank_rows(const std::set<klv::rt::ULong>& banked);
   void selection_notes(const std::vector<OpenInvoice>& open, const std::set<klv::rt::Long>& used);
   void waiver_sent_reminder();

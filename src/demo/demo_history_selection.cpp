@@ -4,6 +4,7 @@
 // and the check run's own cases (many stub lines, remit-to addresses, a credit, checks
 // split by job).
 #include "demo/demo_history_parts.hpp"
+#include "klvdata/demo/demo_reads.hpp"
 
 namespace klvap::demo_history {
 
@@ -87,7 +88,7 @@ void History::payment_selection_cases() {
     auto other = [&](const OpenInvoice& x) { return x.vendor != copayee_vendor && x.vendor != prenoted && x.vendor != waiting; };
     // A partial payment of a trade invoice with several open lines: half of it, spread
     // over the lines as the pending payment form spreads an amount entered.
-    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return x.type == "T" && x.lines > 1 && other(x); })) {
+    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return x.type == "T" && open_lines(x) > 1 && other(x); })) {
       read_invoice(o->id);
       const Cents half = OpenAmount().units() / 2;
       std::vector<PaymentLine> lines = LoadPaymentLines(o->id);
@@ -112,7 +113,7 @@ void History::payment_selection_cases() {
     if (prenoted != 0) select(take([&](const OpenInvoice& x) { return x.vendor == prenoted; }), 3, "", "");
     if (waiting != 0) select(take([&](const OpenInvoice& x) { return x.vendor == waiting; }), 4, "", "");
     // A printed check taking the discount still open.
-    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return other(x) && x.lines <= 1; })) {
+    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return other(x) && open_lines(x) <= 1; })) {
       read_invoice(o->id);
       API.Discount.set_units(std::min<Cents>(OpenAmount().units() / 50, 50000));
       API.DiscountExpires = as_of_ + 10;
@@ -120,9 +121,9 @@ void History::payment_selection_cases() {
       select(o, 0, "", "");
     }
     // A hand check takes the next number of the book only when there is an invoice to pay.
-    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return other(x) && x.lines <= 1; }))
+    if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return other(x) && open_lines(x) <= 1; }))
       select(o, 1, std::to_string(next_check_++), kChecking);
-    select(take([&](const OpenInvoice& x) { return other(x) && x.lines <= 1; }), 2, "Card", kCard);
+    select(take([&](const OpenInvoice& x) { return other(x) && open_lines(x) <= 1; }), 2, "Card", kCard);
     // The joint check: the clerk answered the co-payee question with the vendor's default.
     if (const OpenInvoice* o = take([&](const OpenInvoice& x) { return x.vendor == copayee_vendor; })) {
       s.MultiMode = 1;
@@ -159,30 +160,43 @@ void History::payment_selection_cases() {
   });
 }
 
-// The posted trade and subcontract invoices open in full with nothing pending, each with
-// its count of lines not paid in full.
+// The posted trade and subcontract invoices open in full with nothing pending, in the
+// order of their ids. Only the fields the choice looks at are read.
 std::vector<History::OpenInvoice> History::open_invoices() const {
   std::vector<OpenInvoice> open;
   APINV.clear();
-  must(APINV.set(APINV.KeyInvoiceID), "Reading APInv");
-  while (APINV.next() == 0) {
-    const std::string type = API.Type.clipped();
-    if (API.Posted != 1 || API.PayStatusFlag.clipped() != "O" || (type != "T" && type != "S") ||
-        API.ApprovedAmount.units() <= 0 || !API.PendingPayments.is_zero() || !API.RetentionToBePosted.is_zero() ||
-        !API.DiscountToBePosted.is_zero() || !API.NotApproved.is_zero() || API.HoldPayment != 0 ||
-        API.PartialPayment != 0 || OpenAmount().units() <= 0)
-      continue;
-    open.push_back({API.InvoiceID, static_cast<klv::rt::ULong>(API.VendorID), type, API.JobID.clipped(),
-                    OpenRetention().units() > 0, 0});
-  }
-  for (OpenInvoice& o : open) {
-    APDETAIL.clear();
-    APD.InvoiceID = o.id;
-    if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
-      while (APDETAIL.next() == 0 && APD.InvoiceID == o.id)
-        if (APD.TotalAmount.units() > APD.Payments.units()) ++o.lines;
-  }
+  must(klvdata::demo::read_fields(
+           APINV, &APINV.KeyInvoiceID,
+           {"InvoiceID", "VendorID", "Type", "JobID", "Posted", "PayStatusFlag", "ApprovedAmount", "Retention",
+            "Payments", "PendingPayments", "DiscountTaken", "DiscountToBePosted", "RetentionBillingsApplied",
+            "RetentionToBePosted", "NotApproved", "HoldPayment", "PartialPayment"},
+           [&] {
+             const std::string type = API.Type.clipped();
+             if (API.Posted != 1 || API.PayStatusFlag.clipped() != "O" || (type != "T" && type != "S") ||
+                 API.ApprovedAmount.units() <= 0 || !API.PendingPayments.is_zero() ||
+                 !API.RetentionToBePosted.is_zero() || !API.DiscountToBePosted.is_zero() || !API.NotApproved.is_zero() ||
+                 API.HoldPayment != 0 || API.PartialPayment != 0 || OpenAmount().units() <= 0)
+               return true;
+             open.push_back({API.InvoiceID, static_cast<klv::rt::ULong>(API.VendorID), type, API.JobID.clipped(),
+                             OpenRetention().units() > 0});
+             return true;
+           }),
+       "Reading APInv");
   return open;
+}
+
+// The invoice's lines not paid in full, read the first time a choice asks for them (a few
+// invoices are looked at, not every open one). Only invoices not yet taken are asked
+// about, and nothing before writes their lines.
+int History::open_lines(const OpenInvoice& o) {
+  if (o.lines >= 0) return o.lines;
+  o.lines = 0;
+  APDETAIL.clear();
+  APD.InvoiceID = o.id;
+  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+    while (APDETAIL.next() == 0 && APD.InvoiceID == o.id)
+      if (APD.TotalAmount.units() > APD.Payments.units()) ++o.lines;
+  return o.lines;
 }
 
 // Two vendors without bank rows get one each: one missing its routing number, the other
@@ -268,12 +282,22 @@ void History::waiver_sent_reminder() {
 // have nothing else pending, as far as the demo has them.
 void History::check_run_cases(const Period& p) {
   // Vendors paid by EFT or needing co-payees stay out; those with nothing pending come
-  // first.
+  // first. Only the fields looked at are read.
   std::set<klv::rt::ULong> pending, barred(eft_.begin(), eft_.end());
-  for (APINVPMT.set(); APINVPMT.next() == 0;)
-    if (APIP.Posted == 0) pending.insert(static_cast<klv::rt::ULong>(APIP.VendorID));
-  for (APVENDOR.set(); APVENDOR.next() == 0;)
-    if (APV.CoPayeeRequired != 0) barred.insert(APV.VendorID);
+  APINVPMT.clear();
+  must(klvdata::demo::read_fields(APINVPMT, nullptr, {"VendorID", "Posted"},
+                                  [&] {
+                                    if (APIP.Posted == 0) pending.insert(static_cast<klv::rt::ULong>(APIP.VendorID));
+                                    return true;
+                                  }),
+       "Reading APInvPmt");
+  APVENDOR.clear();
+  must(klvdata::demo::read_fields(APVENDOR, nullptr, {"VendorID", "CoPayeeRequired"},
+                                  [&] {
+                                    if (APV.CoPayeeRequired != 0) barred.insert(APV.VendorID);
+                                    return true;
+                                  }),
+       "Reading APVendor");
   std::vector<Vendor*> free_suppliers;
   for (int pass = 0; pass < 2; ++pass)
     for (Vendor& v : suppliers_)

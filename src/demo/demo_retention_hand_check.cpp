@@ -16,6 +16,7 @@
 #include "klvap/payments/PaySelectList.hpp"
 #include "klvap/shared/PaySelectModule.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_reads.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -77,20 +78,24 @@ bool case_job(const std::string& id) { return id.rfind("9000", 0) == 0; }
 std::string free_job_id() {
   std::set<std::string> ids, active;
   JCHEADER.clear();
-  must(JCHEADER.set(JCHEADER.KeyJobID), "Reading JCHeader");
-  while (JCHEADER.next() == 0) {
-    ids.insert(JCH.JobID.clipped());
-    if (JCH.Active != 0 && JCH.Closed == 0) active.insert(JCH.JobID.clipped());
-  }
+  must(klvdata::demo::read_fields(JCHEADER, &JCHEADER.KeyJobID, {"JobID", "Active", "Closed"},
+                                  [&] {
+                                    ids.insert(JCH.JobID.clipped());
+                                    if (JCH.Active != 0 && JCH.Closed == 0) active.insert(JCH.JobID.clipped());
+                                    return true;
+                                  }),
+       "Reading JCHeader");
   std::string first, last;
   JCCOST.clear();
-  must(JCCOST.set(JCCOST.KeyJobCodeType), "Reading JCCost");
-  while (JCCOST.next() == 0) {
-    const std::string job = JCC.JobID.clipped(), type = JCC.CostType.clipped();
-    if (case_job(job)) continue;
-    if (first.empty() && (type == "S" || type == "M")) first = job;
-    if (type == "S" && active.count(job)) last = job;
-  }
+  must(klvdata::demo::read_fields(JCCOST, &JCCOST.KeyJobCodeType, {"JobID", "CostType"},
+                                  [&] {
+                                    const std::string job = JCC.JobID.clipped(), type = JCC.CostType.clipped();
+                                    if (case_job(job)) return true;
+                                    if (first.empty() && (type == "S" || type == "M")) first = job;
+                                    if (type == "S" && active.count(job)) last = job;
+                                    return true;
+                                  }),
+       "Reading JCCost");
   if (first.empty() || last.empty() || first.size() != last.size() ||
       first.find_first_not_of("0123456789") != std::string::npos ||
       last.find_first_not_of("0123456789") != std::string::npos)

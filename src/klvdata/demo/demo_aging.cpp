@@ -4,6 +4,7 @@
 // rows and their shares, the vendors' balances and amounts paid by year, the budget lines'
 // cost to date), after every other row of the demo.
 #include "klvdata/demo/demo_aging.hpp"
+#include "klvdata/demo/demo_reads.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,18 +194,19 @@ private:
   static std::vector<std::pair<std::string, std::string>> material_lines() {
     std::set<std::string> active;
     JCHEADER.clear();
-    if (JCHEADER.set(JCHEADER.KeyJobID) == 0)
-      while (JCHEADER.next() == 0) {
-        const std::string job = JCH.JobID.clipped();
-        if (JCH.Active != 0 && JCH.Closed == 0 && job.rfind("9000", 0) != 0) active.insert(job);
-      }
+    read_fields(JCHEADER, &JCHEADER.KeyJobID, {"JobID", "Active", "Closed"}, [&] {
+      const std::string job = JCH.JobID.clipped();
+      if (JCH.Active != 0 && JCH.Closed == 0 && job.rfind("9000", 0) != 0) active.insert(job);
+      return true;
+    });
     std::vector<std::pair<std::string, std::string>> lines;
     JCCOST.clear();
-    if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
-      while (JCCOST.next() == 0)
-        if (JCC.CostType.clipped() == "M" && active.count(JCC.JobID.clipped()) &&
-            (lines.empty() || lines.back().first != JCC.JobID.clipped()))
-          lines.emplace_back(JCC.JobID.clipped(), JCC.EntryMask.clipped());
+    read_fields(JCCOST, &JCCOST.KeyJobCodeType, {"JobID", "CostType", "EntryMask"}, [&] {
+      if (JCC.CostType.clipped() == "M" && active.count(JCC.JobID.clipped()) &&
+          (lines.empty() || lines.back().first != JCC.JobID.clipped()))
+        lines.emplace_back(JCC.JobID.clipped(), JCC.EntryMask.clipped());
+      return true;
+    });
     if (lines.size() > 2) lines.erase(lines.begin(), lines.end() - 2);
     return lines;
   }

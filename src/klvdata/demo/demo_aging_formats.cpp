@@ -2,6 +2,7 @@
 // the format form stores it, with its list rows, written after every other saved format of the
 // demo (see demo_aging_formats.hpp).
 #include "klvdata/demo/demo_aging_formats.hpp"
+#include "klvdata/demo/demo_reads.hpp"
 
 #include <map>
 #include <set>
@@ -30,13 +31,15 @@ class Writer {
     // Open and ready posted invoices on a job, for the job and account lists.
     std::set<std::string> jobs;
     std::map<std::string, std::string> accountOfJob;
-    for (APINV.set(); APINV.next() == 0;) {
+    // Only the three fields looked at are read.
+    read_fields(APINV, nullptr, {"PayStatusFlag", "JobID", "APAccount"}, [&] {
       const std::string status = API.PayStatusFlag.clipped();
       const std::string job = API.JobID.clipped();
-      if (job.empty() || (status != "O" && status != "U" && status != "R")) continue;
+      if (job.empty() || (status != "O" && status != "U" && status != "R")) return true;
       jobs.insert(job);
       if (!accountOfJob.count(job)) accountOfJob[job] = API.APAccount.clipped();
-    }
+      return true;
+    });
 
     // Invoices due 31 to 60 days ago.
     format(AgedFrom3160Title, "Ag");

@@ -3,6 +3,8 @@
 // the cash projection's open invoices, each posted with its payments and the vendor's paid
 // amounts as posting would leave them.
 #include "klvdata/demo/demo_cases_writer.hpp"
+#include "klvdata/demo/demo_reads.hpp"
+#include "platform/db/view.hpp"
 
 namespace klvdata::demo::cases {
 
@@ -76,18 +78,21 @@ void Cases::proof_batch_cases() {
   // commitment invoices bill).
   std::set<std::string> active;
   JCHEADER.clear();
-  if (JCHEADER.set(JCHEADER.KeyJobID) == 0)
-    while (JCHEADER.next() == 0)
-      if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+  read_fields(JCHEADER, &JCHEADER.KeyJobID, {"JobID", "Active", "Closed"}, [&] {
+    if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+    return true;
+  });
   JCCOST.clear();
-  if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
-    while (JCCOST.next() == 0)
-      if (JCC.CostType.clipped() == "S" && active.count(JCC.JobID.clipped())) {
-        over_job_ = JCC.JobID.clipped();
-        over_code_ = JCC.EntryMask.clipped();
-        over_vendor_ = JCC.VendorNo > 0 ? static_cast<std::uint32_t>(JCC.VendorNo) : sub_;
-        over_amount_ = JCC.CurrentBudget.units() - JCC.CostToDate.units() + 250000;
-      }
+  read_fields(JCCOST, &JCCOST.KeyJobCodeType, {"JobID", "CostType", "EntryMask", "VendorNo", "CurrentBudget", "CostToDate"},
+              [&] {
+                if (JCC.CostType.clipped() == "S" && active.count(JCC.JobID.clipped())) {
+                  over_job_ = JCC.JobID.clipped();
+                  over_code_ = JCC.EntryMask.clipped();
+                  over_vendor_ = JCC.VendorNo > 0 ? static_cast<std::uint32_t>(JCC.VendorNo) : sub_;
+                  over_amount_ = JCC.CurrentBudget.units() - JCC.CostToDate.units() + 250000;
+                }
+                return true;
+              });
   if (!over_job_.empty() && over_amount_ > 0) {
     LineDef over{"Job", "5200", over_code_.c_str(), "Slab placement, final", over_amount_};
     over.job = over_job_.c_str();
@@ -101,15 +106,24 @@ void Cases::proof_batch_cases() {
   // invoice of the bulk still holds (no change order, no release or payment of it
   // pending, and no retention payment entered for its subcontract); the invoice carries
   // the release as pending ('U'), as the retention payment form leaves it.
+  // The newest is the first met reading back from the bulk's last invoice, only the fields
+  // looked at.
   klv::rt::Long released = 0;
-  APINV.clear();
-  if (APINV.set(APINV.KeyInvoiceID) == 0)
-    while (APINV.next() == 0 && API.InvoiceID <= c_.bulk_invoices)
-      if (API.Posted == 1 && API.Type.clipped() == "S" && API.CODID == 0 &&
-          API.Retention.units() - API.RetentionBillingsApplied.units() >= 2 && API.RetentionToBePosted.is_zero() &&
-          API.PendingPayments.is_zero() && API.HoldPayment == 0 && !API.JobID.clipped().empty() &&
-          !API.CostCode.clipped().empty())
-        released = API.InvoiceID;
+  {
+    klv::db::View view(APINV);
+    view.order(APINV.KeyInvoiceID);
+    view.project(APINV, {"InvoiceID", "Posted", "Type", "CODID", "Retention", "RetentionBillingsApplied",
+                         "RetentionToBePosted", "PendingPayments", "HoldPayment", "JobID", "CostCode"});
+    if (view.open() == 0 && view.seek({klv::rt::Value(c_.bulk_invoices)}) == 0)
+      while (view.previous() == 0)
+        if (API.Posted == 1 && API.Type.clipped() == "S" && API.CODID == 0 &&
+            API.Retention.units() - API.RetentionBillingsApplied.units() >= 2 && API.RetentionToBePosted.is_zero() &&
+            API.PendingPayments.is_zero() && API.HoldPayment == 0 && !API.JobID.clipped().empty() &&
+            !API.CostCode.clipped().empty()) {
+          released = API.InvoiceID;
+          break;
+        }
+  }
   APINV.clear();
   API.InvoiceID = released;
   if (released != 0 && APINV.get(APINV.KeyInvoiceID) == 0 &&
@@ -143,9 +157,10 @@ void Cases::taxed_paid_invoices() {
   std::vector<std::pair<std::string, std::string>> lines;
   std::set<std::string> active;
   JCHEADER.clear();
-  if (JCHEADER.set(JCHEADER.KeyJobID) == 0)
-    while (JCHEADER.next() == 0)
-      if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+  read_fields(JCHEADER, &JCHEADER.KeyJobID, {"JobID", "Active", "Closed"}, [&] {
+    if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+    return true;
+  });
   JCCOST.clear();
   if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
     while (JCCOST.next() == 0 && lines.size() < 2)

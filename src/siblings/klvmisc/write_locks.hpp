@@ -39,7 +39,14 @@ int HoldOrderNumbersLock();
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);
 // One vendor's 1099 history rows: taken by a writer that adds a vendor's row for a year
-// after checking that the vendor has none for it.
+// after checking that the vendor has none for it, or changes one of the vendor's rows.
+// It waits for a writer that holds every vendor's rows (below) and keeps it waiting.
 int HoldVendorHistoryLock(long vendor);
+
+// Every vendor's 1099 history rows: taken by a writer that reads them all and writes them
+// on what it read (the recalculation from the books), before its first read or write.
+// One lock for the run, not one a vendor: the server's table of locks is shared by all its
+// connections, and a company's vendors may be many thousands.
+int HoldEveryVendorHistoryLock();
 
 }  // namespace klvmisc

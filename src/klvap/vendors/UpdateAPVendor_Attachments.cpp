@@ -8,6 +8,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::vendor_form {
 
@@ -28,8 +29,8 @@ void Form::TakeAttachmentAdd() {
   const bool by_name = attachments::CaptionsByFileName();
   const auto vendor = static_cast<unsigned long>(APV.VendorID);
   const bool saved = Request == ChangeRecord;
-  // The vendor read again in the rows' transaction: a vendor deleted at another station
-  // since the form showed it gets no attachment.
+  // The vendor read again in the rows' transaction, under the lock its delete takes: a
+  // vendor deleted at another station since the form showed it gets no attachment.
   attachments::AddAttachmentRows(
       Attachments, *window, files, "APVendor", APV.VendorID,
       [&](const std::string& path) {
@@ -43,6 +44,8 @@ void Form::TakeAttachmentAdd() {
 }
 
 std::string VendorStillOnFile(klv::rt::ULong id, bool saved, const std::string& not_done) {
+  if (const int rc = klvmisc::HoldVendorLock(static_cast<long>(id)); rc != 0 && rc != klv::db::NoTransaction)
+    return klv::db::error() + " Locking APVendor|" + not_done;
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();
   APV.VendorID = id;

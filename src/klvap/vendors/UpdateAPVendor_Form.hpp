@@ -352,8 +352,7 @@ class Form : public klv::abc::BrowseWindow {
 };
 
 // For an attachment or note added to vendor `id` on the form, inside the add's open
-// transaction: reads the vendor again (on a company file the transaction keeps a delete
-// out; on the server a delete not yet committed is not waited for). "" when
+// transaction: takes the lock the vendor's delete takes and reads the vendor again. "" when
 // it is on file, or new (`saved` false) and not on file; else a sentence that it was
 // deleted at another station, `not_done` and what the clerk does now, or the lock's or
 // read's failure. APV is kept.

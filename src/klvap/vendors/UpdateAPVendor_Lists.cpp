@@ -275,7 +275,7 @@ void Form::SetupLists() {
   SetProcedure(8, procedure(&klvmisc::UPDATEPHONE));
   SetProcedure(9, procedure(&klvmisc::UPDATEEXPIRE));
   // A new note of the vendor is saved only while the vendor is on file, read again inside
-  // the note's save.
+  // the note's save under the lock the vendor's delete takes.
   SetProcedure(10, [this](int request) {
     GLOBALREQUEST = request;
     if (request != InsertRecord) {

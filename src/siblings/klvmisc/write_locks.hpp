@@ -35,6 +35,11 @@ int HoldPurchaseOrderLock(long poid);
 // are free.
 int HoldOrderNumbersLock();
 
+// One vendor, as the owner of its attachments and notes: taken by the vendor's delete
+// before it reads anything, and by a writer that adds an attachment or note to the vendor
+// before it reads the vendor again.
+int HoldVendorLock(long vendor);
+
 // The lien waivers of one check: taken by a writer that adds a waiver for a check after
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);

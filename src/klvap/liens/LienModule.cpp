@@ -1,7 +1,7 @@
 // The lien waiver procedures' shared rules: the module's values, a waiver's status from its
 // two dates, the company's lien waiver settings, the form style and file of each waiver
 // type, the current run cleared (but for the waivers a run at another station still
-// prints), the payer block, the user's print queue rebuilt in one
+// prints), the payer block, this station's print queue rebuilt in one
 // transaction, the leftovers of designed-form samples whose program ended, and the printing
 // of the chosen types.
 #include "klvap/liens/LienModule.hpp"
@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/linked.hpp"
@@ -34,6 +37,33 @@ namespace klvap {
 using namespace klvdata;
 
 namespace {
+
+// The queue rows (APLIENP) each program queued, held by it under the company: one station's
+// queue is its own although another station is signed in as the same user.
+constexpr const char* kQueueRows = "_lien print queue rows";
+
+// The process lock a program holds from its first queue on (taken before any of its rows is
+// held): another station tells by it, whatever station it runs on, whether the program that
+// holds a queue row still runs.
+std::string QueueLock(const std::string& station, std::int64_t pid) {
+  return "lien print queue of " + station + " " + std::to_string(pid) + " of " + COMPANYID.clipped();
+}
+
+bool QueueProgramEnded(const std::string& station, std::int64_t pid) {
+  return !klv::db::process_lock_held(QueueLock(station, pid));
+}
+
+// Holds the queue rows `rows` (ascending) for this program, a run of consecutive numbers in
+// one call.
+void HoldQueueRows(const std::vector<klv::rt::Long>& rows, const std::string& company) {
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i + 1;
+    while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+    (void)klv::db::hold_numbers(kQueueRows, company, rows[i], rows[j - 1]);
+    i = j;
+  }
+}
+
 LienModuleValues& values() {
   static LienModuleValues v;
   return v;
@@ -164,14 +194,39 @@ long BuildLienPrintQueue(int run) {
   SettleEndedLienSamples();
   CopyPayerBlock();
   const std::string user = USERID.clipped();
-  // The user's queue goes as a whole.
-  std::vector<klv::rt::Long> mine;
-  for (const auto& p : klv::db::rows(APLIENP, APLIENP.KeyUserID, user)) mine.push_back(p.RowNumber);
-  for (const klv::rt::Long row : mine) {
+  const std::string company = COMPANYID.clipped();
+  // This program's queue of the user goes as a whole, with the rows of the user that no
+  // program holds (a queue of before the rows were held) and every queue a program that
+  // ended left (a station killed or lost before it printed). The queue of another program
+  // that still runs stays, whichever user it is: that station prints its own, even signed
+  // in as this user.
+  std::map<std::int64_t, std::pair<std::string, std::int64_t>> holders;
+  for (const klv::db::ReservationRow& r : klv::db::reservations())
+    if (r.reservation.table == kQueueRows && r.reservation.scope == company)
+      holders[r.reservation.number] = {r.station, r.pid};
+  const std::string station = klv::db::station_name();
+  const auto pid = static_cast<std::int64_t>(::getpid());
+  (void)klv::db::take_process_lock(QueueLock(station, pid), "");
+  std::vector<klv::rt::Long> gone;
+  std::vector<klv::rt::Long> released;
+  APLIENP.clear();
+  if (APLIENP.set(APLIENP.KeyRowNumber) == 0)
+    while (APLIENP.next() == 0) {
+      const auto held = holders.find(APLP.RowNumber);
+      if (held == holders.end()) {
+        if (APLP.UserID.clipped() == user) gone.push_back(APLP.RowNumber);
+      } else if ((held->second.first == station && held->second.second == pid && APLP.UserID.clipped() == user) ||
+                 QueueProgramEnded(held->second.first, held->second.second)) {
+        gone.push_back(APLP.RowNumber);
+        released.push_back(APLP.RowNumber);
+      }
+    }
+  for (const klv::rt::Long row : gone) {
     APLIENP.clear();
     APLP.RowNumber = row;
     if (APLIENP.get(APLIENP.KeyRowNumber) == 0) (void)APLIENP.remove();
   }
+  for (const klv::rt::Long row : released) (void)klv::db::release_held_numbers(kQueueRows, company, row, row);
   // The waivers chosen, read from the tags, in the order of their ids.
   std::vector<klv::rt::ULong> chosen;
   for (const TagRow& tag : TAGQUE) {
@@ -191,6 +246,7 @@ long BuildLienPrintQueue(int run) {
     if (!std::binary_search(chosen.begin(), chosen.end(), w.RecordID)) marked.push_back(w.RecordID);
   RemarkWaivers(marked, 1, 0);
   long queued = 0;
+  std::vector<klv::rt::Long> rows;
   for (const klv::rt::ULong id : chosen) {
     APLIEN.clear();
     APLW.RecordID = id;
@@ -202,11 +258,28 @@ long BuildLienPrintQueue(int run) {
     APLIENP.clear();
     APLP.LienRecordID = id;
     APLP.UserID = user;
-    if (APLIENP.add() == 0) ++queued;
+    if (APLIENP.add() == 0) {
+      ++queued;
+      rows.push_back(APLP.RowNumber);
+    }
   }
+  std::sort(rows.begin(), rows.end());
+  HoldQueueRows(rows, company);
   if (transaction.owns()) (void)transaction.commit();
   klv::ui::set_cursor(klv::ui::Cursor::Normal);
   return queued;
+}
+
+std::vector<klv::rt::Long> QueueRowsOfOtherStations() {
+  const std::string company = COMPANYID.clipped();
+  const std::string station = klv::db::station_name();
+  const auto pid = static_cast<std::int64_t>(::getpid());
+  std::vector<klv::rt::Long> rows;
+  for (const klv::db::ReservationRow& r : klv::db::reservations())
+    if (r.reservation.table == kQueueRows && r.reservation.scope == company && (r.station != station || r.pid != pid))
+      rows.push_back(static_cast<klv::rt::Long>(r.reservation.number));
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 std::pair<std::string, std::string> SplitFormPath(std::string_view path) {

@@ -80,13 +80,22 @@ void SettleEndedLienSamples();
 // shown and the walk goes on.
 void RemarkWaivers(const std::vector<klv::rt::ULong>& ids, klv::rt::Byte from, klv::rt::Byte to);
 
-// Rebuilds the current user's print queue for the user-designed form: APLW:Print 1 for
+// Rebuilds this station's print queue for the user-designed form: APLW:Print 1 for
 // exactly the waivers tagged in TAGQUE whose APLW:CurrentRun equals `run` (any run when
-// `run` is negative), 0 for every other waiver marked 1, and the user's APLIENP rows one
-// per such waiver, in the order of their ids. Other users' rows are left alone, and so are
-// the waivers a running sample parked at 99 (SettleEndedLienSamples first). In one
-// transaction when it can be had within 5 seconds. Answers the number of waivers queued.
+// `run` is negative), 0 for every other waiver marked 1, and APLIENP rows of the current
+// user one per such waiver, in the order of their ids, each held by this program (a
+// reservation noting the station and process). The rows this program queued before for
+// the user go, with the user's rows no program holds and the rows of any program that has
+// ended (told by a process lock each program takes with its first queue); the
+// queue of another program that still runs is left alone, even one signed in as this
+// user, and so are the waivers a running sample parked at 99 (SettleEndedLienSamples
+// first). In one transaction when it can be had within 5 seconds. Answers the number of
+// waivers queued.
 long BuildLienPrintQueue(int run = -1);
+// The queue rows (APLP:RowNumber) that another program queued and holds, ascending: the
+// designed form leaves them to that station's print, even of this user (those of a program
+// that ended are left until the next queue settles them).
+std::vector<klv::rt::Long> QueueRowsOfOtherStations();
 
 // A stored form path split at its last separator ("\" or "/"): the folder with its
 // separator, and the file name. A path without one is a file name with an empty folder.

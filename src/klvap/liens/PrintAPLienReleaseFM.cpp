@@ -129,7 +129,8 @@ class LienFormReport
                     {&JCHEADER, &JCHEADER.KeyJobID, {"APLW:JobID"}},
                     {&ARCUST, &ARCUST.KeyCustomerID, {"JCH:CustomerID"}},
                     {&APVENDOR, &APVENDOR.KeyVendorID, {"APLW:VendorID"}}};
-    // The signed-in user's queue only: other users' queues are theirs to print.
+    // The signed-in user's queue only: other users' queues are theirs to print (and of it
+    // of it the rows another station queued are left to that station, NextRecord).
     source.range_field = "APLP:UserID";
     source.default_order = &APLIENP.KeyRowNumber;
   }
@@ -139,11 +140,15 @@ class LienFormReport
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
     in_words_with_dollars_ = SYS.NonDollarCurrency ? 0 : 1;
     source.range_value = klv::rt::Value(USERID.clipped());
+    other_stations_ = QueueRowsOfOtherStations();
     DesignedFormReport::OpenView();
   }
 
   void NextRecord() override {
-    if (!NextViewRecord()) return;
+    // This station's queue: another station signed in as the same user prints its own.
+    do {
+      if (!NextViewRecord()) return;
+    } while (std::binary_search(other_stations_.begin(), other_stations_.end(), APLP.RowNumber));
     // The waiver's budget line: the first of its job and cost code.
     const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped();
     JCCOST.clear();
@@ -161,6 +166,7 @@ class LienFormReport
 
  private:
   klv::rt::Byte in_words_with_dollars_ = 1;
+  std::vector<klv::rt::Long> other_stations_;  // the queue rows another station prints
 };
 
 void bind_fields() {

@@ -44,6 +44,7 @@ void OrderForm::RegisterTabs(int image_form, int note_form) {
   Tabs.VendorName = [this] { return LocalVendorName.str(); };
   Tabs.UpdateBuffer = [this] { Update(); };
   Tabs.Changed = [this] { BoldTabs(); };
+  Tabs.Saved = [this] { return Request == ChangeRecord; };
   AddUpdateFile(POMASTER);
   OkControl = "?OK";
   CancelControl = "?Cancel";

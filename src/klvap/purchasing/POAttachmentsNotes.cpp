@@ -14,6 +14,9 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/ui/drag_out.hpp"
 
@@ -21,6 +24,28 @@ namespace klvap::purchasing {
 
 using namespace klvap::window_names;
 using klv::rt::Value;
+
+namespace {
+
+// For an attachment or note added to the order `poid` (numbered `number`), inside the
+// add's open transaction: takes the lock the order's delete takes and reads the order
+// again. "" when it is on file, or new (`saved` false) and not on file; else a sentence that
+// it was deleted at another station, `not_done` and what the clerk does now, or the lock's
+// or read's failure. POM is kept.
+std::string OrderStillOnFile(klv::rt::ULong poid, const std::string& number, bool saved, const std::string& not_done) {
+  if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(poid)); rc != 0 && rc != klv::db::NoTransaction)
+    return klv::db::error() + " Locking POMaster|" + not_done;
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.POID = static_cast<decltype(POM.POID)>(poid);
+  if (POMASTER.get(POMASTER.KeyPOID) == 0) return {};
+  if (klv::db::errorcode() != klv::db::RecordNotFound) return klv::db::error() + " Reading POMaster|" + not_done;
+  if (!saved) return {};  // a new order, not saved yet
+  return (number.empty() ? std::string("This purchase order") : "Purchase order " + number) +
+         " was deleted at another station while it was open here.|" + not_done + "  Close the purchase order.";
+}
+
+}  // namespace
 
 OrderAttachmentList::OrderAttachmentList(klv::ui::WindowController& manager, OrderTabs& tabs)
     : klv::abc::BrowseClass(manager, "?IMAGELIST", IMAGES), tabs_(tabs) {}
@@ -150,7 +175,20 @@ void OrderTabs::Register(int image_form, int note_form) {
     };
   };
   form_.SetProcedure(image_form, procedure(&klvmisc::UPDATEIMAGES));
-  form_.SetProcedure(note_form, procedure(&klvmisc::UPDATENOTES));
+  // A new note of the order is saved only while the order is on file, read again inside
+  // the note's save under the order's lock.
+  form_.SetProcedure(note_form, [this](int request) {
+    GLOBALREQUEST = request;
+    if (request != InsertRecord) {
+      klvmisc::UPDATENOTES();
+      return static_cast<int>(GLOBALRESPONSE);
+    }
+    const klv::rt::ULong poid = OrderID;
+    const std::string number = clip(POM.PONumber);
+    const bool saved = Saved && Saved();
+    klvmisc::UpdateNoteChecked([=] { return OrderStillOnFile(poid, number, saved, "The note was not saved."); });
+    return static_cast<int>(GLOBALRESPONSE);
+  });
   form_.AddBrowse(Attachments);
   form_.AddBrowse(Notes);
 }
@@ -187,9 +225,17 @@ void OrderTabs::Add() {
   const std::string own = ("Purchase Order" + (number.empty() ? std::string() : " #" + number) + " from Vendor (" +
                            std::to_string(POM.VendorID) + ") " + vendor)
                               .substr(0, 50);
-  attachments::AddAttachmentRows(Attachments, *w_, files, "POMaster", OrderID, [&](const std::string& path) {
-    return by_name ? attachments::AttachmentFileName(path) : own;
-  });
+  const klv::rt::ULong poid = OrderID;
+  const bool saved = Saved && Saved();
+  // The order read again in the rows' transaction, under the lock its delete takes: an
+  // order deleted at another station since the form showed it gets no attachment.
+  attachments::AddAttachmentRows(
+      Attachments, *w_, files, "POMaster", poid,
+      [&](const std::string& path) { return by_name ? attachments::AttachmentFileName(path) : own; },
+      [&] {
+        return OrderStillOnFile(poid, number, saved,
+                                files.size() == 1 ? "The file was not attached." : "The files were not attached.");
+      });
   if (Changed) Changed();
 }
 

@@ -47,6 +47,9 @@ class OrderTabs {
   // The window's fields into the record buffer, and what follows a change of either list.
   std::function<void()> UpdateBuffer;
   std::function<void()> Changed;
+  // Whether the form's order is one on file (not a new one still being entered): an
+  // attachment or note added to it is refused when another station has deleted it.
+  std::function<bool()> Saved;
 
   OrderAttachmentList Attachments;
   invoice_notes::InvoiceNoteList Notes;

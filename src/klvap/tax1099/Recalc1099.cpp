@@ -1,7 +1,7 @@
 // The 1099 recalculation of every vendor and year: the books' figures gathered first (one
 // pass over the posted payments and one over the journal, whatever the number of vendors),
 // then the history rows compared with them and written where they differ, all in one
-// transaction with the vendors' paid totals.
+// transaction with the vendors' paid totals, under the lock of every vendor's history rows.
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 
@@ -22,6 +22,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::tax1099 {
 
@@ -54,6 +55,10 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
     return out;
   }
   try {
+    // The history form's saves at other stations first finish, or wait for this run: no
+    // row of a vendor and year is added or changed between this run's read and its write.
+    if (const int rc = klvmisc::HoldEveryVendorHistoryLock(); rc != 0)
+      throw WriteFailed{klv::db::error() + " Locking APHist"};
     const int thisYear = klv::rt::year(klv::rt::today());
     std::map<VendorYear, Dec> books;
     std::set<klv::rt::ULong> onFile, byHand;

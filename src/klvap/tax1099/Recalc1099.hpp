@@ -38,8 +38,9 @@ struct Recalc1099Outcome {
 // the outcome), a changed row of a by-hand allocation keeps its boxes (listed), every
 // other changed row comes back with its boxes at zero, and a missing row is added. The
 // vendors' two totals are written where they change. Everything is one transaction over
-// APHIST and APVENDOR (5 seconds): without it nothing is written, and a failed write rolls
-// everything back. `progress` gets the whole percentage of vendors read each time it grows.
+// APHIST and APVENDOR (5 seconds) that first takes the lock of every vendor's history rows,
+// so a history form's save at another station comes wholly before or after the run:
+// without them nothing is written, and a failed write rolls everything back. `progress` gets the whole percentage of vendors read each time it grows.
 Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress = {});
 
 // The window's button: asks "Recalculate Balances?", runs the recalculation with the wait

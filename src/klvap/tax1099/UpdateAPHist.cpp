@@ -307,7 +307,7 @@ class Form : public UpdateForm {
       TakeId();
       if (Request == InsertRecord && RefuseSecondRow()) return Level::Notify;
       DropSaveSteps();
-      if (Request == InsertRecord) AddSaveStep([this] { return SecondRowMeanwhile(); });
+      AddSaveStep([this] { return Request == InsertRecord ? SecondRowMeanwhile() : HoldVendorRows(); });
       AddSaveStep([this] { return WriteVendor(); });
     }
     return WindowManager::TakeAccepted();
@@ -317,12 +317,19 @@ class Form : public UpdateForm {
     if (OriginalRequest == ChangeRecord && APH.VendorID != 0) AddNote();
   }
 
-  // Inside the save's transaction, under the lock of the vendor's rows: a row for the
-  // vendor and year that another station added since OK looked refuses the insert.
-  std::string SecondRowMeanwhile() {
+  // The save's first step: the lock of the vendor's rows, so that a recalculation of every
+  // vendor at another station runs wholly before or after this save.
+  std::string HoldVendorRows() {
     if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
         rc != 0 && rc != klv::db::NoTransaction)
       return klv::db::error() + " Locking APHist";
+    return {};
+  }
+
+  // Inside the save's transaction, under the lock of the vendor's rows: a row for the
+  // vendor and year that another station added since OK looked refuses the insert.
+  std::string SecondRowMeanwhile() {
+    if (std::string failed = HoldVendorRows(); !failed.empty()) return failed;
     APHIST_Record onFile;
     if (const int rc = RowOfVendorAndYear(onFile); rc != 0) {
       if (rc == klv::db::RecordNotFound) return {};

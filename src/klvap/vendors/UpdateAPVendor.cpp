@@ -33,6 +33,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 namespace vendor_form {
@@ -369,6 +370,11 @@ Level Form::Init() {
     InsertAction = klv::abc::InsertMode::Batch;
   }
   ConfirmCancel = GLO::ConfirmCancel != 0;
+  // The vendor's delete first takes the lock that an attachment's or note's add takes
+  // before it reads the vendor again: nothing is added to a vendor being deleted.
+  klv::abc::relate(APVENDOR).LockBeforeDelete = [] {
+    return klvmisc::HoldVendorLock(static_cast<long>(APV.VendorID));
+  };
   if (Request != ViewRecord) {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
   }

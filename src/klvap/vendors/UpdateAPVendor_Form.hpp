@@ -355,4 +355,11 @@ class Form : public klv::abc::BrowseWindow {
   std::string old_procedure_;
 };
 
+// For an attachment or note added to vendor `id` on the form, inside the add's open
+// transaction: takes the lock the vendor's delete takes and reads the vendor again. "" when
+// it is on file, or new (`saved` false) and not on file; else a sentence that it was
+// deleted at another station, `not_done` and what the clerk does now, or the lock's or
+// read's failure. APV is kept.
+std::string VendorStillOnFile(klv::rt::ULong id, bool saved, const std::string& not_done);
+
 }  // namespace klvap::vendor_form

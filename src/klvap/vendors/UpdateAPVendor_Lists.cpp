@@ -274,7 +274,19 @@ void Form::SetupLists() {
   SetProcedure(7, procedure(&klvmisc::UPDATECONTACT));
   SetProcedure(8, procedure(&klvmisc::UPDATEPHONE));
   SetProcedure(9, procedure(&klvmisc::UPDATEEXPIRE));
-  SetProcedure(10, procedure(&klvmisc::UPDATENOTES));
+  // A new note of the vendor is saved only while the vendor is on file, read again inside
+  // the note's save under the lock the vendor's delete takes.
+  SetProcedure(10, [this](int request) {
+    GLOBALREQUEST = request;
+    if (request != InsertRecord) {
+      klvmisc::UPDATENOTES();
+      return static_cast<int>(GLOBALRESPONSE);
+    }
+    const klv::rt::ULong vendor = APV.VendorID;
+    const bool saved = Request == ChangeRecord;
+    klvmisc::UpdateNoteChecked([=] { return VendorStillOnFile(vendor, saved, "The note was not saved."); });
+    return static_cast<int>(GLOBALRESPONSE);
+  });
   SetProcedure(11, [](int request) {
     REPORTFILTER = "AP";
     if (request == InsertRecord) GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(APV.VendorID);

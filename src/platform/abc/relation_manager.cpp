@@ -232,6 +232,16 @@ Level RelationManager::Delete(bool ask) {
   for (db::File* f : cascade_files()) files.push_back(f);
   const db::Position at = file_->position();
   const bool own = open_transaction(files);
+  if (LockBeforeDelete) {
+    if (const int rc = LockBeforeDelete(); rc != 0 && rc != db::NoTransaction) {
+      ErrorClass& e = me.Errors();
+      e.SetFile(me.Name());
+      e.SetErrorFromDb();
+      if (own) rollback_keeping(*file_, at);
+      e.Throw(Msg::TransactionFailed);
+      return Level::Notify;
+    }
+  }
   // The restrictions are checked inside the transaction, so that no other station adds a
   // restricting row between the check and the delete; the refusal is reported once the
   // transaction is given up (a caller's transaction stays open: its owner decides).

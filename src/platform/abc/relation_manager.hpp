@@ -27,6 +27,7 @@
 //
 // Open/Close open the file and its related files (the children the cascades reach and
 // the direct parents) through their access objects, counted per thread.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,11 @@ class RelationManager {
   // Deletes the record in the buffer (the record last read) with its cascades. With
   // `ask`, the user confirms first ("Confirm Delete"; Cancel answers Level::Cancel).
   virtual Level Delete(bool ask = true);
+  // A named lock the delete takes first inside its transaction, before it reads the
+  // restrictions and the children: the one a writer that adds a row belonging to the record
+  // takes before it reads the record again, so that nothing is added to a record being
+  // deleted. Answers 0 or the lock's failure (reported, nothing deleted). None by default.
+  std::function<int()> LockBeforeDelete;
   // Writes the buffer over the record last read, carrying changed linking fields to the
   // children. `original` is the record as it was read (a form's copy as loaded); without
   // it the row is read back from the file to find the old linking values. With `tell`

@@ -22,7 +22,7 @@ std::int64_t internal::advisory_lock_key(LockKind kind, std::string_view name) {
 
 namespace {
 
-int take(std::string_view name, bool wait) {
+int take(std::string_view name, bool wait, bool shared = false) {
   try {
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
@@ -31,7 +31,9 @@ int take(std::string_view name, bool wait) {
       return NoTransaction;
     }
     if (is_server_path(Database::path())) {
-      Statement& s = conn.prepare(wait ? "SELECT pg_advisory_xact_lock(?1)" : "SELECT pg_try_advisory_xact_lock(?1)::int");
+      Statement& s = conn.prepare(shared ? "SELECT pg_advisory_xact_lock_shared(?1)"
+                                  : wait ? "SELECT pg_advisory_xact_lock(?1)"
+                                         : "SELECT pg_try_advisory_xact_lock(?1)::int");
       s.bind_int(1, advisory_lock_key(LockKind::Named, name));
       bool had = true;
       try {
@@ -60,5 +62,7 @@ int take(std::string_view name, bool wait) {
 int hold_transaction_lock(std::string_view name) { return take(name, true); }
 
 int try_transaction_lock(std::string_view name) { return take(name, false); }
+
+int hold_shared_transaction_lock(std::string_view name) { return take(name, true, true); }
 
 }  // namespace klv::db

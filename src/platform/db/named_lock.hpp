@@ -18,4 +18,9 @@ namespace klv::db {
 // (for a caller that tells the person what it waits for while it asks again).
 [[nodiscard]] int try_transaction_lock(std::string_view name);
 
+// The lock `name` shared with other transactions that take it shared: it keeps out, and
+// waits for, only a transaction that holds it by hold_transaction_lock() (a writer of many
+// things that each of the sharers writes one of). Codes as hold_transaction_lock().
+[[nodiscard]] int hold_shared_transaction_lock(std::string_view name);
+
 }  // namespace klv::db

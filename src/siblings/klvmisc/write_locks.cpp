@@ -42,7 +42,16 @@ int HoldPurchaseOrderLock(long poid) { return hold("purchase order " + std::to_s
 
 int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
+int HoldVendorLock(long vendor) { return hold("vendor " + std::to_string(vendor)); }
+
 int HoldLienWaiverCheckLock(const std::string& check) { return hold("lien waivers of check " + check); }
-int HoldVendorHistoryLock(long vendor) { return hold("1099 history of vendor " + std::to_string(vendor)); }
+// A writer of one vendor's rows shares the lock of all vendors' rows with the others, so
+// only a writer of all of them waits for it (and it for that writer).
+int HoldVendorHistoryLock(long vendor) {
+  if (const int rc = klv::db::hold_shared_transaction_lock(lock_name("1099 history of every vendor")); rc != 0) return rc;
+  return hold("1099 history of vendor " + std::to_string(vendor));
+}
+
+int HoldEveryVendorHistoryLock() { return hold("1099 history of every vendor"); }
 
 }  // namespace klvmisc

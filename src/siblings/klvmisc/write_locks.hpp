@@ -35,11 +35,23 @@ int HoldPurchaseOrderLock(long poid);
 // are free.
 int HoldOrderNumbersLock();
 
+// One vendor, as the owner of its attachments and notes: taken by the vendor's delete
+// before it reads anything, and by a writer that adds an attachment or note to the vendor
+// before it reads the vendor again.
+int HoldVendorLock(long vendor);
+
 // The lien waivers of one check: taken by a writer that adds a waiver for a check after
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);
 // One vendor's 1099 history rows: taken by a writer that adds a vendor's row for a year
-// after checking that the vendor has none for it.
+// after checking that the vendor has none for it, or changes one of the vendor's rows.
+// It waits for a writer that holds every vendor's rows (below) and keeps it waiting.
 int HoldVendorHistoryLock(long vendor);
+
+// Every vendor's 1099 history rows: taken by a writer that reads them all and writes them
+// on what it read (the recalculation from the books), before its first read or write.
+// One lock for the run, not one a vendor: the server's table of locks is shared by all its
+// connections, and a company's vendors may be many thousands.
+int HoldEveryVendorHistoryLock();
 
 }  // namespace klvmisc

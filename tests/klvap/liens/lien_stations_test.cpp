@@ -3,11 +3,13 @@
 // from a previous payment chosen from a list read before another station made one for the
 // same check; a print queue built while another station's designed-form sample runs, or
 // after one was killed; an instant check's waiver while another station's instant check
-// writes its own. Counted against the stored waiver rows, with the ledger's invariants
+// writes its own; two stations signed in as one user, each building and printing its own
+// queue, one of them killed. Counted against the stored waiver rows, with the ledger's invariants
 // after each. On the database server too (klvap_lien_writes).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "liens_fixture.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/previewer.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
 #include "support/own_station.hpp"
@@ -263,6 +266,89 @@ TEST_F(LienStationsTest, ASampleWhoseStationWasKilledIsSettledByTheNextQueue) {
   EXPECT_EQ(Waivers(), 1);
   ASSERT_TRUE(read(marked));
   EXPECT_EQ(APLW.Print, 0);  // not chosen by this queue: unmarked as any other
+}
+
+// The words of the PDF file at `path`, as its text reads.
+std::string PdfText(const std::string& path) {
+  std::string out;
+  FILE* f = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+// Stations A and B are both signed in as ADM. A builds its queue of the waiver to Ace
+// Concrete and is held before it prints; B builds its queue of the waiver to Bay Drywall
+// and prints it. A's row stays on file beside B's, and each station's print (the designed
+// form, to a PDF) holds its own waiver only. Then A is killed before it prints: its row is
+// left, and the next queue built at another station settles it.
+TEST_F(LienStationsTest, TwoStationsOfOneUserKeepTheirOwnQueuesAndAKilledOnesIsSettled) {
+  const klv::rt::ULong ace = waiver({.vendor = 1, .check = "1001"});
+  const klv::rt::ULong bay = waiver({.vendor = 2, .check = "1002"});
+  close_company();
+  // A station's queue of `id` built, then (after `hold`) its print: the payees printed.
+  const auto queue_and_print = [](klv::rt::ULong id, const std::function<void()>& hold) {
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(id));
+    const long queued = klvap::BuildLienPrintQueue(-1);
+    hold();
+    klv::report::FRB::REPORTSEARCHPATH = "forms\\";
+    klv::report::FRB::REPORTFILENAME = std::string(kSampleForm) + ".klf";
+    klv::report::FRB::REPORTEDITACTION = 0;
+    DECIMALVARIABLE = "0";
+    BoxDriver ui;
+    ui.press("?Preview:Button1").press("?OK").press(klv::report::preview_equates::EXIT);
+    klvap::PrintAPLienReleaseFM();
+    ui.verify_done();
+    const std::string text = PdfText(PDFFILENAME.clipped());
+    std::string said = std::to_string(queued);
+    for (const char* payee : {"Ace Concrete", "Bay Drywall"})
+      if (text.find(payee) != std::string::npos) said += std::string(" ") + payee;
+    return said;
+  };
+  klv_test::AnsweringStation a = Start("STATION-A", [&](const std::function<void()>& hold) {
+    return queue_and_print(ace, hold);
+  });
+  a.WaitHeld();
+  klv_test::AnsweringStation b = Start("STATION-B", [&](const std::function<void()>& hold) {
+    return queue_and_print(bay, hold);
+  });
+  b.WaitHeld();
+  b.Go();
+  EXPECT_EQ(b.End(), "1 Bay Drywall");
+  Reopen();
+  EXPECT_EQ(Queue("ADM"), (std::vector<klv::rt::ULong>{ace, bay}));  // both rows, from the file
+  close_company();
+  a.Go();
+  EXPECT_EQ(a.End(), "1 Ace Concrete");
+
+  // A again, killed where it is held: its row is left; B's next queue settles it.
+  const std::string host = klv_test::StationsOfTheirOwn() ? "STATION-A" : "";
+  klv_test::HeldStation killed = klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
+    Reopen();
+    queue_and_print(ace, [&pipes] {
+      pipes.Say('h');
+      pipes.WaitGo();
+    });
+    return 0;
+  });
+  ASSERT_EQ(killed.Next(), 'h') << "the queue was not built";
+  ::kill(killed.pid(), SIGKILL);
+  EXPECT_EQ(killed.End(), -1);
+  Reopen();
+  // The rows of A's and B's ended programs went with the killed station's queue.
+  ASSERT_EQ(Queue("ADM"), std::vector<klv::rt::ULong>{ace}) << "the killed station left its row";
+  close_company();
+  klv_test::AnsweringStation next = Start("STATION-B", [&](const std::function<void()>& hold) {
+    return queue_and_print(bay, hold);
+  });
+  next.WaitHeld();
+  next.Go();
+  EXPECT_EQ(next.End(), "1 Bay Drywall");
+  Reopen();
+  EXPECT_EQ(Queue("ADM"), std::vector<klv::rt::ULong>{bay});
 }
 
 // Station A's instant check has written its waiver (check 1045, the current run's) and its

@@ -2,21 +2,27 @@
 // other station adds the same vendor's row for the year while this clerk's insert is on its
 // way to the save, or changes the vendor's 1099 settings while the form is open. One row a
 // vendor and year is kept; a setting the clerk did not change is not written over; one both
-// changed is told before anything is saved. Counted against the raw rows of every station's
-// view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
+// changed is told before anything is saved. The recalculation from the books runs wholly
+// after a history save it meets at another station. Counted against the raw rows of every
+// station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "desk_fixture.hpp"
+#include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
@@ -211,6 +217,88 @@ TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesThe
   EXPECT_EQ(APV.Print1099, 2);
   ASSERT_TRUE(read_history(12, 2025));
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1700"))));
+}
+
+// Vendor 12's books: one invoice paid in full by a posted payment of 300.00 in 2024 and one
+// of 1,700.00 in 2025.
+void PaidIn2024And2025() {
+  APINV.clear();
+  API.InvoiceID = 501;
+  API.VendorID = 12;
+  API.InvoiceNo = "R-501";
+  API.ApprovedAmount = std::string_view("2000.00");
+  API.Payments = std::string_view("2000.00");
+  API.PayStatusFlag = "P";
+  ASSERT_EQ(APINV.add(), 0) << APINV.error();
+  for (const auto& [year, amount] : {std::pair{2024, "300.00"}, std::pair{2025, "1700.00"}}) {
+    APINVPMT.clear();
+    APIP.InvoiceID = 501;
+    APIP.PaidDate = klv::rt::date(3, 1, year);
+    APIP.AmountPaid = std::string_view(amount);
+    APIP.Posted = 1;
+    ASSERT_EQ(APINVPMT.add(), 0) << APINVPMT.error();
+  }
+}
+
+// Station B's history form saves vendor 12's rows (under the lock its save takes) and holds
+// its transaction open while the clerk here recalculates every vendor from the books: the
+// recalculation waits for B's commit, then reads the rows as B left them, so the vendor
+// keeps one row a year, each with the books' figure, and the run is done. (Before, on the
+// server, it added a second 2024 row beside B's, or met B's changed 2025 row at its write
+// and rolled back.)
+TEST_F(HistoryStationsTest, ARecalculationWaitsForAHistorySaveAtAnotherStation) {
+  PaidIn2024And2025();
+  struct Case {
+    const char* name;
+    bool insert;  // B adds the 2024 row; otherwise B changes the 2025 row
+  };
+  for (const Case& c : {Case{"a row added", true}, Case{"a row changed", false}}) {
+    SCOPED_TRACE(c.name);
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, c](const klv_test::StationPipes& p) {
+      Reopen();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+      if (c.insert) {
+        add_history(12, 2024, "400.00");
+      } else {
+        if (!read_history(12, 2025)) return 3;
+        APH.Amount = std::string_view("1600.00");
+        if (APHIST.put() != 0) return 4;
+      }
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 5;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'a');
+    std::thread go([&b] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      b.Go();
+    });
+    const klvap::tax1099::Recalc1099Outcome r = klvap::tax1099::RecalcAll1099History();
+    go.join();
+    EXPECT_TRUE(r.done) << r.error;
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    EXPECT_EQ(raw_rows("APHIST"), 2);
+    for (const auto& [year, amount] : {std::pair{2024, "300"}, std::pair{2025, "1700"}}) {
+      EXPECT_EQ(klv::db::rows(APHIST, APHIST.KeyVendorYear, klv::rt::ULong(12), klv::rt::Short(year)).size(), 1u)
+          << year;
+      ASSERT_TRUE(read_history(12, year));
+      EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view(amount)))) << year;
+    }
+    // The next case starts from the rows as they were.
+    if (read_history(12, 2024)) {
+      EXPECT_EQ(APHIST.remove(), 0);
+    }
+    ASSERT_TRUE(read_history(12, 2025));
+    APH.Amount = std::string_view("1500.00");
+    ASSERT_EQ(APHIST.put(), 0);
+  }
 }
 
 }  // namespace

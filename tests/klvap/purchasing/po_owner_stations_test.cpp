@@ -1,0 +1,148 @@
+// Two stations (processes with host names of their own) and what the purchase order forms
+// add to an order outside their save: order P-300 is open on the form here while the other
+// station deletes it as the order list's Delete does; a file then attached or a note then
+// added is not written (no row that no order shows, no stored copy), and the clerk is told.
+// Counted against the raw rows of every station's view; the ledger's invariants hold. On
+// the database server too (klvap_purchasing_writes).
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/purchasing/DeletePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "po_fixture.hpp"
+#include "support/held_station.hpp"
+
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_owner_stations_test {
+using namespace ::po_test;
+
+namespace po_test {
+namespace {
+
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+// The rows of one table as every station reads them (a connection of its own).
+long raw_rows(const char* table) {
+  const std::string all = posting_test::Snapshot();
+  const auto from = all.find(std::string(table) + "\n");
+  if (from == std::string::npos) return -1;
+  long n = 0;
+  std::size_t at = all.find('\n', from) + 1;
+  while (at < all.size()) {
+    const auto end = all.find('\n', at);
+    const std::string line = all.substr(at, end - at);
+    if (line.empty() || line.back() != '|') break;  // the next table's name
+    ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+bool read_order(klv::rt::Long id) {
+  POMASTER.clear();
+  POM.POID = id;
+  return POMASTER.get(POMASTER.KeyPOID) == 0;
+}
+
+class OrderOwnerStationsTest : public POTest {
+ protected:
+  void TearDown() override {
+    posting_test::ExpectBooksAgree();
+    posting_test::ExpectCommittedIsOpenLines();
+    POTest::TearDown();
+  }
+  void Reopen() {
+    klvdata::open_company(root / "co");
+    USERID = "TST";
+  }
+  // Station B: at the test's go, deletes order `id` as the order list's Delete does, and
+  // says 'd' when it is gone.
+  klv_test::HeldStation DeletedElsewhere(klv::rt::Long id) {
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, id](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      const bool gone = read_order(id) &&
+                        klvap::purchasing::DeleteOrder([] {
+                          return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign;
+                        }).empty() &&
+                        !read_order(id);
+      p.Say(gone ? 'd' : 'x');
+      klvdata::close_company();
+      return 0;
+    });
+    Reopen();
+    EXPECT_EQ(b.Next(), 'r');
+    return b;
+  }
+};
+
+// The order is deleted at another station while the purchase order form, or the
+// subcontract commitment form, shows it here: a file dropped on its Attachments tab and a
+// note added on its Notes tab are refused in words, and nothing of them is on file.
+TEST_F(OrderOwnerStationsTest, NothingIsAddedToAnOrderDeletedMeanwhile) {
+  const std::string scan = (root / "quote.pdf").string();
+  std::ofstream(scan) << "%PDF-1.4\n";
+  struct Case {
+    const char* form;
+    void (*run)();
+    klv::rt::Byte commitment;
+  } cases[] = {{"purchase order", &klvap::UpdatePOMaster, 0},
+               {"subcontract commitment", &klvap::UpdatePOMasterCommitment, 1}};
+  klv::rt::Long id = 299;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    ++id;
+    const std::string number = "P-" + std::to_string(id);
+    po(id, number.c_str());
+    POM.SubCommitment = c.commitment;
+    add_po();
+    klv_test::HeldStation b = DeletedElsewhere(id);
+    const long images = raw_rows("IMAGES"), notes = raw_rows("NOTES");
+    ASSERT_TRUE(read_order(id));
+    const std::string gone = "Purchase order " + number + " was deleted at another station while it was open here.|";
+    ScriptDriver script;
+    script
+        .then([&b](Window&) {
+          b.Go();
+          EXPECT_EQ(b.Next(), 'd') << "the order was not deleted at the other station";
+        })
+        .choose("?CurrentTab", "Attachments")
+        .drop("?IMAGELIST", "~FILE", scan)
+        .answer("&Yes", "Would you like to attach this file|to this Purchase Order?")
+        .answer("&OK", gone + "The file was not attached.  Close the purchase order.")
+        .then([](Window& w) { EXPECT_EQ(w.control("?IMAGELIST").row_count(), 0); })
+        .choose("?CurrentTab", "Notes")
+        .press("?INSERT")
+        .type("?NOTE:Note", "Asked for the revised quote")
+        .press("?OK")
+        .answer("&OK", gone + "The note was not saved.  Close the purchase order.")
+        .press("?Cancel")
+        .press("?Cancel");
+    GLOBALREQUEST = ChangeRecord;
+    c.run();
+    script.verify_done();
+    EXPECT_EQ(b.End(), 0);
+    EXPECT_EQ(raw_rows("IMAGES"), images);
+    EXPECT_EQ(raw_rows("NOTES"), notes);
+    EXPECT_FALSE(read_order(id));
+  }
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments", ec))
+    EXPECT_NE(e.path().filename(), "quote.pdf") << e.path();  // no stored copy
+}
+
+}  // namespace
+}  // namespace po_test
+
+}  // namespace purchasing_po_owner_stations_test

@@ -1,0 +1,217 @@
+// Two stations (processes with host names of their own) and what the vendor form adds to
+// a vendor outside its save: vendor 400 is open on the form here while the other station
+// deletes it as the vendor list's Delete does, or holds that delete uncommitted; a file then
+// attached or a note then added is not written (no row that no vendor shows, no stored copy), and the clerk is told. Counted
+// against the raw rows of every station's view; the ledger's invariants hold. On the
+// database server too (klvap_vendor_writes).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
+#include "support/held_station.hpp"
+
+namespace vendors_owner_stations_test {
+namespace {
+
+using namespace posting_test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+// The rows of one table as every station reads them (a connection of its own).
+long raw_rows(const char* table) {
+  const std::string all = Snapshot();
+  const auto from = all.find(std::string(table) + "\n");
+  if (from == std::string::npos) return -1;
+  long n = 0;
+  std::size_t at = all.find('\n', from) + 1;
+  while (at < all.size()) {
+    const auto end = all.find('\n', at);
+    const std::string line = all.substr(at, end - at);
+    if (line.empty() || line.back() != '|') break;  // the next table's name
+    ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+bool read_vendor(klv::rt::ULong id) {
+  APVENDOR.clear();
+  APV.VendorID = id;
+  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+}
+
+class VendorOwnerStationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvvendorownerXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    must(USERFILE.get(USERFILE.KeyUserID), "user");
+    USR.MayChangeVendors = 1;
+    must(USERFILE.put(), "user");
+    // A vendor with nothing on the books, which the list may delete.
+    APVENDOR.clear();
+    APV.VendorID = 400;
+    APV.VendorName = "Idle Supply";
+    APV.Active = 1;
+    APV.Type = "V";
+    must(APVENDOR.add(), "vendor");
+  }
+  void TearDown() override {
+    ExpectBooksAgree();
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void Reopen() {
+    open_company(root / "co");
+    USERID = "ADM";
+  }
+  // Station B: at the test's go, deletes vendor 400 as the vendor list's Delete does (the
+  // vendor form with the delete request), and says 'd' when it is gone.
+  klv_test::HeldStation DeletedElsewhere() {
+    close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      bool gone = false;
+      if (read_vendor(400)) {
+        GLOBALREQUEST = DeleteRecord;
+        klvap::UpdateAPVendor();
+        gone = !read_vendor(400);
+      }
+      p.Say(gone ? 'd' : 'x');
+      close_company();
+      return 0;
+    });
+    Reopen();
+    EXPECT_EQ(b.Next(), 'r');
+    return b;
+  }
+
+  fs::path root;
+};
+
+// Vendor 400 is deleted at another station while its form is open here: a file dropped on
+// its Attachments tab and a note added on its Notes tab are refused in words, and nothing
+// of them is on file.
+TEST_F(VendorOwnerStationsTest, NothingIsAddedToAVendorDeletedMeanwhile) {
+  const std::string scan = (root / "w9.pdf").string();
+  std::ofstream(scan) << "%PDF-1.4\n";
+  klv_test::HeldStation b = DeletedElsewhere();
+  const long images = raw_rows("IMAGES"), notes = raw_rows("NOTES");
+  ASSERT_TRUE(read_vendor(400));
+  ScriptDriver script;
+  script
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the vendor was not deleted at the other station";
+      })
+      .choose("?CURRENTTAB", 9)
+      .drop("?IMAGELIST", "~FILE", scan)
+      .answer("&Yes", "Would you like to attach this file|to Vendor 400?")
+      .answer("&OK", "Vendor 400 was deleted at another station while it was open here.|The file was not attached.  "
+                     "Close the vendor.")
+      .then([](Window& w) { EXPECT_EQ(w.control("?IMAGELIST").row_count(), 0); })
+      .choose("?CURRENTTAB", 10)
+      .press("?INSERT:4")
+      .type("?NOTE:Note", "Sent the W-9 request again")
+      .press("?OK")
+      .answer("&OK", "Vendor 400 was deleted at another station while it was open here.|The note was not saved.  "
+                     "Close the vendor.")
+      .press("?Cancel")
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(raw_rows("IMAGES"), images);
+  EXPECT_EQ(raw_rows("NOTES"), notes);
+  EXPECT_FALSE(read_vendor(400));
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments", ec))
+    EXPECT_NE(e.path().filename(), "w9.pdf") << e.path();  // no stored copy
+}
+
+// Station B deletes vendor 400 (the delete's lock taken first, its cascade and the vendor
+// removed) and holds its transaction open while a file is dropped on the vendor's form here:
+// the add waits for B's commit, then finds the vendor gone and writes nothing. (Before, on
+// the server, it read the vendor still committed and added a row that no vendor shows.)
+TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWritten) {
+  const std::string scan = (root / "w9.pdf").string();
+  std::ofstream(scan) << "%PDF-1.4\n";
+  close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
+    if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
+    p.Say('a');
+    p.WaitGo();
+    const int rc = tx.commit();
+    p.Say(rc == 0 ? 'c' : 'x');
+    close_company();
+    return rc == 0 ? 0 : 4;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  const long images = raw_rows("IMAGES");
+  // The go given from a thread of its own, joined however the script ends.
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } go;
+  ASSERT_TRUE(read_vendor(400));
+  ScriptDriver script;
+  script
+      .then([&](Window&) {
+        b.Go();
+        ASSERT_EQ(b.Next(), 'a');
+        // B commits while the add waits for it.
+        go.t = std::thread([&b] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+          b.Go();
+        });
+      })
+      .choose("?CURRENTTAB", 9)
+      .drop("?IMAGELIST", "~FILE", scan)
+      .answer("&Yes", "Would you like to attach this file|to Vendor 400?")
+      .answer("&OK", "Vendor 400 was deleted at another station while it was open here.|The file was not attached.  "
+                     "Close the vendor.")
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  if (go.t.joinable()) go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(raw_rows("IMAGES"), images);
+  EXPECT_FALSE(read_vendor(400));
+}
+
+}  // namespace
+}  // namespace vendors_owner_stations_test

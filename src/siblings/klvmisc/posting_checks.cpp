@@ -178,6 +178,9 @@ std::string PostCheckRun(Journal& journal) {
     checks[it->second].cash += p.AmountPaid.units() + p.RetentionPaid.units();
   }
 
+  // Each payment adds to its vendor's history row of the year, or adds the row.
+  bool history_held = false;
+  if (!payments.empty()) HoldHistoryRows(history_held);
   int count = 0;
   LongWork* const work = CurrentLongWork();
   const auto all = static_cast<std::int64_t>(payments.size());

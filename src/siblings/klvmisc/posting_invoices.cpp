@@ -781,7 +781,9 @@ class VendorBalances {
     else
       history_[it->second].paid += paid;
   }
-  void write(klv::db::BulkAdd& added) {
+  // `history_held`: whether this posting holds every vendor's history rows already.
+  void write(klv::db::BulkAdd& added, bool& history_held) {
+    if (!history_.empty()) HoldHistoryRows(history_held);
     std::vector<std::int64_t> left;
     if (klv::db::add_to_rows(APVENDOR, "VendorID", "CurrentBalance", moves_, &left) != 0) file_failure(" Saving APVendor");
     std::unordered_map<std::int64_t, Cents> owed;
@@ -1270,6 +1272,12 @@ void WriteJobCosts() {
   }
 }
 
+void HoldHistoryRows(bool& held) {
+  if (held) return;
+  if (HoldEveryVendorHistoryLock() != 0) file_failure(" Locking APHist");
+  held = true;
+}
+
 void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date) {
   APVENDOR.clear();
   APV.VendorID = vendor;
@@ -1337,6 +1345,7 @@ std::string PostInvoiceBatches(Journal& journal) {
   const auto posting_words = [&] {
     return "Posting invoice " + CountText(posted) + (shown > 0 ? " of " + CountText(shown) : std::string());
   };
+  bool history_held = false;
   for (const long batch : batches) {
     // An import into the batch at another station writes under the same lock: the batch is
     // read once that import is committed, with all it wrote, or the posting is refused.
@@ -1368,7 +1377,7 @@ std::string PostInvoiceBatches(Journal& journal) {
       PostInvoice(u, repeating, journal, defaults, periods, loaded, released, vendors);
     }
     WriteReleases(loaded, released);
-    vendors.write(journal.rows_added());
+    vendors.write(journal.rows_added(), history_held);
     // The batch's posted rows reach the server before anything reads past them.
     if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");
     if (!repeating) RemoveUnposted(loaded);

@@ -99,6 +99,13 @@ void ForgetJobCosts();
 // year and APV:PaidThisYear when that year is this year.
 void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date);
 
+// Every vendor's 1099 history rows held to the posting's commit, taken once (`held` says
+// whether it was) by a posting that may add a vendor's row for a year, before it reads
+// which rows there are and before it writes any vendor: a history form's save under way at
+// another station commits first and its row is then added to, and one starting later waits
+// for the posting and finds the posting's row.
+void HoldHistoryRows(bool& held);
+
 // Takes back what posting the invoice `invoice` did to stock and to the purchase order
 // lines it billed, for its void: each Inventory line's stock leaves again (units its order
 // line has received on packing slips stay: they came with the slip), and the order lines

@@ -467,6 +467,10 @@ std::string PostCheckVoids(Journal& journal) {
   if (voids.empty()) throw Refused("There are no check voids to post. Nothing was posted.");
   ReversalPeriods periods;
   const klv::rt::Long date = klv::rt::today();
+  // Each void takes its check's payments back from the vendor's history row of the year,
+  // or adds the row when there is none.
+  bool history_held = false;
+  HoldHistoryRows(history_held);
   LongWork* const work = CurrentLongWork();
   const auto all = static_cast<std::int64_t>(voids.size());
   std::int64_t at = 0;

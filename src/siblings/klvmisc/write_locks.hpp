@@ -49,7 +49,9 @@ int HoldLienWaiverCheckLock(const std::string& check);
 int HoldVendorHistoryLock(long vendor);
 
 // Every vendor's 1099 history rows: taken by a writer that reads them all and writes them
-// on what it read (the recalculation from the books), before its first read or write.
+// on what it read (the recalculation from the books), before its first read or write, and
+// by a posting that may add a vendor's row for a year, before it reads which rows there
+// are and before it writes any vendor (after the batches' locks).
 // One lock for the run, not one a vendor: the server's table of locks is shared by all its
 // connections, and a company's vendors may be many thousands.
 int HoldEveryVendorHistoryLock();

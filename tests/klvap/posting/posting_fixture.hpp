@@ -83,9 +83,10 @@ struct Invoice {
   klv::rt::Long poid = 0;
 };
 
-// Builds the company in `root`/co and opens it; USERID "ADM" may post.
-inline void MakeCompany(const fs::path& root, const char* name = "Posting Builders") {
-  klv_test::copy_template_company(root / "co", NewCompany{name});
+// What the postings need of the open company: ADM and BOB may post, the accounts, the
+// fiscal periods of 2026 (the first closed), vendors 100, 200 (a subcontractor) and 300,
+// job J1 with two cost codes; the clock at kToday.
+inline void AddPostingBooks() {
   klv::rt::fix_clock(kToday, 1);
   USERID = "ADM";
   for (const char* id : {"ADM", "BOB"}) {
@@ -155,6 +156,12 @@ inline void MakeCompany(const fs::path& root, const char* name = "Posting Builde
     JCC.CommittedCost = 500;
     must(JCCOST.add(), "budget");
   }
+}
+
+// Builds the company in `root`/co and opens it, with the postings' books; USERID "ADM" may post.
+inline void MakeCompany(const fs::path& root, const char* name = "Posting Builders") {
+  klv_test::copy_template_company(root / "co", NewCompany{name});
+  AddPostingBooks();
 }
 
 inline void AddBatch(int id, bool repeating = false) {

@@ -3,11 +3,13 @@
 // way to the save, or changes the vendor's 1099 settings while the form is open. One row a
 // vendor and year is kept; a setting the clerk did not change is not written over; one both
 // changed is told before anything is saved. The recalculation from the books runs wholly
-// after a history save it meets at another station. Counted against the raw rows of every
+// after a history save it meets at another station, and a posting adds to the row such a
+// save added. Counted against the raw rows of every
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -298,6 +300,89 @@ TEST_F(HistoryStationsTest, ARecalculationWaitsForAHistorySaveAtAnotherStation) 
     ASSERT_TRUE(read_history(12, 2025));
     APH.Amount = std::string_view("1500.00");
     ASSERT_EQ(APHIST.put(), 0);
+  }
+}
+
+// Station B's history form saves a vendor's row for 2026 (under the lock its save takes)
+// and holds its transaction open while this station posts a payment of the vendor in 2026:
+// a prepaid invoice of a batch, or a check of the check run. The posting waits for B's
+// commit, then adds to B's row: one row for 2026 with the sum of both. (Before, on the
+// server, the posting found no row and added a second one beside B's.)
+TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
+  posting_test::AddPostingBooks();
+  struct ReleaseClock {
+    ~ReleaseClock() { klv::rt::release_clock(); }
+  } release;
+  using posting_test::Invoice;
+  struct Case {
+    const char* name;
+    klv::rt::ULong vendor;        // without a row for 2026
+    std::function<void()> enter;  // what is posted, entered before B starts
+    std::function<long()> post;
+  };
+  const std::vector<Case> cases = {
+      {"a prepaid invoice", 12,
+       [] {
+         posting_test::AddBatch(1);
+         posting_test::AddInvoice(1, Invoice{.id = 1, .vendor = 12, .lines = {{.amount = 30000}}, .prepaid = 1,
+                                             .check_no = "H-7", .check_account = "1000"});
+       },
+       [] { return posting_test::Post({1}); }},
+      {"a check run", 100,
+       [] {
+         posting_test::AddBatch(2);
+         posting_test::AddInvoice(2, Invoice{.id = 2, .vendor = 100, .lines = {{.amount = 30000}}});
+         ASSERT_EQ(posting_test::Post({2}), 99);
+         klv::rt::Long posted = 0;
+         APINV.clear();
+         APINV.set();
+         while (APINV.next() == 0)
+           if (API.VendorID == 100) posted = API.InvoiceID;
+         ASSERT_NE(posted, 0);
+         posting_test::PrintedPayment(posted, "1001", 30000);
+       },
+       [] { return posting_test::PostChecks(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter();
+    const long rows_before = raw_rows("APHIST");
+    klvdata::close_company();
+    const klv::rt::ULong vendor = c.vendor;
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, vendor](const klv_test::StationPipes& p) {
+      Reopen();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(static_cast<long>(vendor)) > 0) return 2;
+      add_history(vendor, 2026, "400.00");
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 3;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'a');
+    std::thread go([&b] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      b.Go();
+    });
+    ScriptDriver s;
+    const long posted = c.post();
+    go.join();
+    s.verify_done();
+    EXPECT_EQ(posted, 99);
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    EXPECT_EQ(raw_rows("APHIST"), rows_before + 1);
+    const auto rows = klv::db::rows(APHIST, APHIST.KeyVendorYear, vendor, klv::rt::Short(2026));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(read_history(vendor, 2026));
+    EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("700"))));
+    // B's amount, not in the books, taken out again: the rest is what the books paid.
+    APH.Amount = std::string_view("300.00");
+    ASSERT_EQ(APHIST.put(), 0);
+    posting_test::ExpectBooksAgree();
   }
 }
 

@@ -31,23 +31,6 @@ namespace {
 using namespace invtest;
 using klv::ui::Window;
 
-// The rows of one table as every station reads them (a connection of its own).
-long raw_rows(const char* table) {
-  const std::string all = posting_test::Snapshot();
-  const auto from = all.find(std::string(table) + "\n");
-  if (from == std::string::npos) return -1;
-  long n = 0;
-  std::size_t at = all.find('\n', from) + 1;
-  while (at < all.size()) {
-    const auto end = all.find('\n', at);
-    const std::string line = all.substr(at, end - at);
-    if (line.empty() || line.back() != '|') break;  // the next table's name
-    ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 enum class Meanwhile { Posted, Deleted };
 
 class InvoiceOwnerStationsTest : public InvoiceFormTest {
@@ -124,7 +107,7 @@ class InvoiceOwnerStationsTest : public InvoiceFormTest {
 TEST_F(InvoiceOwnerStationsTest, NothingIsAddedToAnInvoicePostedMeanwhile) {
   const std::string scan = file("scan.pdf");
   klv_test::HeldStation b = Other(Meanwhile::Posted);
-  const long images = raw_rows("IMAGES"), notes = raw_rows("NOTES");
+  const long images = posting_test::RawRowCount("IMAGES"), notes = posting_test::RawRowCount("NOTES");
   batch_in_buffer();
   ASSERT_TRUE(read_invoice(id));
   BoxDriver script;
@@ -152,8 +135,8 @@ TEST_F(InvoiceOwnerStationsTest, NothingIsAddedToAnInvoicePostedMeanwhile) {
   run_form(ChangeRecord);
   script.verify_done();
   EXPECT_EQ(b.End(), 0);
-  EXPECT_EQ(raw_rows("IMAGES"), images);
-  EXPECT_EQ(raw_rows("NOTES"), notes);
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
+  EXPECT_EQ(posting_test::RawRowCount("NOTES"), notes);
   EXPECT_FALSE(read_invoice(id));
   APINV.clear();
   API.InvoiceID = static_cast<klv::rt::Long>(id);
@@ -169,7 +152,7 @@ TEST_F(InvoiceOwnerStationsTest, NothingIsAddedToAnInvoicePostedMeanwhile) {
 TEST_F(InvoiceOwnerStationsTest, NothingIsAttachedToAnInvoiceDeletedMeanwhile) {
   const std::string scan = file("scan.pdf");
   klv_test::HeldStation b = Other(Meanwhile::Deleted);
-  const long images = raw_rows("IMAGES");
+  const long images = posting_test::RawRowCount("IMAGES");
   batch_in_buffer();
   ASSERT_TRUE(read_invoice(id));
   BoxDriver script;
@@ -187,7 +170,7 @@ TEST_F(InvoiceOwnerStationsTest, NothingIsAttachedToAnInvoiceDeletedMeanwhile) {
   run_form(ChangeRecord);
   script.verify_done();
   EXPECT_EQ(b.End(), 0);
-  EXPECT_EQ(raw_rows("IMAGES"), images);
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
   EXPECT_FALSE(read_invoice(id));
 }
 

@@ -29,23 +29,6 @@ namespace {
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 
-// The rows of one table as every station reads them (a connection of its own).
-long raw_rows(const char* table) {
-  const std::string all = posting_test::Snapshot();
-  const auto from = all.find(std::string(table) + "\n");
-  if (from == std::string::npos) return -1;
-  long n = 0;
-  std::size_t at = all.find('\n', from) + 1;
-  while (at < all.size()) {
-    const auto end = all.find('\n', at);
-    const std::string line = all.substr(at, end - at);
-    if (line.empty() || line.back() != '|') break;  // the next table's name
-    ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 bool read_order(klv::rt::Long id) {
   POMASTER.clear();
   POM.POID = id;
@@ -107,7 +90,7 @@ TEST_F(OrderOwnerStationsTest, NothingIsAddedToAnOrderDeletedMeanwhile) {
     POM.SubCommitment = c.commitment;
     add_po();
     klv_test::HeldStation b = DeletedElsewhere(id);
-    const long images = raw_rows("IMAGES"), notes = raw_rows("NOTES");
+    const long images = posting_test::RawRowCount("IMAGES"), notes = posting_test::RawRowCount("NOTES");
     ASSERT_TRUE(read_order(id));
     const std::string gone = "Purchase order " + number + " was deleted at another station while it was open here.|";
     ScriptDriver script;
@@ -132,8 +115,8 @@ TEST_F(OrderOwnerStationsTest, NothingIsAddedToAnOrderDeletedMeanwhile) {
     c.run();
     script.verify_done();
     EXPECT_EQ(b.End(), 0);
-    EXPECT_EQ(raw_rows("IMAGES"), images);
-    EXPECT_EQ(raw_rows("NOTES"), notes);
+    EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
+    EXPECT_EQ(posting_test::RawRowCount("NOTES"), notes);
     EXPECT_FALSE(read_order(id));
   }
   std::error_code ec;

@@ -37,23 +37,6 @@ using namespace desk_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 
-// The rows of one table as every station reads them (a connection of its own).
-long raw_rows(const char* table) {
-  const std::string all = posting_test::Snapshot();
-  const auto from = all.find(std::string(table) + "\n");
-  if (from == std::string::npos) return -1;
-  long n = 0;
-  std::size_t at = all.find('\n', from) + 1;
-  while (at < all.size()) {
-    const auto end = all.find('\n', at);
-    const std::string line = all.substr(at, end - at);
-    if (line.empty() || line.back() != '|') break;  // the next table's name
-    ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 int run(klv::rt::Long request) {
   GLOBALREQUEST = request;
   klvap::tax1099::UpdateAPHist();
@@ -104,7 +87,7 @@ class HistoryStationsTest : public DeskTest {
 // vendor and year: OK's look finds nothing yet; the save, reading again inside its
 // transaction once B has committed, refuses. One row for 2024: B's.
 TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
-  const long rows_before = raw_rows("APHIST");
+  const long rows_before = posting_test::RawRowCount("APHIST");
   klvdata::close_company();
   klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
     Reopen();
@@ -152,7 +135,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
   go.t.join();
   EXPECT_EQ(b.Next(), 'c');
   EXPECT_EQ(b.End(), 0);
-  EXPECT_EQ(raw_rows("APHIST"), rows_before + 1);
+  EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + 1);
   EXPECT_EQ(klv::db::rows(APHIST, APHIST.KeyVendorYear, klv::rt::ULong(12), klv::rt::Short(2024)).size(), 1u);
   ASSERT_TRUE(read_history(12, 2024));
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("400"))));
@@ -286,7 +269,7 @@ TEST_F(HistoryStationsTest, ARecalculationWaitsForAHistorySaveAtAnotherStation) 
     EXPECT_TRUE(r.done) << r.error;
     EXPECT_EQ(b.Next(), 'c');
     EXPECT_EQ(b.End(), 0);
-    EXPECT_EQ(raw_rows("APHIST"), 2);
+    EXPECT_EQ(posting_test::RawRowCount("APHIST"), 2);
     for (const auto& [year, amount] : {std::pair{2024, "300"}, std::pair{2025, "1700"}}) {
       EXPECT_EQ(klv::db::rows(APHIST, APHIST.KeyVendorYear, klv::rt::ULong(12), klv::rt::Short(year)).size(), 1u)
           << year;
@@ -346,7 +329,7 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.enter();
-    const long rows_before = raw_rows("APHIST");
+    const long rows_before = posting_test::RawRowCount("APHIST");
     klvdata::close_company();
     const klv::rt::ULong vendor = c.vendor;
     klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, vendor](const klv_test::StationPipes& p) {
@@ -374,7 +357,7 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
     EXPECT_EQ(posted, 99);
     EXPECT_EQ(b.Next(), 'c');
     EXPECT_EQ(b.End(), 0);
-    EXPECT_EQ(raw_rows("APHIST"), rows_before + 1);
+    EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + 1);
     const auto rows = klv::db::rows(APHIST, APHIST.KeyVendorYear, vendor, klv::rt::Short(2026));
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_TRUE(read_history(vendor, 2026));

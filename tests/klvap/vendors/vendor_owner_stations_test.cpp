@@ -31,23 +31,6 @@ using namespace posting_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 
-// The rows of one table as every station reads them (a connection of its own).
-long raw_rows(const char* table) {
-  const std::string all = Snapshot();
-  const auto from = all.find(std::string(table) + "\n");
-  if (from == std::string::npos) return -1;
-  long n = 0;
-  std::size_t at = all.find('\n', from) + 1;
-  while (at < all.size()) {
-    const auto end = all.find('\n', at);
-    const std::string line = all.substr(at, end - at);
-    if (line.empty() || line.back() != '|') break;  // the next table's name
-    ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 bool read_vendor(klv::rt::ULong id) {
   APVENDOR.clear();
   APV.VendorID = id;
@@ -118,7 +101,7 @@ TEST_F(VendorOwnerStationsTest, NothingIsAddedToAVendorDeletedMeanwhile) {
   const std::string scan = (root / "w9.pdf").string();
   std::ofstream(scan) << "%PDF-1.4\n";
   klv_test::HeldStation b = DeletedElsewhere();
-  const long images = raw_rows("IMAGES"), notes = raw_rows("NOTES");
+  const long images = posting_test::RawRowCount("IMAGES"), notes = posting_test::RawRowCount("NOTES");
   ASSERT_TRUE(read_vendor(400));
   ScriptDriver script;
   script
@@ -144,8 +127,8 @@ TEST_F(VendorOwnerStationsTest, NothingIsAddedToAVendorDeletedMeanwhile) {
   klvap::UpdateAPVendor();
   script.verify_done();
   EXPECT_EQ(b.End(), 0);
-  EXPECT_EQ(raw_rows("IMAGES"), images);
-  EXPECT_EQ(raw_rows("NOTES"), notes);
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
+  EXPECT_EQ(posting_test::RawRowCount("NOTES"), notes);
   EXPECT_FALSE(read_vendor(400));
   std::error_code ec;
   for (const auto& e : std::filesystem::recursive_directory_iterator(
@@ -177,7 +160,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   });
   Reopen();
   ASSERT_EQ(b.Next(), 'r');
-  const long images = raw_rows("IMAGES");
+  const long images = posting_test::RawRowCount("IMAGES");
   // The go given from a thread of its own, joined however the script ends.
   struct Joined {
     std::thread t;
@@ -209,7 +192,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   if (go.t.joinable()) go.t.join();
   EXPECT_EQ(b.Next(), 'c');
   EXPECT_EQ(b.End(), 0);
-  EXPECT_EQ(raw_rows("IMAGES"), images);
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
   EXPECT_FALSE(read_vendor(400));
 }
 

@@ -31,6 +31,10 @@ bool SignedIn(const std::string& user);
 void SaveBatch();
 // Re-reads the batch of `batch` into APB; false when it is gone.
 bool ReadBatch(unsigned batch);
+// Gives back this user's claim of the batch in APB (APB:InUseBy cleared; TagBatch.cpp). A
+// batch another station deleted or posted since it was read holds no claim to give back:
+// nothing is written and nothing told, as nothing of the clerk's was lost.
+void GiveBackClaim();
 
 // For a write into the batch numbered `batch_no` (APIB:BATCHNO's text), inside the write's
 // open transaction: takes the batch's lock (the one its posting and an import into it

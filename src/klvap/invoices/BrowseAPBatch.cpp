@@ -362,9 +362,7 @@ void BatchBrowse::ReleaseInvoiceEntryClaim() {
   MOD::InUseBatchID = 0;
   klv::abc::BufferGuard keep(APB);
   if (IsBatchTagged(batch) || !ReadBatch(batch)) return;
-  if (clip(APB.InUseBy) != clip(USERID)) return;
-  APB.InUseBy = "";
-  SaveBatch();
+  GiveBackClaim();
 }
 
 int BatchBrowse::RunForm(int number, int request) {

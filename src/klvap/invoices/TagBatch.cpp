@@ -27,23 +27,25 @@ namespace {
 // column is written (the row's other columns as another station left them); a batch
 // another station wrote since it was read (89) is read again and, when `still` holds for
 // it as it is now, written once more: two stations tagging in one batch raced, and the
-// loser showed "Record Changed By Another Station (89) Saving APBatch".
+// loser showed "Record Changed By Another Station (89) Saving APBatch". A claim given back
+// (`by` blank) on a batch gone meanwhile is done: no claim is left on it.
 template <class Still>
 void SetInUseBy(const std::string& by, Still still) {
+  const bool giving_back = by.empty();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!still()) return;
     if (clip(APB.InUseBy) == by) return;
     APB.InUseBy = by;
     const int rc = APBATCH.put();
     if (rc == 0) return;
-    if (rc != klv::db::RecordChanged || attempt > 0 || !ReadBatch(APB.BatchID)) break;
+    if (giving_back && rc == klv::db::RecordNotAvailable) return;
+    if (rc != klv::db::RecordChanged || attempt > 0) break;
+    if (!ReadBatch(APB.BatchID)) {
+      if (giving_back && klv::db::errorcode() == klv::db::RecordNotFound) return;
+      break;
+    }
   }
   klv::ui::message(APBATCH.error() + " Saving APBatch");
-}
-
-// Gives back this user's claim of the batch in APB.
-void ReleaseMine() {
-  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
 }
 
 void ReleaseTaggedBatches() {
@@ -52,16 +54,20 @@ void ReleaseTaggedBatches() {
   std::vector<Long> ids;
   for (const TagRow& row : TAGQUE) ids.push_back(row.TAGID);
   for (Long id : ids)
-    if (ReadBatch(static_cast<unsigned>(id))) ReleaseMine();
+    if (ReadBatch(static_cast<unsigned>(id))) GiveBackClaim();
 }
 
 }  // namespace
+
+void GiveBackClaim() {
+  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
+}
 
 void BatchBrowse::TagBatch() {
   if (BRW3.Selected() == 0 || !BRW3.TakeNewSelection()) return;
   const unsigned batch = APB.BatchID;
   if (IsBatchTagged(batch)) {
-    ReleaseMine();
+    GiveBackClaim();
     UntagBatchId(batch);
   } else {
     // The claim is decided on the batch as read, and again should another station write

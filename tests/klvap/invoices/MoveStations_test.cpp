@@ -3,7 +3,8 @@
 // batches; a move into a batch another station holds for its write; the posting of a batch
 // held at its question while an invoice is moved into the batch, or saved into it by the
 // invoice form; a batch renumbered at its form while an invoice is moved into it; a batch
-// tagged at the browse and deleted at another station as the browse gives its tag back.
+// tagged at the browse and deleted at another station as the browse gives its tag back
+// (closed without a box).
 // Counted against the stored invoices, with the ledger's invariants after each. On the
 // database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -309,10 +309,10 @@ TEST_F(MoveStationsTest, ABatchRenumberedWhileAnInvoiceIsMovedIntoItKeepsItsNumb
 // Batch 3 is tagged here (claimed by this clerk) when station B deletes it, as the
 // browse's delete does, and holds its transaction; the browse closes and gives its claim
 // back a second before B commits, so the claim's write waits for B's and then finds the
-// batch gone. The clerk reads one titled sentence of what happened, what became of the
-// write and what to do, never the data layer's code; the batch is gone and nothing else
-// changed.
-TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBackIsToldInASentence) {
+// batch gone. The clerk only closed the list and lost nothing: no box, no batch row made
+// again, the other batches and every invoice and line as they were (the rows counted
+// through a connection of their own).
+TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBackClosesWithoutABox) {
   klv_test::AnsweringStation b = Start("STATION-B", [](const std::function<void()>& hold) {
     hold();  // until batch 3 is tagged at the other station
     klv::db::Transaction tx;
@@ -337,23 +337,18 @@ TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBack
           b.Go();
         });
       })
-      .press("?CLOSE")
-      .answer("&OK");
+      .press("?CLOSE");
   klvap::BrowseAPBatch();
   if (go.joinable()) go.join();
   script.verify_done();
   EXPECT_EQ(b.End(), "0");
-  ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
-  const klv::ui::MessageBox& box = script.messages()[0];
-  EXPECT_EQ(box.title, "Record No Longer on File") << box.text;
-  EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.text;
-  EXPECT_EQ(box.text.rfind("Another station posted or deleted this record while it was open here.|", 0), 0u) << box.text;
-  EXPECT_EQ(box.text.back(), '.') << box.text;
-  EXPECT_EQ(box.text.find("APBatch"), std::string::npos) << box.text;
+  EXPECT_TRUE(script.messages().empty()) << script.transcript_text();
+  EXPECT_EQ(RawRowCount("APBATCH"), 2) << "batch 3 stays deleted";
+  EXPECT_EQ(RawRowCount("APINVB"), 3);
+  EXPECT_EQ(RawRowCount("APDETB"), 3);
   APBATCH.clear();
   APB.BatchID = 3;
-  EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0) << "batch 3 stays deleted";
-  EXPECT_EQ(APBATCH.records(), 2);
+  EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
   EXPECT_EQ(Where(), "5:1 6:1 7:2");
 }
 

@@ -125,7 +125,18 @@ klv::rt::ULong Form::LinesID() const {
                        : static_cast<klv::rt::ULong>(APIB.InvoiceID);
 }
 
-void Form::OpenDraft() {
+namespace {
+
+// The data layer's sentence for the failure just met (a server's refusal or its connection
+// lost, the company's files kept locked by another station past the wait); empty when it
+// has none.
+std::string FailureJustMet() {
+  return klv::db::errorcode() != 0 ? klv::db::last_failure().sentence : std::string();
+}
+
+}  // namespace
+
+bool Form::OpenDraft() {
   // The copy's number: a line number reserved for it, in the upper half of the numbers,
   // where no invoice is numbered; so no invoice ever shows a copy's lines, and no two
   // copies in use share a number.
@@ -133,22 +144,32 @@ void Form::OpenDraft() {
   {
     const klv::abc::BufferGuard keep(APDB);
     APDETB.clear();
-    if (klv::db::reserve_number(APDETB, APDETB.KeyDetailID, number) != 0) return;
+    if (klv::db::reserve_number(APDETB, APDETB.KeyDetailID, number) != 0) {
+      HoldLines(FailureJustMet());
+      return false;
+    }
   }
   if (number.number <= 0 || number.number >= static_cast<std::int64_t>(kCopyNumbers)) {
     (void)klv::db::release_number(number);
-    return;
+    HoldLines({});
+    return false;
   }
   const klv::rt::ULong copy = kCopyNumbers + static_cast<klv::rt::ULong>(number.number);
   // The lock first, so that no station takes the copy for one whose program ended.
-  if (klv::db::take_process_lock(DraftLock(copy), "retention payment invoice " + std::to_string(APIB.InvoiceID)) != 0) {
+  if (const int rc =
+          klv::db::take_process_lock(DraftLock(copy), "retention payment invoice " + std::to_string(APIB.InvoiceID));
+      rc != 0) {
+    // Held by another program: nothing the data layer can say of it in a sentence.
+    const std::string why = rc == klv::db::FileLocked ? std::string() : FailureJustMet();
     (void)klv::db::release_number(number);
-    return;
+    HoldLines(why);
+    return false;
   }
   const klv::abc::BufferGuard keep(APDB);
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APDETB});
   bool copied = true;
+  std::string why;
   for (const auto& l : LinesOf(APIB.InvoiceID)) {
     APDB = l;
     APDB.DetailID = 0;
@@ -156,19 +177,55 @@ void Form::OpenDraft() {
     APDB.DetailType = kUnconfirmedLine;
     if (APDETB.add() != 0) {
       copied = false;
+      why = FailureJustMet();
       break;
     }
   }
-  if (copied && tx.owns()) copied = tx.commit() == 0;
-  else if (tx.owns()) tx.rollback();
+  if (copied && tx.owns()) {
+    copied = tx.commit() == 0;
+    if (!copied) why = FailureJustMet();
+  } else if (tx.owns()) {
+    tx.rollback();
+  }
   if (!copied) {
+    // A rollback forgets the records read before it: the invoice is read again as it
+    // stands, so that OK saves what the clerk changes of it.
+    {
+      const APINVB_Record opened = APIB;
+      if (APINVB.get(APINVB.KeyInvoiceID) != 0) APIB = opened;
+    }
     // Without a transaction a part of the copy may be on file.
     (void)RemoveDraftLines(copy);
     klv::db::release_process_lock(DraftLock(copy));
     (void)klv::db::release_number(number);
-    return;
+    HoldLines(why);
+    return false;
   }
   Draft = number;
+  return true;
+}
+
+void Form::HoldLines(std::string why) {
+  LinesHeld = true;
+  LinesHeldWhy = std::move(why);
+  // As when the invoice is only viewed: the list edits no line.
+  LineEdit.reset();
+  Lines.Request = ViewRecord;
+  w_.control("?RECONCILE").hidden = true;
+  // Whatever builds the lines again or spreads the payment over them.
+  for (const char* c : {"?APIB:JOBID", "?CALLLOOKUP", "?APIB:COSTCODE", "?CALLLOOKUP:2", "?APIB:CHANGEORDER",
+                        "?CALLLOOKUP:CO", "?THISINVOICEAMOUNT", "?APPORTIONPERCENT", "?APPORTIONOLDEST"})
+    w_.control(c).disabled = true;
+}
+
+bool Form::TellLinesHeld() const {
+  if (!LinesHeld) return false;
+  klv::ui::message("The lines of this invoice could not be set aside for the change." +
+                       (LinesHeldWhy.empty() ? std::string() : "  " + LinesHeldWhy) +
+                       "|The lines cannot be changed in this opening; nothing of them was written.  The rest of the "
+                       "invoice may be changed and saved; to change its lines, close it and open it again.",
+                   "Lines Cannot Be Changed", MessageIcon::Exclamation);
+  return true;
 }
 
 std::string Form::ConfirmDraft() {
@@ -305,6 +362,7 @@ void Form::CalcRetainedToDate() {
 }
 
 void Form::BuildRetentionLines() {
+  if (TellLinesHeld()) return;
   TotalRec = 0;
   for (const auto& l : LinesOf(LinesID())) {
     APDETB.clear();
@@ -355,6 +413,13 @@ void Form::RecalcRetInvoiceTotals() {
 // "Retention to be Paid" accepted: the payment is held to what the lines' invoices still
 // hold, then spread over the lines.
 void Form::TakeThisInvoiceAmount() {
+  if (TellLinesHeld()) {
+    // The payment stays what the lines as saved release.
+    ThisInvoiceAmount = 0;
+    for (const auto& l : LinesOf(LinesID())) ThisInvoiceAmount += l.AmtRec;
+    RecalcRetInvoiceTotals();
+    return;
+  }
   const auto lines = LineStates(LinesID());
   Dec outstanding(0);
   for (const auto& l : lines) outstanding += l.outstanding;
@@ -384,7 +449,7 @@ void Form::TakeThisInvoiceAmount() {
 }
 
 void Form::ApportionRetentionByPercent() {
-  if (AcceptAll) return;
+  if (AcceptAll || TellLinesHeld()) return;
   const auto lines = LineStates(LinesID());
   std::vector<Dec> outstanding;
   for (const auto& l : lines) outstanding.push_back(l.outstanding);
@@ -394,7 +459,7 @@ void Form::ApportionRetentionByPercent() {
 }
 
 void Form::ApportionRetentionOldestFirst() {
-  if (AcceptAll) return;
+  if (AcceptAll || TellLinesHeld()) return;
   const auto lines = LineStates(LinesID());
   std::vector<subcontracts::OutstandingRetention> queue;
   for (const auto& l : lines) queue.push_back({l.date, l.outstanding});

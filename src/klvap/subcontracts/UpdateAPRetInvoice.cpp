@@ -510,7 +510,8 @@ Level Form::Init() {
   form_controls::TakeRequest(*this);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   if (Request != ViewRecord) SettleEndedDrafts();
-  if (Request == ChangeRecord) OpenDraft();
+  LinesHeld = false;
+  if (Request == ChangeRecord) (void)OpenDraft();
   LinesInvoice = LinesID();
   Notes.SetInvoice(APIB.InvoiceID);
   TAGQUE2.free();
@@ -572,6 +573,7 @@ Level Form::Init() {
   Open();
   SetUpEntryWizard();
   Lines.ResetSort(true);
+  (void)TellLinesHeld();
   if (Request == ChangeRecord && APIB.VendorID != 0)
     ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
   ShowTabWeights();
@@ -611,13 +613,14 @@ void Form::PrimeFields() {
 
 // Closing without a save: a new invoice leaves no lines behind; a changed one's saved
 // lines were never touched (the clerk edited this station's copy, dropped as the form
-// closes). Only when the copy could not be had were its own lines edited: they go back as
-// they stood when the form opened, and only onto an invoice still unposted, read again
-// under its batch's lock: one posted or deleted at another station meanwhile is left as
-// that station left it, with no lines that no invoice shows.
+// closes, or, when the copy could not be had, the lines were held as saved). Lines edited
+// in place on an invoice on file go back as they stood when the form opened, and only onto
+// an invoice still unposted, read again under its batch's lock: one posted or deleted at
+// another station meanwhile is left as that station left it, with no lines that no invoice
+// shows.
 void Form::RestoreOpeningLines() {
   const klv::rt::ULong invoice = APIB.InvoiceID;
-  if (invoice == 0 || Draft.valid()) return;
+  if (invoice == 0 || Draft.valid() || LinesHeld) return;
   const klv::abc::BufferGuard keep(APDB);
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APDETB, &APINVB, &APINV, &APBATCH});

@@ -91,6 +91,11 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   // shows and the form's spreads and checks read (the copy's, or the invoice's own), and
   // the list's copy of it, set at each refresh.
   klv::db::Reservation Draft;
+  // The copy could not be had (its number, its lock or its writes refused): the saved
+  // invoice's lines stay as saved in this opening, nothing of them written, and what would
+  // change them is refused; the data layer's sentence of why, when it has one.
+  bool LinesHeld = false;
+  std::string LinesHeldWhy;
   klv::rt::ULong LinesID() const;
   klv::rt::ULong LinesInvoice = 0;
   // The job accepted as inactive for this invoice.
@@ -127,12 +132,19 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   void ReadJobCostVendor();
   void RestoreOpeningLines();
   // The copy of a saved invoice's lines the clerk edits (RetentionLines.cpp): made as a
-  // change opens (the invoice's own lines are edited when it cannot be had), put in place
-  // of the saved lines at OK (inside the save's transaction; an error text or empty), and
-  // let go as the form closes (its lines removed, its number and lock given back).
-  void OpenDraft();
+  // change opens (false when it cannot be had: the lines are then held, below), put in
+  // place of the saved lines at OK (inside the save's transaction; an error text or
+  // empty), and let go as the form closes (its lines removed, its number and lock given
+  // back).
+  bool OpenDraft();
   std::string ConfirmDraft();
   void DropDraft();
+  // Holds the saved lines for this opening: the list edits none, and the entries and
+  // buttons that build or spread them are disabled.
+  void HoldLines(std::string why);
+  // When the lines are held, tells the clerk so in one box ("Lines Cannot Be Changed"):
+  // true, and the caller changes nothing.
+  bool TellLinesHeld() const;
 
   // ---- fields (UpdateAPRetInvoice_Fields.cpp) -----------------------------------------
   Level TakeAcceptedFirst(const std::string& f);

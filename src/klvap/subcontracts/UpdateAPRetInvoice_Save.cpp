@@ -100,6 +100,8 @@ std::string Form::WritePayment() {
 // with when it edits the invoice's own), read as the invoice stands now. A release past the
 // retention still held refuses the save (`refusal` names the invoice).
 std::string Form::WriteReleases(std::string& refusal) {
+  // Lines held as saved: nothing of them changed here, nothing to move.
+  if (LinesHeld) return {};
   const auto saved = Draft.valid() ? ReleasesOf(LinesOf(APIB.InvoiceID)) : ReleasesOf(OpeningLines);
   const auto changes = subcontracts::ReleaseChanges(saved, ReleasesOf(LinesOf(LinesID())));
   const klv::abc::BufferGuard keep(API);

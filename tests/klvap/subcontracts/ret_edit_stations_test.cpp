@@ -4,13 +4,15 @@
 // the figures last saved, nothing of the edit, and closing the form afterwards puts no
 // lines back. The form's station killed in the middle of its edit leaves nothing the
 // posting follows, and its copy of the lines goes at the next open of the form. The batch
-// list opened at another station meanwhile makes no invoice of the copy. Counted
+// list opened at another station meanwhile makes no invoice of the copy. A copy the
+// company refuses leaves the saved lines as they are, and the clerk is told. Counted
 // against the rows a connection of its own reads, with the ledger's invariants after. On
 // the database server too (klvap_subcontract_writes).
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -39,24 +41,64 @@ int run_ret_form(int request) {
   return GLOBALRESPONSE;
 }
 
-// One whole number (cents, a count) that a connection of its own reads: the query's first
-// column of its first row, with `id` bound to its one parameter when it has one.
-std::int64_t Raw(const std::string& sql, std::int64_t id = -1) {
+// A connection of its own to the company: what every other station sees committed.
+std::unique_ptr<klv::db::Connection> OwnConnection() {
   const std::string db = company_database_path(company_folder());
   klv::db::OpenOptions options;
   options.create = false;
-  std::unique_ptr<klv::db::Connection> c;
   try {
-    c = klv::db::make_backend_for(db)->connect(db, options);
+    return klv::db::make_backend_for(db)->connect(db, options);
   } catch (const klv::db::DbError& e) {
     ADD_FAILURE() << e.what();
-    return -1;
+    return nullptr;
   }
+}
+
+// One whole number (cents, a count) that a connection of its own reads: the query's first
+// column of its first row, with `id` bound to its one parameter when it has one.
+std::int64_t Raw(const std::string& sql, std::int64_t id = -1) {
+  const auto c = OwnConnection();
+  if (!c) return -1;
   klv::db::Statement& st = c->prepare(sql);
   if (id >= 0) st.bind_int(1, id);
   const std::int64_t n = st.step() ? st.column_int(0) : -1;
   st.reset();
   return n;
+}
+
+// Every distribution line of the unposted invoices as a connection of its own reads it,
+// each column of it, in the order of their ids.
+std::string RawLines() {
+  const auto c = OwnConnection();
+  if (!c) return {};
+  klv::db::Statement& st = c->prepare("SELECT * FROM \"APDETB\" ORDER BY \"DetailID\"");
+  std::string out;
+  while (st.step()) {
+    for (int i = 0; i < st.column_count(); ++i) out += std::string(st.column_text(i)) + "|";
+    out += "\n";
+  }
+  st.reset();
+  return out;
+}
+
+// The company refuses (true) or takes again (false) every new distribution line of the
+// unposted invoices, as a server or file whose disk is full refuses them.
+void RefuseNewLines(bool refuse) {
+  const auto c = OwnConnection();
+  if (!c) return;
+  const bool server = !klv_test::test_server().empty();
+  if (!refuse) {
+    c->exec(server ? "DROP TRIGGER klv_test_full ON \"APDETB\"" : "DROP TRIGGER klv_test_full");
+    return;
+  }
+  if (server) {
+    c->exec("CREATE OR REPLACE FUNCTION klv_test_full() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION "
+            "'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END$$");
+    c->exec("CREATE TRIGGER klv_test_full BEFORE INSERT ON \"APDETB\" FOR EACH ROW EXECUTE FUNCTION klv_test_full()");
+  } else {
+    c->exec("CREATE TRIGGER klv_test_full BEFORE INSERT ON \"APDETB\" BEGIN SELECT RAISE(ABORT, 'database or disk "
+            "is full'); END");
+  }
 }
 
 // The posted billing's figures and what was released from it, as stored.
@@ -248,6 +290,55 @@ TEST_F(RetEditRepairTest, TheBatchListOpenedAtAnotherStationLeavesTheEditAlone) 
   EXPECT_EQ(posting_test::RawRowCount("APDETB"), 1);
   EXPECT_EQ(Raw("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", id), 25000);
   EXPECT_EQ(RawReleased(), (Released{25000, 0, 0, 0, 0}));
+}
+
+using RetEditRefusedTest = RetEditStationsTest;
+
+// The company refuses new distribution lines (its disk full) as the clerk opens the saved
+// retention payment for a change, so the station's copy of its lines cannot be made: one
+// box says the lines cannot be changed in this opening and nothing of them was written; the
+// entries that would build or spread them are disabled. Closing with Cancel, or OK after a
+// change of the description only, leaves every line as saved (each column, through a
+// connection of its own) and the posted invoice's figures as they were; the description
+// is saved.
+TEST_F(RetEditRefusedTest, ALineCopyTheCompanyRefusesLeavesTheLinesAsSavedAndTellsTheClerk) {
+  const std::string saved = RawLines();
+  ASSERT_NE(saved, "");
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    RefuseNewLines(true);
+    batch_in_buffer();
+    ASSERT_TRUE(read_invoice(id_));
+    BoxDriver change;
+    change.answer("&OK", "The lines of this invoice could not be set aside for the change.")
+        .then([&](Window& w) {
+          RefuseNewLines(false);
+          ASSERT_EQ(change.boxes.size(), 1u);
+          const auto& box = change.boxes.front();
+          EXPECT_EQ(box.title, "Lines Cannot Be Changed");
+          EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.text;
+          EXPECT_NE(box.text.find("|The lines cannot be changed in this opening; nothing of them was written.  The "
+                                  "rest of the invoice may be changed and saved; to change its lines, close it and "
+                                  "open it again."),
+                    std::string::npos)
+              << box.text;
+          for (const char* c : {"?THISINVOICEAMOUNT", "?APIB:COSTCODE", "?APPORTIONPERCENT", "?APPORTIONOLDEST"})
+            EXPECT_FALSE(w.control(c).enabled()) << c;
+          EXPECT_TRUE(w.control("?RECONCILE").hidden);
+          EXPECT_EQ(RawLines(), saved) << "no copy and no line written as the form opened";
+        });
+    if (ok) change.type("?APIB:DESCRIPTION", "Retention, second half").press("?OK");
+    else change.press("?CANCEL");
+    EXPECT_EQ(run_ret_form(ChangeRecord), ok ? RequestCompleted : RequestCancelled);
+    change.verify_done();
+    EXPECT_EQ(change.boxes.size(), 1u);
+    EXPECT_EQ(RawLines(), saved);
+    EXPECT_EQ(RawReleased(), (Released{30000, 0, 0, 0, 0}));
+  }
+  EXPECT_EQ(Raw("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
+                "'Retention, second half'",
+                id_),
+            1);
 }
 
 using RetEditKilledTest = RetEditStationsTest;

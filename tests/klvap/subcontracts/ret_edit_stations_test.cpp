@@ -341,6 +341,56 @@ TEST_F(RetEditRefusedTest, ALineCopyTheCompanyRefusesLeavesTheLinesAsSavedAndTel
             1);
 }
 
+// Station B holds the company file in a write of its own (a batch added, not yet
+// committed, as a posting holds it) past the wait as the clerk here opens the saved
+// retention payment for a change: the copy's number cannot be reserved. The box gives the
+// data layer's sentence of why; no line is written while B holds the file or after it
+// lets go, and the clerk's OK then saves the description alone. On the server another
+// station's open write keeps no one from the rows the copy adds: nothing to hold there.
+TEST_F(RetEditRefusedTest, AnotherStationsWriteKeepingTheCompanyFileLeavesTheLinesAsSaved) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the company file's write lock";
+  const std::string saved = RawLines();
+  klv_test::HeldStation b = Start("station-b", [](const klv_test::StationPipes& p) {
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0) return 1;
+    APBATCH.clear();
+    APB.BatchID = 4;
+    APB.Description = "Week 6";
+    if (APBATCH.add() != 0) return 1;
+    p.Say('w');
+    p.WaitGo();
+    p.Say(tx.commit() == 0 ? 'd' : 'x');
+    return 0;
+  });
+  ASSERT_EQ(b.Next(), 'w');
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(id_));
+  BoxDriver change;
+  change
+      .answer("&OK", "The lines of this invoice could not be set aside for the change.  The company's files are in "
+                     "use: another station is writing to them")
+      .then([&](Window& w) {
+        EXPECT_FALSE(w.control("?THISINVOICEAMOUNT").enabled());
+        EXPECT_EQ(RawLines(), saved);
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "station B did not commit its write";
+      })
+      .type("?APIB:DESCRIPTION", "Retention, second half")
+      .press("?OK");
+  EXPECT_EQ(run_ret_form(ChangeRecord), RequestCompleted);
+  change.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  ASSERT_EQ(change.boxes.size(), 1u);
+  EXPECT_EQ(change.boxes.front().title, "Lines Cannot Be Changed");
+  EXPECT_EQ(RawLines(), saved);
+  EXPECT_EQ(RawReleased(), (Released{30000, 0, 0, 0, 0}));
+  EXPECT_EQ(posting_test::RawRowCount("APBATCH"), 2) << "B's batch 4 beside batch 3";
+  EXPECT_EQ(Raw("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
+                "'Retention, second half'",
+                id_),
+            1);
+}
+
 using RetEditKilledTest = RetEditStationsTest;
 
 // Station A is killed with the payment lowered to 250.00 on its form; this station then

@@ -211,7 +211,7 @@ void Form::HoldLines(std::string why) {
   // As when the invoice is only viewed: the list edits no line.
   LineEdit.reset();
   Lines.Request = ViewRecord;
-  w_.control("?RECONCILE").hidden = true;
+  HideReconcile();
   // Whatever builds the lines again or spreads the payment over them.
   for (const char* c : {"?APIB:JOBID", "?CALLLOOKUP", "?APIB:COSTCODE", "?CALLLOOKUP:2", "?APIB:CHANGEORDER",
                         "?CALLLOOKUP:CO", "?THISINVOICEAMOUNT", "?APPORTIONPERCENT", "?APPORTIONOLDEST"})

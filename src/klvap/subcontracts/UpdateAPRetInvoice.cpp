@@ -373,13 +373,20 @@ void Form::BuildWindow() {
     LineEdit->AddColumn(5, "APDB:AmtRec", "@n-21.2");
   } else {
     Lines.Request = ViewRecord;
-    w.control("?RECONCILE").hidden = true;
+    HideReconcile();
   }
   AddBrowse(Lines);
   AddBrowse(Insurance.Certificates);
   Attachments.GreenBarColour = GLO::ListBoxGreenBar;
   AddBrowse(Attachments);
   AddBrowse(Notes);
+}
+
+void Form::HideReconcile() {
+  // (Reconcile stands at 10, 276 in the layout above.)
+  w_.control("?RECONCILE").hidden = true;
+  w_.control("?APPORTIONPERCENT").place(10, 276, 80, 14);
+  w_.control("?APPORTIONOLDEST").place(94, 276, 80, 14);
 }
 
 void AddReconciled(ReconcileSums& s) {
@@ -573,11 +580,14 @@ Level Form::Init() {
   Open();
   SetUpEntryWizard();
   Lines.ResetSort(true);
+  // Lines held: the job and cost code are disabled, and the clerk starts at the first entry
+  // he may change, from under the box that tells him why.
+  if (LinesHeld) w_.select("?APIB:INVOICENO");
   (void)TellLinesHeld();
   if (Request == ChangeRecord && APIB.VendorID != 0)
     ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
   ShowTabWeights();
-  w_.select("?APIB:JOBID");
+  w_.select(LinesHeld ? "?APIB:INVOICENO" : "?APIB:JOBID");
   w_.display();
   return Level::Benign;
 }

@@ -142,6 +142,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   // Holds the saved lines for this opening: the list edits none, and the entries and
   // buttons that build or spread them are disabled.
   void HoldLines(std::string why);
+  // Hides Reconcile; the apportion buttons take its place under the list.
+  void HideReconcile();
   // When the lines are held, tells the clerk so in one box ("Lines Cannot Be Changed"):
   // true, and the caller changes nothing.
   bool TellLinesHeld() const;

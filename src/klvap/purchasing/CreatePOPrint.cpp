@@ -1,8 +1,8 @@
 // The purchase order print work file: the user's rows replaced by one row per purchase
 // order to print (a copy of its header with the company heading and address lines), for one
 // order, a batch, a blank or a sample order, with the "Generate POs" record kept single; the
-// sample's lines kept beside the rows; the run's numbers and printed flags written once the
-// rows were printed.
+// sample's lines kept beside the rows; the run's numbers and printed flags written with the
+// rows, before they print, and given back when nothing printed.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include <algorithm>
@@ -21,8 +21,10 @@
 #include "klvdata/files/POPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
@@ -59,18 +61,25 @@ using namespace klvdata;
 using namespace klvap::purchasing;
 using klv::rt::clip;
 
-// What the last run gave its orders and writes once they were printed.
+// What the last run gave its orders, written before they print; what they held before, for
+// the give-back of a run that printed nothing.
 struct OrderWrite {
   Long poid = 0;
   std::string number;  // the new number; empty: the number stays
   bool flag = false;   // mark it printed
+  bool number_written = false, flag_written = false;
+  std::string old_number, old_flag;
 };
 struct PendingWrites {
   std::vector<OrderWrite> orders;
   bool ref_from = false;  // the "Generate POs" record's next number
   Long next_number = 0;
+  bool ref_from_written = false;
+  klv::rt::ULong old_ref_from = 0;
   bool next_po_number = false;  // the company's SYS:NextPONumber moves past the blank order's
   klv::rt::ULong blank_number = 0;  // the number the blank order printed
+  bool next_po_written = false;     // SYS:NextPONumber was moved past it
+  klv::rt::ULong old_next_po = 0;
   Long start_number = 0;        // PONumber before the run
   bool open = false;
 };
@@ -419,37 +428,138 @@ void sample_purchase_order() {
   }
 }
 
-void write_orders(const PendingWrites& run) {
-  for (const auto& w : run.orders) {
+// The work row of order `poid` takes the number the order keeps.
+void correct_row_number(Long poid, const std::string& number) {
+  const klv::abc::BufferGuard keep(POP);
+  POPRINT.clear();
+  POP.UserID = USERID;
+  POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
+  while (POPRINT.next() == 0 && POP.UserID == USERID) {
+    if (POP.POID != poid) continue;
+    POP.PONumber = number;
+    if (POPRINT.put() != 0) print_failed(" Saving POPrint");
+  }
+}
+
+// Writes the run's numbers, flags and next numbers, noting what each held before; inside
+// the run's transaction, under the purchase order numbers lock. False when a write failed.
+bool write_orders(PendingWrites& run) {
+  if (const int rc = klvmisc::HoldOrderNumbersLock(); rc != 0 && rc != klv::db::NoTransaction) {
+    print_failed(" Locking POMaster");
+    return false;
+  }
+  for (auto& w : run.orders) {
     // A number another order took meanwhile stays with it (looked up before the order is
-    // read, so that the order's read is the one its write goes to).
+    // read, so that the order's read is the one its write goes to); the order keeps its
+    // own and its row prints that.
     const bool take_number = !w.number.empty() && !number_in_use(w.number, w.poid);
     POMASTER.clear();
     POM.POID = w.poid;
     if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;  // deleted meanwhile
-    bool changed = false;
+    w.old_number = POM.PONumber.str();
+    w.old_flag = POM.PrintFlag.str();
     if (take_number) {
       POM.PONumber = w.number;
-      changed = true;
+      w.number_written = true;
+    } else if (!w.number.empty()) {
+      correct_row_number(w.poid, POM.PONumber.str());
     }
     if (w.flag && !flag_set(POM.PrintFlag)) {
       POM.PrintFlag = "1";
-      changed = true;
+      w.flag_written = true;
     }
-    if (changed && POMASTER.put() != 0) print_failed(" Saving POMaster");
+    if ((w.number_written || w.flag_written) && POMASTER.put() != 0) {
+      print_failed(" Saving POMaster");
+      return false;
+    }
   }
   if (run.ref_from && read_generate_record()) {
+    run.old_ref_from = POL.RefFrom;
     POL.RefFrom = static_cast<klv::rt::ULong>(run.next_number);
-    if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
+    if (POLIMITS.put() != 0) {
+      print_failed(" Saving POLimits");
+      return false;
+    }
+    run.ref_from_written = true;
   }
   if (run.next_po_number) {
     read_print_systems();
     // The next number past the one printed, unless another station moved the one on file
     // further since the settings were read.
     const klv::rt::ULong past = run.blank_number + 1;
-    if (klv::db::put_afresh(SYSTEMS, [past] { SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past); }) != 0)
+    bool raised = false;
+    klv::rt::ULong before = 0;
+    if (klv::db::put_afresh(SYSTEMS, [&] {
+          before = SYS.NextPONumber;
+          raised = SYS.NextPONumber < past;
+          SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past);
+        }) != 0) {
+      print_failed(" Saving Systems");
+      return false;
+    }
+    run.next_po_written = raised;
+    run.old_next_po = before;
+  }
+  return true;
+}
+
+// Puts back what the run wrote where it still stands as written: a number or flag changed
+// at another station since, a next number another order or run moved on, stay as they are.
+void give_back(const PendingWrites& run) {
+  for (const auto& w : run.orders) {
+    if (!w.number_written && !w.flag_written) continue;
+    POMASTER.clear();
+    POM.POID = w.poid;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;
+    bool changed = false;
+    if (w.number_written && clip(POM.PONumber) == w.number) {
+      POM.PONumber = w.old_number;
+      changed = true;
+    }
+    if (w.flag_written && flag_set(POM.PrintFlag)) {
+      POM.PrintFlag = w.old_flag;
+      changed = true;
+    }
+    if (changed && POMASTER.put() != 0) print_failed(" Saving POMaster");
+  }
+  if (run.ref_from_written && read_generate_record() && POL.RefFrom == static_cast<klv::rt::ULong>(run.next_number)) {
+    POL.RefFrom = run.old_ref_from;
+    if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
+  }
+  if (run.next_po_written) {
+    read_print_systems();
+    const klv::rt::ULong past = run.blank_number + 1;
+    if (klv::db::put_afresh(SYSTEMS, [&] {
+          if (SYS.NextPONumber == past) SYS.NextPONumber = run.old_next_po;
+        }) != 0)
       print_failed(" Saving Systems");
   }
+}
+
+// The run's writes, in one transaction over the company's files (waited for at most 5
+// seconds; without it they are written one by one): `take` writes them before the rows
+// print, else what was written is given back.
+bool run_writes(PendingWrites& run, bool take) {
+  OpenFiles files;
+  const klv::abc::BufferGuard keep_pom(POM);
+  const klv::abc::BufferGuard keep_pol(POL);
+  const klv::abc::BufferGuard keep_sys(SYS);
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(5);
+  const bool in_tx = rc == 0 || rc == klv::db::TransactionActive;
+  if (take) {
+    if (!write_orders(run)) {
+      if (in_tx) tx.rollback();
+      return false;
+    }
+  } else {
+    give_back(run);
+  }
+  if (in_tx && tx.commit() != 0) {
+    print_failed(" Committing Files");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -508,19 +618,14 @@ void WritePrintedPOs(bool output) {
   if (!pending.open) return;
   const PendingWrites run = pending;
   pending = PendingWrites{};
-  if (!output) {
-    PONumber = run.start_number;
-    return;
+  if (output) return;  // written before the rows printed
+  PONumber = run.start_number;
+  if (run.ref_from_written || run.next_po_written ||
+      std::any_of(run.orders.begin(), run.orders.end(),
+                  [](const OrderWrite& w) { return w.number_written || w.flag_written; })) {
+    PendingWrites back = run;
+    (void)run_writes(back, false);
   }
-  if (run.orders.empty() && !run.ref_from && !run.next_po_number) return;
-  OpenFiles files;
-  const klv::abc::BufferGuard keep_pom(POM);
-  const klv::abc::BufferGuard keep_pol(POL);
-  const klv::abc::BufferGuard keep_sys(SYS);
-  klv::db::Transaction tx;
-  const int rc = tx.begin_all(5);
-  write_orders(run);
-  if ((rc == 0 || rc == klv::db::TransactionActive) && tx.commit() != 0) print_failed(" Committing Files");
 }
 
 }  // namespace purchasing
@@ -537,6 +642,14 @@ void CreatePOPrint() {
   else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
   else if (DECIMALVARIABLE <= 0) batch();
   else one_purchase_order();
+  // The numbers and flags the rows carry are on file before anything prints: a station that
+  // ends while its orders print leaves them numbered and marked, never a printed number that
+  // the next order or run is given again. Not written: nothing prints.
+  if ((!pending.orders.empty() || pending.ref_from || pending.next_po_number) && !run_writes(pending, true)) {
+    delete_user_rows();
+    PONumber = pending.start_number;
+    pending = PendingWrites{};
+  }
 }
 
 }  // namespace klvap

@@ -275,8 +275,8 @@ void PrintPurchaseOrder() {
                                                   .files = {&APVENDOR, &CONTACT, &JCHEADER, &PODETAIL, &POPRINT},
                                                   .counted = &PODETAIL},
                                                  &designed);
-  // The orders are numbered and marked printed only when they reached paper or a PDF.
-  if (!designed) WritePrintedPOs(r.printed || r.pdf_written);
+  // The orders' numbers and printed marks stand only when they reached paper or a PDF.
+  WritePrintedPOs(!designed && (r.printed || r.pdf_written));
   GLOBALRESPONSE = response;
 }
 

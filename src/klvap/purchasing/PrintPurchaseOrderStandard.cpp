@@ -144,7 +144,7 @@ class POForm {
     run.run();
     const int response = GLOBALRESPONSE;
     const bool printed = run.previewing() ? printed_from_preview_ : response == 1;
-    // The orders are numbered and marked printed only when they reached paper or a PDF.
+    // The orders' numbers and printed marks stand only when they reached paper or a PDF.
     WritePrintedPOs((printed && !run.print_failed()) || run.pdf_written());
     GLOBALRESPONSE = response;
   }

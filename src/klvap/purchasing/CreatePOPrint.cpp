@@ -1,8 +1,9 @@
-// The purchase order print work file: the user's rows replaced by one row per purchase
+// The purchase order print work file: this station's rows replaced by one row per purchase
 // order to print (a copy of its header with the company heading and address lines), for one
-// order, a batch, a blank or a sample order, with the "Generate POs" record kept single; the
-// sample's lines kept beside the rows; the run's numbers and printed flags written with the
-// rows, before they print, and given back when nothing printed.
+// order, a batch, a blank or a sample order, each row held by the program that wrote it; the
+// rows of programs that ended settled; the "Generate POs" record kept single; the sample's
+// lines kept beside the rows; the run's numbers and printed flags written with the rows,
+// before they print, and given back when nothing printed.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
+#include "klvap/shared/HeldPrintRows.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -88,6 +90,13 @@ PendingWrites pending;
 // The sample's lines: they live with the work rows of this process, not in PODETAIL.
 std::vector<PODETAIL_Record> sample_lines;
 
+// The work rows each program wrote, held by it under the company: a station's rows are its
+// own although another station is signed in as the same user.
+HeldPrintRows PrintRowHolds() { return HeldPrintRows("_purchase order print rows", "purchase order print rows of"); }
+
+// The rows (POP:RecordID) the last run of this program wrote.
+std::vector<Long> run_rows;
+
 // The files a run uses, opened for its length; a file that cannot be opened is named in
 // a message and the run goes on.
 class OpenFiles {
@@ -131,13 +140,36 @@ bool read_generate_record() {
   return POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs");
 }
 
-void delete_user_rows() {
-  POPRINT.clear();
-  POP.UserID = USERID;
-  POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
-  while (POPRINT.next() == 0 && POP.UserID == USERID) {
-    if (POPRINT.remove() != 0) print_failed(" Deleting POPrint");
+// Removes the rows `rows` and lets their holds go.
+void remove_rows(const std::vector<Long>& rows, const HeldPrintRows& holds) {
+  const klv::abc::BufferGuard keep(POP);
+  for (const Long row : rows) {
+    POPRINT.clear();
+    POP.RecordID = row;
+    if (POPRINT.get(POPRINT.KeyRecordID) == 0 && POPRINT.remove() != 0) print_failed(" Deleting POPrint");
   }
+  holds.LetGo(rows);
+}
+
+// The rows a new run replaces: this program's rows of the user, the user's rows no program
+// holds (written before the rows were held) and every row a program that ended left (a
+// station killed or lost while its orders printed; its orders stay numbered and marked as
+// it wrote them). Another station's rows stay, even signed in as this user: it prints them.
+void settle_rows(HeldPrintRows& holds) {
+  holds.Start();
+  std::vector<Long> gone;
+  POPRINT.clear();
+  if (POPRINT.set(POPRINT.KeyRecordID) == 0)
+    while (POPRINT.next() == 0)
+      if (holds.Removes(POP.RecordID, POP.UserID == USERID)) gone.push_back(POP.RecordID);
+  remove_rows(gone, holds);
+  run_rows.clear();
+}
+
+// Adds the work row in POP as one of this run's.
+void add_row() {
+  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  else run_rows.push_back(POP.RecordID);
 }
 
 void company_heading() {
@@ -281,7 +313,7 @@ void write_row(bool batch) {
   POP.ShipToLine1 = ship.line1;
   POP.ShipToLine2 = ship.line2;
   POP.ShipToLine3 = ship.line3;
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
   if (DECIMALVARIABLE != 0) POEmailVendorID = POM.VendorID;
   else POEmailQueue.free();
   std::string subject = "Purchase Order";
@@ -344,7 +376,7 @@ void blank_purchase_order() {
   POP.UserID = USERID;
   POP.PONumber = MOD::AssignedPONumber;
   POP.POID = BlankPOID;
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
   // The company's next number moves on once the blank form was printed.
   pending.next_po_number = SYS.AutoPONumber && MOD::AssignPONumber == 0;
   const std::int64_t printed = NumericPONumber(MOD::AssignedPONumber.str());
@@ -391,7 +423,7 @@ void sample_purchase_order() {
   POP.ShipToLine1 = JCH.Address;
   POP.ShipToLine2 = JCH.Address2;
   POP.ShipToLine3 = clip(JCH.City) + ", " + JCH.State.str() + "  " + JCH.Zip.str();
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
 
   // The sample's lines are kept with the work rows: a sample never writes lines into the
   // company's purchase order lines.
@@ -428,14 +460,13 @@ void sample_purchase_order() {
   }
 }
 
-// The work row of order `poid` takes the number the order keeps.
+// This run's work row of order `poid` takes the number the order keeps.
 void correct_row_number(Long poid, const std::string& number) {
   const klv::abc::BufferGuard keep(POP);
-  POPRINT.clear();
-  POP.UserID = USERID;
-  POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
-  while (POPRINT.next() == 0 && POP.UserID == USERID) {
-    if (POP.POID != poid) continue;
+  for (const Long row : run_rows) {
+    POPRINT.clear();
+    POP.RecordID = row;
+    if (POPRINT.get(POPRINT.KeyRecordID) != 0 || POP.POID != poid) continue;
     POP.PONumber = number;
     if (POPRINT.put() != 0) print_failed(" Saving POPrint");
   }
@@ -603,6 +634,8 @@ void KeepGeneratePOsRecord(bool clear_range) {
   if (POLIMITS.add() != 0) print_failed(" Inserting POLimits");
 }
 
+std::vector<Long> PrintRowsOfOtherStations() { return PrintRowHolds().OfOtherPrograms(); }
+
 std::vector<PODETAIL_Record> PrintLines(Long poid) {
   if (poid == SamplePOID) return sample_lines;
   std::vector<PODETAIL_Record> lines;
@@ -636,17 +669,35 @@ void CreatePOPrint() {
   pending.open = true;
   pending.start_number = PONumber;
   purchasing::KeepGeneratePOsRecord(false);
-  delete_user_rows();
-  company_heading();
-  if (DECIMALVARIABLE == 999999999) sample_purchase_order();
-  else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
-  else if (DECIMALVARIABLE <= 0) batch();
-  else one_purchase_order();
+  // The rows replaced, written and held in one transaction when it can be had within 5
+  // seconds (else the same writes without): another station's run never meets this run's
+  // rows before they are held. Left by an exception, the transaction rolls back.
+  HeldPrintRows holds = PrintRowHolds();
+  {
+    klv::db::Transaction rows_tx;
+    (void)rows_tx.begin(5, {&POPRINT});
+    settle_rows(holds);
+    company_heading();
+    if (DECIMALVARIABLE == 999999999) sample_purchase_order();
+    else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
+    else if (DECIMALVARIABLE <= 0) batch();
+    else one_purchase_order();
+    holds.Hold(run_rows);
+    if (rows_tx.owns() && rows_tx.commit() != 0) {
+      print_failed(" Committing POPrint");
+      holds.LetGo(run_rows);
+      run_rows.clear();
+      PONumber = pending.start_number;
+      pending = PendingWrites{};
+      return;
+    }
+  }
   // The numbers and flags the rows carry are on file before anything prints: a station that
   // ends while its orders print leaves them numbered and marked, never a printed number that
   // the next order or run is given again. Not written: nothing prints.
   if ((!pending.orders.empty() || pending.ref_from || pending.next_po_number) && !run_writes(pending, true)) {
-    delete_user_rows();
+    remove_rows(run_rows, holds);
+    run_rows.clear();
     PONumber = pending.start_number;
     pending = PendingWrites{};
   }

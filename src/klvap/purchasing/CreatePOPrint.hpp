@@ -1,6 +1,6 @@
 #pragma once
-// The purchase order print work file. CreatePOPrint removes the current user's POPRINT
-// rows and writes one row per purchase order to print: a copy of the POMASTER header with
+// The purchase order print work file. CreatePOPrint removes this station's POPRINT rows
+// and writes one row per purchase order to print: a copy of the POMASTER header with
 // ready-made vendor and ship-to address lines. What it prints depends on DECIMALVARIABLE:
 //
 //   999999999   the sample purchase order (made-up header, six sample lines kept with the
@@ -21,8 +21,14 @@
 // so that a cancelled preview numbers and marks nothing. Writes that fail leave no rows to
 // print.
 //
-// The work file is one table of the company database shared by every user; a run removes
-// only its user's rows (the whole file is never dropped under another user).
+// The work file is one table of the company database shared by every user and station; the
+// rows are the signed-in user's, each held by the program that wrote it (a reservation
+// noting the station and process, HeldPrintRows), so that two stations signed in as one user
+// each print their own. A run removes, in one transaction with the rows it writes and holds
+// when it is had within 5 seconds, this program's earlier rows of the user, the user's rows
+// no program holds (written before rows were held) and the rows of any program that has
+// ended (a station killed or lost while its orders printed: its orders stay numbered and
+// marked). Another station's rows stay; the whole file is never dropped.
 #include <string>
 #include <vector>
 
@@ -50,6 +56,10 @@ AddressLines BuildAddressLines(const std::string& address1, const std::string& a
 // The purchase order PDF's name for a purchase order number: PDFPATH/"Purchase Order <n>
 // from <company>.pdf", the name made safe for a file (no folder separators).
 std::string PurchaseOrderPdfName(const std::string& po_number);
+
+// The work rows (POP:RecordID) another program wrote and holds, ascending: the forms and the
+// worksheet leave them to that station, even of this user.
+std::vector<klv::rt::Long> PrintRowsOfOtherStations();
 
 // The lines a work row prints: the sample's from the work kept by CreatePOPrint, any other
 // order's from PODETAIL by POD:KeyPOID.

@@ -367,11 +367,14 @@ class POForm {
     LoadPOLogo();
     if (GENERIC) run.report.hide("?JobString");
 
+    // This station's rows: another station signed in as the same user prints its own.
+    const std::vector<klv::rt::Long> others = PrintRowsOfOtherStations();
     std::vector<POPRINT_Record> rows;
     POPRINT.clear();
     POP.UserID = USERID;
     POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
-    while (POPRINT.next() == 0 && POP.UserID == USERID) rows.push_back(POP);
+    while (POPRINT.next() == 0 && POP.UserID == USERID)
+      if (!std::binary_search(others.begin(), others.end(), POP.RecordID)) rows.push_back(POP);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       POP = rows[i];
       PrintOnePO(run);

@@ -6,18 +6,16 @@
 // of the chosen types.
 #include "klvap/liens/LienModule.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "klvap/linked.hpp"
 #include "klvap/shared/CheckRunLock.hpp"
+#include "klvap/shared/HeldPrintRows.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
@@ -27,7 +25,6 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/process_lock.hpp"
-#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -40,29 +37,7 @@ namespace {
 
 // The queue rows (APLIENP) each program queued, held by it under the company: one station's
 // queue is its own although another station is signed in as the same user.
-constexpr const char* kQueueRows = "_lien print queue rows";
-
-// The process lock a program holds from its first queue on (taken before any of its rows is
-// held): another station tells by it, whatever station it runs on, whether the program that
-// holds a queue row still runs.
-std::string QueueLock(const std::string& station, std::int64_t pid) {
-  return "lien print queue of " + station + " " + std::to_string(pid) + " of " + COMPANYID.clipped();
-}
-
-bool QueueProgramEnded(const std::string& station, std::int64_t pid) {
-  return !klv::db::process_lock_held(QueueLock(station, pid));
-}
-
-// Holds the queue rows `rows` (ascending) for this program, a run of consecutive numbers in
-// one call.
-void HoldQueueRows(const std::vector<klv::rt::Long>& rows, const std::string& company) {
-  for (std::size_t i = 0; i < rows.size();) {
-    std::size_t j = i + 1;
-    while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
-    (void)klv::db::hold_numbers(kQueueRows, company, rows[i], rows[j - 1]);
-    i = j;
-  }
-}
+HeldPrintRows QueueHolds() { return HeldPrintRows("_lien print queue rows", "lien print queue of"); }
 
 LienModuleValues& values() {
   static LienModuleValues v;
@@ -194,39 +169,24 @@ long BuildLienPrintQueue(int run) {
   SettleEndedLienSamples();
   CopyPayerBlock();
   const std::string user = USERID.clipped();
-  const std::string company = COMPANYID.clipped();
   // This program's queue of the user goes as a whole, with the rows of the user that no
   // program holds (a queue of before the rows were held) and every queue a program that
   // ended left (a station killed or lost before it printed). The queue of another program
   // that still runs stays, whichever user it is: that station prints its own, even signed
   // in as this user.
-  std::map<std::int64_t, std::pair<std::string, std::int64_t>> holders;
-  for (const klv::db::ReservationRow& r : klv::db::reservations())
-    if (r.reservation.table == kQueueRows && r.reservation.scope == company)
-      holders[r.reservation.number] = {r.station, r.pid};
-  const std::string station = klv::db::station_name();
-  const auto pid = static_cast<std::int64_t>(::getpid());
-  (void)klv::db::take_process_lock(QueueLock(station, pid), "");
+  HeldPrintRows holds = QueueHolds();
+  holds.Start();
   std::vector<klv::rt::Long> gone;
-  std::vector<klv::rt::Long> released;
   APLIENP.clear();
   if (APLIENP.set(APLIENP.KeyRowNumber) == 0)
-    while (APLIENP.next() == 0) {
-      const auto held = holders.find(APLP.RowNumber);
-      if (held == holders.end()) {
-        if (APLP.UserID.clipped() == user) gone.push_back(APLP.RowNumber);
-      } else if ((held->second.first == station && held->second.second == pid && APLP.UserID.clipped() == user) ||
-                 QueueProgramEnded(held->second.first, held->second.second)) {
-        gone.push_back(APLP.RowNumber);
-        released.push_back(APLP.RowNumber);
-      }
-    }
+    while (APLIENP.next() == 0)
+      if (holds.Removes(APLP.RowNumber, APLP.UserID.clipped() == user)) gone.push_back(APLP.RowNumber);
   for (const klv::rt::Long row : gone) {
     APLIENP.clear();
     APLP.RowNumber = row;
     if (APLIENP.get(APLIENP.KeyRowNumber) == 0) (void)APLIENP.remove();
   }
-  for (const klv::rt::Long row : released) (void)klv::db::release_held_numbers(kQueueRows, company, row, row);
+  holds.LetGo(gone);
   // The waivers chosen, read from the tags, in the order of their ids.
   std::vector<klv::rt::ULong> chosen;
   for (const TagRow& tag : TAGQUE) {
@@ -263,24 +223,13 @@ long BuildLienPrintQueue(int run) {
       rows.push_back(APLP.RowNumber);
     }
   }
-  std::sort(rows.begin(), rows.end());
-  HoldQueueRows(rows, company);
+  holds.Hold(rows);
   if (transaction.owns()) (void)transaction.commit();
   klv::ui::set_cursor(klv::ui::Cursor::Normal);
   return queued;
 }
 
-std::vector<klv::rt::Long> QueueRowsOfOtherStations() {
-  const std::string company = COMPANYID.clipped();
-  const std::string station = klv::db::station_name();
-  const auto pid = static_cast<std::int64_t>(::getpid());
-  std::vector<klv::rt::Long> rows;
-  for (const klv::db::ReservationRow& r : klv::db::reservations())
-    if (r.reservation.table == kQueueRows && r.reservation.scope == company && (r.station != station || r.pid != pid))
-      rows.push_back(static_cast<klv::rt::Long>(r.reservation.number));
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
+std::vector<klv::rt::Long> QueueRowsOfOtherStations() { return QueueHolds().OfOtherPrograms(); }
 
 std::pair<std::string, std::string> SplitFormPath(std::string_view path) {
   const std::size_t at = path.find_last_of("\\/");

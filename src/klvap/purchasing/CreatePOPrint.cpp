@@ -1,8 +1,9 @@
-// The purchase order print work file: the user's rows replaced by one row per purchase
+// The purchase order print work file: this station's rows replaced by one row per purchase
 // order to print (a copy of its header with the company heading and address lines), for one
-// order, a batch, a blank or a sample order, with the "Generate POs" record kept single; the
-// sample's lines kept beside the rows; the run's numbers and printed flags written once the
-// rows were printed.
+// order, a batch, a blank or a sample order, each row held by the program that wrote it; the
+// rows of programs that ended settled; the "Generate POs" record kept single; the sample's
+// lines kept beside the rows; the run's numbers and printed flags written with the rows,
+// before they print, and given back when nothing printed.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
+#include "klvap/shared/HeldPrintRows.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -21,8 +23,10 @@
 #include "klvdata/files/POPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
@@ -59,18 +63,25 @@ using namespace klvdata;
 using namespace klvap::purchasing;
 using klv::rt::clip;
 
-// What the last run gave its orders and writes once they were printed.
+// What the last run gave its orders, written before they print; what they held before, for
+// the give-back of a run that printed nothing.
 struct OrderWrite {
   Long poid = 0;
   std::string number;  // the new number; empty: the number stays
   bool flag = false;   // mark it printed
+  bool number_written = false, flag_written = false;
+  std::string old_number, old_flag;
 };
 struct PendingWrites {
   std::vector<OrderWrite> orders;
   bool ref_from = false;  // the "Generate POs" record's next number
   Long next_number = 0;
+  bool ref_from_written = false;
+  klv::rt::ULong old_ref_from = 0;
   bool next_po_number = false;  // the company's SYS:NextPONumber moves past the blank order's
   klv::rt::ULong blank_number = 0;  // the number the blank order printed
+  bool next_po_written = false;     // SYS:NextPONumber was moved past it
+  klv::rt::ULong old_next_po = 0;
   Long start_number = 0;        // PONumber before the run
   bool open = false;
 };
@@ -78,6 +89,13 @@ PendingWrites pending;
 
 // The sample's lines: they live with the work rows of this process, not in PODETAIL.
 std::vector<PODETAIL_Record> sample_lines;
+
+// The work rows each program wrote, held by it under the company: a station's rows are its
+// own although another station is signed in as the same user.
+HeldPrintRows PrintRowHolds() { return HeldPrintRows("_purchase order print rows", "purchase order print rows of"); }
+
+// The rows (POP:RecordID) the last run of this program wrote.
+std::vector<Long> run_rows;
 
 // The files a run uses, opened for its length; a file that cannot be opened is named in
 // a message and the run goes on.
@@ -122,13 +140,36 @@ bool read_generate_record() {
   return POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs");
 }
 
-void delete_user_rows() {
-  POPRINT.clear();
-  POP.UserID = USERID;
-  POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
-  while (POPRINT.next() == 0 && POP.UserID == USERID) {
-    if (POPRINT.remove() != 0) print_failed(" Deleting POPrint");
+// Removes the rows `rows` and lets their holds go.
+void remove_rows(const std::vector<Long>& rows, const HeldPrintRows& holds) {
+  const klv::abc::BufferGuard keep(POP);
+  for (const Long row : rows) {
+    POPRINT.clear();
+    POP.RecordID = row;
+    if (POPRINT.get(POPRINT.KeyRecordID) == 0 && POPRINT.remove() != 0) print_failed(" Deleting POPrint");
   }
+  holds.LetGo(rows);
+}
+
+// The rows a new run replaces: this program's rows of the user, the user's rows no program
+// holds (written before the rows were held) and every row a program that ended left (a
+// station killed or lost while its orders printed; its orders stay numbered and marked as
+// it wrote them). Another station's rows stay, even signed in as this user: it prints them.
+void settle_rows(HeldPrintRows& holds) {
+  holds.Start();
+  std::vector<Long> gone;
+  POPRINT.clear();
+  if (POPRINT.set(POPRINT.KeyRecordID) == 0)
+    while (POPRINT.next() == 0)
+      if (holds.Removes(POP.RecordID, POP.UserID == USERID)) gone.push_back(POP.RecordID);
+  remove_rows(gone, holds);
+  run_rows.clear();
+}
+
+// Adds the work row in POP as one of this run's.
+void add_row() {
+  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  else run_rows.push_back(POP.RecordID);
 }
 
 void company_heading() {
@@ -272,7 +313,7 @@ void write_row(bool batch) {
   POP.ShipToLine1 = ship.line1;
   POP.ShipToLine2 = ship.line2;
   POP.ShipToLine3 = ship.line3;
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
   if (DECIMALVARIABLE != 0) POEmailVendorID = POM.VendorID;
   else POEmailQueue.free();
   std::string subject = "Purchase Order";
@@ -335,7 +376,7 @@ void blank_purchase_order() {
   POP.UserID = USERID;
   POP.PONumber = MOD::AssignedPONumber;
   POP.POID = BlankPOID;
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
   // The company's next number moves on once the blank form was printed.
   pending.next_po_number = SYS.AutoPONumber && MOD::AssignPONumber == 0;
   const std::int64_t printed = NumericPONumber(MOD::AssignedPONumber.str());
@@ -382,7 +423,7 @@ void sample_purchase_order() {
   POP.ShipToLine1 = JCH.Address;
   POP.ShipToLine2 = JCH.Address2;
   POP.ShipToLine3 = clip(JCH.City) + ", " + JCH.State.str() + "  " + JCH.Zip.str();
-  if (POPRINT.add() != 0) print_failed(" Inserting POPrint");
+  add_row();
 
   // The sample's lines are kept with the work rows: a sample never writes lines into the
   // company's purchase order lines.
@@ -419,37 +460,137 @@ void sample_purchase_order() {
   }
 }
 
-void write_orders(const PendingWrites& run) {
-  for (const auto& w : run.orders) {
+// This run's work row of order `poid` takes the number the order keeps.
+void correct_row_number(Long poid, const std::string& number) {
+  const klv::abc::BufferGuard keep(POP);
+  for (const Long row : run_rows) {
+    POPRINT.clear();
+    POP.RecordID = row;
+    if (POPRINT.get(POPRINT.KeyRecordID) != 0 || POP.POID != poid) continue;
+    POP.PONumber = number;
+    if (POPRINT.put() != 0) print_failed(" Saving POPrint");
+  }
+}
+
+// Writes the run's numbers, flags and next numbers, noting what each held before; inside
+// the run's transaction, under the purchase order numbers lock. False when a write failed.
+bool write_orders(PendingWrites& run) {
+  if (const int rc = klvmisc::HoldOrderNumbersLock(); rc != 0 && rc != klv::db::NoTransaction) {
+    print_failed(" Locking POMaster");
+    return false;
+  }
+  for (auto& w : run.orders) {
     // A number another order took meanwhile stays with it (looked up before the order is
-    // read, so that the order's read is the one its write goes to).
+    // read, so that the order's read is the one its write goes to); the order keeps its
+    // own and its row prints that.
     const bool take_number = !w.number.empty() && !number_in_use(w.number, w.poid);
     POMASTER.clear();
     POM.POID = w.poid;
     if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;  // deleted meanwhile
-    bool changed = false;
+    w.old_number = POM.PONumber.str();
+    w.old_flag = POM.PrintFlag.str();
     if (take_number) {
       POM.PONumber = w.number;
-      changed = true;
+      w.number_written = true;
+    } else if (!w.number.empty()) {
+      correct_row_number(w.poid, POM.PONumber.str());
     }
     if (w.flag && !flag_set(POM.PrintFlag)) {
       POM.PrintFlag = "1";
-      changed = true;
+      w.flag_written = true;
     }
-    if (changed && POMASTER.put() != 0) print_failed(" Saving POMaster");
+    if ((w.number_written || w.flag_written) && POMASTER.put() != 0) {
+      print_failed(" Saving POMaster");
+      return false;
+    }
   }
   if (run.ref_from && read_generate_record()) {
+    run.old_ref_from = POL.RefFrom;
     POL.RefFrom = static_cast<klv::rt::ULong>(run.next_number);
-    if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
+    if (POLIMITS.put() != 0) {
+      print_failed(" Saving POLimits");
+      return false;
+    }
+    run.ref_from_written = true;
   }
   if (run.next_po_number) {
     read_print_systems();
     // The next number past the one printed, unless another station moved the one on file
     // further since the settings were read.
     const klv::rt::ULong past = run.blank_number + 1;
-    if (klv::db::put_afresh(SYSTEMS, [past] { SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past); }) != 0)
+    bool raised = false;
+    klv::rt::ULong before = 0;
+    if (klv::db::put_afresh(SYSTEMS, [&] {
+          before = SYS.NextPONumber;
+          raised = SYS.NextPONumber < past;
+          SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past);
+        }) != 0) {
+      print_failed(" Saving Systems");
+      return false;
+    }
+    run.next_po_written = raised;
+    run.old_next_po = before;
+  }
+  return true;
+}
+
+// Puts back what the run wrote where it still stands as written: a number or flag changed
+// at another station since, a next number another order or run moved on, stay as they are.
+void give_back(const PendingWrites& run) {
+  for (const auto& w : run.orders) {
+    if (!w.number_written && !w.flag_written) continue;
+    POMASTER.clear();
+    POM.POID = w.poid;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;
+    bool changed = false;
+    if (w.number_written && clip(POM.PONumber) == w.number) {
+      POM.PONumber = w.old_number;
+      changed = true;
+    }
+    if (w.flag_written && flag_set(POM.PrintFlag)) {
+      POM.PrintFlag = w.old_flag;
+      changed = true;
+    }
+    if (changed && POMASTER.put() != 0) print_failed(" Saving POMaster");
+  }
+  if (run.ref_from_written && read_generate_record() && POL.RefFrom == static_cast<klv::rt::ULong>(run.next_number)) {
+    POL.RefFrom = run.old_ref_from;
+    if (POLIMITS.put() != 0) print_failed(" Saving POLimits");
+  }
+  if (run.next_po_written) {
+    read_print_systems();
+    const klv::rt::ULong past = run.blank_number + 1;
+    if (klv::db::put_afresh(SYSTEMS, [&] {
+          if (SYS.NextPONumber == past) SYS.NextPONumber = run.old_next_po;
+        }) != 0)
       print_failed(" Saving Systems");
   }
+}
+
+// The run's writes, in one transaction over the company's files (waited for at most 5
+// seconds; without it they are written one by one): `take` writes them before the rows
+// print, else what was written is given back.
+bool run_writes(PendingWrites& run, bool take) {
+  OpenFiles files;
+  const klv::abc::BufferGuard keep_pom(POM);
+  const klv::abc::BufferGuard keep_pol(POL);
+  const klv::abc::BufferGuard keep_sys(SYS);
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(5);
+  const bool in_tx = rc == 0 || rc == klv::db::TransactionActive;
+  if (take) {
+    if (!write_orders(run)) {
+      if (in_tx) tx.rollback();
+      return false;
+    }
+  } else {
+    give_back(run);
+  }
+  if (in_tx && tx.commit() != 0) {
+    print_failed(" Committing Files");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -493,6 +634,8 @@ void KeepGeneratePOsRecord(bool clear_range) {
   if (POLIMITS.add() != 0) print_failed(" Inserting POLimits");
 }
 
+std::vector<Long> PrintRowsOfOtherStations() { return PrintRowHolds().OfOtherPrograms(); }
+
 std::vector<PODETAIL_Record> PrintLines(Long poid) {
   if (poid == SamplePOID) return sample_lines;
   std::vector<PODETAIL_Record> lines;
@@ -508,19 +651,14 @@ void WritePrintedPOs(bool output) {
   if (!pending.open) return;
   const PendingWrites run = pending;
   pending = PendingWrites{};
-  if (!output) {
-    PONumber = run.start_number;
-    return;
+  if (output) return;  // written before the rows printed
+  PONumber = run.start_number;
+  if (run.ref_from_written || run.next_po_written ||
+      std::any_of(run.orders.begin(), run.orders.end(),
+                  [](const OrderWrite& w) { return w.number_written || w.flag_written; })) {
+    PendingWrites back = run;
+    (void)run_writes(back, false);
   }
-  if (run.orders.empty() && !run.ref_from && !run.next_po_number) return;
-  OpenFiles files;
-  const klv::abc::BufferGuard keep_pom(POM);
-  const klv::abc::BufferGuard keep_pol(POL);
-  const klv::abc::BufferGuard keep_sys(SYS);
-  klv::db::Transaction tx;
-  const int rc = tx.begin_all(5);
-  write_orders(run);
-  if ((rc == 0 || rc == klv::db::TransactionActive) && tx.commit() != 0) print_failed(" Committing Files");
 }
 
 }  // namespace purchasing
@@ -531,12 +669,38 @@ void CreatePOPrint() {
   pending.open = true;
   pending.start_number = PONumber;
   purchasing::KeepGeneratePOsRecord(false);
-  delete_user_rows();
-  company_heading();
-  if (DECIMALVARIABLE == 999999999) sample_purchase_order();
-  else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
-  else if (DECIMALVARIABLE <= 0) batch();
-  else one_purchase_order();
+  // The rows replaced, written and held in one transaction when it can be had within 5
+  // seconds (else the same writes without): another station's run never meets this run's
+  // rows before they are held. Left by an exception, the transaction rolls back.
+  HeldPrintRows holds = PrintRowHolds();
+  {
+    klv::db::Transaction rows_tx;
+    (void)rows_tx.begin(5, {&POPRINT});
+    settle_rows(holds);
+    company_heading();
+    if (DECIMALVARIABLE == 999999999) sample_purchase_order();
+    else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
+    else if (DECIMALVARIABLE <= 0) batch();
+    else one_purchase_order();
+    holds.Hold(run_rows);
+    if (rows_tx.owns() && rows_tx.commit() != 0) {
+      print_failed(" Committing POPrint");
+      holds.LetGo(run_rows);
+      run_rows.clear();
+      PONumber = pending.start_number;
+      pending = PendingWrites{};
+      return;
+    }
+  }
+  // The numbers and flags the rows carry are on file before anything prints: a station that
+  // ends while its orders print leaves them numbered and marked, never a printed number that
+  // the next order or run is given again. Not written: nothing prints.
+  if ((!pending.orders.empty() || pending.ref_from || pending.next_po_number) && !run_writes(pending, true)) {
+    remove_rows(run_rows, holds);
+    run_rows.clear();
+    PONumber = pending.start_number;
+    pending = PendingWrites{};
+  }
 }
 
 }  // namespace klvap

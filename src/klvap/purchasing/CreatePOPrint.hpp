@@ -1,6 +1,6 @@
 #pragma once
-// The purchase order print work file. CreatePOPrint removes the current user's POPRINT
-// rows and writes one row per purchase order to print: a copy of the POMASTER header with
+// The purchase order print work file. CreatePOPrint removes this station's POPRINT rows
+// and writes one row per purchase order to print: a copy of the POMASTER header with
 // ready-made vendor and ship-to address lines. What it prints depends on DECIMALVARIABLE:
 //
 //   999999999   the sample purchase order (made-up header, six sample lines kept with the
@@ -14,12 +14,21 @@
 // It also leaves the company heading (CompanyName, CompanyLine1-4), eSubject,
 // POEmailVendorID (or an emptied POEmailQueue for a batch), PDFFILENAME and PONumber in
 // the purchasing module. The work rows carry the numbers and printed flags the batch's
-// options give, but the purchase orders, the "Generate POs" record's next number and the
-// company's SYS:NextPONumber are written only once the form has printed the rows or made
-// their PDF (WritePrintedPOs), so that a cancelled preview numbers and marks nothing.
+// options give; the purchase orders, the "Generate POs" record's next number and the
+// company's SYS:NextPONumber are written with them, in one transaction before anything
+// prints, so that a station ending while its orders print leaves no printed number that is
+// given again. When the form printed nothing (WritePrintedPOs(false)) they are given back,
+// so that a cancelled preview numbers and marks nothing. Writes that fail leave no rows to
+// print.
 //
-// The work file is one table of the company database shared by every user; a run removes
-// only its user's rows (the whole file is never dropped under another user).
+// The work file is one table of the company database shared by every user and station; the
+// rows are the signed-in user's, each held by the program that wrote it (a reservation
+// noting the station and process, HeldPrintRows), so that two stations signed in as one user
+// each print their own. A run removes, in one transaction with the rows it writes and holds
+// when it is had within 5 seconds, this program's earlier rows of the user, the user's rows
+// no program holds (written before rows were held) and the rows of any program that has
+// ended (a station killed or lost while its orders printed: its orders stay numbered and
+// marked). Another station's rows stay; the whole file is never dropped.
 #include <string>
 #include <vector>
 
@@ -48,16 +57,21 @@ AddressLines BuildAddressLines(const std::string& address1, const std::string& a
 // from <company>.pdf", the name made safe for a file (no folder separators).
 std::string PurchaseOrderPdfName(const std::string& po_number);
 
+// The work rows (POP:RecordID) another program wrote and holds, ascending: the forms and the
+// worksheet leave them to that station, even of this user.
+std::vector<klv::rt::Long> PrintRowsOfOtherStations();
+
 // The lines a work row prints: the sample's from the work kept by CreatePOPrint, any other
 // order's from PODETAIL by POD:KeyPOID.
 std::vector<klvdata::PODETAIL_Record> PrintLines(klv::rt::Long poid);
 
 // The end of a print run: `output` tells whether the form printed the work rows or made
-// their PDF. Then the numbers and printed flags the last CreatePOPrint gave its orders
-// (numbers another order holds by now are not taken), the batch's next number
-// (POL:RefFrom) and the blank order's (SYS:NextPONumber) are written in one transaction
-// (waiting at most 5 seconds for it; without it they are written one by one). Without
-// output nothing is written and PONumber goes back to where the run started. Either way
+// their PDF. The numbers and printed flags the last CreatePOPrint gave its orders, the
+// batch's next number (POL:RefFrom) and the blank order's (SYS:NextPONumber) were written
+// before the rows printed. With output they stand. Without it they are given back in one
+// transaction (waiting at most 5 seconds for it; without it one by one) where they still
+// stand as written (a number or flag changed at another station since, a next number moved
+// on by another order, stay), and PONumber goes back to where the run started. Either way
 // the run's writes are done: a second call writes nothing.
 void WritePrintedPOs(bool output);
 

@@ -4,6 +4,7 @@
 // the numbers written once the run printed or made its PDF.
 #include "klvap/purchasing/PrintPurchaseOrder.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -193,8 +194,9 @@ class PurchaseOrderDesignerReport
                     {&PODETAIL, &PODETAIL.KeyPOID, {"POP:POID"}}};
   }
 
-  // The next row of the current user's work rows (another user's are never printed); the
-  // sample's lines, kept with the work rows, one row each.
+  // The next row of this station's work rows (another user's are never printed, nor those
+  // another station of the same user wrote); the sample's lines, kept with the work rows,
+  // one row each.
   void NextRecord() override {
     if (sample_next_ < sample_lines_.size()) {
       POD = sample_lines_[sample_next_++];
@@ -203,6 +205,7 @@ class PurchaseOrderDesignerReport
     }
     while (NextViewRecord()) {
       if (POP.UserID != USERID) continue;
+      if (std::binary_search(other_stations_.begin(), other_stations_.end(), POP.RecordID)) continue;
       if (POP.POID == SamplePOID) {
         sample_lines_ = PrintLines(SamplePOID);
         sample_next_ = 0;
@@ -210,6 +213,11 @@ class PurchaseOrderDesignerReport
       }
       return;
     }
+  }
+
+  void OpenView() override {
+    other_stations_ = PrintRowsOfOtherStations();
+    DesignedFormReport::OpenView();
   }
 
   void PreviewReport() override {
@@ -220,6 +228,7 @@ class PurchaseOrderDesignerReport
  private:
   std::vector<PODETAIL_Record> sample_lines_;
   std::size_t sample_next_ = 0;
+  std::vector<klv::rt::Long> other_stations_;  // the work rows another station prints
 };
 
 }  // namespace
@@ -275,8 +284,8 @@ void PrintPurchaseOrder() {
                                                   .files = {&APVENDOR, &CONTACT, &JCHEADER, &PODETAIL, &POPRINT},
                                                   .counted = &PODETAIL},
                                                  &designed);
-  // The orders are numbered and marked printed only when they reached paper or a PDF.
-  if (!designed) WritePrintedPOs(r.printed || r.pdf_written);
+  // The orders' numbers and printed marks stand only when they reached paper or a PDF.
+  WritePrintedPOs(!designed && (r.printed || r.pdf_written));
   GLOBALRESPONSE = response;
 }
 

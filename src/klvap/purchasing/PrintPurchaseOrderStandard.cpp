@@ -144,7 +144,7 @@ class POForm {
     run.run();
     const int response = GLOBALRESPONSE;
     const bool printed = run.previewing() ? printed_from_preview_ : response == 1;
-    // The orders are numbered and marked printed only when they reached paper or a PDF.
+    // The orders' numbers and printed marks stand only when they reached paper or a PDF.
     WritePrintedPOs((printed && !run.print_failed()) || run.pdf_written());
     GLOBALRESPONSE = response;
   }
@@ -367,11 +367,14 @@ class POForm {
     LoadPOLogo();
     if (GENERIC) run.report.hide("?JobString");
 
+    // This station's rows: another station signed in as the same user prints its own.
+    const std::vector<klv::rt::Long> others = PrintRowsOfOtherStations();
     std::vector<POPRINT_Record> rows;
     POPRINT.clear();
     POP.UserID = USERID;
     POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
-    while (POPRINT.next() == 0 && POP.UserID == USERID) rows.push_back(POP);
+    while (POPRINT.next() == 0 && POP.UserID == USERID)
+      if (!std::binary_search(others.begin(), others.end(), POP.RecordID)) rows.push_back(POP);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       POP = rows[i];
       PrintOnePO(run);

@@ -3,6 +3,7 @@
 // and the window that names the workbook.
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -194,11 +195,14 @@ struct SpreadsheetWindow : WorkWindow {
   void Work() override {
     w.title = "Creating Purchase Order Spreadsheets";
     w.display();
+    // This station's rows: another station signed in as the same user has its own.
+    const std::vector<klv::rt::Long> others = klvap::purchasing::PrintRowsOfOtherStations();
     std::vector<klv::rt::Long> rows;
     POPRINT.clear();
     POP.UserID = USERID;
     if (POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID) == 0)
-      while (POPRINT.next() == 0 && POP.UserID == USERID) rows.push_back(POP.RecordID);
+      while (POPRINT.next() == 0 && POP.UserID == USERID)
+        if (!std::binary_search(others.begin(), others.end(), POP.RecordID)) rows.push_back(POP.RecordID);
 
     // The printing module's company lines are filled afresh (they stay after the call).
     const std::array<std::string, 4> company = WorksheetCompanyLines();

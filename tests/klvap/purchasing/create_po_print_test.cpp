@@ -1,8 +1,8 @@
 // The purchase order print work file: the company heading, the address lines, one purchase
 // order (its copy, its renumbered lines, the e-mail and PDF values), the "Generate POs"
 // batch (range, printed condition, numbering, printed flag, the next number kept; all
-// written only once printed), the blank and the sample purchase order, and other users'
-// rows left alone.
+// written with the rows and given back when nothing printed), the blank and the sample
+// purchase order, and other users' rows left alone.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -212,10 +212,11 @@ TEST_F(CreatePOPrintTest, BatchUnderTheGenerateLimits) {
   EXPECT_EQ(clip(user_rows()[0].PrintFlag), "1");
   EXPECT_EQ(pm::PONumber, 501);
   EXPECT_EQ(pm::POEmailQueue.records(), 0);
-  // The order and the next number are written once the rows were printed.
-  EXPECT_EQ(clip(read_po(3).PONumber), "C-3");
-  EXPECT_EQ(clip(read_po(3).PrintFlag), "");
-  EXPECT_NE(limits().RefFrom, 501u);
+  // The order and the next number are written with the rows, before they print, and stand
+  // once they printed.
+  EXPECT_EQ(clip(read_po(3).PONumber), "500");
+  EXPECT_EQ(clip(read_po(3).PrintFlag), "1");
+  EXPECT_EQ(limits().RefFrom, 501u);
   pm::WritePrintedPOs(true);
   EXPECT_EQ(clip(read_po(3).PONumber), "500");
   EXPECT_EQ(clip(read_po(3).PrintFlag), "1");
@@ -299,7 +300,6 @@ TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
     klv::rt::ULong next_after;
   };
   const Case cases[] = {{0, "41", 42}, {1, "MY-9", 42}, {2, "", 42}};
-  klv::rt::ULong next_before = 41;
   for (const auto& c : cases) {
     pm::MOD::AssignPONumber = c.choice;
     pm::MOD::AssignedPONumber = c.number;
@@ -312,22 +312,42 @@ TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
     EXPECT_EQ(rows[0].POID, -961633963);
     EXPECT_EQ(rows[0].VendorID, 0);
     EXPECT_EQ(DECIMALVARIABLE, 3333333333LL);
-    // The company's next number moves on only once the blank form was printed.
+    // The company's next number moves on before the blank form prints, and stays once it
+    // printed.
     SYSTEMS.set();
     ASSERT_EQ(SYSTEMS.next(), 0);
-    EXPECT_EQ(SYS.NextPONumber, next_before) << int(c.choice);
+    EXPECT_EQ(SYS.NextPONumber, c.next_after) << int(c.choice);
     pm::WritePrintedPOs(true);
     SYSTEMS.set();
     ASSERT_EQ(SYSTEMS.next(), 0);
     EXPECT_EQ(SYS.NextPONumber, c.next_after) << int(c.choice);
-    next_before = c.next_after;
+  }
+  // A blank form that did not print gives its number back, unless another order took a
+  // number since.
+  for (bool taken_meanwhile : {false, true}) {
+    SCOPED_TRACE(taken_meanwhile);
+    pm::MOD::AssignPONumber = 0;
+    pm::MOD::AssignedPONumber = "42";
+    DECIMALVARIABLE = std::string_view("0.99");
+    klvap::CreatePOPrint();
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    EXPECT_EQ(SYS.NextPONumber, 43u);
+    if (taken_meanwhile) {
+      SYS.NextPONumber = 44;
+      ASSERT_EQ(SYSTEMS.put(), 0);
+    }
+    pm::WritePrintedPOs(false);
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    EXPECT_EQ(SYS.NextPONumber, taken_meanwhile ? 44u : 42u);
   }
 }
 
-// Numbers go to the orders only when the rows were printed: without output nothing is
-// written and the next number goes back; numbers other orders hold are passed over, also
-// when one took the number between the building of the rows and their printing.
-TEST_F(CreatePOPrintTest, NumbersAndFlagsAreWrittenOnlyForPrintedRows) {
+// Numbers and flags go to the orders with the rows and stand only when the rows printed:
+// without output they are given back with the next number; numbers other orders hold are
+// passed over; a number or flag changed at another station while the rows were shown stays.
+TEST_F(CreatePOPrintTest, NumbersAndFlagsStandOnlyForPrintedRows) {
   po(1, "");
   add_po();
   po(2, "");
@@ -341,21 +361,28 @@ TEST_F(CreatePOPrintTest, NumbersAndFlagsAreWrittenOnlyForPrintedRows) {
   pm::PrintCondition = "U";
   pm::AssignPONumber = "B";
   pm::SetPrintedFlag = 1;
+  pm::KeepGeneratePOsRecord(false);
+  limits().RefFrom = 900;
+  ASSERT_EQ(POLIMITS.put(), 0);
   for (bool output : {false, true}) {
     SCOPED_TRACE(output);
     pm::PONumber = 1005;
     print_batch();
     EXPECT_EQ(numbers(user_rows()), (std::vector<std::string>{"1007", "1008"}));
+    EXPECT_EQ(clip(read_po(1).PONumber), "1007");
+    EXPECT_EQ(clip(read_po(1).PrintFlag), "1");
+    EXPECT_EQ(limits().RefFrom, 1009u);
     pm::WritePrintedPOs(output);
     EXPECT_EQ(clip(read_po(1).PONumber), output ? "1007" : "");
     EXPECT_EQ(clip(read_po(2).PONumber), output ? "1008" : "");
     EXPECT_EQ(clip(read_po(1).PrintFlag), output ? "1" : "");
+    EXPECT_EQ(limits().RefFrom, output ? 1009u : 900u);
     EXPECT_EQ(pm::PONumber, output ? 1009 : 1005);
-    pm::WritePrintedPOs(true);  // the run's writes are done either way
+    pm::WritePrintedPOs(false);  // the run's writes are done either way
     EXPECT_EQ(clip(read_po(2).PONumber), output ? "1008" : "");
   }
-  // Another station numbered an order 1010 while the rows were being printed: that number
-  // is not given a second time, the order keeps its blank number and is marked printed.
+  // While the rows were shown another station gave order 5 a number of its own and took
+  // order 6's flag off: a preview closed without printing leaves both as they are now.
   po(5, "");
   add_po();
   po(6, "");
@@ -363,12 +390,20 @@ TEST_F(CreatePOPrintTest, NumbersAndFlagsAreWrittenOnlyForPrintedRows) {
   pm::PONumber = 1009;
   print_batch();
   EXPECT_EQ(numbers(user_rows()), (std::vector<std::string>{"1009", "1010"}));
-  po(7, "1010");
-  add_po();
-  pm::WritePrintedPOs(true);
-  EXPECT_EQ(clip(read_po(5).PONumber), "1009");
+  POMASTER.clear();
+  POM.POID = 5;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.PONumber = "X-5";
+  ASSERT_EQ(POMASTER.put(), 0);
+  POM.POID = 6;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.PrintFlag = "";
+  ASSERT_EQ(POMASTER.put(), 0);
+  pm::WritePrintedPOs(false);
+  EXPECT_EQ(clip(read_po(5).PONumber), "X-5");
+  EXPECT_EQ(clip(read_po(5).PrintFlag), "");
   EXPECT_EQ(clip(read_po(6).PONumber), "");
-  EXPECT_EQ(clip(read_po(6).PrintFlag), "1");
+  EXPECT_EQ(clip(read_po(6).PrintFlag), "");
 }
 
 TEST_F(CreatePOPrintTest, SamplePurchaseOrderAndItsLines) {

@@ -217,6 +217,11 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
     throw CompanyError("Cannot write the company's country into " + std::string(CompanyIniName) + ".");
   generator::Generator g(options);
   DemoSummary s = g.run();
+  // From here on many small transactions (the history's postings, the cases after it):
+  // the log is copied into the file once at the end, not every few of them. A demo company
+  // is made in a folder of its own and is no company until it is whole (docs/company.md);
+  // a fill cut short leaves any company part filled, however much of it the log kept.
+  klv::db::HeldCheckpoints held;
   if (options.history) options.history(options);
   const CaseSummary late = write_late_demo_cases(options.as_of ? options.as_of : klv::rt::today(), options.country == "Canada", options.invoices);
   s.vendors += late.vendors;

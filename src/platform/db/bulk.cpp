@@ -1,4 +1,5 @@
-// Rows added in bulk (bulk.hpp): on the server gathered per file and sent with COPY.
+// Rows added in bulk (bulk.hpp): on the server gathered per file and sent with COPY; the
+// page cache and the log's copies of a database file while it is loaded.
 #include "platform/db/bulk.hpp"
 
 #include <algorithm>
@@ -254,6 +255,27 @@ BulkCache::~BulkCache() {
   if (!set_) return;
   try {
     connection().exec("PRAGMA cache_size=" + std::to_string(saved_));
+  } catch (const DbError&) {
+  }
+}
+
+HeldCheckpoints::HeldCheckpoints() {
+  try {
+    Connection& c = connection();
+    if (!c.server().empty()) return;
+    Statement& st = c.prepare("PRAGMA wal_autocheckpoint");
+    if (st.step()) saved_ = st.column_int(0);
+    st.reset();
+    c.exec("PRAGMA wal_autocheckpoint=0");
+    set_ = true;
+  } catch (const DbError&) {
+  }
+}
+
+HeldCheckpoints::~HeldCheckpoints() {
+  if (!set_) return;
+  try {
+    connection().exec("PRAGMA wal_autocheckpoint=" + std::to_string(saved_));
   } catch (const DbError&) {
   }
 }

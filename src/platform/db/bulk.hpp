@@ -4,7 +4,8 @@
 // where an add() is one round trip per row; on the embedded engine each is added as
 // File::add() adds it.
 // BulkCache: a larger page cache for the calling thread's connection to a database file
-// while a long transaction writes many rows.
+// while a long transaction writes many rows. HeldCheckpoints: the engine's log copied into
+// a database file once after many small transactions, not every few megabytes among them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,27 @@ public:
 
 private:
   std::int64_t saved_ = -2000;
+  bool set_ = false;
+};
+
+// While the guard lives, the calling thread's connection to a database file does not copy
+// the engine's log into the file as the log grows (by default every 1,000 pages): each
+// copy syncs the log and the file, and a page that many small transactions write is copied
+// again at each one. When the guard goes the engine's limit is put back, and the next
+// commit on the connection, or its closing, copies the whole log at once. Nothing read or
+// written changes, only when the log is copied; but a power failure may take back more of
+// the last transactions (a crash of the program takes back none): only for a database
+// that is not in use yet (a company being made, which is no company until it is whole).
+// The database server keeps its own log.
+class HeldCheckpoints {
+public:
+  HeldCheckpoints();
+  ~HeldCheckpoints();
+  HeldCheckpoints(const HeldCheckpoints&) = delete;
+  HeldCheckpoints& operator=(const HeldCheckpoints&) = delete;
+
+private:
+  std::int64_t saved_ = 1000;
   bool set_ = false;
 };
 

@@ -1,4 +1,5 @@
 // Field values to and from statement parameters and columns.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -11,10 +12,29 @@ using Type = rt::Ref::Type;
 
 namespace {
 
+// Looked at eight bytes at a time: every text column of every row written passes here, and
+// fixed texts are mostly blank.
 bool ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
+}
+
+// The length of a fixed text of n bytes without its trailing blanks.
+std::size_t unpadded(const char* p, std::size_t n) {
+  for (; n >= 8; n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + n - 8, sizeof w);
+    if (w != 0x2020202020202020ull) break;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
 }
 
 void bind_cp1252(Statement& st, int param, std::string_view s, bool in_place) {
@@ -85,12 +105,7 @@ std::int64_t column_as_int(Statement& st, int c) {
 void bind_field(Statement& st, int param, const Field& f, const void* record, int element, bool in_place) {
   const char* p = static_cast<const char*>(record) + f.offset + static_cast<std::size_t>(element) * f.stride;
   switch (f.type) {
-    case Type::Text: {
-      std::size_t n = f.size;
-      while (n > 0 && p[n - 1] == ' ') --n;
-      bind_cp1252(st, param, std::string_view(p, n), in_place);
-      break;
-    }
+    case Type::Text: bind_cp1252(st, param, std::string_view(p, unpadded(p, f.size)), in_place); break;
     case Type::CText: bind_cp1252(st, param, std::string_view(p, ::strnlen(p, f.size - 1)), in_place); break;
     case Type::Byte: st.bind_int(param, load<std::uint8_t>(p)); break;
     case Type::Short: st.bind_int(param, load<std::int16_t>(p)); break;

@@ -1,10 +1,15 @@
 // Rows added in bulk within a transaction with their numbers reserved ahead: numbered as
 // add() numbers them, seen by the reads that follow (a file's or a view's), written with
-// the commit only, and a failure told for its row with the whole transaction undone.
+// the commit only, and a failure told for its row with the whole transaction undone. The
+// log of a database file held while many small transactions write, and copied after.
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/db/bulk.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/view.hpp"
@@ -120,6 +125,69 @@ TEST_F(BulkAddTest, AFailureIsToldForItsRowAndTheTransactionIsUndoneWhole) {
   tx.rollback();
   EXPECT_EQ(TVENDOR.records(), 1);
   EXPECT_TRUE(klv::db::reservations().empty());
+}
+
+// The rows of the vendors' table counted on a connection of its own, as another program
+// reads the file (on the server, by the data layer's count).
+std::int64_t raw_vendor_count(const std::string& path) {
+  if (!server_socket().empty()) return TVENDOR.records();
+  sqlite3* h = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT count(*) FROM \"" + TVENDOR.table() + "\"";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return n;
+}
+
+TEST_F(BulkAddTest, ManySmallTransactionsUnderHeldCheckpointsCopyTheLogOnceAfterward) {
+  const bool file = server_socket().empty();
+  const std::string wal = path + "-wal";
+  std::int64_t page = 0;
+  if (file) {
+    klv::db::Statement& st = klv::db::connection().prepare("PRAGMA page_size");
+    ASSERT_TRUE(st.step());
+    page = st.column_int(0);
+    st.reset();
+  }
+  // More single-row transactions than the engine's limit of 1,000 log pages holds.
+  const int rows = 700;
+  std::uintmax_t file_before = 0;
+  {
+    klv::db::HeldCheckpoints held;
+    if (file) file_before = std::filesystem::file_size(path);
+    for (int i = 0; i < rows; ++i) {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      TVENDOR.clear();
+      TV.VendorName = "Vendor " + std::to_string(i);
+      TV.SortCode = "S" + std::to_string(i);
+      ASSERT_EQ(TVENDOR.add(), 0) << TVENDOR.error();
+      ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+    }
+    // Every row committed is read by another connection; none is copied into the file yet,
+    // and the log has grown past the limit (copied, it starts again from its head).
+    EXPECT_EQ(raw_vendor_count(path), rows);
+    if (file) {
+      EXPECT_EQ(std::filesystem::file_size(path), file_before);
+      EXPECT_GT(std::filesystem::file_size(wal), static_cast<std::uintmax_t>(1000 * page));
+    }
+  }
+  // The next commit copies the log whole, with every row.
+  add_vendor("After the hold");
+  EXPECT_EQ(raw_vendor_count(path), rows + 1);
+  EXPECT_EQ(TVENDOR.records(), rows + 1);
+  if (file) {
+    EXPECT_GT(std::filesystem::file_size(path), file_before);
+    klv::db::Statement& st = klv::db::connection().prepare("PRAGMA wal_autocheckpoint");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column_int(0), 1000);
+    st.reset();
+  }
 }
 
 }  // namespace

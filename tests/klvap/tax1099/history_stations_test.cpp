@@ -4,7 +4,8 @@
 // vendor and year is kept; a setting the clerk did not change is not written over; one both
 // changed is told before anything is saved. The recalculation from the books runs wholly
 // after a history save it meets at another station, and a posting adds to the row such a
-// save added. Counted against the raw rows of every
+// save added, a posting of several batches holding the rows before it writes a vendor.
+// Counted against the raw rows of every
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
@@ -36,6 +37,23 @@ namespace {
 using namespace desk_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
+
+// A thread joined however the test's step ends (a failed assertion, a message the script
+// did not expect).
+struct Joined {
+  std::thread t;
+  ~Joined() {
+    if (t.joinable()) t.join();
+  }
+};
+
+// Station `b` told to go after `ms` milliseconds, from a thread of its own.
+void GoAfter(Joined& go, klv_test::HeldStation& b, int ms) {
+  go.t = std::thread([&b, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    b.Go();
+  });
+}
 
 int run(klv::rt::Long request) {
   GLOBALREQUEST = request;
@@ -106,12 +124,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
   Reopen();
   ASSERT_EQ(b.Next(), 'r');
   // The go given from a thread of its own, joined however the script ends.
-  struct Joined {
-    std::thread t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } go;
+  Joined go;
   ScriptDriver s;
   s.expect_window("Adding a Vendor Record")
       .type("?APH:VendorID", "12")
@@ -367,6 +380,68 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
     ASSERT_EQ(APHIST.put(), 0);
     posting_test::ExpectBooksAgree();
   }
+}
+
+// Station B's history form saves vendor 12's row for 2026: under the lock its save takes it
+// adds the row, then holds its transaction until the test's go, when it writes the vendor's
+// federal id (as the save's step that writes the vendor) and commits. Meanwhile this station
+// posts two batches: the first owes vendor 12 (its balance written after the batch), the
+// second holds an invoice of vendor 12 paid on entry in 2026. The posting holds every
+// vendor's history rows before its first write, so it waits for B, whose vendor write meets
+// nothing of the posting's; then it adds the payment to B's row. (Before, the posting wrote
+// vendor 12 after its first batch and waited for the history rows at its second while B
+// waited for vendor 12: the server broke the deadlock by cancelling one side whole. On a
+// company file B's transaction already kept the posting out.)
+TEST_F(HistoryStationsTest, APostingOfSeveralBatchesHoldsTheHistoryBeforeItWritesAVendor) {
+  posting_test::AddPostingBooks();
+  struct ReleaseClock {
+    ~ReleaseClock() { klv::rt::release_clock(); }
+  } release;
+  using posting_test::Invoice;
+  posting_test::AddBatch(1);
+  posting_test::AddInvoice(1, Invoice{.id = 1, .vendor = 12, .lines = {{.amount = 10000}}});
+  posting_test::AddBatch(2);
+  posting_test::AddInvoice(2, Invoice{.id = 2, .vendor = 12, .lines = {{.amount = 30000}}, .prepaid = 1,
+                                      .check_no = "H-7", .check_account = "1000"});
+  const long rows_before = posting_test::RawRowCount("APHIST");
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+    add_history(12, 2026, "400.00");
+    p.Say('a');
+    p.WaitGo();
+    const bool put = read_vendor(12) && [] {
+      APV.FederalID = "98-7654321";
+      return APVENDOR.put() == 0;
+    }();
+    const int rc = put ? tx.commit() : -1;
+    p.Say(rc == 0 ? 'c' : 'x');
+    klvdata::close_company();
+    return rc == 0 ? 0 : 3;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'a');
+  // B's go once the posting has written its first batch's vendors and waits.
+  Joined go;
+  GoAfter(go, b, 1500);
+  ScriptDriver s;
+  const long posted = posting_test::Post({1, 2});
+  go.t.join();
+  s.verify_done();
+  EXPECT_EQ(posted, 99);
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + 1);
+  EXPECT_EQ(posting_test::RawHistory(12, 2026), (posting_test::RawYear{1, 70000}));
+  ASSERT_TRUE(read_vendor(12));
+  EXPECT_EQ(klv::rt::clip(APV.FederalID.str()), "98-7654321");
+  EXPECT_EQ(APV.CurrentBalance.units(), 10000);
+  // B's amount, not in the books, taken out again: the rest is what the books paid.
+  ASSERT_TRUE(read_history(12, 2026));
+  APH.Amount = std::string_view("300.00");
+  ASSERT_EQ(APHIST.put(), 0);
 }
 
 }  // namespace

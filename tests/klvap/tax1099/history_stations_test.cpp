@@ -4,8 +4,8 @@
 // vendor and year is kept; a setting the clerk did not change is not written over; one both
 // changed is told before anything is saved. The recalculation from the books runs wholly
 // after a history save it meets at another station, and a posting adds to the row such a
-// save added, a posting of several batches holding the rows before it writes a vendor.
-// Counted against the raw rows of every
+// save added, a posting of several batches holding the rows before it writes a vendor. The
+// vendor payments' recalculations wait for such a save. Counted against the raw rows of every
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "desk_fixture.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
+#include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -442,6 +443,70 @@ TEST_F(HistoryStationsTest, APostingOfSeveralBatchesHoldsTheHistoryBeforeItWrite
   ASSERT_TRUE(read_history(12, 2026));
   APH.Amount = std::string_view("300.00");
   ASSERT_EQ(APHIST.put(), 0);
+}
+
+// Station B's history form adds vendor 12's row of a year under the lock its save takes and
+// holds its transaction open while this station recalculates the vendor's payments: from
+// the vendor form for vendor 12 (every year's row rebuilt from the books), or from the
+// vendor list for every vendor (this year's row). The recalculation waits for B's commit and
+// then rebuilds B's row: one row a year, with the books' figure. (Before, on the server, it
+// found no row, added one, and B's row stood beside it. On a company file B's transaction
+// already kept the recalculation out.)
+TEST_F(HistoryStationsTest, TheVendorPaymentsRecalculationsWaitForAHistorySaveAtAnotherStation) {
+  PaidIn2024And2025();
+  const int this_year = klv::rt::year(klv::rt::today());
+  struct Case {
+    const char* name;
+    int year;  // of B's row
+    std::function<void()> recalc;
+    std::vector<std::pair<int, posting_test::RawYear>> after;  // year: vendor 12's rows
+  };
+  const std::vector<Case> cases = {
+      {"the vendor form's", 2024,
+       [] {
+         ASSERT_TRUE(read_vendor(12));
+         ScriptDriver s;
+         s.answer("&Proceed", "for the current vendor record.").answer("&OK", "Figures have been recalculated.");
+         klvap::RecalcVendorPayments();
+         s.verify_done();
+       },
+       {{2024, {1, 30000}}, {2025, {1, 170000}}}},
+      {"every vendor's", this_year, [] { EXPECT_TRUE(klvap::RecalcAllVendorBalances({})); },
+       {{this_year, {1, 0}}, {2025, {1, 150000}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    klvdata::close_company();
+    const int year = c.year;
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, year](const klv_test::StationPipes& p) {
+      Reopen();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+      add_history(12, year, "400.00");
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 3;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'a');
+    Joined go;
+    GoAfter(go, b, 1000);
+    c.recalc();
+    go.t.join();
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    for (const auto& [y, rows] : c.after) EXPECT_EQ(posting_test::RawHistory(12, y), rows) << y;
+    // The next case starts from the rows as they were.
+    for (const int y : {2024, 2026})
+      while (read_history(12, y)) ASSERT_EQ(APHIST.remove(), 0);
+    if (!read_history(12, 2025)) add_history(12, 2025, "1500.00");
+    ASSERT_TRUE(read_history(12, 2025));
+    APH.Amount = std::string_view("1500.00");
+    ASSERT_EQ(APHIST.put(), 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The vendor form's lists of rows that hang on the vendor: additional phone numbers and
-// contacts, additional expirations, notes, remit-to addresses and attachments.
+// contacts, additional expirations, notes, remit-to addresses, attachments and the amounts
+// paid per year.
 #include <initializer_list>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/drag_out.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
@@ -14,6 +17,7 @@
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 #include "siblings/klvmisc/UPDATEPHONE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::vendor_form {
 
@@ -42,6 +46,35 @@ bool IsDefaultRemitTo() {
 // The designed box of the attachment preview, in dialog units of a form laid out 250
 // units high: the picture is fitted into it (see FitAttachmentPreview).
 constexpr int PreviewBoxX = 232, PreviewBoxY = 36, PreviewBoxWidth = 184, PreviewBoxHeight = 176;
+
+// The amounts paid list's delete of the year's row in the buffer: in a transaction of its
+// own under the lock of the vendor's history rows, as the history form's save takes it, so
+// that a posting or a recalculation at another station that read the rows and is about to
+// write them finishes first (the row it changed is then not deleted: told, as any row
+// changed since the list read it) or reads them after the delete.
+int DeleteYearRow() {
+  const bool own = klv::db::logout(5, APHIST) == 0;
+  if (own) {
+    if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
+        rc != 0 && rc != klv::db::NoTransaction) {
+      const std::string failed = klv::db::error() + " Locking APHist";
+      klv::db::rollback();
+      klv::ui::message(failed);
+      return RequestCancelled;
+    }
+  }
+  if (APHIST.remove() != 0) {
+    const std::string failed = klv::db::error() + " Deleting APHist";
+    if (own) klv::db::rollback();
+    klv::ui::message(failed);
+    return RequestCancelled;
+  }
+  if (own && klv::db::commit() != 0) {
+    klv::ui::message(klv::db::error() + " Deleting APHist");
+    return RequestCancelled;
+  }
+  return RequestCompleted;
+}
 
 }  // namespace
 
@@ -164,6 +197,7 @@ void Form::SetupLists() {
   AmountsPaid.FileLoaded = true;
   buttons(AmountsPaid, &paid, "7", "Add", "Change", "Delete");
   AmountsPaid.DeleteQuestion = "Are you sure you want to delete |the highlighted record?";
+  AmountsPaid.UpdateProcedure = [](int request) { return request == DeleteRecord ? DeleteYearRow() : RequestCancelled; };
   w.add(ControlKind::Button, "?CHANGE:APHIST", "&Preview 1099", &paid);
   AmountsPaidEdit = std::make_unique<klv::abc::EIPManager>(AmountsPaid);
   AmountsPaidEdit->AddColumn(1, "APH:Year");

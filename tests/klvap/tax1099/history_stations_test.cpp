@@ -5,7 +5,8 @@
 // changed is told before anything is saved. The recalculation from the books runs wholly
 // after a history save it meets at another station, and a posting adds to the row such a
 // save added, a posting of several batches holding the rows before it writes a vendor. The
-// vendor payments' recalculations wait for such a save. Counted against the raw rows of every
+// vendor payments' recalculations wait for such a save, and a row's delete from the vendor
+// form waits for a writer of every vendor's rows. Counted against the raw rows of every
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -507,6 +509,66 @@ TEST_F(HistoryStationsTest, TheVendorPaymentsRecalculationsWaitForAHistorySaveAt
     APH.Amount = std::string_view("1500.00");
     ASSERT_EQ(APHIST.put(), 0);
   }
+}
+
+// Station B holds every vendor's history rows, as a recalculation or a posting does, and
+// has read vendor 12's row for 2025, which it writes at the test's go. The clerk here
+// deletes that row from the vendor form's list of amounts paid: the delete waits for B,
+// whose write stands, and is then told that the row changed; the row stays as B wrote it.
+// (Before, on the server, the delete went through at once and B's write met no row: the
+// recalculation or posting under way failed.)
+TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryVendorsRows) {
+  struct Settings {
+    decltype(INIPATH) ini = INIPATH;
+    decltype(GLO::ConfirmCancel) confirm = GLO::ConfirmCancel;
+    ~Settings() {
+      INIPATH = ini;
+      GLO::ConfirmCancel = confirm;
+    }
+  } keep;
+  INIPATH = root.string();
+  GLO::ConfirmCancel = 0;
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldEveryVendorHistoryLock() != 0 || !read_history(12, 2025)) return 2;
+    p.Say('a');
+    p.WaitGo();
+    APH.Amount = std::string_view("1700.00");
+    const int rc = APHIST.put() == 0 ? tx.commit() : -1;
+    p.Say(rc == 0 ? 'c' : 'x');
+    klvdata::close_company();
+    return rc == 0 ? 0 : 3;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  Joined go;
+  ASSERT_TRUE(read_vendor(12));
+  ScriptDriver s;
+  s.choose("?CURRENTTAB", 2)
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 1); })
+      .then([&](Window&) {
+        // B starts once the form is open (its opening writes the clerk's settings).
+        b.Go();
+        ASSERT_EQ(b.Next(), 'a');
+        GoAfter(go, b, 1000);
+      })
+      .press("?DELETE:7")
+      .answer("&Yes", "the highlighted record?")
+      .answer("&OK", "Another station changed this record after it was read here.")
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 1); })
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  s.verify_done();
+  go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, 170000}));
+  EXPECT_EQ(posting_test::RawRowCount("APHIST"), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/vendors/HistoryYearRows.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "platform/db/errors.hpp"
@@ -74,6 +75,48 @@ int DeleteYearRow() {
     return RequestCancelled;
   }
   return RequestCompleted;
+}
+
+// The amounts paid list's add or change of the year's row in the buffer, written as the
+// 1099 history form's save writes it: a year on file refused before the write; in a
+// transaction of its own, the vendor's history rows held, an added year that another
+// station added meanwhile refused in the form's words, then the row written (one changed
+// at another station since the list read it is told). A row another station wrote is shown
+// as it stands, the clerk's edit put back; any other failure leaves the cell open.
+klv::abc::EIPManager::Outcome WriteYearRow(int request) {
+  using Outcome = klv::abc::EIPManager::Outcome;
+  if (request == InsertRecord) {
+    if (const std::string onFile = tax1099::RowAlreadyOnFile(); !onFile.empty()) {
+      klv::ui::message(onFile, "Row Already on File", klv::ui::MessageIcon::Exclamation);
+      return Outcome::KeepEditing;
+    }
+  }
+  const klv::db::Position at = APHIST.position();
+  const APHIST_Record values = APH;
+  if (klv::db::logout(5, APHIST) != 0) {
+    klv::ui::message(klv::db::error() + " Saving APHist");
+    return Outcome::KeepEditing;
+  }
+  // The rollback forgets the file's current record: the edited row gets it back with the
+  // clerk's values, for the cell left open.
+  auto undo = [&](const std::string& told, bool shown) {
+    if (klv::db::in_transaction()) klv::db::rollback();  // a failed commit is rolled back
+    if (request == ChangeRecord && at.valid()) APHIST.get(at);
+    APH = values;
+    klv::ui::message(told);
+    return shown ? Outcome::Dropped : Outcome::KeepEditing;
+  };
+  if (const std::string refused = request == InsertRecord ? tax1099::SecondRowMeanwhile()
+                                                          : tax1099::HoldVendorRows(APH.VendorID);
+      !refused.empty())
+    return undo(refused, klv::db::errorcode() == 0);  // a row found, not a failure
+  if ((request == InsertRecord ? APHIST.add() : APHIST.put()) != 0) {
+    const int code = klv::db::errorcode();
+    return undo(klv::db::error() + " Saving APHist",
+                code == klv::db::RecordChanged || code == klv::db::RecordNotAvailable);
+  }
+  if (klv::db::commit() != 0) return undo(klv::db::error() + " Saving APHist", false);
+  return Outcome::Written;
 }
 
 }  // namespace
@@ -202,6 +245,7 @@ void Form::SetupLists() {
   AmountsPaidEdit = std::make_unique<klv::abc::EIPManager>(AmountsPaid);
   AmountsPaidEdit->AddColumn(1, "APH:Year");
   AmountsPaidEdit->AddColumn(2, "APH:Amount");
+  AmountsPaidEdit->Write = WriteYearRow;
   // A double click (or Enter) on a year previews its 1099.
   AmountsPaid.BeforeEvent = [this] {
     if (window->event() != klv::ui::Event::Accepted || window->field() != "?LIST:6") return Level::Benign;

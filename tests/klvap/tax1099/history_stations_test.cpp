@@ -10,6 +10,7 @@
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -569,6 +570,112 @@ TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryV
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, 170000}));
   EXPECT_EQ(posting_test::RawRowCount("APHIST"), 1);
+}
+
+// Station B's history form saves vendor 12's row of a year (under the lock its save takes)
+// and holds its transaction open while the clerk here edits that year in place in the
+// vendor form's list of amounts paid and presses Enter: adding 2024 (the list's look before
+// the write finds nothing yet), or changing 2025's amount, which B changes too. The list's
+// write waits for B's commit, then reads again as the history form's save does: the added
+// year is refused in that form's words, the changed one is told as changed at another
+// station; the list shows B's row. One row a year, with the figure B's clerk confirmed.
+// (Before, on either database, the add went through beside B's row: two rows for 2024; the
+// change was told under the title "Edit".)
+TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnotherStation) {
+  struct Settings {
+    decltype(INIPATH) ini = INIPATH;
+    decltype(GLO::ConfirmCancel) confirm = GLO::ConfirmCancel;
+    ~Settings() {
+      INIPATH = ini;
+      GLO::ConfirmCancel = confirm;
+    }
+  } keep;
+  INIPATH = root.string();
+  GLO::ConfirmCancel = 0;
+  struct Case {
+    const char* name;
+    bool insert;        // the clerk adds 2024, B adding it too; otherwise both change 2025
+    const char* title;  // of the box the clerk is shown (the form's own when the box has none)
+    const char* told;
+    std::vector<std::string> listed;  // the list's rows after it
+  };
+  const std::vector<Case> cases = {
+      {"a year added", true, "Changing a Vendor  (12  Ridge Electric)",
+       "Vendor 12 already has its 1099 row for 2024, with the amount paid 400.00: it was added at another station "
+       "while this form was open.|Nothing was saved: change that row instead.",
+       {"2025 | 1,500.00", "2024 | 400.00"}},
+      {"a year changed", false, "Record Changed at Another Station",
+       "Another station changed this record after it was read here.", {"2025 | 1,600.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long rows_before = posting_test::RawRowCount("APHIST");
+    const bool insert = c.insert;
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, insert](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+      if (insert) {
+        add_history(12, 2024, "400.00");
+      } else {
+        if (!read_history(12, 2025)) return 3;
+        APH.Amount = std::string_view("1600.00");
+        if (APHIST.put() != 0) return 4;
+      }
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 5;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'r');
+    Joined go;
+    ASSERT_TRUE(read_vendor(12));
+    ScriptDriver s;
+    s.choose("?CURRENTTAB", 2);
+    if (c.insert) {
+      s.press("?INSERT:7").type("?EIP", "2024").key("?EIP", klv::ui::Key::Tab).type("?EIP", "300");
+    } else {
+      s.select_row("?LIST:6", 1).press("?CHANGE:7").key("?EIP", klv::ui::Key::Tab).type("?EIP", "1700");
+    }
+    s.then([&](Window&) {
+         // B starts once the form is open (its opening writes the clerk's settings).
+         b.Go();
+         ASSERT_EQ(b.Next(), 'a');
+         GoAfter(go, b, 1000);
+       })
+        .key("?EIP", klv::ui::Key::Enter)
+        .answer("&OK", c.told)
+        .then([&c](Window& w) {
+          std::vector<std::string> listed;
+          for (long r = 1; r <= w.control("?LIST:6").row_count(); ++r) listed.push_back(w.control("?LIST:6").row_text(r));
+          EXPECT_EQ(listed, c.listed);
+        })
+        .press("?Cancel");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+    s.verify_done();
+    go.t.join();
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    const auto told = std::find_if(s.messages().begin(), s.messages().end(),
+                                   [&c](const klv::ui::MessageBox& m) { return m.text.find(c.told) != std::string::npos; });
+    ASSERT_NE(told, s.messages().end()) << s.transcript_text();
+    EXPECT_EQ(told->title, c.title) << told->text;
+    EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + (c.insert ? 1 : 0));
+    EXPECT_EQ(posting_test::RawHistory(12, 2024), (posting_test::RawYear{c.insert ? 1 : 0, c.insert ? 40000 : 0}));
+    EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, c.insert ? 150000 : 160000}));
+    // The next case starts from the rows as they were.
+    while (read_history(12, 2024)) ASSERT_EQ(APHIST.remove(), 0);
+    ASSERT_TRUE(read_history(12, 2025));
+    APH.Amount = std::string_view("1500.00");
+    ASSERT_EQ(APHIST.put(), 0);
+  }
 }
 
 }  // namespace

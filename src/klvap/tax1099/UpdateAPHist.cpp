@@ -10,6 +10,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/vendors/FederalId.hpp"
+#include "klvap/vendors/HistoryYearRows.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
@@ -32,12 +33,6 @@ namespace klvap::tax1099 {
 namespace {
 
 using namespace klvap::window_names;
-
-std::string amount_text(const klv::rt::Decimal<15, 2>& a) {
-  std::string s = klv::rt::format(a, "n20.2");
-  const auto at = s.find_first_not_of(' ');
-  return at == std::string::npos ? std::string() : clip(s.substr(at));
-}
 
 const char* type_name(unsigned type) {
   switch (type) {
@@ -196,30 +191,13 @@ class Form : public UpdateForm {
     MaskId();
   }
 
-  // The row on file for the vendor and year in the buffer, into `found` (the buffer as it
-  // was): the read's code, 0 when there is one.
-  static int RowOfVendorAndYear(APHIST_Record& found) {
-    const klv::abc::BufferGuard keep(APH);
-    const auto vendor = APH.VendorID;
-    const auto year = APH.Year;
-    APHIST.clear();
-    APH.VendorID = vendor;
-    APH.Year = year;
-    const int rc = APHIST.get(APHIST.KeyVendorYear);
-    if (rc == 0) found = APH;
-    return rc;
-  }
-
   // A vendor has one row a year: an insert for a vendor and year on file is refused with
   // the row named, for the user to change that row instead.
   bool RefuseSecondRow() {
     w.update();
-    APHIST_Record onFile;
-    if (RowOfVendorAndYear(onFile) != 0) return false;
-    klv::ui::message("Vendor " + std::to_string(onFile.VendorID) + " already has its 1099 row for " +
-                         std::to_string(onFile.Year) + ", with the amount paid " + amount_text(onFile.Amount) +
-                         ".|A vendor has one row a year: change that row instead.",
-                     "Row Already on File", klv::ui::MessageIcon::Exclamation);
+    const std::string onFile = RowAlreadyOnFile();
+    if (onFile.empty()) return false;
+    klv::ui::message(onFile, "Row Already on File", klv::ui::MessageIcon::Exclamation);
     w.select("?APH:VendorID");
     return true;
   }
@@ -307,7 +285,7 @@ class Form : public UpdateForm {
       TakeId();
       if (Request == InsertRecord && RefuseSecondRow()) return Level::Notify;
       DropSaveSteps();
-      AddSaveStep([this] { return Request == InsertRecord ? SecondRowMeanwhile() : HoldVendorRows(); });
+      AddSaveStep([this] { return Request == InsertRecord ? SecondRowMeanwhile() : HoldVendorRows(APH.VendorID); });
       AddSaveStep([this] { return WriteVendor(); });
     }
     return WindowManager::TakeAccepted();
@@ -315,29 +293,6 @@ class Form : public UpdateForm {
 
   void TakeCompleted() override {
     if (OriginalRequest == ChangeRecord && APH.VendorID != 0) AddNote();
-  }
-
-  // The save's first step: the lock of the vendor's rows, so that a recalculation of every
-  // vendor at another station runs wholly before or after this save.
-  std::string HoldVendorRows() {
-    if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
-        rc != 0 && rc != klv::db::NoTransaction)
-      return klv::db::error() + " Locking APHist";
-    return {};
-  }
-
-  // Inside the save's transaction, under the lock of the vendor's rows: a row for the
-  // vendor and year that another station added since OK looked refuses the insert.
-  std::string SecondRowMeanwhile() {
-    if (std::string failed = HoldVendorRows(); !failed.empty()) return failed;
-    APHIST_Record onFile;
-    if (const int rc = RowOfVendorAndYear(onFile); rc != 0) {
-      if (rc == klv::db::RecordNotFound) return {};
-      return klv::db::error() + " Getting APHist";
-    }
-    return "Vendor " + std::to_string(onFile.VendorID) + " already has its 1099 row for " +
-           std::to_string(onFile.Year) + ", with the amount paid " + amount_text(onFile.Amount) +
-           ": it was added at another station while this form was open.|Nothing was saved: change that row instead.";
   }
 
   // The vendor's 1099 type, box and federal id written back with the row, each only where
@@ -401,8 +356,8 @@ std::string HistoryChangeNote(const HistoryNoteValues& was, const HistoryNoteVal
     ++count;
   };
   if (was.amount != now.amount)
-    line("> Amount paid in " + std::to_string(year) + " was changed from " + amount_text(was.amount) + " to " +
-         amount_text(now.amount) + ".");
+    line("> Amount paid in " + std::to_string(year) + " was changed from " + AmountText(was.amount) + " to " +
+         AmountText(now.amount) + ".");
   // A note is read by everyone who may read the vendor's notes: the ids are masked.
   const std::string o = clip(was.federalId), n = clip(now.federalId);
   if (o != n) {

@@ -22,6 +22,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 
@@ -53,6 +54,18 @@ void add_to_year_row(klv::rt::ULong vendorId, int year, const Dec& amount, const
   }
   APH.Amount = APH.Amount + amount;
   if (APHIST.put() != 0) klv::ui::message(klv::db::error() + failureText);
+}
+
+// Inside the caller's transaction: the lock of the vendor's history rows (`vendor`), or of
+// every vendor's (0). One not had is told and the transaction given up; false then.
+bool HoldHistoryOf(klv::rt::ULong vendor) {
+  const int rc = vendor != 0 ? klvmisc::HoldVendorHistoryLock(static_cast<long>(vendor))
+                             : klvmisc::HoldEveryVendorHistoryLock();
+  if (rc == 0 || rc == klv::db::NoTransaction) return true;
+  const std::string failed = klv::db::error() + " Locking APHist";
+  klv::db::rollback();
+  klv::ui::message(failed);
+  return false;
 }
 
 }  // namespace
@@ -152,9 +165,13 @@ void RecalcVendorPayments(const std::function<void()>& reloadHistory, bool viewO
   const klv::rt::ULong vendorId = APV.VendorID;
   const int thisYear = klv::rt::year(klv::rt::today());
   const bool byHand = APV.Print1099Box == 99;
-  const std::map<int, Dec> years = VendorPaymentsByYear(vendorId);
 
   const bool inTransaction = klv::db::logout(5, APHIST) == 0;
+  // The vendor's history rows held first, as a history save holds them: a posting, a
+  // recalculation or a save of the vendor's rows at another station commits before this
+  // reads the books and the rows, or waits for this.
+  if (inTransaction && !HoldHistoryOf(vendorId)) return;
+  const std::map<int, Dec> years = VendorPaymentsByYear(vendorId);
 
   // The vendor's history is rebuilt. Rows of years with payments are rewritten in place
   // (a hand-split of the 1099 boxes stays with its year); the others go.
@@ -234,6 +251,8 @@ bool RecalcAllVendorBalances(const std::function<int(klv::rt::ULong, klv::rt::De
   int percent = 0;
   const int thisYear = klv::rt::year(klv::rt::today());
   const bool inTransaction = klv::db::logout(5, APVENDOR, APHIST) == 0;
+  // Every vendor's history rows held first, as the 1099 recalculation holds them.
+  if (inTransaction && !HoldHistoryOf(0)) return false;
 
   APVENDOR.clear();
   if (APVENDOR.set() == 0) {

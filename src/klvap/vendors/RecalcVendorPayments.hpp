@@ -32,7 +32,8 @@ int PaymentsByVendorYear(std::map<std::pair<klv::rt::ULong, int>, klv::rt::Dec>&
 // history list; ends with "Figures have been recalculated.". For a vendor whose 1099 box
 // amounts are divided by hand (APV:Print1099Box 99) the box amounts of the years that
 // keep a history row are kept. Needs USR:MayChangeVendors; refused in view mode
-// (`viewOnly`).
+// (`viewOnly`). In its transaction it takes the lock of the vendor's history rows before it
+// reads the books (klvmisc/write_locks.hpp); one not had is told and nothing is written.
 void RecalcVendorPayments(const std::function<void()>& reloadHistory = {}, bool viewOnly = false);
 
 // The vendor list's refresh at open: APV:PaidThisYear of every vendor made equal to its
@@ -47,7 +48,9 @@ void RefreshPaidThisYear();
 // APV:CurrentBalance = currentBalance(vendor id), APV:PaidThisYear and the APHIST row of
 // the current year rebuilt from this year's payments, the vendor written; `progress` gets
 // the bar's whole percentage each time it grows. One transaction over APVENDOR and APHIST
-// (5 seconds) when it can be had. The caller checks the user's right to change vendors.
+// (5 seconds) when it can be had, which first takes the lock of every vendor's history rows
+// (one not had is told, nothing written, false). The caller checks the user's right to
+// change vendors.
 // `currentBalance` answers 0 with the balance, or the error of a read that failed: the
 // recalculation then stops, tells the error (" Reading APInv") and keeps nothing of what
 // it wrote when it had its transaction (a read error is never written as a balance);

@@ -1,12 +1,16 @@
 // The vendor form's lists of rows that hang on the vendor: additional phone numbers and
-// contacts, additional expirations, notes, remit-to addresses and attachments.
+// contacts, additional expirations, notes, remit-to addresses, attachments and the amounts
+// paid per year.
 #include <initializer_list>
 #include <string>
 
 #include "klvap/linked.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvap/vendors/HistoryYearRows.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/drag_out.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
@@ -14,6 +18,7 @@
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 #include "siblings/klvmisc/UPDATEPHONE.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::vendor_form {
 
@@ -42,6 +47,77 @@ bool IsDefaultRemitTo() {
 // The designed box of the attachment preview, in dialog units of a form laid out 250
 // units high: the picture is fitted into it (see FitAttachmentPreview).
 constexpr int PreviewBoxX = 232, PreviewBoxY = 36, PreviewBoxWidth = 184, PreviewBoxHeight = 176;
+
+// The amounts paid list's delete of the year's row in the buffer: in a transaction of its
+// own under the lock of the vendor's history rows, as the history form's save takes it, so
+// that a posting or a recalculation at another station that read the rows and is about to
+// write them finishes first (the row it changed is then not deleted: told, as any row
+// changed since the list read it) or reads them after the delete.
+int DeleteYearRow() {
+  const bool own = klv::db::logout(5, APHIST) == 0;
+  if (own) {
+    if (const int rc = klvmisc::HoldVendorHistoryLock(static_cast<long>(APH.VendorID));
+        rc != 0 && rc != klv::db::NoTransaction) {
+      const std::string failed = klv::db::error() + " Locking APHist";
+      klv::db::rollback();
+      klv::ui::message(failed);
+      return RequestCancelled;
+    }
+  }
+  if (APHIST.remove() != 0) {
+    const std::string failed = klv::db::error() + " Deleting APHist";
+    if (own) klv::db::rollback();
+    klv::ui::message(failed);
+    return RequestCancelled;
+  }
+  if (own && klv::db::commit() != 0) {
+    klv::ui::message(klv::db::error() + " Deleting APHist");
+    return RequestCancelled;
+  }
+  return RequestCompleted;
+}
+
+// The amounts paid list's add or change of the year's row in the buffer, written as the
+// 1099 history form's save writes it: a year on file refused before the write; in a
+// transaction of its own, the vendor's history rows held, an added year that another
+// station added meanwhile refused in the form's words, then the row written (one changed
+// at another station since the list read it is told). A row another station wrote is shown
+// as it stands, the clerk's edit put back; any other failure leaves the cell open.
+klv::abc::EIPManager::Outcome WriteYearRow(int request) {
+  using Outcome = klv::abc::EIPManager::Outcome;
+  if (request == InsertRecord) {
+    if (const std::string onFile = tax1099::RowAlreadyOnFile(); !onFile.empty()) {
+      klv::ui::message(onFile, "Row Already on File", klv::ui::MessageIcon::Exclamation);
+      return Outcome::KeepEditing;
+    }
+  }
+  const klv::db::Position at = APHIST.position();
+  const APHIST_Record values = APH;
+  if (klv::db::logout(5, APHIST) != 0) {
+    klv::ui::message(klv::db::error() + " Saving APHist");
+    return Outcome::KeepEditing;
+  }
+  // The rollback forgets the file's current record: the edited row gets it back with the
+  // clerk's values, for the cell left open.
+  auto undo = [&](const std::string& told, bool shown) {
+    if (klv::db::in_transaction()) klv::db::rollback();  // a failed commit is rolled back
+    if (request == ChangeRecord && at.valid()) APHIST.get(at);
+    APH = values;
+    klv::ui::message(told);
+    return shown ? Outcome::Dropped : Outcome::KeepEditing;
+  };
+  if (const std::string refused = request == InsertRecord ? tax1099::SecondRowMeanwhile()
+                                                          : tax1099::HoldVendorRows(APH.VendorID);
+      !refused.empty())
+    return undo(refused, klv::db::errorcode() == 0);  // a row found, not a failure
+  if ((request == InsertRecord ? APHIST.add() : APHIST.put()) != 0) {
+    const int code = klv::db::errorcode();
+    return undo(klv::db::error() + " Saving APHist",
+                code == klv::db::RecordChanged || code == klv::db::RecordNotAvailable);
+  }
+  if (klv::db::commit() != 0) return undo(klv::db::error() + " Saving APHist", false);
+  return Outcome::Written;
+}
 
 }  // namespace
 
@@ -164,10 +240,12 @@ void Form::SetupLists() {
   AmountsPaid.FileLoaded = true;
   buttons(AmountsPaid, &paid, "7", "Add", "Change", "Delete");
   AmountsPaid.DeleteQuestion = "Are you sure you want to delete |the highlighted record?";
+  AmountsPaid.UpdateProcedure = [](int request) { return request == DeleteRecord ? DeleteYearRow() : RequestCancelled; };
   w.add(ControlKind::Button, "?CHANGE:APHIST", "&Preview 1099", &paid);
   AmountsPaidEdit = std::make_unique<klv::abc::EIPManager>(AmountsPaid);
   AmountsPaidEdit->AddColumn(1, "APH:Year");
   AmountsPaidEdit->AddColumn(2, "APH:Amount");
+  AmountsPaidEdit->Write = WriteYearRow;
   // A double click (or Enter) on a year previews its 1099.
   AmountsPaid.BeforeEvent = [this] {
     if (window->event() != klv::ui::Event::Accepted || window->field() != "?LIST:6") return Level::Benign;

@@ -77,8 +77,17 @@ void EIPManager::close_cell() {
 bool EIPManager::Save() {
   if (!active_) return false;
   db::File& f = browse_.File();
-  const int rc = request_ == ui::InsertRecord ? f.add() : f.put();
-  if (rc != 0) {
+  if (Write) {
+    switch (Write(request_)) {
+      case Outcome::Written: break;
+      case Outcome::KeepEditing: return false;
+      case Outcome::Dropped:
+        f.record_ops().copy(f.buffer(), before_.data());
+        close_cell();
+        browse_.ResetFromFile();
+        return false;
+    }
+  } else if (const int rc = request_ == ui::InsertRecord ? f.add() : f.put(); rc != 0) {
     ui::message(f.error(), "Edit", ui::MessageIcon::Exclamation);
     return false;
   }

@@ -11,7 +11,9 @@
 // saves), Enter, Up and Down save, Esc cancels and puts the record back as it was.
 // Moving the focus out of the cell saves as well. Saving writes the record through the
 // file (add for a new row, put for a changed one); a failed write shows the file's error
-// and the cell stays open. After a save the browse re-reads and highlights the row.
+// and the cell stays open. After a save the browse re-reads and highlights the row. A
+// caller that writes the row its own way (a transaction, a lock, a check) sets Write.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,16 @@ class EIPManager {
   // Column `column` of the list (from 1) edits the field ("PFX:Field") through `picture`
   // (the column's picture when empty); `upper` forces upper case.
   void AddColumn(int column, std::string field, std::string picture = {}, bool upper = false);
+
+  // What a write of the caller's own made of the row in the buffer.
+  enum class Outcome {
+    Written,      // the row is on file
+    KeepEditing,  // not written, the clerk told: the cell stays open as it is
+    Dropped,      // not written, the clerk told: the edit is put back and the rows read again
+  };
+  // When set, the save writes the row through it (with the request, InsertRecord or
+  // ChangeRecord) in place of the file's add or put.
+  std::function<Outcome(int request)> Write;
 
   bool Active() const { return active_; }
   int Column() const { return active_ ? columns_[static_cast<std::size_t>(at_)].column : 0; }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -17,6 +18,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "siblings/klvmisc/long_work.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc {
@@ -176,6 +178,15 @@ void Control(bool asked, bool agreed) {
   // came before it may read as a missing record).
   if (!failure.empty())
     if (const std::string lost = klv::db::connection_lost(); !lost.empty()) failure = lost + " Nothing was posted.";
+  // Another station's write that kept the posting out past its wait (on the server a lock
+  // time-out, or a deadlock the server broke by cancelling the posting) is told in the
+  // posting's words: nothing was posted, rather than a saved change that never was.
+  if (!failure.empty() && damage.empty()) {
+    const klv::db::Failure f = klv::db::last_failure();
+    const auto leads = [&failure](const std::string& words) { return !words.empty() && failure.rfind(words, 0) == 0; };
+    if (leads(f.text) || leads(f.sentence))
+      if (std::string kept = PostingKeptOut(f); !kept.empty()) failure = std::move(kept);
+  }
   if (cancelled) {
     POSTTYPE = 0;
     return;

@@ -142,6 +142,24 @@ std::string ClearedMessage(const ClearedClaim& cleared) {
   return text + ", but the program there has ended.|That claim was cleared and this work goes on.";
 }
 
+namespace {
+
+// The failure's sentence, that nothing was posted, then what to do.
+std::string Told(const klv::db::Failure& failure) {
+  std::string told = failure.sentence;
+  told.insert(std::min(told.find('|'), told.size()), " Nothing was posted.");
+  if (!failure.advice.empty()) told += "|" + failure.advice;
+  return told;
+}
+
+}  // namespace
+
+std::string PostingKeptOut(const klv::db::Failure& failure) {
+  if (failure.code != klv::db::FileLocked || failure.sentence.empty() || failure.connection_limit || failure.damage)
+    return {};
+  return Told(failure);
+}
+
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state) {
   const PostingClaim claim = ClaimPosting(activity, posting_state);
   if (claim.granted) {
@@ -166,10 +184,7 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
   // posted, then what to do, rather than a saved change that never was.
   const klv::db::Failure failure = klv::db::last_failure();
   if (failure.code == claim.code && !failure.sentence.empty() && !failure.connection_limit && !failure.damage) {
-    std::string told = failure.sentence;
-    told.insert(std::min(told.find('|'), told.size()), " Nothing was posted.");
-    if (!failure.advice.empty()) told += "|" + failure.advice;
-    klv::ui::message(told, "Posting", klv::ui::MessageIcon::Exclamation);
+    klv::ui::message(Told(failure), "Posting", klv::ui::MessageIcon::Exclamation);
   } else {
     klv::ui::message(klv::db::error() + " Saving NetUser");
   }

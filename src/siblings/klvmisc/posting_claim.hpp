@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/errors.hpp"
+
 namespace klvmisc {
 
 // A claim of a process that had ended, cleared by a claim: its user, station and activity.
@@ -49,6 +51,14 @@ std::string BusyMessage(const PostingClaim& claim, std::string_view second_line)
 // "<first name> <initial>. was <activity> at station <station>, but the program there has
 // ended.|That claim was cleared and this work goes on." for a cleared claim.
 std::string ClearedMessage(const ClearedClaim& cleared);
+
+// The posting's words for the data layer's `failure` when another station's write kept it
+// out past its wait (FileLocked: on a company file the files kept locked, on the server a
+// lock time-out or a deadlock the server broke by cancelling the posting): the failure's
+// sentence, that nothing was posted, then what to do ("The company's files are in use:
+// ... this station waits. Nothing was posted.|Please try again when it has finished.").
+// Empty for any other failure, or one with no sentence for a person.
+std::string PostingKeptOut(const klv::db::Failure& failure);
 
 // Claims as ClaimPosting(); when another user is busy shows BusyMessage() (caption
 // "Please Wait ...", information icon), when the claim fails shows the error text followed

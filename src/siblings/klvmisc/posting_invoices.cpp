@@ -1369,6 +1369,12 @@ std::string PostInvoiceBatches(Journal& journal) {
       dates.push_back(u.head.InvoiceDate);
     }
     ReadAsShown(read, dates);
+    // A posting of several batches holds the history rows before its first write: a later
+    // batch may hold an invoice paid on entry, and taking them only then, with vendors
+    // written, would have it wait for a history save at another station that waits for
+    // one of those vendors. A single batch takes them when it writes its vendors, if it
+    // has such an invoice.
+    if (batches.size() > 1) HoldHistoryRows(history_held);
     VendorBalances vendors;
     std::vector<klv::rt::ULong> released;  // ids of the posted invoices released, in the order first met
     for (const Unposted& u : loaded.invoices) {

@@ -44,14 +44,18 @@ int HoldVendorLock(long vendor);
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);
 // One vendor's 1099 history rows: taken by a writer that adds a vendor's row for a year
-// after checking that the vendor has none for it, or changes one of the vendor's rows.
+// after checking that the vendor has none for it, or changes or deletes one of the vendor's
+// rows (the history form's save, the vendor form's list of amounts paid, the recalculation
+// of the vendor's payments).
 // It waits for a writer that holds every vendor's rows (below) and keeps it waiting.
 int HoldVendorHistoryLock(long vendor);
 
 // Every vendor's 1099 history rows: taken by a writer that reads them all and writes them
 // on what it read (the recalculation from the books), before its first read or write, and
 // by a posting that may add a vendor's row for a year, before it reads which rows there
-// are and before it writes any vendor (after the batches' locks).
+// are and before it writes any vendor (after its first batch's lock; a posting of several
+// batches before its first write, so it never waits for this lock holding a vendor row);
+// by the vendor payments' recalculation of every vendor, before its first read.
 // One lock for the run, not one a vendor: the server's table of locks is shared by all its
 // connections, and a company's vendors may be many thousands.
 int HoldEveryVendorHistoryLock();

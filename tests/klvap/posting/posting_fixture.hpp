@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -473,23 +475,51 @@ inline std::string Snapshot() {
   return out;
 }
 
-// The number of rows of `table` (one of the company's tables, named by the test) as a
-// connection of its own reads them: what every other station sees committed.
-inline std::int64_t RawRowCount(const char* table) {
+// A connection of its own to the open company's database: what every other station sees
+// committed. Null, with the failure added, when it cannot be had.
+inline std::unique_ptr<klv::db::Connection> OwnConnection() {
   const std::string db = company_database_path(company_folder());
   klv::db::OpenOptions options;
   options.create = false;
-  std::unique_ptr<klv::db::Connection> c;
   try {
-    c = klv::db::make_backend_for(db)->connect(db, options);
+    return klv::db::make_backend_for(db)->connect(db, options);
   } catch (const klv::db::DbError& e) {
     ADD_FAILURE() << e.what();
-    return -1;
+    return nullptr;
   }
+}
+
+// The number of rows of `table` (one of the company's tables, named by the test) as a
+// connection of its own reads them.
+inline std::int64_t RawRowCount(const char* table) {
+  const std::unique_ptr<klv::db::Connection> c = OwnConnection();
+  if (!c) return -1;
   klv::db::Statement& st = c->prepare("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
   const std::int64_t n = st.step() ? st.column_int(0) : -1;
   st.reset();
   return n;
+}
+
+// A vendor's 1099 history rows of a year as a connection of its own reads them.
+struct RawYear {
+  std::int64_t rows = -1;
+  Cents amount = 0;  // their amounts' sum
+  bool operator==(const RawYear&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const RawYear& y) {
+  return o << y.rows << " rows, amount " << y.amount;
+}
+inline RawYear RawHistory(klv::rt::ULong vendor, int year) {
+  const std::unique_ptr<klv::db::Connection> c = OwnConnection();
+  if (!c) return {};
+  klv::db::Statement& st = c->prepare(
+      "SELECT COUNT(*), COALESCE(SUM(\"Amount\"), 0) FROM \"APHIST\" WHERE \"VendorID\" = ?1 AND \"Year\" = ?2");
+  st.bind_int(1, static_cast<std::int64_t>(vendor));
+  st.bind_int(2, year);
+  RawYear y;
+  if (st.step()) y = {st.column_int(0), st.column_int(1)};
+  st.reset();
+  return y;
 }
 
 // A payment printed in a check run (APIP:Posted 2) with its share on the invoice's first

@@ -476,6 +476,68 @@ TEST_F(PostingProcessesTest, APostingBesideAnotherStationsWriteHeldPastItsWaitPo
   ExpectBooksAgree();
 }
 
+// Another station writes the batch's vendor and holds its transaction past the posting's
+// wait (as a vendor form's save or a history save held up): on a company file the claim
+// gives up; on the server the posting, at its write of the vendor's balance, is cancelled
+// by the server (a lock time-out, as a deadlock it breaks). Either way the clerk is told in
+// the posting's words, under its title, that nothing was posted (not that a change was not
+// saved), and the raw rows show the batch unposted and the vendor as it was.
+TEST_F(PostingProcessesTest, APostingKeptPastItsWaitByAVendorAnotherStationWritesSaysNothingWasPosted) {
+  MakeCompany(root);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  const long invoices = RawRowCount("APINV"), batches = RawRowCount("APINVB");
+  close_company();
+  klv_test::AnsweringStation other =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        OpenAs("BOB");
+        klv::db::Transaction tx;
+        if (tx.begin_all(10) != 0) return std::string("not held");
+        APVENDOR.clear();
+        APV.VendorID = 100;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) return std::string("no vendor");
+        APV.Phone = "555-0100";
+        if (APVENDOR.put() != 0) return std::string("not written");
+        hold();  // until the posting has given up
+        tx.rollback();
+        close_company();
+        return std::string("let go");
+      });
+  other.WaitHeld();
+  klvmisc::InstallLockNotice();
+  struct Uninstall {
+    ~Uninstall() { klv::db::set_lock_explainer({}); }
+  } uninstall;
+  OpenAs("ADM");
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  const bool server = klv::db::is_server_path(klv::db::Database::path());
+  klv::ui::ScriptDriver s;
+  if (server) {
+    s.answer("&Post", "Post 1 invoice batch (1)?").answer("&OK");
+  } else {
+    s.expect_window("Waiting for Another Station").answer("&OK");
+  }
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  other.Go();
+  EXPECT_EQ(other.End(), "let go");
+  ASSERT_FALSE(s.messages().empty()) << s.transcript_text();
+  const klv::ui::MessageBox& box = s.messages().back();
+  EXPECT_EQ(box.title, "Posting") << box.text;
+  EXPECT_EQ(klv_test::BoxFault(box), "") << box.title << ": " << box.text;
+  EXPECT_EQ(box.text, "The company's files are in use: another station is writing to them and kept them longer "
+                      "than this station waits. Nothing was posted.|Please try again when it has finished.");
+  EXPECT_EQ(RawRowCount("APINV"), invoices);
+  EXPECT_EQ(RawRowCount("APINVB"), batches);
+  APVENDOR.clear();
+  APV.VendorID = 100;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(APV.CurrentBalance.units(), 0);
+  EXPECT_EQ(klv::rt::clip(APV.Phone.str()), "");
+  ExpectBooksAgree();
+}
+
 // One user on two stations: each has a row of its own. Signing in and out on one leaves
 // the other's claim alone, and the claim of the other is a claim like any other's.
 TEST_F(PostingProcessesTest, OneUserOnTwoStationsHasAClaimOnEach) {

@@ -4,10 +4,13 @@
 // vendor and year is kept; a setting the clerk did not change is not written over; one both
 // changed is told before anything is saved. The recalculation from the books runs wholly
 // after a history save it meets at another station, and a posting adds to the row such a
-// save added. Counted against the raw rows of every
+// save added, a posting of several batches holding the rows before it writes a vendor. The
+// vendor payments' recalculations wait for such a save, and a row's delete from the vendor
+// form waits for a writer of every vendor's rows. Counted against the raw rows of every
 // station's view; the ledger's invariants hold. On the database server too (klvap_1099_history_writes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,6 +22,8 @@
 #include "desk_fixture.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
+#include "klvap/vendors/RecalcVendorPayments.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -36,6 +41,23 @@ namespace {
 using namespace desk_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
+
+// A thread joined however the test's step ends (a failed assertion, a message the script
+// did not expect).
+struct Joined {
+  std::thread t;
+  ~Joined() {
+    if (t.joinable()) t.join();
+  }
+};
+
+// Station `b` told to go after `ms` milliseconds, from a thread of its own.
+void GoAfter(Joined& go, klv_test::HeldStation& b, int ms) {
+  go.t = std::thread([&b, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    b.Go();
+  });
+}
 
 int run(klv::rt::Long request) {
   GLOBALREQUEST = request;
@@ -106,12 +128,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
   Reopen();
   ASSERT_EQ(b.Next(), 'r');
   // The go given from a thread of its own, joined however the script ends.
-  struct Joined {
-    std::thread t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } go;
+  Joined go;
   ScriptDriver s;
   s.expect_window("Adding a Vendor Record")
       .type("?APH:VendorID", "12")
@@ -366,6 +383,298 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
     APH.Amount = std::string_view("300.00");
     ASSERT_EQ(APHIST.put(), 0);
     posting_test::ExpectBooksAgree();
+  }
+}
+
+// Station B's history form saves vendor 12's row for 2026: under the lock its save takes it
+// adds the row, then holds its transaction until the test's go, when it writes the vendor's
+// federal id (as the save's step that writes the vendor) and commits. Meanwhile this station
+// posts two batches: the first owes vendor 12 (its balance written after the batch), the
+// second holds an invoice of vendor 12 paid on entry in 2026. The posting holds every
+// vendor's history rows before its first write, so it waits for B, whose vendor write meets
+// nothing of the posting's; then it adds the payment to B's row. (Before, the posting wrote
+// vendor 12 after its first batch and waited for the history rows at its second while B
+// waited for vendor 12: the server broke the deadlock by cancelling one side whole. On a
+// company file B's transaction already kept the posting out.)
+TEST_F(HistoryStationsTest, APostingOfSeveralBatchesHoldsTheHistoryBeforeItWritesAVendor) {
+  posting_test::AddPostingBooks();
+  struct ReleaseClock {
+    ~ReleaseClock() { klv::rt::release_clock(); }
+  } release;
+  using posting_test::Invoice;
+  posting_test::AddBatch(1);
+  posting_test::AddInvoice(1, Invoice{.id = 1, .vendor = 12, .lines = {{.amount = 10000}}});
+  posting_test::AddBatch(2);
+  posting_test::AddInvoice(2, Invoice{.id = 2, .vendor = 12, .lines = {{.amount = 30000}}, .prepaid = 1,
+                                      .check_no = "H-7", .check_account = "1000"});
+  const long rows_before = posting_test::RawRowCount("APHIST");
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+    add_history(12, 2026, "400.00");
+    p.Say('a');
+    p.WaitGo();
+    const bool put = read_vendor(12) && [] {
+      APV.FederalID = "98-7654321";
+      return APVENDOR.put() == 0;
+    }();
+    const int rc = put ? tx.commit() : -1;
+    p.Say(rc == 0 ? 'c' : 'x');
+    klvdata::close_company();
+    return rc == 0 ? 0 : 3;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'a');
+  // B's go once the posting has written its first batch's vendors and waits.
+  Joined go;
+  GoAfter(go, b, 1500);
+  ScriptDriver s;
+  const long posted = posting_test::Post({1, 2});
+  go.t.join();
+  s.verify_done();
+  EXPECT_EQ(posted, 99);
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + 1);
+  EXPECT_EQ(posting_test::RawHistory(12, 2026), (posting_test::RawYear{1, 70000}));
+  ASSERT_TRUE(read_vendor(12));
+  EXPECT_EQ(klv::rt::clip(APV.FederalID.str()), "98-7654321");
+  EXPECT_EQ(APV.CurrentBalance.units(), 10000);
+  // B's amount, not in the books, taken out again: the rest is what the books paid.
+  ASSERT_TRUE(read_history(12, 2026));
+  APH.Amount = std::string_view("300.00");
+  ASSERT_EQ(APHIST.put(), 0);
+}
+
+// Station B's history form adds vendor 12's row of a year under the lock its save takes and
+// holds its transaction open while this station recalculates the vendor's payments: from
+// the vendor form for vendor 12 (every year's row rebuilt from the books), or from the
+// vendor list for every vendor (this year's row). The recalculation waits for B's commit and
+// then rebuilds B's row: one row a year, with the books' figure. (Before, on the server, it
+// found no row, added one, and B's row stood beside it. On a company file B's transaction
+// already kept the recalculation out.)
+TEST_F(HistoryStationsTest, TheVendorPaymentsRecalculationsWaitForAHistorySaveAtAnotherStation) {
+  PaidIn2024And2025();
+  const int this_year = klv::rt::year(klv::rt::today());
+  struct Case {
+    const char* name;
+    int year;  // of B's row
+    std::function<void()> recalc;
+    std::vector<std::pair<int, posting_test::RawYear>> after;  // year: vendor 12's rows
+  };
+  const std::vector<Case> cases = {
+      {"the vendor form's", 2024,
+       [] {
+         ASSERT_TRUE(read_vendor(12));
+         ScriptDriver s;
+         s.answer("&Proceed", "for the current vendor record.").answer("&OK", "Figures have been recalculated.");
+         klvap::RecalcVendorPayments();
+         s.verify_done();
+       },
+       {{2024, {1, 30000}}, {2025, {1, 170000}}}},
+      {"every vendor's", this_year, [] { EXPECT_TRUE(klvap::RecalcAllVendorBalances({})); },
+       {{this_year, {1, 0}}, {2025, {1, 150000}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    klvdata::close_company();
+    const int year = c.year;
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, year](const klv_test::StationPipes& p) {
+      Reopen();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+      add_history(12, year, "400.00");
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 3;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'a');
+    Joined go;
+    GoAfter(go, b, 1000);
+    c.recalc();
+    go.t.join();
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    for (const auto& [y, rows] : c.after) EXPECT_EQ(posting_test::RawHistory(12, y), rows) << y;
+    // The next case starts from the rows as they were.
+    for (const int y : {2024, 2026})
+      while (read_history(12, y)) ASSERT_EQ(APHIST.remove(), 0);
+    if (!read_history(12, 2025)) add_history(12, 2025, "1500.00");
+    ASSERT_TRUE(read_history(12, 2025));
+    APH.Amount = std::string_view("1500.00");
+    ASSERT_EQ(APHIST.put(), 0);
+  }
+}
+
+// Station B holds every vendor's history rows, as a recalculation or a posting does, and
+// has read vendor 12's row for 2025, which it writes at the test's go. The clerk here
+// deletes that row from the vendor form's list of amounts paid: the delete waits for B,
+// whose write stands, and is then told that the row changed; the row stays as B wrote it.
+// (Before, on the server, the delete went through at once and B's write met no row: the
+// recalculation or posting under way failed.)
+TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryVendorsRows) {
+  struct Settings {
+    decltype(INIPATH) ini = INIPATH;
+    decltype(GLO::ConfirmCancel) confirm = GLO::ConfirmCancel;
+    ~Settings() {
+      INIPATH = ini;
+      GLO::ConfirmCancel = confirm;
+    }
+  } keep;
+  INIPATH = root.string();
+  GLO::ConfirmCancel = 0;
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || klvmisc::HoldEveryVendorHistoryLock() != 0 || !read_history(12, 2025)) return 2;
+    p.Say('a');
+    p.WaitGo();
+    APH.Amount = std::string_view("1700.00");
+    const int rc = APHIST.put() == 0 ? tx.commit() : -1;
+    p.Say(rc == 0 ? 'c' : 'x');
+    klvdata::close_company();
+    return rc == 0 ? 0 : 3;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  Joined go;
+  ASSERT_TRUE(read_vendor(12));
+  ScriptDriver s;
+  s.choose("?CURRENTTAB", 2)
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 1); })
+      .then([&](Window&) {
+        // B starts once the form is open (its opening writes the clerk's settings).
+        b.Go();
+        ASSERT_EQ(b.Next(), 'a');
+        GoAfter(go, b, 1000);
+      })
+      .press("?DELETE:7")
+      .answer("&Yes", "the highlighted record?")
+      .answer("&OK", "Another station changed this record after it was read here.")
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 1); })
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  s.verify_done();
+  go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, 170000}));
+  EXPECT_EQ(posting_test::RawRowCount("APHIST"), 1);
+}
+
+// Station B's history form saves vendor 12's row of a year (under the lock its save takes)
+// and holds its transaction open while the clerk here edits that year in place in the
+// vendor form's list of amounts paid and presses Enter: adding 2024 (the list's look before
+// the write finds nothing yet), or changing 2025's amount, which B changes too. The list's
+// write waits for B's commit, then reads again as the history form's save does: the added
+// year is refused in that form's words, the changed one is told as changed at another
+// station; the list shows B's row. One row a year, with the figure B's clerk confirmed.
+// (Before, on either database, the add went through beside B's row: two rows for 2024; the
+// change was told under the title "Edit".)
+TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnotherStation) {
+  struct Settings {
+    decltype(INIPATH) ini = INIPATH;
+    decltype(GLO::ConfirmCancel) confirm = GLO::ConfirmCancel;
+    ~Settings() {
+      INIPATH = ini;
+      GLO::ConfirmCancel = confirm;
+    }
+  } keep;
+  INIPATH = root.string();
+  GLO::ConfirmCancel = 0;
+  struct Case {
+    const char* name;
+    bool insert;        // the clerk adds 2024, B adding it too; otherwise both change 2025
+    const char* title;  // of the box the clerk is shown (the form's own when the box has none)
+    const char* told;
+    std::vector<std::string> listed;  // the list's rows after it
+  };
+  const std::vector<Case> cases = {
+      {"a year added", true, "Changing a Vendor  (12  Ridge Electric)",
+       "Vendor 12 already has its 1099 row for 2024, with the amount paid 400.00: it was added at another station "
+       "while this form was open.|Nothing was saved: change that row instead.",
+       {"2025 | 1,500.00", "2024 | 400.00"}},
+      {"a year changed", false, "Record Changed at Another Station",
+       "Another station changed this record after it was read here.", {"2025 | 1,600.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long rows_before = posting_test::RawRowCount("APHIST");
+    const bool insert = c.insert;
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, insert](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
+      if (insert) {
+        add_history(12, 2024, "400.00");
+      } else {
+        if (!read_history(12, 2025)) return 3;
+        APH.Amount = std::string_view("1600.00");
+        if (APHIST.put() != 0) return 4;
+      }
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      klvdata::close_company();
+      return rc == 0 ? 0 : 5;
+    });
+    Reopen();
+    ASSERT_EQ(b.Next(), 'r');
+    Joined go;
+    ASSERT_TRUE(read_vendor(12));
+    ScriptDriver s;
+    s.choose("?CURRENTTAB", 2);
+    if (c.insert) {
+      s.press("?INSERT:7").type("?EIP", "2024").key("?EIP", klv::ui::Key::Tab).type("?EIP", "300");
+    } else {
+      s.select_row("?LIST:6", 1).press("?CHANGE:7").key("?EIP", klv::ui::Key::Tab).type("?EIP", "1700");
+    }
+    s.then([&](Window&) {
+         // B starts once the form is open (its opening writes the clerk's settings).
+         b.Go();
+         ASSERT_EQ(b.Next(), 'a');
+         GoAfter(go, b, 1000);
+       })
+        .key("?EIP", klv::ui::Key::Enter)
+        .answer("&OK", c.told)
+        .then([&c](Window& w) {
+          std::vector<std::string> listed;
+          for (long r = 1; r <= w.control("?LIST:6").row_count(); ++r) listed.push_back(w.control("?LIST:6").row_text(r));
+          EXPECT_EQ(listed, c.listed);
+        })
+        .press("?Cancel");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+    s.verify_done();
+    go.t.join();
+    EXPECT_EQ(b.Next(), 'c');
+    EXPECT_EQ(b.End(), 0);
+    const auto told = std::find_if(s.messages().begin(), s.messages().end(),
+                                   [&c](const klv::ui::MessageBox& m) { return m.text.find(c.told) != std::string::npos; });
+    ASSERT_NE(told, s.messages().end()) << s.transcript_text();
+    EXPECT_EQ(told->title, c.title) << told->text;
+    EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + (c.insert ? 1 : 0));
+    EXPECT_EQ(posting_test::RawHistory(12, 2024), (posting_test::RawYear{c.insert ? 1 : 0, c.insert ? 40000 : 0}));
+    EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, c.insert ? 150000 : 160000}));
+    // The next case starts from the rows as they were.
+    while (read_history(12, 2024)) ASSERT_EQ(APHIST.remove(), 0);
+    ASSERT_TRUE(read_history(12, 2025));
+    APH.Amount = std::string_view("1500.00");
+    ASSERT_EQ(APHIST.put(), 0);
   }
 }
 

@@ -7,20 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "platform/abc/access.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_station.hpp"
 
@@ -35,6 +41,33 @@ bool read_vendor(klv::rt::ULong id) {
   APVENDOR.clear();
   APV.VendorID = id;
   return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+}
+
+// The record ids of the attachments kept in the company's store: the names of the folders
+// that hold a stored file.
+std::set<std::string> StoredAttachments() {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments", ec))
+    if (e.is_regular_file()) out.insert(e.path().parent_path().filename().string());
+  return out;
+}
+
+// An attachment of `type` for record `id` added as a form's Attachments tab adds one: the
+// row numbered and inserted, the file `path` stored. Its record id, 0 when it failed.
+klv::rt::ULong AddAttachment(const char* type, klv::rt::ULong id, const std::string& path) {
+  auto& images = klv::abc::access(IMAGES);
+  images.UseFile();
+  IMAGES.clear();
+  if (images.TryPrimeAutoInc() != klv::abc::Level::Benign) return 0;
+  IMG.Type = type;
+  IMG.NumericID = id;
+  IMG.FileName = path;
+  IMG.Caption = std::filesystem::path(path).filename().string();
+  IMG.ImageType = "PDF";
+  if (images.TryInsert() != klv::abc::Level::Benign || !klvmisc::STOREIMAGEFILE()) return 0;
+  return IMG.RecordID;
 }
 
 class VendorOwnerStationsTest : public ::testing::Test {
@@ -194,6 +227,78 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
   EXPECT_FALSE(read_vendor(400));
+}
+
+// Vendor 400 has a W-9 on file; station B attaches a certificate to it (the vendor read
+// again under its lock inside the add's transaction) and holds that transaction while the
+// vendor list here deletes the vendor: the delete waits for B's commit and takes both
+// attachments with the vendor, rows and stored files; vendor 401's stays. (Before, the list
+// read the vendor's attachments before the delete's transaction and left the certificate's
+// stored file in the store, kept for no row.)
+TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesTheVendorGoesWithIt) {
+  const std::string w9 = (root / "w9.pdf").string(), cert = (root / "cert.pdf").string(),
+                    other = (root / "other.pdf").string();
+  for (const auto& f : {w9, cert, other}) std::ofstream(f) << "%PDF-1.4\n";
+  APVENDOR.clear();
+  APV.VendorID = 401;
+  APV.VendorName = "Other Supply";
+  APV.Active = 1;
+  APV.Type = "V";
+  must(APVENDOR.add(), "vendor");
+  const std::int64_t images = posting_test::RawRowCount("IMAGES");
+  ASSERT_NE(AddAttachment("APVendor", 400, w9), 0u);
+  const klv::rt::ULong kept = AddAttachment("APVendor", 401, other);
+  ASSERT_NE(kept, 0u);
+  close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [&](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    klv::db::Transaction tx;
+    if (tx.begin_all(5) != 0 || !klvap::vendor_form::VendorStillOnFile(400, true, "").empty()) return 2;
+    // Its copy is stored before the row commits, so that the store holds it whichever
+    // station goes first once B lets go.
+    if (AddAttachment("APVendor", 400, cert) == 0) return 3;
+    p.Say('h');
+    p.WaitGo();
+    const int rc = tx.commit();
+    p.Say(rc == 0 ? 'c' : 'x');
+    close_company();
+    return rc == 0 ? 0 : 4;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } go;
+  ScriptDriver script;
+  script
+      .then([&](Window&) {
+        // The list is open when B adds; B commits while the delete waits for it.
+        b.Go();
+        ASSERT_EQ(b.Next(), 'h');
+        EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 2);  // B's row not yet committed
+        EXPECT_EQ(StoredAttachments().size(), 3u);
+        go.t = std::thread([&b] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+          b.Go();
+        });
+      })
+      .select_row("?BROWSE:1", "Idle Supply")
+      .press("?DELETE:2")
+      .answer("&Yes", "Are you sure you want to delete the highlighted vendor?")
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  if (go.t.joinable()) go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_FALSE(read_vendor(400));
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);
+  EXPECT_EQ(StoredAttachments(), std::set<std::string>{std::to_string(kept)});
 }
 
 }  // namespace

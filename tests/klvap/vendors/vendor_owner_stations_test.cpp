@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -21,13 +20,12 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/USERFILE.hpp"
-#include "platform/abc/access.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
-#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
+#include "../held_attachment_add.hpp"
 #include "support/held_station.hpp"
 
 namespace vendors_owner_stations_test {
@@ -41,33 +39,6 @@ bool read_vendor(klv::rt::ULong id) {
   APVENDOR.clear();
   APV.VendorID = id;
   return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
-}
-
-// The record ids of the attachments kept in the company's store: the names of the folders
-// that hold a stored file.
-std::set<std::string> StoredAttachments() {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(
-           std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments", ec))
-    if (e.is_regular_file()) out.insert(e.path().parent_path().filename().string());
-  return out;
-}
-
-// An attachment of `type` for record `id` added as a form's Attachments tab adds one: the
-// row numbered and inserted, the file `path` stored. Its record id, 0 when it failed.
-klv::rt::ULong AddAttachment(const char* type, klv::rt::ULong id, const std::string& path) {
-  auto& images = klv::abc::access(IMAGES);
-  images.UseFile();
-  IMAGES.clear();
-  if (images.TryPrimeAutoInc() != klv::abc::Level::Benign) return 0;
-  IMG.Type = type;
-  IMG.NumericID = id;
-  IMG.FileName = path;
-  IMG.Caption = std::filesystem::path(path).filename().string();
-  IMG.ImageType = "PDF";
-  if (images.TryInsert() != klv::abc::Level::Benign || !klvmisc::STOREIMAGEFILE()) return 0;
-  return IMG.RecordID;
 }
 
 class VendorOwnerStationsTest : public ::testing::Test {
@@ -246,26 +217,13 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
   APV.Type = "V";
   must(APVENDOR.add(), "vendor");
   const std::int64_t images = posting_test::RawRowCount("IMAGES");
-  ASSERT_NE(AddAttachment("APVendor", 400, w9), 0u);
-  const klv::rt::ULong kept = AddAttachment("APVendor", 401, other);
+  ASSERT_NE(klv_test::AddAttachment("APVendor", 400, w9), 0u);
+  const unsigned long kept = klv_test::AddAttachment("APVendor", 401, other);
   ASSERT_NE(kept, 0u);
   close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [&](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || !klvap::vendor_form::VendorStillOnFile(400, true, "").empty()) return 2;
-    // Its copy is stored before the row commits, so that the store holds it whichever
-    // station goes first once B lets go.
-    if (AddAttachment("APVendor", 400, cert) == 0) return 3;
-    p.Say('h');
-    p.WaitGo();
-    const int rc = tx.commit();
-    p.Say(rc == 0 ? 'c' : 'x');
-    close_company();
-    return rc == 0 ? 0 : 4;
-  });
+  klv_test::HeldStation b = klv_test::HeldAttachmentAdd(
+      "station-b", [this] { Reopen(); }, [] { close_company(); },
+      [] { return klvap::vendor_form::VendorStillOnFile(400, true, ""); }, "APVendor", 400, cert);
   Reopen();
   ASSERT_EQ(b.Next(), 'r');
   struct Joined {
@@ -281,7 +239,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
         b.Go();
         ASSERT_EQ(b.Next(), 'h');
         EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 2);  // B's row not yet committed
-        EXPECT_EQ(StoredAttachments().size(), 3u);
+        EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
         go.t = std::thread([&b] {
           std::this_thread::sleep_for(std::chrono::milliseconds(1000));
           b.Go();
@@ -298,7 +256,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
   EXPECT_EQ(b.End(), 0);
   EXPECT_FALSE(read_vendor(400));
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);
-  EXPECT_EQ(StoredAttachments(), std::set<std::string>{std::to_string(kept)});
+  EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{std::to_string(kept)});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/company.hpp"
 #include "support/company_fixture.hpp"
+#include "support/own_connection.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -443,16 +444,8 @@ inline void ExpectCommittedIsOpenLines() {
 // Every row of the files a posting writes, as text, read through a connection of its own
 // (what other stations see), on either backend.
 inline std::string Snapshot() {
-  const std::string db = company_database_path(company_folder());
-  klv::db::OpenOptions options;
-  options.create = false;
-  std::unique_ptr<klv::db::Connection> c;
-  try {
-    c = klv::db::make_backend_for(db)->connect(db, options);
-  } catch (const klv::db::DbError& e) {
-    ADD_FAILURE() << e.what();
-    return {};
-  }
+  const std::unique_ptr<klv::db::Connection> c = klv_test::OwnConnection();
+  if (!c) return {};
   std::string out;
   for (const char* t : {"APINV", "APDETAIL", "APINVPMT", "APDETPMT", "GLTRANS", "GLBAL", "APINVB", "APDETB", "APBATCH",
                         "APVENDOR", "APHIST", "JCCOST", "JCHEADER", "SYSTEMS", "POSTLOG", "IMAGES", "NOTES", "PODETAIL",
@@ -476,20 +469,7 @@ inline std::string Snapshot() {
 // The number of rows of `table` (one of the company's tables, named by the test) as a
 // connection of its own reads them: what every other station sees committed.
 inline std::int64_t RawRowCount(const char* table) {
-  const std::string db = company_database_path(company_folder());
-  klv::db::OpenOptions options;
-  options.create = false;
-  std::unique_ptr<klv::db::Connection> c;
-  try {
-    c = klv::db::make_backend_for(db)->connect(db, options);
-  } catch (const klv::db::DbError& e) {
-    ADD_FAILURE() << e.what();
-    return -1;
-  }
-  klv::db::Statement& st = c->prepare("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
-  const std::int64_t n = st.step() ? st.column_int(0) : -1;
-  st.reset();
-  return n;
+  return klv_test::OwnConnectionNumber("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
 }
 
 // A payment printed in a check run (APIP:Posted 2) with its share on the invoice's first

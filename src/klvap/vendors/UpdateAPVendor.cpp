@@ -61,8 +61,9 @@ std::string id_text(unsigned long id) {
 }
 
 // The attachments read by the vendor's delete under way on this form, to have their stored
-// files removed once it has committed; null while no delete is under way.
-std::vector<klvdata::IMAGES_Record>* AttachmentsGoing = nullptr;
+// files removed once it has committed; null while no delete is under way (each thread
+// its own, as the record buffers).
+thread_local std::vector<klvdata::IMAGES_Record>* AttachmentsGoing = nullptr;
 
 // The files the form opens through their relation managers.
 klv::db::File* const OpenedFiles[] = {&APHIST,  &APINVALIAS, &APVENDORALIAS, &ARDETPRT, &AATRIX,  &CMMASTER,

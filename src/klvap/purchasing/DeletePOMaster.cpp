@@ -57,13 +57,33 @@ std::string ReverseOrder() {
   return {};
 }
 
+std::string HoldOrderAndItsAttachments(klv::rt::Long poid, std::vector<klv::rt::ULong>& files) {
+  if (const int lock = klvmisc::HoldPurchaseOrderLock(static_cast<long>(poid));
+      lock != 0 && lock != klv::db::NoTransaction)
+    return klv::db::error() + " Locking POMaster";
+  const klv::abc::BufferGuard keep(IMG);
+  int read = 0;
+  for (const auto& img : klv::db::rows_of(
+           IMAGES, IMAGES.KeyTypeNumericID,
+           {klv::rt::Value(std::string("POMaster")), klv::rt::Value(static_cast<klv::rt::ULong>(poid))}, &read))
+    files.push_back(img.RecordID);
+  if (read != 0) return klv::db::error() + " Reading Images";
+  return {};
+}
+
+void RemoveAttachmentFiles(const std::vector<klv::rt::ULong>& files) {
+  const klv::abc::BufferGuard keep(IMG);
+  for (klv::rt::ULong id : files) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    klvmisc::REMOVEIMAGEFILE();
+  }
+}
+
 std::string DeleteOrder(const std::function<bool()>& remove) {
   const POMASTER_Record order = POM;
   // The attachments whose stored files go once the order is gone.
   std::vector<klv::rt::ULong> files;
-  for (const auto& img :
-       klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(order.POID)))
-    files.push_back(img.RecordID);
   std::string e;
   {
     klv::db::Transaction tx;
@@ -71,10 +91,9 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
     // Read again inside the transaction, under the lock an invoice's save takes before it
     // links to the order: an invoice reconciled to the order at another station since the
-    // browse looked, or being saved now, keeps the order.
-    if (const int lock = klvmisc::HoldPurchaseOrderLock(static_cast<long>(order.POID));
-        lock != 0 && lock != klv::db::NoTransaction)
-      e = klv::db::error() + " Locking POMaster";
+    // browse looked, or being saved now, keeps the order; an attachment added at another
+    // station just before is among those that go with it.
+    e = HoldOrderAndItsAttachments(order.POID, files);
     if (e.empty() && ReconciledByUnpostedInvoice(order.POID)) e = std::string(kOrderBeingReconciled);
     if (e.empty()) e = ReverseOrder();
     if (e.empty() && GLO::LogUserActivity == 2) e = AddActivityLine("Deleted Purchase Order");
@@ -90,12 +109,7 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     POM = order;
     return e;
   }
-  const klv::abc::BufferGuard keep(IMG);
-  for (klv::rt::ULong id : files) {
-    IMAGES.clear();
-    IMG.RecordID = id;
-    klvmisc::REMOVEIMAGEFILE();
-  }
+  RemoveAttachmentFiles(files);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/types.hpp"
 
@@ -27,6 +28,15 @@ std::string ReverseOrder();
 inline constexpr std::string_view kOrderBeingReconciled =
     "This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase Order cannot be "
     "deleted until the A/P Invoice is either posted or deleted.";
+
+// Inside an order's delete, its transaction open: takes the order's lock (the one an
+// invoice's save linking to the order and an attachment's or note's add take) and, under
+// it, reads the ids of the attachments that go with the order into `files`. "" or the
+// failure after the data layer's error.
+std::string HoldOrderAndItsAttachments(klv::rt::Long poid, std::vector<klv::rt::ULong>& files);
+// The stored files of the attachments `files` removed, once their rows have gone with
+// their order's delete.
+void RemoveAttachmentFiles(const std::vector<klv::rt::ULong>& files);
 
 // Deletes the order in POM: the reversal, the log line (when the company logs user
 // activity) and `remove` (which deletes the order row with what goes with it, true when

@@ -4,8 +4,10 @@
 #include "klvap/purchasing/PickPOMaster.hpp"
 
 #include <string>
+#include <vector>
 
 #include "klvap/linked.hpp"
+#include "klvap/purchasing/DeletePOMaster.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/shared/WindowSteps.hpp"
@@ -214,6 +216,14 @@ struct PickList : klv::abc::BrowseWindow {
       klv::ui::message(klv::db::error() + " Deleting POMaster");
       return RequestCancelled;
     }
+    // The order's lock first, as every delete of an order takes it; under it the
+    // attachments that go with the order, whose stored files are removed once it has gone.
+    std::vector<klv::rt::ULong> files;
+    if (std::string e = purchasing::HoldOrderAndItsAttachments(POM.POID, files); !e.empty()) {
+      tx.rollback();
+      klv::ui::message(e);
+      return RequestCancelled;
+    }
     if (std::string e = purchasing::GiveBackOpenAmounts(POM.POID); !e.empty()) {
       tx.rollback();
       klv::ui::message(e);
@@ -227,6 +237,7 @@ struct PickList : klv::abc::BrowseWindow {
       klv::ui::message(klv::db::error() + " Deleting POMaster");
       return RequestCancelled;
     }
+    purchasing::RemoveAttachmentFiles(files);
     return RequestCompleted;
   }
 

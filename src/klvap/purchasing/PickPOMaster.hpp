@@ -4,7 +4,8 @@
 // greyed). A caller picks one with GLOBALREQUEST SelectRecord (the order is then in POM and
 // its vendor in APV); Add, Change and Delete go through the purchase order form. A delete
 // gives back what the order still holds open (its lines' open commitment, change orders'
-// too, and the quantity still on order) and removes it in one transaction. DECIMALVARIABLE
+// too, and the quantity still on order) and removes it in one transaction under the
+// order's lock, the stored files of its attachments once that has committed. DECIMALVARIABLE
 // is 99.99 while the window is open and 0 once it closes. Rebuilds VendorQueue on opening.
 #include <string>
 

@@ -4,7 +4,6 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 
 #include <string>
-#include <vector>
 
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
@@ -16,12 +15,10 @@
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
-#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/expr.hpp"
@@ -29,7 +26,6 @@
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
-#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/SENDEMAILMESSAGE.hpp"
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
 
@@ -333,22 +329,13 @@ int VendorList::Ask(int request) {
     return RequestCancelled;
   const ULong id = APV.VendorID;
   const std::string name = clip(APV.VendorName);
-  // The attachments' rows go with the vendor (a cascade of its relations); their files
-  // are found first, to be removed once the vendor is gone.
-  const std::vector<klvdata::IMAGES_Record> attachments = klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, "APVendor", id);
+  // The vendor form's delete: the attachments' rows go with the vendor (a cascade of its
+  // relations), their stored files once it has committed.
   const int response = BrowseClass::Ask(request);
-  // The attachments and the log line follow the vendor once its row is gone.
+  // The log line follows the vendor once its row is gone.
   APVENDORALIAS.clear();
   APVA.VendorID = id;
   if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) return response;
-  for (const auto& a : attachments) {
-    IMG = a;
-    klvmisc::REMOVEIMAGEFILE();
-    IMAGES.clear();
-    IMG.RecordID = a.RecordID;
-    if (IMAGES.get(IMAGES.KeyRecordID) == 0 && IMAGES.remove() != 0)
-      klv::ui::message(klv::db::error() + " Deleting Images");
-  }
   if (GLO::LogUserActivity == 2) {
     USERLOG.clear();
     USL.UserID = USERID;

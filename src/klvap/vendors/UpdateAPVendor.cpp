@@ -28,11 +28,15 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
@@ -55,6 +59,11 @@ std::string id_text(unsigned long id) {
   std::string s = std::to_string(id);
   return s.size() >= 8 ? s : std::string(8 - s.size(), ' ') + s;
 }
+
+// The attachments read by the vendor's delete under way on this form, to have their stored
+// files removed once it has committed; null while no delete is under way (each thread
+// its own, as the record buffers).
+thread_local std::vector<klvdata::IMAGES_Record>* AttachmentsGoing = nullptr;
 
 // The files the form opens through their relation managers.
 klv::db::File* const OpenedFiles[] = {&APHIST,  &APINVALIAS, &APVENDORALIAS, &ARDETPRT, &AATRIX,  &CMMASTER,
@@ -371,10 +380,34 @@ Level Form::Init() {
   }
   ConfirmCancel = GLO::ConfirmCancel != 0;
   // The vendor's delete first takes the lock that an attachment's or note's add takes
-  // before it reads the vendor again: nothing is added to a vendor being deleted.
+  // before it reads the vendor again: nothing is added to a vendor being deleted. Under it
+  // the delete reads the attachments that go with the vendor, an add committed at another
+  // station just before among them.
   klv::abc::relate(APVENDOR).LockBeforeDelete = [] {
-    return klvmisc::HoldVendorLock(static_cast<long>(APV.VendorID));
+    const int rc = klvmisc::HoldVendorLock(static_cast<long>(APV.VendorID));
+    if ((rc == 0 || rc == klv::db::NoTransaction) && AttachmentsGoing) {
+      int read = 0;
+      *AttachmentsGoing = klv::db::rows_of(IMAGES, IMAGES.KeyTypeNumericID,
+                                           {klv::rt::Value(std::string("APVendor")), klv::rt::Value(APV.VendorID)}, &read);
+      if (read != 0) return read;  // not knowing their files, nothing is deleted
+    }
+    return rc;
   };
+  if (Request == DeleteRecord) {
+    // The stored files of the attachments deleted with the vendor go once it has committed.
+    std::vector<klvdata::IMAGES_Record> going;
+    AttachmentsGoing = &going;
+    PrimeUpdate();
+    AttachmentsGoing = nullptr;
+    // (A caller's transaction still open decides for the rows: their files stay.)
+    if (Response == RequestCompleted && !klv::db::in_transaction())
+      for (const klvdata::IMAGES_Record& a : going) {
+        const klv::abc::BufferGuard keep(IMG);
+        IMG = a;
+        klvmisc::REMOVEIMAGEFILE();
+      }
+    return Level::Notify;
+  }
   if (Request != ViewRecord) {
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
   }

@@ -3,6 +3,9 @@
 //
 // The caller sets GLOBALREQUEST (InsertRecord, ChangeRecord, DeleteRecord, ViewRecord)
 // and, for all but an insert, leaves the vendor in APV; the answer is in GLOBALRESPONSE.
+// A delete opens no window: the vendor goes with what its relations cascade to (its
+// attachments' rows among them) in one transaction, and the attachments' stored files
+// once that has committed.
 #include <string>
 
 #include "klvdata/files/APVENDOR.hpp"

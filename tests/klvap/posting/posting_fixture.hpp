@@ -22,6 +22,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/company.hpp"
 #include "support/company_fixture.hpp"
+#include "support/own_connection.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -445,16 +446,8 @@ inline void ExpectCommittedIsOpenLines() {
 // Every row of the files a posting writes, as text, read through a connection of its own
 // (what other stations see), on either backend.
 inline std::string Snapshot() {
-  const std::string db = company_database_path(company_folder());
-  klv::db::OpenOptions options;
-  options.create = false;
-  std::unique_ptr<klv::db::Connection> c;
-  try {
-    c = klv::db::make_backend_for(db)->connect(db, options);
-  } catch (const klv::db::DbError& e) {
-    ADD_FAILURE() << e.what();
-    return {};
-  }
+  const std::unique_ptr<klv::db::Connection> c = klv_test::OwnConnection();
+  if (!c) return {};
   std::string out;
   for (const char* t : {"APINV", "APDETAIL", "APINVPMT", "APDETPMT", "GLTRANS", "GLBAL", "APINVB", "APDETB", "APBATCH",
                         "APVENDOR", "APHIST", "JCCOST", "JCHEADER", "SYSTEMS", "POSTLOG", "IMAGES", "NOTES", "PODETAIL",
@@ -475,29 +468,10 @@ inline std::string Snapshot() {
   return out;
 }
 
-// A connection of its own to the open company's database: what every other station sees
-// committed. Null, with the failure added, when it cannot be had.
-inline std::unique_ptr<klv::db::Connection> OwnConnection() {
-  const std::string db = company_database_path(company_folder());
-  klv::db::OpenOptions options;
-  options.create = false;
-  try {
-    return klv::db::make_backend_for(db)->connect(db, options);
-  } catch (const klv::db::DbError& e) {
-    ADD_FAILURE() << e.what();
-    return nullptr;
-  }
-}
-
 // The number of rows of `table` (one of the company's tables, named by the test) as a
-// connection of its own reads them.
+// connection of its own reads them: what every other station sees committed.
 inline std::int64_t RawRowCount(const char* table) {
-  const std::unique_ptr<klv::db::Connection> c = OwnConnection();
-  if (!c) return -1;
-  klv::db::Statement& st = c->prepare("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
-  const std::int64_t n = st.step() ? st.column_int(0) : -1;
-  st.reset();
-  return n;
+  return klv_test::OwnConnectionNumber("SELECT COUNT(*) FROM \"" + std::string(table) + "\"");
 }
 
 // A vendor's 1099 history rows of a year as a connection of its own reads them.
@@ -510,7 +484,7 @@ inline std::ostream& operator<<(std::ostream& o, const RawYear& y) {
   return o << y.rows << " rows, amount " << y.amount;
 }
 inline RawYear RawHistory(klv::rt::ULong vendor, int year) {
-  const std::unique_ptr<klv::db::Connection> c = OwnConnection();
+  const std::unique_ptr<klv::db::Connection> c = klv_test::OwnConnection();
   if (!c) return {};
   klv::db::Statement& st = c->prepare(
       "SELECT COUNT(*), COALESCE(SUM(\"Amount\"), 0) FROM \"APHIST\" WHERE \"VendorID\" = ?1 AND \"Year\" = ?2");

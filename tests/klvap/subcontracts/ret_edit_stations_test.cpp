@@ -41,30 +41,8 @@ int run_ret_form(int request) {
   return GLOBALRESPONSE;
 }
 
-// A connection of its own to the company: what every other station sees committed.
-std::unique_ptr<klv::db::Connection> OwnConnection() {
-  const std::string db = company_database_path(company_folder());
-  klv::db::OpenOptions options;
-  options.create = false;
-  try {
-    return klv::db::make_backend_for(db)->connect(db, options);
-  } catch (const klv::db::DbError& e) {
-    ADD_FAILURE() << e.what();
-    return nullptr;
-  }
-}
-
-// One whole number (cents, a count) that a connection of its own reads: the query's first
-// column of its first row, with `id` bound to its one parameter when it has one.
-std::int64_t Raw(const std::string& sql, std::int64_t id = -1) {
-  const auto c = OwnConnection();
-  if (!c) return -1;
-  klv::db::Statement& st = c->prepare(sql);
-  if (id >= 0) st.bind_int(1, id);
-  const std::int64_t n = st.step() ? st.column_int(0) : -1;
-  st.reset();
-  return n;
-}
+using klv_test::OwnConnection;
+using klv_test::OwnConnectionNumber;
 
 // Every distribution line of the unposted invoices as a connection of its own reads it,
 // each column of it, in the order of their ids.
@@ -111,12 +89,13 @@ std::ostream& operator<<(std::ostream& o, const Released& r) {
            << ", posted retention payments " << r.posted_payments << ", journal debits " << r.journal_debits;
 }
 Released RawReleased() {
-  return {Raw("SELECT \"RetentionToBePosted\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
-          Raw("SELECT \"RetentionBillingsApplied\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
-          Raw("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETAIL\" WHERE \"RecInvID\" = ?1", 501),
-          Raw("SELECT COALESCE(SUM(\"ApprovedAmount\"), 0) FROM \"APINV\" WHERE \"Type\" = 'R' AND \"InvoiceID\" <> ?1",
+  return {OwnConnectionNumber("SELECT \"RetentionToBePosted\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
+          OwnConnectionNumber("SELECT \"RetentionBillingsApplied\" FROM \"APINV\" WHERE \"InvoiceID\" = ?1", 501),
+          OwnConnectionNumber("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETAIL\" WHERE \"RecInvID\" = ?1", 501),
+          OwnConnectionNumber(
+              "SELECT COALESCE(SUM(\"ApprovedAmount\"), 0) FROM \"APINV\" WHERE \"Type\" = 'R' AND \"InvoiceID\" <> ?1",
               501),
-          Raw("SELECT COALESCE(SUM(\"Amount\"), 0) FROM \"GLTRANS\" WHERE \"DebitCredit\" = 'D'")};
+          OwnConnectionNumber("SELECT COALESCE(SUM(\"Amount\"), 0) FROM \"GLTRANS\" WHERE \"DebitCredit\" = 'D'")};
 }
 
 // What the other station does, and whether the clerk presses OK on the edit before closing.
@@ -262,10 +241,10 @@ TEST_F(RetEditRepairTest, TheBatchListOpenedAtAnotherStationLeavesTheEditAlone) 
   });
   ASSERT_EQ(b.Next(), 'r');
   const std::int64_t id = id_;
-  auto invoices = [] { return Raw("SELECT COUNT(*) FROM \"APINVB\""); };
-  auto highest = [] { return Raw("SELECT MAX(\"InvoiceID\") FROM \"APINVB\""); };
+  auto invoices = [] { return OwnConnectionNumber("SELECT COUNT(*) FROM \"APINVB\""); };
+  auto highest = [] { return OwnConnectionNumber("SELECT MAX(\"InvoiceID\") FROM \"APINVB\""); };
   auto lines = [](std::int64_t invoice) {
-    return Raw("SELECT COUNT(*) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", invoice);
+    return OwnConnectionNumber("SELECT COUNT(*) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", invoice);
   };
   batch_in_buffer();
   ASSERT_TRUE(read_invoice(id_));
@@ -288,7 +267,8 @@ TEST_F(RetEditRepairTest, TheBatchListOpenedAtAnotherStationLeavesTheEditAlone) 
   EXPECT_EQ(highest(), id);
   EXPECT_EQ(lines(id), 1);
   EXPECT_EQ(posting_test::RawRowCount("APDETB"), 1);
-  EXPECT_EQ(Raw("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", id), 25000);
+  EXPECT_EQ(OwnConnectionNumber("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETB\" WHERE \"InvoiceID\" = ?1", id),
+            25000);
   EXPECT_EQ(RawReleased(), (Released{25000, 0, 0, 0, 0}));
 }
 
@@ -335,7 +315,7 @@ TEST_F(RetEditRefusedTest, ALineCopyTheCompanyRefusesLeavesTheLinesAsSavedAndTel
     EXPECT_EQ(RawLines(), saved);
     EXPECT_EQ(RawReleased(), (Released{30000, 0, 0, 0, 0}));
   }
-  EXPECT_EQ(Raw("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
+  EXPECT_EQ(OwnConnectionNumber("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
                 "'Retention, second half'",
                 id_),
             1);
@@ -385,7 +365,7 @@ TEST_F(RetEditRefusedTest, AnotherStationsWriteKeepingTheCompanyFileLeavesTheLin
   EXPECT_EQ(RawLines(), saved);
   EXPECT_EQ(RawReleased(), (Released{30000, 0, 0, 0, 0}));
   EXPECT_EQ(posting_test::RawRowCount("APBATCH"), 2) << "B's batch 4 beside batch 3";
-  EXPECT_EQ(Raw("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
+  EXPECT_EQ(OwnConnectionNumber("SELECT COUNT(*) FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 AND \"Description\" = "
                 "'Retention, second half'",
                 id_),
             1);

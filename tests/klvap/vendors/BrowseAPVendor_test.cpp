@@ -274,8 +274,9 @@ TEST_F(BrowseAPVendorTest, DeleteAsksThenRemovesTheAttachmentsAndLogsOnceTheVend
     IMG.NumericID = id;
     ASSERT_EQ(IMAGES.add(), 0);
   }
+  // The vendor form's delete, which takes the vendor's attachments with it.
   on_update = [] {
-    if (GLOBALREQUEST == DeleteRecord && APVENDOR.remove() == 0) GLOBALRESPONSE = RequestCompleted;
+    if (GLOBALREQUEST == DeleteRecord) klvap::UpdateAPVendor();
   };
   ScriptDriver script;
   script.select_row("?BROWSE:1", "Able Concrete")

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "../posting/posting_fixture.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -22,6 +25,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
+#include "../held_attachment_add.hpp"
 #include "support/held_station.hpp"
 
 namespace vendors_owner_stations_test {
@@ -194,6 +198,65 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
   EXPECT_FALSE(read_vendor(400));
+}
+
+// Vendor 400 has a W-9 on file; station B attaches a certificate to it (the vendor read
+// again under its lock inside the add's transaction) and holds that transaction while the
+// vendor list here deletes the vendor: the delete waits for B's commit and takes both
+// attachments with the vendor, rows and stored files; vendor 401's stays. (Before, the list
+// read the vendor's attachments before the delete's transaction and left the certificate's
+// stored file in the store, kept for no row.)
+TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesTheVendorGoesWithIt) {
+  const std::string w9 = (root / "w9.pdf").string(), cert = (root / "cert.pdf").string(),
+                    other = (root / "other.pdf").string();
+  for (const auto& f : {w9, cert, other}) std::ofstream(f) << "%PDF-1.4\n";
+  APVENDOR.clear();
+  APV.VendorID = 401;
+  APV.VendorName = "Other Supply";
+  APV.Active = 1;
+  APV.Type = "V";
+  must(APVENDOR.add(), "vendor");
+  const std::int64_t images = posting_test::RawRowCount("IMAGES");
+  ASSERT_NE(klv_test::AddAttachment("APVendor", 400, w9), 0u);
+  const unsigned long kept = klv_test::AddAttachment("APVendor", 401, other);
+  ASSERT_NE(kept, 0u);
+  close_company();
+  klv_test::HeldStation b = klv_test::HeldAttachmentAdd(
+      "station-b", [this] { Reopen(); }, [] { close_company(); },
+      [] { return klvap::vendor_form::VendorStillOnFile(400, true, ""); }, "APVendor", 400, cert);
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } go;
+  ScriptDriver script;
+  script
+      .then([&](Window&) {
+        // The list is open when B adds; B commits while the delete waits for it.
+        b.Go();
+        ASSERT_EQ(b.Next(), 'h');
+        EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 2);  // B's row not yet committed
+        EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
+        go.t = std::thread([&b] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+          b.Go();
+        });
+      })
+      .select_row("?BROWSE:1", "Idle Supply")
+      .press("?DELETE:2")
+      .answer("&Yes", "Are you sure you want to delete the highlighted vendor?")
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  if (go.t.joinable()) go.t.join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_FALSE(read_vendor(400));
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);
+  EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{std::to_string(kept)});
 }
 
 }  // namespace

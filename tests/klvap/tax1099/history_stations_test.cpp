@@ -101,7 +101,49 @@ class HistoryStationsTest : public DeskTest {
     EXPECT_EQ(b.Next(), 'r');
     return b;
   }
+  // A station saving vendor `vendor`'s 1099 history as the history form's save does: at once,
+  // or at the test's go when `ready` (it says 'r' first), it takes the lock of the vendor's
+  // rows, makes `write`, says 'a' and holds its transaction open until the next go; then
+  // `before_commit` (when given) and the commit, and says 'c' (or 'x' when they failed).
+  klv_test::HeldStation HistorySavedElsewhere(bool ready, klv::rt::ULong vendor, const std::function<bool()>& write,
+                                              const std::function<bool()>& before_commit = {}) {
+    klvdata::close_company();
+    klv_test::HeldStation b =
+        klv_test::StartHeldStation("station-b", [&, ready, vendor](const klv_test::StationPipes& p) {
+          Reopen();
+          if (ready) {
+            p.Say('r');
+            p.WaitGo();
+          }
+          klv::db::Transaction tx;
+          if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(static_cast<long>(vendor)) > 0) return 2;
+          if (!write()) return 3;
+          p.Say('a');
+          p.WaitGo();
+          const int rc = !before_commit || before_commit() ? tx.commit() : -1;
+          p.Say(rc == 0 ? 'c' : 'x');
+          klvdata::close_company();
+          return rc == 0 ? 0 : 4;
+        });
+    Reopen();
+    return b;
+  }
 };
+
+// A history save's write: vendor `vendor`'s row of `year` added with `amount`.
+std::function<bool()> RowAdded(klv::rt::ULong vendor, int year, const char* amount) {
+  return [=] {
+    add_history(vendor, year, amount);
+    return true;
+  };
+}
+
+// A history save's write: vendor 12's 2025 row given the amount 1,600.00.
+bool Row2025Changed() {
+  if (!read_history(12, 2025)) return false;
+  APH.Amount = std::string_view("1600.00");
+  return APHIST.put() == 0;
+}
 
 // Station B adds vendor 12's row for 2024 (as the form's save does, under the lock of the
 // vendor's rows) and holds it uncommitted while the clerk here, with the form open and
@@ -110,22 +152,7 @@ class HistoryStationsTest : public DeskTest {
 // transaction once B has committed, refuses. One row for 2024: B's.
 TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
   const long rows_before = posting_test::RawRowCount("APHIST");
-  klvdata::close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
-    add_history(12, 2024, "400.00");
-    p.Say('a');
-    p.WaitGo();
-    const int rc = tx.commit();
-    p.Say(rc == 0 ? 'c' : 'x');
-    klvdata::close_company();
-    return rc == 0 ? 0 : 3;
-  });
-  Reopen();
+  klv_test::HeldStation b = HistorySavedElsewhere(true, 12, RowAdded(12, 2024, "400.00"));
   ASSERT_EQ(b.Next(), 'r');
   // The go given from a thread of its own, joined however the script ends.
   Joined go;
@@ -138,10 +165,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
         b.Go();
         ASSERT_EQ(b.Next(), 'a');
         // B commits while this OK's save waits for it.
-        go.t = std::thread([&b] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-          b.Go();
-        });
+        GoAfter(go, b, 1000);
       })
       .press("?OK")
       .answer("&OK", "Vendor 12 already has its 1099 row for 2024, with the amount paid 400.00: it was added at "
@@ -256,26 +280,8 @@ TEST_F(HistoryStationsTest, ARecalculationWaitsForAHistorySaveAtAnotherStation) 
   };
   for (const Case& c : {Case{"a row added", true}, Case{"a row changed", false}}) {
     SCOPED_TRACE(c.name);
-    klvdata::close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, c](const klv_test::StationPipes& p) {
-      Reopen();
-      klv::db::Transaction tx;
-      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
-      if (c.insert) {
-        add_history(12, 2024, "400.00");
-      } else {
-        if (!read_history(12, 2025)) return 3;
-        APH.Amount = std::string_view("1600.00");
-        if (APHIST.put() != 0) return 4;
-      }
-      p.Say('a');
-      p.WaitGo();
-      const int rc = tx.commit();
-      p.Say(rc == 0 ? 'c' : 'x');
-      klvdata::close_company();
-      return rc == 0 ? 0 : 5;
-    });
-    Reopen();
+    klv_test::HeldStation b =
+        HistorySavedElsewhere(false, 12, c.insert ? RowAdded(12, 2024, "400.00") : Row2025Changed);
     ASSERT_EQ(b.Next(), 'a');
     std::thread go([&b] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -347,21 +353,8 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
     SCOPED_TRACE(c.name);
     c.enter();
     const long rows_before = posting_test::RawRowCount("APHIST");
-    klvdata::close_company();
     const klv::rt::ULong vendor = c.vendor;
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, vendor](const klv_test::StationPipes& p) {
-      Reopen();
-      klv::db::Transaction tx;
-      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(static_cast<long>(vendor)) > 0) return 2;
-      add_history(vendor, 2026, "400.00");
-      p.Say('a');
-      p.WaitGo();
-      const int rc = tx.commit();
-      p.Say(rc == 0 ? 'c' : 'x');
-      klvdata::close_company();
-      return rc == 0 ? 0 : 3;
-    });
-    Reopen();
+    klv_test::HeldStation b = HistorySavedElsewhere(false, vendor, RowAdded(vendor, 2026, "400.00"));
     ASSERT_EQ(b.Next(), 'a');
     std::thread go([&b] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -408,24 +401,12 @@ TEST_F(HistoryStationsTest, APostingOfSeveralBatchesHoldsTheHistoryBeforeItWrite
   posting_test::AddInvoice(2, Invoice{.id = 2, .vendor = 12, .lines = {{.amount = 30000}}, .prepaid = 1,
                                       .check_no = "H-7", .check_account = "1000"});
   const long rows_before = posting_test::RawRowCount("APHIST");
-  klvdata::close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
-    add_history(12, 2026, "400.00");
-    p.Say('a');
-    p.WaitGo();
-    const bool put = read_vendor(12) && [] {
-      APV.FederalID = "98-7654321";
-      return APVENDOR.put() == 0;
-    }();
-    const int rc = put ? tx.commit() : -1;
-    p.Say(rc == 0 ? 'c' : 'x');
-    klvdata::close_company();
-    return rc == 0 ? 0 : 3;
+  klv_test::HeldStation b = HistorySavedElsewhere(false, 12, RowAdded(12, 2026, "400.00"), [] {
+    // B's save writes the vendor too, which the posting has written meanwhile.
+    if (!read_vendor(12)) return false;
+    APV.FederalID = "98-7654321";
+    return APVENDOR.put() == 0;
   });
-  Reopen();
   ASSERT_EQ(b.Next(), 'a');
   // B's go once the posting has written its first batch's vendors and waits.
   Joined go;
@@ -479,21 +460,7 @@ TEST_F(HistoryStationsTest, TheVendorPaymentsRecalculationsWaitForAHistorySaveAt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    klvdata::close_company();
-    const int year = c.year;
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, year](const klv_test::StationPipes& p) {
-      Reopen();
-      klv::db::Transaction tx;
-      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
-      add_history(12, year, "400.00");
-      p.Say('a');
-      p.WaitGo();
-      const int rc = tx.commit();
-      p.Say(rc == 0 ? 'c' : 'x');
-      klvdata::close_company();
-      return rc == 0 ? 0 : 3;
-    });
-    Reopen();
+    klv_test::HeldStation b = HistorySavedElsewhere(false, 12, RowAdded(12, c.year, "400.00"));
     ASSERT_EQ(b.Next(), 'a');
     Joined go;
     GoAfter(go, b, 1000);
@@ -610,29 +577,8 @@ TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnothe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const long rows_before = posting_test::RawRowCount("APHIST");
-    const bool insert = c.insert;
-    klvdata::close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, insert](const klv_test::StationPipes& p) {
-      Reopen();
-      p.Say('r');
-      p.WaitGo();
-      klv::db::Transaction tx;
-      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorHistoryLock(12) > 0) return 2;
-      if (insert) {
-        add_history(12, 2024, "400.00");
-      } else {
-        if (!read_history(12, 2025)) return 3;
-        APH.Amount = std::string_view("1600.00");
-        if (APHIST.put() != 0) return 4;
-      }
-      p.Say('a');
-      p.WaitGo();
-      const int rc = tx.commit();
-      p.Say(rc == 0 ? 'c' : 'x');
-      klvdata::close_company();
-      return rc == 0 ? 0 : 5;
-    });
-    Reopen();
+    klv_test::HeldStation b =
+        HistorySavedElsewhere(true, 12, c.insert ? RowAdded(12, 2024, "400.00") : Row2025Changed);
     ASSERT_EQ(b.Next(), 'r');
     Joined go;
     ASSERT_TRUE(read_vendor(12));

@@ -244,6 +244,7 @@ TEST_F(MoveStationsTest, APostingHeldAtItsQuestionWhileTheInvoiceFormSavesIntoIt
         })
         .focus("?APIB:DESCRIPTION")
         .press("?OK");
+    klvap::invoices::ReconcilePO = 0;  // the browse's answer for a new invoice: no purchase order
     GLOBALREQUEST = klv::ui::InsertRecord;
     klvap::UpdateAPInv();
     script.verify_done();

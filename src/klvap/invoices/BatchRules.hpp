@@ -35,6 +35,12 @@ bool ReadBatch(unsigned batch);
 // batch another station deleted or posted since it was read holds no claim to give back:
 // nothing is written and nothing told, as nothing of the clerk's was lost.
 void GiveBackClaim();
+// Gives back the claim of the user `holder` on the batch in APB, which this clerk chose to
+// proceed over (the invoice delete's "Batch In Use" question), by the same write: only
+// `InUseBy` is written; a batch another station changed meanwhile is read again and its
+// claim given back when `holder` still holds it; a batch deleted or posted meanwhile holds
+// no claim: nothing is written and nothing told.
+void GiveBackClaimOf(const std::string& holder);
 
 // For a write into the batch numbered `batch_no` (APIB:BATCHNO's text), inside the write's
 // open transaction: takes the batch's lock (the one its posting and an import into it

@@ -454,9 +454,18 @@ int BatchBrowse::DeleteInvoice() {
   const BatchInUseAnswer in_use = ConfirmBatchInUse();
   if (in_use == BatchInUseAnswer::Stop) return RequestCancelled;
   if (in_use == BatchInUseAnswer::Proceed) {
-    APB.InUseBy = "";
+    // The claim the clerk was asked about, given back as it stands now: another station may
+    // have changed, posted or deleted the batch while the question was open.
     MOD::InUseBatchID = 0;
-    SaveBatch();
+    const unsigned batch = APB.BatchID;
+    GiveBackClaimOf(clip(APB.InUseBy));
+    // A batch posted or deleted meanwhile took its invoices with it: nothing to delete.
+    if (const std::string gone = BatchStillOnFile(BatchNoText(batch), "The invoice was not deleted."); !gone.empty()) {
+      klv::ui::message(gone, "Batch Not On File", MessageIcon::Exclamation);
+      BRW1.ResetQueue(true);
+      BRW3.ResetQueue(true);
+      return RequestCancelled;
+    }
   }
   BRW1.TakeNewSelection();
   if (APIB.UPBINVOICEID != 0) {

@@ -1,6 +1,7 @@
 // Tagging batches for the proof listing, the date change and posting. The tag list is
 // TAGQUE; a tagged batch is claimed by this user (APB:InUseBy), and untagging, Untag All
-// and closing the browse give back only this user's claims.
+// and closing the browse give back only this user's claims; the invoice delete gives back
+// another user's claim the clerk chose to proceed over by the same write.
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ void ReleaseTaggedBatches() {
 
 void GiveBackClaim() {
   SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
+}
+
+void GiveBackClaimOf(const std::string& holder) {
+  SetInUseBy("", [&holder] { return clip(APB.InUseBy) == holder; });
 }
 
 void BatchBrowse::TagBatch() {

@@ -4,7 +4,8 @@
 // held at its question while an invoice is moved into the batch, or saved into it by the
 // invoice form; a batch renumbered at its form while an invoice is moved into it; a batch
 // tagged at the browse and deleted at another station as the browse gives its tag back
-// (closed without a box).
+// (closed without a box); a batch posted, deleted or changed at another station while the
+// invoice delete asks about another user's claim on it.
 // Counted against the stored invoices, with the ledger's invariants after each. On the
 // database server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -27,6 +29,7 @@
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
+#include "support/own_connection.hpp"
 
 namespace invoices_MoveStations_test {
 namespace {
@@ -351,6 +354,107 @@ TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBack
   APB.BatchID = 3;
   EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
   EXPECT_EQ(Where(), "5:1 6:1 7:2");
+}
+
+// Batch 1 is in use by BOB, who is signed in; at this station the clerk deletes invoice
+// M-1 and is asked about BOB's claim ("Batch In Use"). While the question is open, station
+// B posts the batch, deletes it, or changes it and commits. Proceed gives BOB's claim back
+// through the claim's own write: a batch gone meanwhile holds no claim (nothing written,
+// nothing told, no batch row made again); a batch changed meanwhile is read again and its
+// claim given back with B's change kept. No data layer's code and no form's words.
+TEST_F(MoveStationsTest, ABatchPostedDeletedOrChangedAtAnotherStationDuringTheDeletesTakeoverQuestion) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> b_writes;
+    const char* b_answers;
+    long batches_after, invoices_after;
+  } cases[] = {
+      {"posted", [] { return std::to_string(Post({1})); }, "99", 2, 1},
+      {"deleted",
+       [] {
+         klv::db::Transaction tx;
+         if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
+         for (const klv::rt::ULong id : {5u, 6u}) {
+           for (;;) {
+             APDETB.clear();
+             APDB.InvoiceID = id;
+             if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) != 0 || APDETB.next() != 0 ||
+                 APDB.InvoiceID != id)
+               break;
+             if (APDETB.remove() != 0) return std::string("line kept");
+           }
+           APINVB.clear();
+           APIB.InvoiceID = id;
+           if (APINVB.get(APINVB.KeyInvoiceID) != 0 || APINVB.remove() != 0) return std::string("invoice kept");
+         }
+         APBATCH.clear();
+         APB.BatchID = 1;
+         if (APBATCH.get(APBATCH.KeyBatchID) != 0 || APBATCH.remove() != 0) return std::string("batch kept");
+         return std::to_string(tx.commit());
+       },
+       "0", 2, 1},
+      {"changed",
+       [] {
+         APBATCH.clear();
+         APB.BatchID = 1;
+         if (APBATCH.get(APBATCH.KeyBatchID) != 0) return std::string("no batch");
+         APB.Description = "Changed at B";
+         return std::to_string(APBATCH.put());
+       },
+       "0", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+      SetUp();  // the company afresh, in a folder of its own
+    }
+    Reopen();
+    APBATCH.clear();
+    APB.BatchID = 1;
+    ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+    APB.InUseBy = "BOB";
+    ASSERT_EQ(APBATCH.put(), 0);
+    close_company();
+    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+      hold();  // until the clerk at the other station is asked about BOB's claim
+      return c.b_writes();
+    });
+    b.WaitHeld();
+    Reopen();
+    klv_test::HeldAtBox script("This invoice batch is flagged as being in use", [&b, &c] {
+      b.Go();
+      EXPECT_EQ(b.End(), c.b_answers);
+    });
+    script.select_row("?BROWSEAPINVB", "M-1")
+        .press("?DELETE")
+        .answer("&Proceed", "This invoice batch is flagged as being in use");
+    if (c.batches_after == 3) {
+      script.answer("&No", "Are you sure you wish to delete the highlighted record?");
+    } else {
+      script.answer("&OK", "Batch 1 is no longer on file: it was posted or deleted at another station.|The invoice "
+                           "was not deleted.");
+    }
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    for (const klv::ui::MessageBox& box : script.messages()) {
+      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
+      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
+      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
+    EXPECT_EQ(RawRowCount("APINVB"), c.invoices_after);
+    if (c.batches_after == 3) {
+      EXPECT_EQ(klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APBATCH\" WHERE \"BatchID\" = 1 AND \"InUseBy\" = "
+                                              "'' AND \"Description\" = 'Changed at B'"),
+                1)
+          << "BOB's claim given back, B's change kept";
+    }
+    ExpectBooksAgree();
+    close_company();
+  }
 }
 
 }  // namespace

@@ -85,7 +85,12 @@ std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_don
   if (ReadBatch(batch)) return {};
   // A read that failed (the server lost) says nothing of the batch.
   if (klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APBatch", not_done);
-  return "Batch " + text + " is no longer on file: it was posted or deleted at another station.|" + std::string(not_done);
+  return BatchNotOnFile(text, not_done);
+}
+
+std::string BatchNotOnFile(std::string_view batch_no, std::string_view not_done) {
+  return "Batch " + std::string(batch_no) + " is no longer on file: it was posted or deleted at another station.|" +
+         std::string(not_done);
 }
 
 std::string InvoiceStillUnposted(klv::rt::ULong invoice, std::string_view batch_no, std::string_view invoice_no,

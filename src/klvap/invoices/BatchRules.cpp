@@ -1,5 +1,5 @@
 // The batch rules the batch browse, its commands and the batch form share: the tag list,
-// the claim of another station, the signed-in check, the batch's read and save, its count
+// the claim of another station, the signed-in check, the batch's read, its count
 // and total summed by the engine, and the activity line.
 #include "klvap/invoices/BatchRules.hpp"
 
@@ -50,10 +50,6 @@ bool SignedIn(const std::string& user) {
   NET.UserID = user;
   NET.CompanyID = COMPANYID;
   return NETUSER.get(NETUSER.KeyUserCompany) == 0;
-}
-
-void SaveBatch() {
-  if (APBATCH.put() != 0) klv::ui::message(APBATCH.error() + " Saving APBatch");
 }
 
 bool ReadBatch(unsigned batch) {

@@ -28,8 +28,6 @@ bool ClaimedByOther();
 // That user has a NETUSER row for this company (is signed in).
 bool SignedIn(const std::string& user);
 
-// Writes the batch in APB; a failure shows the error text followed by " Saving APBatch".
-void SaveBatch();
 // Re-reads the batch of `batch` into APB; false when it is gone.
 bool ReadBatch(unsigned batch);
 // Gives back this user's claim of the batch in APB (APB:InUseBy cleared; TagBatch.cpp). A

@@ -1,8 +1,8 @@
 // Tagging batches for the proof listing, the date change and posting. The tag list is
 // TAGQUE; a tagged batch is claimed by this user (APB:InUseBy), and untagging, Untag All
 // and closing the browse give back only this user's claims; the invoice delete gives back
-// another user's claim the clerk chose to proceed over, and the invoice entry takes its
-// claim, by the same write.
+// another user's claim the clerk chose to proceed over, the invoice entry takes its claim
+// and Tag All takes each batch's, by the same write.
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +53,23 @@ BatchClaim SetInUseBy(const std::string& by, Still still, bool tell_gone) {
   return BatchClaim::Failed;
 }
 
+// Whether a tag may claim the batch in APB as another user's claim on it stands: none, the
+// holder this user already chose to override (`overridden`), a holder signed in whom the
+// clerk proceeds over at "Batch In Use", or one not signed in (the takeover logged).
+// `overridden` becomes the holder taken over.
+bool MayTakeOver(unsigned batch, std::string& overridden) {
+  if (!ClaimedByOther()) return true;
+  const std::string by = clip(APB.InUseBy);
+  if (by == overridden) return true;
+  if (SignedIn(by)) {
+    if (!AskBatchInUse(by)) return false;
+  } else {
+    LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by + ", who is not signed in");
+  }
+  overridden = by;
+  return true;
+}
+
 void ReleaseTaggedBatches() {
   klv::ui::WaitCursor wait;
   klv::abc::BufferGuard keep(APB);
@@ -93,21 +110,9 @@ void BatchBrowse::TagBatch() {
         stop = true;
         return false;
       }
-      if (ClaimedByOther()) {
-        const std::string by = clip(APB.InUseBy);
-        if (by == overridden) return true;
-        if (SignedIn(by)) {
-          if (!AskBatchInUse(by)) {
-            stop = true;
-            return false;
-          }
-        } else {
-          LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by +
-                      ", who is not signed in");
-        }
-        overridden = by;
-      }
-      return true;
+      if (MayTakeOver(batch, overridden)) return true;
+      stop = true;
+      return false;
     };
     SetInUseBy(clip(USERID), may_claim, true);
     if (stop) return;
@@ -137,10 +142,14 @@ void BatchBrowse::TagAllBatches() {
       if (!ReadBatch(batch)) continue;
       // Other users' secured batches are neither tagged nor held.
       if (SecuredFromMe()) continue;
-      if (clip(APB.InUseBy) != clip(USERID)) {
-        APB.InUseBy = USERID;
-        SaveBatch();
-      }
+      // Each claim is written as the single tag writes it: a batch another station wrote
+      // since this read is read again and decided once more (secured since: left out;
+      // claimed since by a user who is signed in: asked about, as the tag asks), its change
+      // kept. A batch not claimed (declined, gone, or its write refused, told as the tag
+      // tells it) is not tagged.
+      std::string overridden;
+      auto may_claim = [&] { return !SecuredFromMe() && MayTakeOver(batch, overridden); };
+      if (SetInUseBy(clip(USERID), may_claim, true) != BatchClaim::Written) continue;
       TagBatchId(batch);
     }
   }

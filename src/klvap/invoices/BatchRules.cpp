@@ -1,5 +1,5 @@
 // The batch rules the batch browse, its commands and the batch form share: the tag list,
-// the claim of another station, the signed-in check, the batch's read and save, its count
+// the claim of another station, the signed-in check, the batch's read, its count
 // and total summed by the engine, and the activity line.
 #include "klvap/invoices/BatchRules.hpp"
 
@@ -52,10 +52,6 @@ bool SignedIn(const std::string& user) {
   return NETUSER.get(NETUSER.KeyUserCompany) == 0;
 }
 
-void SaveBatch() {
-  if (APBATCH.put() != 0) klv::ui::message(APBATCH.error() + " Saving APBatch");
-}
-
 bool ReadBatch(unsigned batch) {
   APBATCH.clear();
   APB.BatchID = static_cast<klv::rt::UShort>(batch);
@@ -85,7 +81,12 @@ std::string BatchStillOnFile(std::string_view batch_no, std::string_view not_don
   if (ReadBatch(batch)) return {};
   // A read that failed (the server lost) says nothing of the batch.
   if (klv::db::errorcode() != klv::db::RecordNotFound) return Unreadable(" Reading APBatch", not_done);
-  return "Batch " + text + " is no longer on file: it was posted or deleted at another station.|" + std::string(not_done);
+  return BatchNotOnFile(text, not_done);
+}
+
+std::string BatchNotOnFile(std::string_view batch_no, std::string_view not_done) {
+  return "Batch " + std::string(batch_no) + " is no longer on file: it was posted or deleted at another station.|" +
+         std::string(not_done);
 }
 
 std::string InvoiceStillUnposted(klv::rt::ULong invoice, std::string_view batch_no, std::string_view invoice_no,

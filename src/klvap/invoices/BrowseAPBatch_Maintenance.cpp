@@ -2,6 +2,7 @@
 // with the batch's security and in-use claim checked in each operation, and the delete
 // cascade of an invoice.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "klvap/invoices/BatchRules.hpp"
@@ -56,10 +57,30 @@ bool RefuseSecured() {
   return true;
 }
 
-void ClaimForEntry() {
-  APB.InUseBy = USERID;
-  MOD::InUseBatchID = APB.BatchID;
-  SaveBatch();
+// Claims the batch in APB for an invoice entry (Add or Change), after its "Batch In Use"
+// question, by the batch claims' own write: only `InUseBy` is written. A batch another
+// station changed meanwhile (the question open, or since the browse read it) is read again
+// and claimed with that change kept, decided once more as the entry decides: secured by
+// its owner since, refused; claimed since by a user other than the one the clerk was asked
+// about (or who was taken over), asked about (or taken over) in turn. A batch posted or
+// deleted meanwhile is not claimed and the entry stops, told with `not_done`. Written
+// unless the entry stops.
+BatchClaim ClaimForEntry(std::string_view not_done) {
+  const unsigned batch = APB.BatchID;
+  std::string answered = clip(APB.InUseBy);
+  auto may_claim = [&answered] {
+    if (RefuseSecured()) return false;
+    if (ClaimedByOther() && clip(APB.InUseBy) != answered) {
+      if (ConfirmBatchInUse() == BatchInUseAnswer::Stop) return false;
+      answered = clip(APB.InUseBy);
+    }
+    return true;
+  };
+  const BatchClaim claim = ClaimBatch(may_claim);
+  if (claim == BatchClaim::Written) MOD::InUseBatchID = static_cast<klv::rt::UShort>(batch);
+  if (claim == BatchClaim::Gone)
+    klv::ui::message(BatchNotOnFile(BatchNoText(batch), not_done), "Batch Not On File", MessageIcon::Exclamation);
+  return claim;
 }
 
 // Whether a posted invoice holds the id (and which order it bills, in `order` when given):
@@ -401,7 +422,13 @@ int BatchBrowse::AddInvoice() {
   }
   if (RefuseSecured()) return RequestCancelled;
   if (ConfirmBatchInUse() == BatchInUseAnswer::Stop) return RequestCancelled;
-  ClaimForEntry();
+  if (const BatchClaim claim = ClaimForEntry("The invoice was not added."); claim != BatchClaim::Written) {
+    if (claim == BatchClaim::Gone) {
+      BRW1.ResetQueue(true);
+      BRW3.ResetQueue(true);
+    }
+    return RequestCancelled;
+  }
   MOD::BatchInvoiceType = APB.DEFAULTINVOICETYPE.str();
   if (GENERIC) {
     MOD::InvoiceType = "T";
@@ -441,7 +468,13 @@ int BatchBrowse::ChangeInvoice() {
   if (BRW1.Selected() == 0 || BRW3.Selected() == 0 || !BRW3.TakeNewSelection()) return BRW1.BrowseClass::Ask(ChangeRecord);
   if (RefuseSecured()) return RequestCancelled;
   if (ConfirmBatchInUse() == BatchInUseAnswer::Stop) return RequestCancelled;
-  ClaimForEntry();
+  if (const BatchClaim claim = ClaimForEntry("The invoice was not changed."); claim != BatchClaim::Written) {
+    if (claim == BatchClaim::Gone) {
+      BRW1.ResetQueue(true);
+      BRW3.ResetQueue(true);
+    }
+    return RequestCancelled;
+  }
   BRW1.TakeNewSelection();
   MOD::InvoiceType = APIB.Type.str();
   ReconcilePO = APIB.POID != 0 ? 1 : 0;
@@ -454,9 +487,18 @@ int BatchBrowse::DeleteInvoice() {
   const BatchInUseAnswer in_use = ConfirmBatchInUse();
   if (in_use == BatchInUseAnswer::Stop) return RequestCancelled;
   if (in_use == BatchInUseAnswer::Proceed) {
-    APB.InUseBy = "";
+    // The claim the clerk was asked about, given back as it stands now: another station may
+    // have changed, posted or deleted the batch while the question was open.
     MOD::InUseBatchID = 0;
-    SaveBatch();
+    const unsigned batch = APB.BatchID;
+    GiveBackClaimOf(clip(APB.InUseBy));
+    // A batch posted or deleted meanwhile took its invoices with it: nothing to delete.
+    if (const std::string gone = BatchStillOnFile(BatchNoText(batch), "The invoice was not deleted."); !gone.empty()) {
+      klv::ui::message(gone, "Batch Not On File", MessageIcon::Exclamation);
+      BRW1.ResetQueue(true);
+      BRW3.ResetQueue(true);
+      return RequestCancelled;
+    }
   }
   BRW1.TakeNewSelection();
   if (APIB.UPBINVOICEID != 0) {

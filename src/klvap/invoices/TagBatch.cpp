@@ -1,6 +1,9 @@
 // Tagging batches for the proof listing, the date change and posting. The tag list is
 // TAGQUE; a tagged batch is claimed by this user (APB:InUseBy), and untagging, Untag All
-// and closing the browse give back only this user's claims.
+// and closing the browse give back only this user's claims; the invoice delete gives back
+// another user's claim the clerk chose to proceed over, the invoice entry takes its claim
+// and Tag All takes each batch's, by the same write.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,25 +30,44 @@ namespace {
 // column is written (the row's other columns as another station left them); a batch
 // another station wrote since it was read (89) is read again and, when `still` holds for
 // it as it is now, written once more: two stations tagging in one batch raced, and the
-// loser showed "Record Changed By Another Station (89) Saving APBatch". A claim given back
-// (`by` blank) on a batch gone meanwhile is done: no claim is left on it.
+// loser showed "Record Changed By Another Station (89) Saving APBatch". A batch gone
+// meanwhile (deleted or posted at another station) is `Gone`, told here only when
+// `tell_gone`: a claim given back on it is done (no claim is left on it), and the invoice
+// entry tells it in its own words. Any other failure is told and is `Failed`.
 template <class Still>
-void SetInUseBy(const std::string& by, Still still) {
-  const bool giving_back = by.empty();
+BatchClaim SetInUseBy(const std::string& by, Still still, bool tell_gone) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!still()) return;
-    if (clip(APB.InUseBy) == by) return;
+    if (!still()) return BatchClaim::Declined;
+    if (clip(APB.InUseBy) == by) return BatchClaim::Written;
     APB.InUseBy = by;
     const int rc = APBATCH.put();
-    if (rc == 0) return;
-    if (giving_back && rc == klv::db::RecordNotAvailable) return;
+    if (rc == 0) return BatchClaim::Written;
+    if (!tell_gone && rc == klv::db::RecordNotAvailable) return BatchClaim::Gone;
     if (rc != klv::db::RecordChanged || attempt > 0) break;
     if (!ReadBatch(APB.BatchID)) {
-      if (giving_back && klv::db::errorcode() == klv::db::RecordNotFound) return;
+      if (!tell_gone && klv::db::errorcode() == klv::db::RecordNotFound) return BatchClaim::Gone;
       break;
     }
   }
   klv::ui::message(APBATCH.error() + " Saving APBatch");
+  return BatchClaim::Failed;
+}
+
+// Whether a tag may claim the batch in APB as another user's claim on it stands: none, the
+// holder this user already chose to override (`overridden`), a holder signed in whom the
+// clerk proceeds over at "Batch In Use", or one not signed in (the takeover logged).
+// `overridden` becomes the holder taken over.
+bool MayTakeOver(unsigned batch, std::string& overridden) {
+  if (!ClaimedByOther()) return true;
+  const std::string by = clip(APB.InUseBy);
+  if (by == overridden) return true;
+  if (SignedIn(by)) {
+    if (!AskBatchInUse(by)) return false;
+  } else {
+    LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by + ", who is not signed in");
+  }
+  overridden = by;
+  return true;
 }
 
 void ReleaseTaggedBatches() {
@@ -60,8 +82,14 @@ void ReleaseTaggedBatches() {
 }  // namespace
 
 void GiveBackClaim() {
-  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
+  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); }, false);
 }
+
+void GiveBackClaimOf(const std::string& holder) {
+  SetInUseBy("", [&holder] { return clip(APB.InUseBy) == holder; }, false);
+}
+
+BatchClaim ClaimBatch(const std::function<bool()>& may_claim) { return SetInUseBy(clip(USERID), may_claim, false); }
 
 void BatchBrowse::TagBatch() {
   if (BRW3.Selected() == 0 || !BRW3.TakeNewSelection()) return;
@@ -82,23 +110,11 @@ void BatchBrowse::TagBatch() {
         stop = true;
         return false;
       }
-      if (ClaimedByOther()) {
-        const std::string by = clip(APB.InUseBy);
-        if (by == overridden) return true;
-        if (SignedIn(by)) {
-          if (!AskBatchInUse(by)) {
-            stop = true;
-            return false;
-          }
-        } else {
-          LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by +
-                      ", who is not signed in");
-        }
-        overridden = by;
-      }
-      return true;
+      if (MayTakeOver(batch, overridden)) return true;
+      stop = true;
+      return false;
     };
-    SetInUseBy(clip(USERID), may_claim);
+    SetInUseBy(clip(USERID), may_claim, true);
     if (stop) return;
     TagBatchId(batch);
   }
@@ -126,10 +142,14 @@ void BatchBrowse::TagAllBatches() {
       if (!ReadBatch(batch)) continue;
       // Other users' secured batches are neither tagged nor held.
       if (SecuredFromMe()) continue;
-      if (clip(APB.InUseBy) != clip(USERID)) {
-        APB.InUseBy = USERID;
-        SaveBatch();
-      }
+      // Each claim is written as the single tag writes it: a batch another station wrote
+      // since this read is read again and decided once more (secured since: left out;
+      // claimed since by a user who is signed in: asked about, as the tag asks), its change
+      // kept. A batch not claimed (declined, gone, or its write refused, told as the tag
+      // tells it) is not tagged.
+      std::string overridden;
+      auto may_claim = [&] { return !SecuredFromMe() && MayTakeOver(batch, overridden); };
+      if (SetInUseBy(clip(USERID), may_claim, true) != BatchClaim::Written) continue;
       TagBatchId(batch);
     }
   }

@@ -176,16 +176,22 @@ void Control(bool asked, bool agreed) {
   if (callers && klv::db::in_transaction() && (preview || cancelled || !failure.empty())) klv::db::rollback();
   // Whatever the posting met first, a lost server is what the person needs to know (what
   // came before it may read as a missing record).
+  bool lost_told = false;
   if (!failure.empty())
-    if (const std::string lost = klv::db::connection_lost(); !lost.empty()) failure = lost + " Nothing was posted.";
-  // Another station's write that kept the posting out past its wait (on the server a lock
-  // time-out, or a deadlock the server broke by cancelling the posting) is told in the
-  // posting's words: nothing was posted, rather than a saved change that never was.
-  if (!failure.empty() && damage.empty()) {
+    if (const std::string lost = klv::db::connection_lost(); !lost.empty()) {
+      failure = lost + " Nothing was posted.";
+      lost_told = true;
+    }
+  // A write, read or commit of the posting that the company's files or their server
+  // refused (another station's write that kept it out past its wait, a record changed or
+  // taken away meanwhile, a key refused, a full disk) is told in the posting's words:
+  // nothing was posted, with the data layer's sentence where it has one, rather than a
+  // code or a saved change that never was. The transaction was rolled back whole.
+  if (!failure.empty() && damage.empty() && !lost_told) {
     const klv::db::Failure f = klv::db::last_failure();
     const auto leads = [&failure](const std::string& words) { return !words.empty() && failure.rfind(words, 0) == 0; };
     if (leads(f.text) || leads(f.sentence))
-      if (std::string kept = PostingKeptOut(f); !kept.empty()) failure = std::move(kept);
+      if (std::string told = PostingRefusedByFiles(f); !told.empty()) failure = std::move(told);
   }
   if (cancelled) {
     POSTTYPE = 0;

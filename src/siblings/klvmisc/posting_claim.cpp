@@ -160,6 +160,17 @@ std::string PostingKeptOut(const klv::db::Failure& failure) {
   return Told(failure);
 }
 
+std::string PostingRefusedByFiles(const klv::db::Failure& failure) {
+  if (failure.code == 0 || failure.connection_limit || failure.damage) return {};
+  if (std::string kept = PostingKeptOut(failure); !kept.empty()) return kept;
+  std::string told = "The posting could not be written to the company's files. Nothing was posted.";
+  if (!failure.sentence.empty()) told += "  " + failure.sentence;
+  // A record another station wrote meanwhile is read as it now is by the next posting.
+  const bool elsewhere = failure.code == klv::db::RecordChanged || failure.code == klv::db::RecordNotAvailable;
+  return told + (elsewhere ? "|Please post again: the posting then reads what is on file now."
+                           : "|Please try again; if the posting is refused again, have the company's files looked at.");
+}
+
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state) {
   const PostingClaim claim = ClaimPosting(activity, posting_state);
   if (claim.granted) {

@@ -60,6 +60,14 @@ std::string ClearedMessage(const ClearedClaim& cleared);
 // Empty for any other failure, or one with no sentence for a person.
 std::string PostingKeptOut(const klv::db::Failure& failure);
 
+// The posting's words for any other failure of the data layer's met in the posting's
+// write (the company's files or their server refused a write, a read or the commit: a
+// record another station changed or took away meanwhile, a key refused, a full disk):
+// that the posting could not be written and nothing was posted, the failure's sentence
+// after it where the data layer has one (never its code), then what to do. Empty for a
+// damaged file or a server at its limit of connections, which are told as such.
+std::string PostingRefusedByFiles(const klv::db::Failure& failure);
+
 // Claims as ClaimPosting(); when another user is busy shows BusyMessage() (caption
 // "Please Wait ...", information icon), when the claim fails shows the error text followed
 // by " Saving NetUser". A granted claim that cleared claims of ended processes says so

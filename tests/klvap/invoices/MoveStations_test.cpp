@@ -4,15 +4,18 @@
 // held at its question while an invoice is moved into the batch, or saved into it by the
 // invoice form; a batch renumbered at its form while an invoice is moved into it; a batch
 // tagged at the browse and deleted at another station as the browse gives its tag back
-// (closed without a box).
-// Counted against the stored invoices, with the ledger's invariants after each. On the
-// database server too (klvap_invoices_processes).
+// (closed without a box); a batch posted, deleted or changed at another station while the
+// invoice delete, or an invoice's add or change, asks about another user's claim on it; a
+// batch changed, deleted or claimed at another station as Tag All claims it. Counted
+// against the stored invoices, with the ledger's invariants after each. On the database
+// server too (klvap_invoices_processes).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -27,6 +30,7 @@
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
+#include "support/own_connection.hpp"
 
 namespace invoices_MoveStations_test {
 namespace {
@@ -94,6 +98,36 @@ class MoveStationsTest : public ::testing::Test {
     klvap::BrowseAPBatch();
     script.verify_done();
     return "moved";
+  }
+  // Batch 1 deleted with its invoices and their lines, in one transaction under the batch's
+  // lock, as the browse's delete does; answers the commit's code.
+  static std::string DeleteBatchOne() {
+    klv::db::Transaction tx;
+    if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return "not held";
+    for (const klv::rt::ULong id : {5u, 6u}) {
+      for (;;) {
+        APDETB.clear();
+        APDB.InvoiceID = id;
+        if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) != 0 || APDETB.next() != 0 || APDB.InvoiceID != id)
+          break;
+        if (APDETB.remove() != 0) return "line kept";
+      }
+      APINVB.clear();
+      APIB.InvoiceID = id;
+      if (APINVB.get(APINVB.KeyInvoiceID) != 0 || APINVB.remove() != 0) return "invoice kept";
+    }
+    APBATCH.clear();
+    APB.BatchID = 1;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0 || APBATCH.remove() != 0) return "batch kept";
+    return std::to_string(tx.commit());
+  }
+  // Batch 1 read, changed by `change` and written; answers the write's code.
+  static std::string WriteBatchOne(const std::function<void()>& change) {
+    APBATCH.clear();
+    APB.BatchID = 1;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0) return "no batch";
+    change();
+    return std::to_string(APBATCH.put());
   }
   // The batch each invoice stands in, read from the rows: "5:2 6:1 7:2".
   static std::string Where() {
@@ -351,6 +385,283 @@ TEST_F(MoveStationsTest, ABatchDeletedAtAnotherStationAsTheBrowseGivesItsTagBack
   APB.BatchID = 3;
   EXPECT_NE(APBATCH.get(APBATCH.KeyBatchID), 0);
   EXPECT_EQ(Where(), "5:1 6:1 7:2");
+}
+
+// Batch 1 is in use by BOB, who is signed in; at this station the clerk deletes invoice
+// M-1 and is asked about BOB's claim ("Batch In Use"). While the question is open, station
+// B posts the batch, deletes it, or changes it and commits. Proceed gives BOB's claim back
+// through the claim's own write: a batch gone meanwhile holds no claim (nothing written,
+// nothing told, no batch row made again); a batch changed meanwhile is read again and its
+// claim given back with B's change kept. No data layer's code and no form's words.
+TEST_F(MoveStationsTest, ABatchPostedDeletedOrChangedAtAnotherStationDuringTheDeletesTakeoverQuestion) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> b_writes;
+    const char* b_answers;
+    long batches_after, invoices_after;
+  } cases[] = {
+      {"posted", [] { return std::to_string(Post({1})); }, "99", 2, 1},
+      {"deleted", DeleteBatchOne, "0", 2, 1},
+      {"changed", [] { return WriteBatchOne([] { APB.Description = "Changed at B"; }); }, "0", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+      SetUp();  // the company afresh, in a folder of its own
+    }
+    Reopen();
+    APBATCH.clear();
+    APB.BatchID = 1;
+    ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+    APB.InUseBy = "BOB";
+    ASSERT_EQ(APBATCH.put(), 0);
+    close_company();
+    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+      hold();  // until the clerk at the other station is asked about BOB's claim
+      return c.b_writes();
+    });
+    b.WaitHeld();
+    Reopen();
+    klv_test::HeldAtBox script("This invoice batch is flagged as being in use", [&b, &c] {
+      b.Go();
+      EXPECT_EQ(b.End(), c.b_answers);
+    });
+    script.select_row("?BROWSEAPINVB", "M-1")
+        .press("?DELETE")
+        .answer("&Proceed", "This invoice batch is flagged as being in use");
+    if (c.batches_after == 3) {
+      script.answer("&No", "Are you sure you wish to delete the highlighted record?");
+    } else {
+      script.answer("&OK", "Batch 1 is no longer on file: it was posted or deleted at another station.|The invoice "
+                           "was not deleted.");
+    }
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    for (const klv::ui::MessageBox& box : script.messages()) {
+      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
+      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
+      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
+    EXPECT_EQ(RawRowCount("APINVB"), c.invoices_after);
+    if (c.batches_after == 3) {
+      EXPECT_EQ(klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APBATCH\" WHERE \"BatchID\" = 1 AND \"InUseBy\" = "
+                                              "'' AND \"Description\" = 'Changed at B'"),
+                1)
+          << "BOB's claim given back, B's change kept";
+    }
+    ExpectBooksAgree();
+    close_company();
+  }
+}
+
+// Batch 1 is in use by BOB, who is signed in; at this station the clerk adds an invoice to
+// it or changes M-1 and is asked about BOB's claim ("Batch In Use"). While the question is
+// open, station B posts the batch, deletes it, changes it, or claims it for CLK (signed in
+// too). Proceed claims the batch through the claims' own write: a batch gone meanwhile is
+// not claimed (no batch row made again) and the entry stops in the invoice form's words
+// that the batch is no longer on file; a batch changed meanwhile is read again and claimed
+// with B's change kept, the entry going on (its claim given back as the list closes); CLK's
+// claim is asked about in turn and, cancelled, kept, the entry stopped. No data layer's
+// code and no form's words.
+TEST_F(MoveStationsTest, ABatchPostedDeletedChangedOrClaimedAtAnotherStationDuringTheEntrysInUseQuestion) {
+  enum Entry { Add, Change };
+  const std::function<std::string()> post = [] { return std::to_string(Post({1})); };
+  const std::function<std::string()> change = [] {
+    return WriteBatchOne([] { APB.Description = "Changed at B"; });
+  };
+  const std::function<std::string()> claim = [] { return WriteBatchOne([] { APB.InUseBy = "CLK"; }); };
+  struct Case {
+    const char* what;
+    Entry entry;
+    std::function<std::string()> b_writes;
+    const char* b_answers;
+    long batches_after, invoices_after;
+    const char* row_after;  // batch 1's row as the raw rows hold it afterwards ("" gone)
+  } cases[] = {
+      {"posted, add", Add, post, "99", 2, 1, ""},
+      {"posted, change", Change, post, "99", 2, 1, ""},
+      {"deleted, add", Add, DeleteBatchOne, "0", 2, 1, ""},
+      {"deleted, change", Change, DeleteBatchOne, "0", 2, 1, ""},
+      {"changed, add", Add, change, "0", 3, 3, "\"InUseBy\" = '' AND \"Description\" = 'Changed at B'"},
+      {"changed, change", Change, change, "0", 3, 3, "\"InUseBy\" = '' AND \"Description\" = 'Changed at B'"},
+      {"claimed, add", Add, claim, "0", 3, 3, "\"InUseBy\" = 'CLK'"},
+      {"claimed, change", Change, claim, "0", 3, 3, "\"InUseBy\" = 'CLK'"},
+  };
+  const auto batch_one_where = [](const std::string& condition) {
+    return klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APBATCH\" WHERE \"BatchID\" = 1 AND " + condition);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+      SetUp();  // the company afresh, in a folder of its own
+    }
+    Reopen();
+    ASSERT_EQ(WriteBatchOne([] { APB.InUseBy = "BOB"; }), "0");
+    NETUSER.clear();
+    NET.UserID = "CLK";
+    NET.CompanyID = COMPANYID;
+    ASSERT_EQ(NETUSER.add(), 0);
+    close_company();
+    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+      hold();  // until the clerk at the other station is asked about BOB's claim
+      return c.b_writes();
+    });
+    b.WaitHeld();
+    Reopen();
+    klv_test::HeldAtBox script("This invoice batch is flagged as being in use |by user BOB.", [&b, &c] {
+      b.Go();
+      EXPECT_EQ(b.End(), c.b_answers);
+    });
+    if (c.entry == Add) {
+      script.press("?INSERT");
+    } else {
+      script.select_row("?BROWSEAPINVB", "M-1").press("?CHANGE");
+    }
+    script.answer("&Proceed", "This invoice batch is flagged as being in use |by user BOB.");
+    const std::string what = c.what;
+    if (c.batches_after == 2) {
+      script.answer("&OK", std::string("Batch 1 is no longer on file: it was posted or deleted at another station.|") +
+                               (c.entry == Add ? "The invoice was not added." : "The invoice was not changed."));
+    } else if (what.starts_with("claimed")) {
+      script.answer("&Cancel", "This invoice batch is flagged as being in use |by user CLK.");
+    } else {
+      if (c.entry == Add) script.expect_window("Invoice Type");
+      script.then([&batch_one_where](Window&) {
+        EXPECT_EQ(batch_one_where("\"InUseBy\" = 'ADM' AND \"Description\" = 'Changed at B'"), 1)
+            << "claimed by this clerk, B's change kept";
+      });
+      if (c.entry == Add) {
+        script.key(klv::ui::Key::Esc);
+      } else {
+        script.press("?CANCEL");
+      }
+    }
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    for (const klv::ui::MessageBox& box : script.messages()) {
+      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
+      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
+      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
+      if (box.text.starts_with("Batch 1 is no longer")) {
+        EXPECT_EQ(box.title, "Batch Not On File");
+      }
+    }
+    EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
+    EXPECT_EQ(RawRowCount("APINVB"), c.invoices_after);
+    if (*c.row_after) {
+      EXPECT_EQ(batch_one_where(c.row_after), 1);
+    }
+    ExpectBooksAgree();
+    close_company();
+  }
+}
+
+// Station B changes batch 1 in a transaction of its own, deletes it, or claims it for CLK
+// (signed in), after this clerk's list has read its rows; the clerk presses Tag All, whose
+// claim on batch 1 waits for B's write, and B commits a second later. Each batch is claimed
+// through the claims' own write: a batch changed meanwhile is read again, claimed and
+// tagged with B's change kept; a batch deleted meanwhile is not tagged (no batch row made
+// again); CLK's claim is asked about as the tag asks and, cancelled, kept, batch 1 not
+// tagged. The other batches are tagged and claimed all the same. Only the deleted batch is
+// told of (as the single tag tells it); any other box fails the script.
+TEST_F(MoveStationsTest, ABatchChangedDeletedOrClaimedAtAnotherStationAsTagAllClaimsIt) {
+  struct Case {
+    const char* what;
+    std::function<bool()> b_writes;  // inside B's open transaction
+    const char* tagged;              // the tag list after Tag All
+    long batches_after;
+    const char* row_after;  // batch 1's row as the raw rows hold it after Tag All ("" gone)
+  } cases[] = {
+      {"changed",
+       [] {
+         APB.Description = "Changed at B";
+         return APBATCH.put() == 0;
+       },
+       "1 2 3", 3, "\"InUseBy\" = 'ADM' AND \"Description\" = 'Changed at B'"},
+      {"deleted", [] { return APBATCH.remove() == 0; }, "2 3", 2, ""},
+      {"claimed",
+       [] {
+         APB.InUseBy = "CLK";
+         return APBATCH.put() == 0;
+       },
+       "2 3", 3, "\"InUseBy\" = 'CLK'"},
+  };
+  const auto batches_where = [](const std::string& condition) {
+    return klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APBATCH\" WHERE " + condition);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+      SetUp();  // the company afresh, in a folder of its own
+    }
+    Reopen();
+    NETUSER.clear();
+    NET.UserID = "CLK";
+    NET.CompanyID = COMPANYID;
+    ASSERT_EQ(NETUSER.add(), 0);
+    close_company();
+    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+      hold();  // until the clerk's list has read its rows
+      klv::db::Transaction tx;
+      if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
+      APBATCH.clear();
+      APB.BatchID = 1;
+      if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !c.b_writes()) return std::string("not written");
+      hold();  // written, not yet committed
+      return std::to_string(tx.commit());
+    });
+    b.WaitHeld();
+    Reopen();
+    std::jthread go;  // joined however the browse ends
+    ScriptDriver script;
+    script.then([&](Window&) {
+      b.Go();
+      b.WaitHeld();
+      go = std::jthread([&b] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        b.Go();
+      });
+    });
+    script.press("?DASTAGALL");
+    const std::string what = c.what;
+    if (what == "claimed") script.answer("&Cancel", "This invoice batch is flagged as being in use |by user CLK.");
+    if (what == "deleted") {
+      // As the single tag tells it.
+      script.answer("&OK", "Another station posted or deleted this record while it was open here.|The change was "
+                           "not saved; nothing of it was written.|Open the list again to see what is on file now.");
+    }
+    script.then([&](Window&) {
+      std::string tagged;
+      for (const TagRow& row : TAGQUE) tagged += (tagged.empty() ? "" : " ") + std::to_string(row.TAGID);
+      EXPECT_EQ(tagged, c.tagged);
+      EXPECT_EQ(batches_where("\"BatchID\" IN (2, 3) AND \"InUseBy\" = 'ADM'"), 2) << "the other batches claimed";
+      if (*c.row_after) {
+        EXPECT_EQ(batches_where("\"BatchID\" = 1 AND " + std::string(c.row_after)), 1);
+      }
+    });
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    if (go.joinable()) go.join();
+    script.verify_done();
+    EXPECT_EQ(b.End(), "0");
+    if (what == "deleted") {
+      ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
+      EXPECT_EQ(script.messages()[0].title, "Record No Longer on File");
+    }
+    EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
+    EXPECT_EQ(batches_where("\"InUseBy\" = 'ADM'"), 0) << "this clerk's claims given back as the list closed";
+    ExpectBooksAgree();
+    close_company();
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "siblings/klvmisc/posting_claim.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 #include "support/held_station.hpp"
+#include "support/own_connection.hpp"
 #include "support/server_cut.hpp"
 #include "posting_fixture.hpp"
 
@@ -535,6 +536,159 @@ TEST_F(PostingProcessesTest, APostingKeptPastItsWaitByAVendorAnotherStationWrite
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   EXPECT_EQ(APV.CurrentBalance.units(), 0);
   EXPECT_EQ(klv::rt::clip(APV.Phone.str()), "");
+  ExpectBooksAgree();
+}
+
+// The company refuses one of the posting's writes, as a full disk or a refused key would
+// (a trigger stands in for them), or its commit (on the server: a check deferred to the
+// commit). The clerk reads one box under the posting's title: the posting could not be
+// written and nothing was posted, the data layer's sentence after it where it has one,
+// never its code or a form's words; every row the posting writes is as it was, read on a
+// connection of the test's own.
+TEST_F(PostingProcessesTest, APostingTheCompanyRefusesMidwaySaysNothingWasPostedAndPostsNothing) {
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* events;
+    const char* server_state;  // the refusal's state on the server
+    bool at_commit;            // server only
+  } cases[] = {
+      {"posted invoice added on a full disk", "APINV", "INSERT", "disk_full", false},
+      {"vendor balance refused as a duplicate key", "APVENDOR", "UPDATE", "unique_violation", false},
+      {"ledger row added on a full disk", "GLTRANS", "INSERT", "disk_full", false},
+      {"the commit refused", "POSTLOG", "INSERT", "disk_full", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "co");
+    MakeCompany(root);
+    const bool server = klv::db::is_server_path(klv::db::Database::path());
+    if (c.at_commit && !server) {
+      close_company();
+      continue;  // the company file has no check deferred to its commit
+    }
+    AddBatch(1);
+    AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700, .job = "J1", .cost_code = "01-100M"}}});
+    AddInvoice(1, {.id = 6, .vendor = 300, .lines = {{.amount = 250}}, .prepaid = 1, .check_no = "9001",
+                   .check_account = "1000"});
+    {
+      const auto own = klv_test::OwnConnection();
+      ASSERT_TRUE(own);
+      const std::string table = c.table;
+      if (server) {
+        own->exec(std::string("CREATE OR REPLACE FUNCTION klv_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                              "RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = '") +
+                  c.server_state + "'; END$$");
+        own->exec(std::string(c.at_commit ? "CREATE CONSTRAINT TRIGGER klv_test_refuse AFTER "
+                                          : "CREATE TRIGGER klv_test_refuse BEFORE ") +
+                  c.events + " ON \"" + table + "\" " + (c.at_commit ? "DEFERRABLE INITIALLY DEFERRED " : "") +
+                  "FOR EACH ROW EXECUTE FUNCTION klv_test_refuse()");
+      } else {
+        own->exec("CREATE TRIGGER klv_test_refuse BEFORE " + std::string(c.events) + " ON \"" + table +
+                  "\" BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+      }
+    }
+    const std::string before = Snapshot();
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 1);
+    klv_test::KeepBoxes s;
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+    ASSERT_EQ(s.boxes.size(), 1u) << klv_test::Boxes(s.boxes);
+    const klv::ui::MessageBox& box = s.boxes.front();
+    EXPECT_EQ(box.title, "Posting") << box.text;
+    EXPECT_EQ(klv_test::BoxFault(box), "") << box.text;
+    EXPECT_EQ(box.text.rfind("The posting could not be written to the company's files. Nothing was posted.", 0), 0u)
+        << box.text;
+    EXPECT_NE(box.text.find("|Please try again; if the posting is refused again, have the company's files looked at."),
+              std::string::npos)
+        << box.text;
+    EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
+    EXPECT_EQ(Snapshot(), before) << "nothing of the posting on file";
+    EXPECT_EQ(RawRowCount("APINV"), 0);
+    EXPECT_EQ(RawRowCount("APINVB"), 2);
+    {
+      const auto own = klv_test::OwnConnection();
+      ASSERT_TRUE(own);
+      own->exec(server ? "DROP TRIGGER klv_test_refuse ON \"" + std::string(c.table) + "\""
+                       : std::string("DROP TRIGGER klv_test_refuse"));
+    }
+    ExpectBooksAgree();
+    // Refused no more, the same batch posts whole.
+    {
+      klv::ui::ScriptDriver again;
+      again.answer("&Post", "Post 1 invoice batch (1)?").answer("&OK", "Posted invoice batch 1:");
+      EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+      again.verify_done();
+    }
+    EXPECT_EQ(RawRowCount("APINV"), 2);
+    ExpectBooksAgree();
+    close_company();
+  }
+}
+
+// On the server another station changes the job the posting moves costs onto, and commits
+// while the posting waits to write the job's record: the posting's write finds the record
+// changed since it read it and is refused whole. The clerk reads the posting's words (not
+// "Record Changed By Another Station (89) Saving JCHeader", nor a form's "The change was
+// not saved"); the other station's change stands, and nothing was posted.
+TEST_F(PostingProcessesTest, AJobChangedAtAnotherStationAsThePostingWritesItSaysNothingWasPosted) {
+  MakeCompany(root);
+  if (!klv::db::is_server_path(klv::db::Database::path()))
+    GTEST_SKIP() << "on a company file the posting's write lock keeps the job's writer out until it is done";
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700, .job = "J1", .cost_code = "01-100M"}}});
+  close_company();
+  klv_test::AnsweringStation other =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        OpenAs("BOB");
+        klv::db::Transaction tx;
+        if (tx.begin_all(10) != 0) return std::string("not held");
+        JCHEADER.clear();
+        JCH.JobID = "J1";
+        if (JCHEADER.get(JCHEADER.KeyJobID) != 0) return std::string("no job");
+        JCH.JobName = "Riverside clinic";
+        if (JCHEADER.put() != 0) return std::string("not written");
+        hold();  // until the posting waits for the job's record
+        const int rc = tx.commit();
+        close_company();
+        return std::to_string(rc);
+      });
+  other.WaitHeld();
+  OpenAs("ADM");
+  const auto watcher = klv_test::OwnConnection();
+  ASSERT_TRUE(watcher);
+  std::jthread go([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      klv::db::Statement& st = watcher->prepare(
+          "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
+      const std::int64_t waiting = st.step() ? st.column_int(0) : 0;
+      st.reset();
+      if (waiting > 0 || std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    other.Go();
+  });
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  klv_test::KeepBoxes s;
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  go.join();
+  EXPECT_EQ(other.End(), "0");
+  ASSERT_EQ(s.boxes.size(), 1u) << klv_test::Boxes(s.boxes);
+  const klv::ui::MessageBox& box = s.boxes.front();
+  EXPECT_EQ(box.title, "Posting") << box.text;
+  EXPECT_EQ(klv_test::BoxFault(box), "") << box.text;
+  EXPECT_EQ(box.text, "The posting could not be written to the company's files. Nothing was posted.  Another station "
+                      "changed this record after it was read here.|Please post again: the posting then reads what is "
+                      "on file now.");
+  EXPECT_EQ(RawRowCount("APINV"), 0);
+  EXPECT_EQ(RawRowCount("APINVB"), 1);
+  EXPECT_EQ(RawRowCount("GLTRANS"), 0);
+  EXPECT_EQ(klv_test::OwnConnectionNumber("SELECT count(*) FROM \"JCHEADER\" WHERE \"JobName\" = 'Riverside clinic' "
+                                          "AND \"TotalCostToDate\" = 0"),
+            1)
+      << "the other station's change stands, no cost moved";
   ExpectBooksAgree();
 }
 

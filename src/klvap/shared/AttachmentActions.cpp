@@ -181,20 +181,21 @@ void AddAttachmentRows(klv::abc::BrowseClass& list, klv::ui::Window& window, con
       klv::ui::message("Error Inserting Images");
       continue;
     }
+    // Each copy stored before the rows commit, under the owner's lock: a delete of the
+    // owner at another station waits for the commit and then finds the rows with their
+    // copies, so it removes both (stored after the commit, a copy could land after such a
+    // delete, for no row). A copy that fails leaves its row, as an add without the check does.
+    klvmisc::STOREIMAGEFILE();
     if (owner_check) added.push_back(IMG);
-    else klvmisc::STOREIMAGEFILE();
   }
-  if (owner_check) {
-    if (tx.owns() && tx.commit() != 0) {
-      klv::ui::message(klv::db::error() + " Adding Images");
-      added.clear();
-    }
-    // The copies once the rows are on file (a copy that fails leaves its row, as an add
-    // without the check does).
+  if (owner_check && tx.owns() && tx.commit() != 0) {
+    const std::string why = klv::db::error();
+    // The rows were rolled back: their copies go too.
     for (const IMAGES_Record& row : added) {
       IMG = row;
-      klvmisc::STOREIMAGEFILE();
+      klvmisc::REMOVEIMAGEFILE();
     }
+    klv::ui::message(why + " Adding Images");
   }
   list.ResetSort(true);
   if (list.Records() > 0) list.SelectRow(list.Records());

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -27,6 +29,7 @@
 #include "siblings/klvmisc/write_locks.hpp"
 #include "../held_attachment_add.hpp"
 #include "support/held_station.hpp"
+#include "support/own_connection.hpp"
 
 namespace vendors_owner_stations_test {
 namespace {
@@ -257,6 +260,66 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
   EXPECT_FALSE(read_vendor(400));
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);
   EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{std::to_string(kept)});
+}
+
+// Two files dropped on vendor 400's form here, a large scan first; station B watches the
+// company's rows on a connection of its own and deletes the vendor, as the list's Delete
+// does, the moment it sees them. The delete takes both files with the vendor, rows and
+// stored copies: the copies are in the store before the rows are on file. (Before, they were
+// copied after the rows had committed, and the delete could come in between: the second
+// file's copy then landed in the store for no row.)
+TEST_F(VendorOwnerStationsTest, AVendorDeletedTheMomentItsNewFilesAreOnFileTakesTheirStoredCopies) {
+  const std::string scan = (root / "scan.pdf").string(), cert = (root / "cert.pdf").string();
+  {
+    std::ofstream big(scan, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 96; ++i) big << block;  // a scan long enough to copy for a moment
+  }
+  std::ofstream(cert) << "%PDF-1.4\n";
+  const std::int64_t images = posting_test::RawRowCount("IMAGES");
+  close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    const std::unique_ptr<klv::db::Connection> own = klv_test::OwnConnection();
+    if (!own) return 2;
+    klv::db::Statement& rows = own->prepare("SELECT COUNT(*) FROM \"IMAGES\" WHERE \"NumericID\" = ?1");
+    p.Say('r');
+    p.WaitGo();
+    for (int polls = 0;; ++polls) {
+      rows.bind_int(1, 400);
+      const std::int64_t n = rows.step() ? rows.column_int(0) : -1;
+      rows.reset();
+      if (n > 0) break;
+      if (polls == 60000) return 3;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    bool gone = false;
+    if (read_vendor(400)) {
+      GLOBALREQUEST = DeleteRecord;
+      klvap::UpdateAPVendor();
+      gone = !read_vendor(400);
+    }
+    p.Say(gone ? 'd' : 'x');
+    close_company();
+    return 0;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  ASSERT_TRUE(read_vendor(400));
+  ScriptDriver script;
+  script.then([&b](Window&) { b.Go(); })
+      .choose("?CURRENTTAB", 9)
+      .drop("?IMAGELIST", "~FILE", scan + "," + cert)
+      .answer("&Yes", "Would you like to attach these files|to Vendor 400?")
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  EXPECT_EQ(b.Next(), 'd');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_FALSE(read_vendor(400));
+  EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
+  EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{});
 }
 
 }  // namespace

@@ -31,21 +31,21 @@ namespace {
 // another station wrote since it was read (89) is read again and, when `still` holds for
 // it as it is now, written once more: two stations tagging in one batch raced, and the
 // loser showed "Record Changed By Another Station (89) Saving APBatch". A batch gone
-// meanwhile (deleted or posted at another station) is `Gone`, told here only when
-// `tell_gone`: a claim given back on it is done (no claim is left on it), and the invoice
-// entry tells it in its own words. Any other failure is told and is `Failed`.
+// meanwhile (deleted or posted at another station) is `Gone`, told by the caller: a claim
+// given back on it is done (no claim is left on it), a tag or the invoice entry tells it in
+// its own words. Any other failure is told here and is `Failed`.
 template <class Still>
-BatchClaim SetInUseBy(const std::string& by, Still still, bool tell_gone) {
+BatchClaim SetInUseBy(const std::string& by, Still still) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!still()) return BatchClaim::Declined;
     if (clip(APB.InUseBy) == by) return BatchClaim::Written;
     APB.InUseBy = by;
     const int rc = APBATCH.put();
     if (rc == 0) return BatchClaim::Written;
-    if (!tell_gone && rc == klv::db::RecordNotAvailable) return BatchClaim::Gone;
+    if (rc == klv::db::RecordNotAvailable) return BatchClaim::Gone;
     if (rc != klv::db::RecordChanged || attempt > 0) break;
     if (!ReadBatch(APB.BatchID)) {
-      if (!tell_gone && klv::db::errorcode() == klv::db::RecordNotFound) return BatchClaim::Gone;
+      if (klv::db::errorcode() == klv::db::RecordNotFound) return BatchClaim::Gone;
       break;
     }
   }
@@ -70,6 +70,13 @@ bool MayTakeOver(unsigned batch, std::string& overridden) {
   return true;
 }
 
+// A batch gone since the list read it (posted or deleted at another station) is not
+// tagged: the clerk is told so in the batch's words.
+void TellNotTagged(unsigned batch) {
+  klv::ui::message(BatchNotOnFile(BatchNoText(batch), "The batch was not tagged."), "Batch Not On File",
+                   klv::ui::MessageIcon::Exclamation);
+}
+
 void ReleaseTaggedBatches() {
   klv::ui::WaitCursor wait;
   klv::abc::BufferGuard keep(APB);
@@ -82,14 +89,14 @@ void ReleaseTaggedBatches() {
 }  // namespace
 
 void GiveBackClaim() {
-  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); }, false);
+  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
 }
 
 void GiveBackClaimOf(const std::string& holder) {
-  SetInUseBy("", [&holder] { return clip(APB.InUseBy) == holder; }, false);
+  SetInUseBy("", [&holder] { return clip(APB.InUseBy) == holder; });
 }
 
-BatchClaim ClaimBatch(const std::function<bool()>& may_claim) { return SetInUseBy(clip(USERID), may_claim, false); }
+BatchClaim ClaimBatch(const std::function<bool()>& may_claim) { return SetInUseBy(clip(USERID), may_claim); }
 
 void BatchBrowse::TagBatch() {
   if (BRW3.Selected() == 0 || !BRW3.TakeNewSelection()) return;
@@ -114,8 +121,15 @@ void BatchBrowse::TagBatch() {
       stop = true;
       return false;
     };
-    SetInUseBy(clip(USERID), may_claim, true);
+    // A claim refused otherwise is told and the tagging goes on; a batch gone is not tagged.
+    const BatchClaim claim = SetInUseBy(clip(USERID), may_claim);
     if (stop) return;
+    if (claim == BatchClaim::Gone) {
+      TellNotTagged(batch);
+      BRW3.ResetQueue(true);
+      ShowBatchSecurity();
+      return;
+    }
     TagBatchId(batch);
   }
   if (ReadBatch(batch)) BRW3.ResetFromFile();
@@ -149,7 +163,9 @@ void BatchBrowse::TagAllBatches() {
       // tells it) is not tagged.
       std::string overridden;
       auto may_claim = [&] { return !SecuredFromMe() && MayTakeOver(batch, overridden); };
-      if (SetInUseBy(clip(USERID), may_claim, true) != BatchClaim::Written) continue;
+      const BatchClaim claim = SetInUseBy(clip(USERID), may_claim);
+      if (claim == BatchClaim::Gone) TellNotTagged(batch);
+      if (claim != BatchClaim::Written) continue;
       TagBatchId(batch);
     }
   }

@@ -564,104 +564,107 @@ TEST_F(MoveStationsTest, ABatchPostedDeletedChangedOrClaimedAtAnotherStationDuri
 }
 
 // Station B changes batch 1 in a transaction of its own, deletes it, or claims it for CLK
-// (signed in), after this clerk's list has read its rows; the clerk presses Tag All, whose
-// claim on batch 1 waits for B's write, and B commits a second later. Each batch is claimed
-// through the claims' own write: a batch changed meanwhile is read again, claimed and
-// tagged with B's change kept; a batch deleted meanwhile is not tagged (no batch row made
-// again); CLK's claim is asked about as the tag asks and, cancelled, kept, batch 1 not
-// tagged. The other batches are tagged and claimed all the same. Only the deleted batch is
-// told of (as the single tag tells it); any other box fails the script.
-TEST_F(MoveStationsTest, ABatchChangedDeletedOrClaimedAtAnotherStationAsTagAllClaimsIt) {
+// (signed in), after this clerk's list has read its rows; the clerk presses Tag All, or Tag
+// (batch 1 highlighted as the list opens), whose claim on batch 1 waits for B's write, and B commits a
+// second later. Each batch is claimed through the claims' own write: a batch changed
+// meanwhile is read again, claimed and tagged with B's change kept; a batch deleted
+// meanwhile is not tagged (no batch row made again) and is told in the batch's words; CLK's
+// claim is asked about as the tag asks and, cancelled, kept, batch 1 not tagged. Tag All
+// tags and claims the other batches all the same. Any other box fails the script.
+TEST_F(MoveStationsTest, ABatchChangedDeletedOrClaimedAtAnotherStationAsTagOrTagAllClaimsIt) {
   struct Case {
     const char* what;
     std::function<bool()> b_writes;  // inside B's open transaction
-    const char* tagged;              // the tag list after Tag All
+    const char* tagged_all;          // the tag list after Tag All
+    const char* tagged_one;          // the tag list after Tag
     long batches_after;
-    const char* row_after;  // batch 1's row as the raw rows hold it after Tag All ("" gone)
+    const char* row_after;  // batch 1's row as the raw rows hold it after the tag ("" gone)
   } cases[] = {
       {"changed",
        [] {
          APB.Description = "Changed at B";
          return APBATCH.put() == 0;
        },
-       "1 2 3", 3, "\"InUseBy\" = 'ADM' AND \"Description\" = 'Changed at B'"},
-      {"deleted", [] { return APBATCH.remove() == 0; }, "2 3", 2, ""},
+       "1 2 3", "1", 3, "\"InUseBy\" = 'ADM' AND \"Description\" = 'Changed at B'"},
+      {"deleted", [] { return APBATCH.remove() == 0; }, "2 3", "", 2, ""},
       {"claimed",
        [] {
          APB.InUseBy = "CLK";
          return APBATCH.put() == 0;
        },
-       "2 3", 3, "\"InUseBy\" = 'CLK'"},
+       "2 3", "", 3, "\"InUseBy\" = 'CLK'"},
   };
   const auto batches_where = [](const std::string& condition) {
     return klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APBATCH\" WHERE " + condition);
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (&c != cases) {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-      SetUp();  // the company afresh, in a folder of its own
-    }
-    Reopen();
-    NETUSER.clear();
-    NET.UserID = "CLK";
-    NET.CompanyID = COMPANYID;
-    ASSERT_EQ(NETUSER.add(), 0);
-    close_company();
-    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
-      hold();  // until the clerk's list has read its rows
-      klv::db::Transaction tx;
-      if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
-      APBATCH.clear();
-      APB.BatchID = 1;
-      if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !c.b_writes()) return std::string("not written");
-      hold();  // written, not yet committed
-      return std::to_string(tx.commit());
-    });
-    b.WaitHeld();
-    Reopen();
-    std::jthread go;  // joined however the browse ends
-    ScriptDriver script;
-    script.then([&](Window&) {
-      b.Go();
-      b.WaitHeld();
-      go = std::jthread([&b] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        b.Go();
-      });
-    });
-    script.press("?DASTAGALL");
-    const std::string what = c.what;
-    if (what == "claimed") script.answer("&Cancel", "This invoice batch is flagged as being in use |by user CLK.");
-    if (what == "deleted") {
-      // As the single tag tells it.
-      script.answer("&OK", "Another station posted or deleted this record while it was open here.|The change was "
-                           "not saved; nothing of it was written.|Open the list again to see what is on file now.");
-    }
-    script.then([&](Window&) {
-      std::string tagged;
-      for (const TagRow& row : TAGQUE) tagged += (tagged.empty() ? "" : " ") + std::to_string(row.TAGID);
-      EXPECT_EQ(tagged, c.tagged);
-      EXPECT_EQ(batches_where("\"BatchID\" IN (2, 3) AND \"InUseBy\" = 'ADM'"), 2) << "the other batches claimed";
-      if (*c.row_after) {
-        EXPECT_EQ(batches_where("\"BatchID\" = 1 AND " + std::string(c.row_after)), 1);
+  bool first = true;
+  for (const bool all : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (all ? ", Tag All" : ", Tag"));
+      if (!first) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        SetUp();  // the company afresh, in a folder of its own
       }
-    });
-    script.press("?CLOSE");
-    klvap::BrowseAPBatch();
-    if (go.joinable()) go.join();
-    script.verify_done();
-    EXPECT_EQ(b.End(), "0");
-    if (what == "deleted") {
-      ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
-      EXPECT_EQ(script.messages()[0].title, "Record No Longer on File");
+      first = false;
+      Reopen();
+      NETUSER.clear();
+      NET.UserID = "CLK";
+      NET.CompanyID = COMPANYID;
+      ASSERT_EQ(NETUSER.add(), 0);
+      close_company();
+      klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
+        hold();  // until the clerk's list has read its rows
+        klv::db::Transaction tx;
+        if (tx.begin_all(30) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
+        APBATCH.clear();
+        APB.BatchID = 1;
+        if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !c.b_writes()) return std::string("not written");
+        hold();  // written, not yet committed
+        return std::to_string(tx.commit());
+      });
+      b.WaitHeld();
+      Reopen();
+      std::jthread go;  // joined however the browse ends
+      ScriptDriver script;
+      script.then([&](Window&) {
+        b.Go();
+        b.WaitHeld();
+        go = std::jthread([&b] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          b.Go();
+        });
+      });
+      script.press(all ? "?DASTAGALL" : "?DASTAG");
+      const std::string what = c.what;
+      if (what == "claimed") script.answer("&Cancel", "This invoice batch is flagged as being in use |by user CLK.");
+      if (what == "deleted")
+        script.answer("&OK", "Batch 1 is no longer on file: it was posted or deleted at another station.|The batch was "
+                             "not tagged.");
+      script.then([&](Window&) {
+        std::string tagged;
+        for (const TagRow& row : TAGQUE) tagged += (tagged.empty() ? "" : " ") + std::to_string(row.TAGID);
+        EXPECT_EQ(tagged, all ? c.tagged_all : c.tagged_one);
+        EXPECT_EQ(batches_where("\"BatchID\" IN (2, 3) AND \"InUseBy\" = 'ADM'"), all ? 2 : 0)
+            << "the other batches claimed by Tag All alone";
+        if (*c.row_after) {
+          EXPECT_EQ(batches_where("\"BatchID\" = 1 AND " + std::string(c.row_after)), 1);
+        }
+      });
+      script.press("?CLOSE");
+      klvap::BrowseAPBatch();
+      if (go.joinable()) go.join();
+      script.verify_done();
+      EXPECT_EQ(b.End(), "0");
+      if (what == "deleted") {
+        ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
+        EXPECT_EQ(script.messages()[0].title, "Batch Not On File");
+      }
+      EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
+      EXPECT_EQ(batches_where("\"InUseBy\" = 'ADM'"), 0) << "this clerk's claims given back as the list closed";
+      ExpectBooksAgree();
+      close_company();
     }
-    EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
-    EXPECT_EQ(batches_where("\"InUseBy\" = 'ADM'"), 0) << "this clerk's claims given back as the list closed";
-    ExpectBooksAgree();
-    close_company();
-  }
 }
 
 }  // namespace

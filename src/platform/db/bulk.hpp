@@ -105,7 +105,8 @@ private:
 // page that many small transactions change is then written once, not once each). Other
 // connections see none of them until then and cannot write meanwhile: only for a database
 // no one else uses yet (a company being made). A failure of the whole (the engine's own
-// rollback) fails the next commit. The database server commits as it always does.
+// rollback) fails the next commit, and end() answers it. The database server commits as it
+// always does.
 class HeldCommits {
 public:
   HeldCommits();

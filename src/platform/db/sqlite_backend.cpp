@@ -287,7 +287,8 @@ public:
       exec("SAVEPOINT klv_begin");
       return;
     }
-    held_ = false;  // the engine ended the held transaction (a failed write undid it all)
+    if (held_) lost_ = true;  // the engine ended the held transaction (a failed write undid it all)
+    held_ = false;
     begin_engine(timeout_ms);
     exec("SAVEPOINT klv_begin");
   }
@@ -311,6 +312,7 @@ public:
       }
       return;
     }
+    if (held_) lost_ = true;  // as in begin()
     held_ = part_open_ = false;
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     if (sqlite3_get_autocommit(db_)) queue_.leave();
@@ -324,11 +326,14 @@ public:
       part_open_ = false;
       return true;
     }
-    if (!held_) return false;
-    if (part_open_) rollback();
-    held_ = false;
-    if (!sqlite3_get_autocommit(db_)) exec("COMMIT");
+    if (!held_ && !lost_) return false;
+    if (held_ && part_open_) rollback();
+    const bool whole = held_ && !sqlite3_get_autocommit(db_);
+    held_ = part_open_ = lost_ = false;
+    if (whole) exec("COMMIT");
     if (sqlite3_get_autocommit(db_) && queue_.held()) queue_.leave();
+    // What the engine undid whole is not written: the hold's end says so.
+    if (!whole) throw DbError(NoTransaction, 0, "the writes held since the hold began were undone by the database engine");
     return true;
   }
   void begin_engine(int timeout_ms) {
@@ -431,6 +436,7 @@ private:
   WriteQueue queue_;
   bool held_ = false;       // commits held: one transaction of the engine stays open
   bool part_open_ = false;  // a transaction begun within it, not yet committed or undone
+  bool lost_ = false;       // the engine ended the held transaction before the hold's end
   Dialect dialect_;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
 };

@@ -259,5 +259,32 @@ TEST_F(BulkAddTest, SmallTransactionsUnderHeldCommitsAreWrittenTogetherWhenTheHo
   EXPECT_EQ(raw_vendor_count(path), transactions + 2);
 }
 
+TEST_F(BulkAddTest, HeldCommitsTheEngineUndidWholeAreToldAtTheHoldsEnd) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the server commits each transaction as ever";
+  add_vendor("On file");
+  {
+    klv::db::HeldCommits held;
+    {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      add_vendor("A part kept");
+      ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+    }
+    {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      add_vendor("In the part undone");
+      klv::db::connection().exec("ROLLBACK");  // as the engine ends its transaction on a failed write
+      EXPECT_NE(tx.commit(), 0);
+    }
+    EXPECT_NE(held.end(), 0);
+  }
+  EXPECT_EQ(raw_vendor_count(path), 1);
+  EXPECT_EQ(TVENDOR.records(), 1);
+  // The hold is over: transactions commit on their own again.
+  add_vendor("After the hold");
+  EXPECT_EQ(raw_vendor_count(path), 2);
+}
+
 }  // namespace
 }  // namespace dbtest

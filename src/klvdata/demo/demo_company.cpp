@@ -222,6 +222,7 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   // is made in a folder of its own and is no company until it is whole (docs/company.md);
   // a fill cut short leaves any company part filled, however much of it the log kept.
   klv::db::HeldCheckpoints held;
+  klv::db::HeldCommits commits;
   if (options.history) options.history(options);
   const CaseSummary late = write_late_demo_cases(options.as_of ? options.as_of : klv::rt::today(), options.country == "Canada", options.invoices);
   s.vendors += late.vendors;
@@ -247,6 +248,7 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   s.paid_years += aging.paid_years;
   // The aging formats' variants, after every other saved format (no format's number moves).
   write_demo_aging_formats(options.as_of ? options.as_of : klv::rt::today());
+  if (commits.end() != 0) throw CompanyError("The demo company cannot be saved: " + klv::db::error());
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

@@ -189,6 +189,14 @@ public:
   // Undoes everything since begin() but keeps the transaction (and its lock) open.
   virtual void rollback_to_begin() = 0;
   virtual bool in_transaction() const = 0;
+  // Commits held (an engine that keeps its log in a file of the database's own): from
+  // hold_commits(true), made outside a transaction, the connection keeps one transaction of
+  // the engine open with the write lock; each transaction begun meanwhile is a part of it,
+  // which commit() keeps and rollback() undoes, and which in_transaction() tells as before.
+  // hold_commits(false) commits them all at once and ends the hold (a transaction still
+  // open is rolled back first). Answers whether the hold began or ended; an engine without
+  // it answers false and commits as it always does.
+  virtual bool hold_commits(bool) { return false; }
   // Rows changed by the last insert, update or delete.
   virtual std::int64_t changes() = 0;
   // The record position (_pos) given to the row inserted last.

@@ -1,5 +1,5 @@
 // Rows added in bulk (bulk.hpp): on the server gathered per file and sent with COPY; the
-// page cache and the log's copies of a database file while it is loaded.
+// page cache, the log's copies and the commits of a database file while it is loaded.
 #include "platform/db/bulk.hpp"
 
 #include <algorithm>
@@ -278,6 +278,27 @@ HeldCheckpoints::~HeldCheckpoints() {
     connection().exec("PRAGMA wal_autocheckpoint=" + std::to_string(saved_));
   } catch (const DbError&) {
   }
+}
+
+HeldCommits::HeldCommits() {
+  try {
+    held_ = connection().hold_commits(true);
+  } catch (const DbError&) {
+  }
+}
+
+HeldCommits::~HeldCommits() { end(); }
+
+int HeldCommits::end() {
+  if (!held_) return 0;
+  held_ = false;
+  try {
+    connection().hold_commits(false);
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  return 0;
 }
 
 }  // namespace klv::db

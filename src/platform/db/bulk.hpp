@@ -6,6 +6,7 @@
 // BulkCache: a larger page cache for the calling thread's connection to a database file
 // while a long transaction writes many rows. HeldCheckpoints: the engine's log copied into
 // a database file once after many small transactions, not every few megabytes among them.
+// HeldCommits: those transactions kept within one of the engine's, written together.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,6 +97,27 @@ public:
 private:
   std::int64_t saved_ = 1000;
   bool set_ = false;
+};
+
+// While the guard lives, the calling thread's transactions on a database file are parts of
+// one transaction of the engine: each commit keeps its part, each rollback undoes its own,
+// the thread sees its rows as ever, and the engine writes them all when the guard goes (a
+// page that many small transactions change is then written once, not once each). Other
+// connections see none of them until then and cannot write meanwhile: only for a database
+// no one else uses yet (a company being made). A failure of the whole (the engine's own
+// rollback) fails the next commit, and end() answers it. The database server commits as it
+// always does.
+class HeldCommits {
+public:
+  HeldCommits();
+  ~HeldCommits();  // commits the parts (errors are the next operation's)
+  HeldCommits(const HeldCommits&) = delete;
+  HeldCommits& operator=(const HeldCommits&) = delete;
+  // Commits the parts now and ends the hold: 0, or the error (nothing of them written).
+  int end();
+
+private:
+  bool held_ = false;
 };
 
 }  // namespace klv::db

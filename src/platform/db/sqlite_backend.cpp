@@ -280,6 +280,63 @@ public:
     if (rc != SQLITE_OK) fail(db_, rc);
   }
   void begin(int timeout_ms) override {
+    if (held_ && !sqlite3_get_autocommit(db_)) {
+      // A part of the held transaction: the write lock is had already.
+      exec("SAVEPOINT klv_held");
+      part_open_ = true;
+      exec("SAVEPOINT klv_begin");
+      return;
+    }
+    if (held_) lost_ = true;  // the engine ended the held transaction (a failed write undid it all)
+    held_ = false;
+    begin_engine(timeout_ms);
+    exec("SAVEPOINT klv_begin");
+  }
+  void rollback_to_begin() override { exec("ROLLBACK TO klv_begin"); }
+  void commit() override {
+    if (held_) {
+      // Kept within the held transaction; written when the hold ends. A held transaction the
+      // engine ended meanwhile has no such part: the release fails, and so does the commit.
+      part_open_ = false;
+      exec("RELEASE klv_held");
+      return;
+    }
+    exec("COMMIT");
+  }
+  void rollback() override {
+    if (held_ && !sqlite3_get_autocommit(db_)) {
+      if (part_open_) {
+        part_open_ = false;
+        exec("ROLLBACK TO klv_held");
+        exec("RELEASE klv_held");
+      }
+      return;
+    }
+    if (held_) lost_ = true;  // as in begin()
+    held_ = part_open_ = false;
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (sqlite3_get_autocommit(db_)) queue_.leave();
+  }
+  bool in_transaction() const override { return held_ ? part_open_ : sqlite3_get_autocommit(db_) == 0; }
+  bool hold_commits(bool on) override {
+    if (on) {
+      if (held_ || !sqlite3_get_autocommit(db_)) return false;
+      begin_engine(busy_ms_);
+      held_ = true;
+      part_open_ = false;
+      return true;
+    }
+    if (!held_ && !lost_) return false;
+    if (held_ && part_open_) rollback();
+    const bool whole = held_ && !sqlite3_get_autocommit(db_);
+    held_ = part_open_ = lost_ = false;
+    if (whole) exec("COMMIT");
+    if (sqlite3_get_autocommit(db_) && queue_.held()) queue_.leave();
+    // What the engine undid whole is not written: the hold's end says so.
+    if (!whole) throw DbError(NoTransaction, 0, "the writes held since the hold began were undone by the database engine");
+    return true;
+  }
+  void begin_engine(int timeout_ms) {
     // The transaction's turn among the company's writers first, held until it ends; then
     // the engine's lock, which the writer before is handing on.
     const int rc = await_write_lock(db_, queue_, timeout_ms, [&] {
@@ -294,15 +351,7 @@ public:
       queue_.leave();
       fail(db_, rc);
     }
-    exec("SAVEPOINT klv_begin");
   }
-  void rollback_to_begin() override { exec("ROLLBACK TO klv_begin"); }
-  void commit() override { exec("COMMIT"); }
-  void rollback() override {
-    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    if (sqlite3_get_autocommit(db_)) queue_.leave();
-  }
-  bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   std::int64_t changes() override { return sqlite3_changes64(db_); }
   std::int64_t last_insert_id() override { return sqlite3_last_insert_rowid(db_); }
   std::vector<std::string> table_columns(const std::string& table) override {
@@ -385,6 +434,9 @@ private:
   sqlite3* db_;
   int busy_ms_;
   WriteQueue queue_;
+  bool held_ = false;       // commits held: one transaction of the engine stays open
+  bool part_open_ = false;  // a transaction begun within it, not yet committed or undone
+  bool lost_ = false;       // the engine ended the held transaction before the hold's end
   Dialect dialect_;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
 };

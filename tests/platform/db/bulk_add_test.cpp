@@ -1,7 +1,8 @@
 // Rows added in bulk within a transaction with their numbers reserved ahead: numbered as
 // add() numbers them, seen by the reads that follow (a file's or a view's), written with
 // the commit only, and a failure told for its row with the whole transaction undone. The
-// log of a database file held while many small transactions write, and copied after.
+// log of a database file held while many small transactions write, and copied after; their
+// commits held and written together.
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/view.hpp"
+#include "raw_sqlite.hpp"
 #include "test_schema.hpp"
 
 namespace dbtest {
@@ -188,6 +190,100 @@ TEST_F(BulkAddTest, ManySmallTransactionsUnderHeldCheckpointsCopyTheLogOnceAfter
     EXPECT_EQ(st.column_int(0), 1000);
     st.reset();
   }
+}
+
+TEST_F(BulkAddTest, SmallTransactionsUnderHeldCommitsAreWrittenTogetherWhenTheHoldEnds) {
+  const bool file = server_socket().empty();
+  const ULong changed = add_vendor("Changed in every transaction");
+  std::int64_t page = 0;
+  if (file) {
+    klv::db::Statement& st = klv::db::connection().prepare("PRAGMA page_size");
+    ASSERT_TRUE(st.step());
+    page = st.column_int(0);
+    st.reset();
+    klv::db::connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");  // the log empty: its frames counted below
+  }
+  const int transactions = 60;
+  {
+    klv::db::HeldCommits held;
+    for (int i = 0; i < transactions; ++i) {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      EXPECT_TRUE(klv::db::in_transaction());
+      TVENDOR.clear();
+      TV.VendorID = changed;
+      ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();
+      TV.SortCode = "S" + std::to_string(i);
+      ASSERT_EQ(TVENDOR.put(), 0) << TVENDOR.error();
+      TVENDOR.clear();
+      TV.VendorName = "Vendor " + std::to_string(i);
+      ASSERT_EQ(TVENDOR.add(), 0) << TVENDOR.error();
+      ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+      EXPECT_FALSE(klv::db::in_transaction());
+    }
+    // A transaction rolled back undoes its own writes alone.
+    {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      TVENDOR.clear();
+      TV.VendorID = changed;
+      ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();
+      TV.SortCode = "Undone";
+      ASSERT_EQ(TVENDOR.put(), 0) << TVENDOR.error();
+      TVENDOR.clear();
+      TV.VendorName = "Undone";
+      ASSERT_EQ(TVENDOR.add(), 0) << TVENDOR.error();
+      tx.rollback();
+    }
+    // The thread reads what it committed; on a file another connection reads none of it
+    // until the hold ends (on the server each commit is final at once, as ever).
+    EXPECT_EQ(TVENDOR.records(), transactions + 1);
+    EXPECT_EQ(raw_vendor_count(path), file ? 1 : transactions + 1);
+    ASSERT_EQ(held.end(), 0) << klv::db::error();
+  }
+  EXPECT_EQ(raw_vendor_count(path), transactions + 1);
+  TVENDOR.clear();
+  TV.VendorID = changed;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << TVENDOR.error();
+  EXPECT_EQ(clip(TV.SortCode.view()), "S" + std::to_string(transactions - 1));
+  if (file) {
+    // The pages the transactions share were written once: a commit of each writes at least
+    // the changed row's page and the new row's, 120 pages and more.
+    const auto frames = (std::filesystem::file_size(path + "-wal") - 32) / static_cast<std::uintmax_t>(page + 24);
+    EXPECT_LT(frames, static_cast<std::uintmax_t>(transactions)) << frames << " pages written";
+    // The write lock is let go: another program writes.
+    klv_test::raw_exec(path, "UPDATE \"" + TVENDOR.table() + "\" SET SortCode = 'Raw' WHERE VendorID = " +
+                                 std::to_string(changed));
+  }
+  add_vendor("After the hold");
+  EXPECT_EQ(raw_vendor_count(path), transactions + 2);
+}
+
+TEST_F(BulkAddTest, HeldCommitsTheEngineUndidWholeAreToldAtTheHoldsEnd) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the server commits each transaction as ever";
+  add_vendor("On file");
+  {
+    klv::db::HeldCommits held;
+    {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      add_vendor("A part kept");
+      ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+    }
+    {
+      klv::db::Transaction tx;
+      ASSERT_EQ(tx.begin(10, {&TVENDOR}), 0) << klv::db::error();
+      add_vendor("In the part undone");
+      klv::db::connection().exec("ROLLBACK");  // as the engine ends its transaction on a failed write
+      EXPECT_NE(tx.commit(), 0);
+    }
+    EXPECT_NE(held.end(), 0);
+  }
+  EXPECT_EQ(raw_vendor_count(path), 1);
+  EXPECT_EQ(TVENDOR.records(), 1);
+  // The hold is over: transactions commit on their own again.
+  add_vendor("After the hold");
+  EXPECT_EQ(raw_vendor_count(path), 2);
 }
 
 }  // namespace

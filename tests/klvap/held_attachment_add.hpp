@@ -3,8 +3,9 @@
 // station that adds an attachment to a record as a form's Attachments tab does (the record
 // read again under its lock inside the add's transaction) and holds that transaction open
 // for the test, so that a delete of the record at the test's station meets an add under
-// way; and the test's side of that station, from its start to its commit. Header-only: its helpers write through the library's attachment store, which the
-// support library does not link.
+// way; and the test's side of that station, from its start to its commit. Header-only: its
+// helpers write through the library's attachment store, which the support library does not
+// link.
 #include <gtest/gtest.h>
 
 #include <filesystem>

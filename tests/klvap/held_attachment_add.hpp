@@ -3,8 +3,11 @@
 // station that adds an attachment to a record as a form's Attachments tab does (the record
 // read again under its lock inside the add's transaction) and holds that transaction open
 // for the test, so that a delete of the record at the test's station meets an add under
-// way. Header-only: its helpers write through the library's attachment store, which the
-// support library does not link.
+// way; and the test's side of that station, from its start to its commit. Header-only: its
+// helpers write through the library's attachment store, which the support library does not
+// link.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -55,11 +58,14 @@ inline unsigned long AddAttachment(const char* type, unsigned long id, const std
 // to record `id` of `type` and stores its copy (before the row commits, so that the store
 // holds it whichever station goes first afterwards), says 'h' and holds the transaction
 // open; at the next go commits and says 'c' ('x' when anything failed). `close` closes the
-// company in the station's process before it ends.
+// company in the station's process before it ends. Here the company is closed by `close`
+// while the station starts and opened again by `open`; the station's 'r' is the test's to
+// wait for.
 inline HeldStation HeldAttachmentAdd(const std::string& host, const std::function<void()>& open,
                                      const std::function<void()>& close, const std::function<std::string()>& owner,
                                      const char* type, unsigned long id, const std::string& path) {
-  return StartHeldStation(host, [=](const StationPipes& p) {
+  close();
+  HeldStation b = StartHeldStation(host, [=](const StationPipes& p) {
     open();
     p.Say('r');
     p.WaitGo();
@@ -75,6 +81,26 @@ inline HeldStation HeldAttachmentAdd(const std::string& host, const std::functio
     close();
     return rc == 0 ? 0 : 3;
   });
+  open();
+  return b;
+}
+
+// The test's step meeting the add of HeldAttachmentAdd's station `b` under way: the go, the
+// station's hold awaited, `held` (the test's look at the rows and the store meanwhile), and
+// the station's commit asked for a second later from `commit`'s thread, so that what the
+// step goes on to do (a delete of the record) waits for that commit.
+inline void AddHeldThenCommitted(const HeldStation& b, LaterGo& commit, const std::function<void()>& held) {
+  b.Go();
+  ASSERT_EQ(b.Next(), 'h');
+  held();
+  commit.After(b, 1000);
+}
+
+// Once the test's step is done: the station's commit and its end.
+inline void ExpectAddCommitted(HeldStation& b, LaterGo& commit) {
+  commit.Join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
 }
 
 }  // namespace klv_test

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,14 @@ std::string HeldStation::Line() const {
 void HeldStation::Go() const {
   const char go = 'g';
   EXPECT_EQ(::write(to_, &go, 1), 1) << "the station was not let go";
+}
+
+void LaterGo::After(const HeldStation& station, int ms) {
+  Join();
+  thread_ = std::thread([&station, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    station.Go();
+  });
 }
 
 int HeldStation::End() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace klv_test {
 
@@ -69,6 +70,26 @@ class HeldStation {
 // Starts a station running `work`. `host` is its host name ("": the test's); a station
 // refused it exits kNoHostOfItsOwn (klv_test::StationsOfTheirOwn tells beforehand).
 HeldStation StartHeldStation(const std::string& host, const StationWork& work);
+
+// A go given to a held station later, from a thread of its own, while the test's own step
+// waits for what the station holds (a lock, a transaction); the thread is joined however
+// the step ends (a failed assertion, a message the script did not expect).
+class LaterGo {
+ public:
+  LaterGo() = default;
+  LaterGo(const LaterGo&) = delete;
+  LaterGo& operator=(const LaterGo&) = delete;
+  ~LaterGo() { Join(); }
+  // Station `station` told to go `ms` milliseconds from now.
+  void After(const HeldStation& station, int ms);
+  // Waits until the go is given (nothing when none was asked for).
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 // What an answering station does in its process: it calls `hold` where it is to wait for
 // the test's go, and answers a text for the test.

@@ -57,8 +57,53 @@ class PostingProcessesTest : public ::testing::Test {
     klv::rt::fix_clock(kToday, 1);
     USERID = user;
   }
+  // Station B, signed in as BOB: in a transaction of its own does `write` (what it answers:
+  // "" when written, else why not) and holds that transaction until the test's go, then
+  // rolls it back. The company is closed here meanwhile; B holds when this returns.
+  klv_test::AnsweringStation WriteHeldElsewhere(const std::function<std::string()>& write) {
+    close_company();
+    klv_test::AnsweringStation other =
+        klv_test::StartAnsweringStation("STATION-B", root, [this, write](const std::function<void()>& hold) {
+          OpenAs("BOB");
+          klv::db::Transaction tx;
+          if (tx.begin_all(10) != 0) return std::string("not held");
+          if (std::string why = write(); !why.empty()) return why;
+          hold();
+          tx.rollback();
+          close_company();
+          return std::string("let go");
+        });
+    other.WaitHeld();
+    return other;
+  }
+  // The clerk here, ADM, with batch 1 tagged for the posting.
+  void ClerkTagsBatchOne() {
+    OpenAs("ADM");
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 1);
+  }
   fs::path root;
 };
+
+// As an import writing into batch 1 does, B holds the batch's lock.
+std::string BatchOneHeld() { return klvmisc::HoldInvoiceBatchLock(1) != 0 ? std::string("not held") : std::string(); }
+
+// The program's notice of who holds the company's files installed, as at its start, for as
+// long as the test's scope lasts.
+struct LockNoticeInstalled {
+  LockNoticeInstalled() { klvmisc::InstallLockNotice(); }
+  ~LockNoticeInstalled() { klv::db::set_lock_explainer({}); }
+};
+
+// The posting's last box: under its title and in its own words (never the data layer's
+// code), `text`.
+void ExpectPostingSaid(const klv::ui::ScriptDriver& s, const std::string& text) {
+  ASSERT_FALSE(s.messages().empty()) << s.transcript_text();
+  const klv::ui::MessageBox& box = s.messages().back();
+  EXPECT_EQ(box.title, "Posting") << box.text;
+  EXPECT_EQ(klv_test::BoxFault(box), "") << box.title << ": " << box.text;
+  EXPECT_EQ(box.text, text);
+}
 
 // Runs `body` in a child process that opens the company itself; answers its pid. The
 // child's exit code is 0 when `body` answers true.
@@ -380,22 +425,9 @@ TEST_F(PostingProcessesTest, APostingWaitingForAnotherStationsWriteSaysWhatItWai
   MakeCompany(root);
   AddBatch(1);
   AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
-  close_company();
-  klv_test::AnsweringStation other =
-      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
-        OpenAs("BOB");
-        klv::db::Transaction tx;
-        if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
-        hold();  // as an import writing into batch 1
-        tx.rollback();
-        close_company();
-        return std::string("let go");
-      });
-  other.WaitHeld();
+  klv_test::AnsweringStation other = WriteHeldElsewhere(BatchOneHeld);
   const auto held = std::chrono::steady_clock::now();
-  OpenAs("ADM");
-  TAGQUE.free();
-  ToggleTag(TAGQUE, 1);
+  ClerkTagsBatchOne();
   const bool server = klv::db::is_server_path(klv::db::Database::path());
   std::chrono::milliseconds shown_after{0};
   std::string words;
@@ -434,25 +466,9 @@ TEST_F(PostingProcessesTest, APostingBesideAnotherStationsWriteHeldPastItsWaitPo
   MakeCompany(root);
   AddBatch(1);
   AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
-  close_company();
-  klv_test::AnsweringStation other =
-      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
-        OpenAs("BOB");
-        klv::db::Transaction tx;
-        if (tx.begin_all(10) != 0 || klvmisc::HoldInvoiceBatchLock(1) != 0) return std::string("not held");
-        hold();  // as an import writing into batch 1, until the posting has given up
-        tx.rollback();
-        close_company();
-        return std::string("let go");
-      });
-  other.WaitHeld();
-  klvmisc::InstallLockNotice();
-  struct Uninstall {
-    ~Uninstall() { klv::db::set_lock_explainer({}); }
-  } uninstall;
-  OpenAs("ADM");
-  TAGQUE.free();
-  ToggleTag(TAGQUE, 1);
+  klv_test::AnsweringStation other = WriteHeldElsewhere(BatchOneHeld);  // until the posting has given up
+  const LockNoticeInstalled notice;
+  ClerkTagsBatchOne();
   const bool server = klv::db::is_server_path(klv::db::Database::path());
   klv::ui::ScriptDriver s;
   // On a company file the claim gives up before the question; on the server the posting,
@@ -463,15 +479,12 @@ TEST_F(PostingProcessesTest, APostingBesideAnotherStationsWriteHeldPastItsWaitPo
   s.verify_done();
   other.Go();
   EXPECT_EQ(other.End(), "let go");
-  ASSERT_FALSE(s.messages().empty()) << s.transcript_text();
-  const klv::ui::MessageBox& box = s.messages().back();
-  EXPECT_EQ(box.title, "Posting") << box.text;
-  EXPECT_EQ(klv_test::BoxFault(box), "") << box.title << ": " << box.text;
-  EXPECT_EQ(box.text, server ? "Invoices are being imported into batch 1 at another station.  Nothing was posted.|Please "
-                               "try again when the import is finished."
-                             : "The company's files are in use: another station is writing to them and kept them "
-                               "longer than this station waits. Nothing was posted.|Please try again when it has "
-                               "finished.");
+  ASSERT_NO_FATAL_FAILURE(ExpectPostingSaid(
+      s, server ? "Invoices are being imported into batch 1 at another station.  Nothing was posted.|Please "
+                  "try again when the import is finished."
+                : "The company's files are in use: another station is writing to them and kept them "
+                  "longer than this station waits. Nothing was posted.|Please try again when it has "
+                  "finished."));
   EXPECT_EQ(APINV.records(), 0);
   EXPECT_EQ(APINVB.records(), 1);
   ExpectBooksAgree();
@@ -488,30 +501,15 @@ TEST_F(PostingProcessesTest, APostingKeptPastItsWaitByAVendorAnotherStationWrite
   AddBatch(1);
   AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
   const long invoices = RawRowCount("APINV"), batches = RawRowCount("APINVB");
-  close_company();
-  klv_test::AnsweringStation other =
-      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
-        OpenAs("BOB");
-        klv::db::Transaction tx;
-        if (tx.begin_all(10) != 0) return std::string("not held");
-        APVENDOR.clear();
-        APV.VendorID = 100;
-        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) return std::string("no vendor");
-        APV.Phone = "555-0100";
-        if (APVENDOR.put() != 0) return std::string("not written");
-        hold();  // until the posting has given up
-        tx.rollback();
-        close_company();
-        return std::string("let go");
-      });
-  other.WaitHeld();
-  klvmisc::InstallLockNotice();
-  struct Uninstall {
-    ~Uninstall() { klv::db::set_lock_explainer({}); }
-  } uninstall;
-  OpenAs("ADM");
-  TAGQUE.free();
-  ToggleTag(TAGQUE, 1);
+  klv_test::AnsweringStation other = WriteHeldElsewhere([] {  // held until the posting has given up
+    APVENDOR.clear();
+    APV.VendorID = 100;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) return std::string("no vendor");
+    APV.Phone = "555-0100";
+    return APVENDOR.put() != 0 ? std::string("not written") : std::string();
+  });
+  const LockNoticeInstalled notice;
+  ClerkTagsBatchOne();
   const bool server = klv::db::is_server_path(klv::db::Database::path());
   klv::ui::ScriptDriver s;
   if (server) {
@@ -523,12 +521,9 @@ TEST_F(PostingProcessesTest, APostingKeptPastItsWaitByAVendorAnotherStationWrite
   s.verify_done();
   other.Go();
   EXPECT_EQ(other.End(), "let go");
-  ASSERT_FALSE(s.messages().empty()) << s.transcript_text();
-  const klv::ui::MessageBox& box = s.messages().back();
-  EXPECT_EQ(box.title, "Posting") << box.text;
-  EXPECT_EQ(klv_test::BoxFault(box), "") << box.title << ": " << box.text;
-  EXPECT_EQ(box.text, "The company's files are in use: another station is writing to them and kept them longer "
-                      "than this station waits. Nothing was posted.|Please try again when it has finished.");
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPostingSaid(s, "The company's files are in use: another station is writing to them and kept them longer "
+                           "than this station waits. Nothing was posted.|Please try again when it has finished."));
   EXPECT_EQ(RawRowCount("APINV"), invoices);
   EXPECT_EQ(RawRowCount("APINVB"), batches);
   APVENDOR.clear();

@@ -176,13 +176,13 @@ TEST_F(CommitmentFormTest, ANewCommitmentIsFilledFromTheBudgetLessOtherCommitmen
       {"the whole contract committed elsewhere", 10000,
        {{"Contract", 10000, 10000, 0, 0}, {"CO-1 - Extra work CO-1", 2000, 0, 2000, 1}}, 2000, 10000, 2000},
   };
+  bool orders_made = false;  // the change orders stay from one case to the next
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     JCCOST.clear();
     JCCOST.set();
     while (JCCOST.next() == 0) JCCOST.remove();
     budget("0330S", 10000, 12000);
-    static bool orders_made = false;
     if (!orders_made) {
       ASSERT_EQ(change_order("CO-1", "Approved", "0330S", 2000), 1);
       change_order("CO-2", "Pending", "0330S", 500);

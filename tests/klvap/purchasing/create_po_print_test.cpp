@@ -348,13 +348,7 @@ TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
 // without output they are given back with the next number; numbers other orders hold are
 // passed over; a number or flag changed at another station while the rows were shown stays.
 TEST_F(CreatePOPrintTest, NumbersAndFlagsStandOnlyForPrintedRows) {
-  po(1, "");
-  add_po();
-  po(2, "");
-  add_po();
-  po(3, "1005");
-  POM.PrintFlag = "1";
-  add_po();
+  ASSERT_NO_FATAL_FAILURE(unnumbered_and_printed("1005"));
   po(4, "1006");
   POM.PrintFlag = "1";
   add_po();

@@ -162,6 +162,28 @@ class POTest : public klv_test::CompanyTest {
     POD.Text = text;
     ASSERT_EQ(PODETAIL.add(), 0) << PODETAIL.error();
   }
+  // Orders 1 and 2 without a number, not printed (order 2 of vendor `second_vendor`), and
+  // order 3 numbered `printed` and printed before; the orders on file before removed.
+  static void unnumbered_and_printed(const char* printed, klv::rt::Long second_vendor = 100) {
+    POMASTER.clear();
+    for (POMASTER.set(); POMASTER.next() == 0;) ASSERT_EQ(POMASTER.remove(), 0);
+    po(1, "");
+    add_po();
+    po(2, "", second_vendor);
+    add_po();
+    po(3, printed);
+    POM.PrintFlag = "1";
+    add_po();
+  }
+  // The "Generate POs" batch of the unprinted orders as its window leaves its choices: those
+  // without a number numbered from `first`, each marked printed.
+  static void unprinted_batch(klv::rt::Long first) {
+    klvap::purchasing::PrintCondition = "U";
+    klvap::purchasing::AssignPONumber = "B";
+    klvap::purchasing::SetPrintedFlag = 1;
+    klvap::purchasing::PONumber = first;
+    DECIMALVARIABLE = 0;
+  }
   static POMASTER_Record read_po(klv::rt::Long id) {
     POMASTER.clear();
     POM.POID = id;

@@ -6,14 +6,12 @@
 // here is on its way goes with the order, its row and its stored copy. Counted against the
 // raw rows of every station's view; the ledger's invariants hold. On the database server
 // too (klvap_purchasing_writes).
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/purchasing/DeletePOMaster.hpp"
@@ -185,7 +183,6 @@ TEST_F(OrderOwnerStationsTest, AFileAttachedAtAnotherStationAsTheOrderIsDeletedG
     add_po();
     const std::int64_t images = posting_test::RawRowCount("IMAGES");
     ASSERT_NE(klv_test::AddAttachment("POMaster", static_cast<unsigned long>(id), quote), 0u);
-    klvdata::close_company();
     klv_test::HeldStation b = klv_test::HeldAttachmentAdd(
         "station-b", [this] { Reopen(); }, [] { klvdata::close_company(); },
         [id] {
@@ -193,28 +190,16 @@ TEST_F(OrderOwnerStationsTest, AFileAttachedAtAnotherStationAsTheOrderIsDeletedG
           return read_order(id) ? std::string() : std::string("gone");
         },
         "POMaster", static_cast<unsigned long>(id), drawing);
-    Reopen();
     ASSERT_EQ(b.Next(), 'r');
-    struct Joined {
-      std::thread t;
-      ~Joined() {
-        if (t.joinable()) t.join();
-      }
-    } go;
+    klv_test::LaterGo commit;
     ASSERT_TRUE(read_order(id));
     c.remove(number, [&] {
-      b.Go();
-      ASSERT_EQ(b.Next(), 'h');
-      EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);  // B's row not yet committed
-      EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
-      go.t = std::thread([&b] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        b.Go();
+      klv_test::AddHeldThenCommitted(b, commit, [&] {
+        EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);  // B's row not yet committed
+        EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
       });
     });
-    if (go.t.joinable()) go.t.join();
-    EXPECT_EQ(b.Next(), 'c');
-    EXPECT_EQ(b.End(), 0);
+    klv_test::ExpectAddCommitted(b, commit);
     EXPECT_FALSE(read_order(id));
     EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
     EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{std::to_string(kept)});

@@ -21,6 +21,7 @@
 #include "platform/db/database.hpp"
 #include "po_actions_fixture.hpp"
 #include "support/held_station.hpp"
+#include "support/own_connection.hpp"
 #include "support/own_station.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -41,17 +42,9 @@ class POPrintKilledTest : public POActionsTest {
 
   // The rows of `sql` (no parameters: the test's own fixed text) as a connection of its own
   // reads them, each row's columns joined by '|'.
-  std::vector<std::string> Raw(const std::string& sql) {
-    const std::string db = klvdata::company_database_path(root / "co");
-    klv::db::OpenOptions options;
-    options.create = false;
-    std::unique_ptr<klv::db::Connection> c;
-    try {
-      c = klv::db::make_backend_for(db)->connect(db, options);
-    } catch (const klv::db::DbError& e) {
-      ADD_FAILURE() << e.what();
-      return {};
-    }
+  static std::vector<std::string> Raw(const std::string& sql) {
+    const std::unique_ptr<klv::db::Connection> c = klv_test::OwnConnection();
+    if (!c) return {};
     std::vector<std::string> rows;
     klv::db::Statement& st = c->prepare(sql);
     while (st.step()) {
@@ -72,15 +65,7 @@ TEST_F(POPrintKilledTest, AStationKilledWhileItsOrdersPrintLeavesTheirNumbersOnF
     const bool batch = printing == Printing::Batch;
     SCOPED_TRACE(batch ? "a batch numbering its orders" : "a blank order form");
     // Two orders without a number, one numbered 1005 and printed; numbers from 1007.
-    POMASTER.clear();
-    for (POMASTER.set(); POMASTER.next() == 0;) ASSERT_EQ(POMASTER.remove(), 0);
-    po(1, "");
-    add_po();
-    po(2, "");
-    add_po();
-    po(3, "1005");
-    POM.PrintFlag = "1";
-    add_po();
+    ASSERT_NO_FATAL_FAILURE(unnumbered_and_printed("1005"));
     SYSTEMS.clear();
     ASSERT_EQ(SYSTEMS.set(), 0);
     ASSERT_EQ(SYSTEMS.next(), 0);
@@ -96,11 +81,7 @@ TEST_F(POPrintKilledTest, AStationKilledWhileItsOrdersPrintLeavesTheirNumbersOnF
             klvdata::open_company(root / "co");
             USERID = "TST";
             if (batch) {
-              pm::PrintCondition = "U";
-              pm::AssignPONumber = "B";
-              pm::SetPrintedFlag = 1;
-              pm::PONumber = 1007;
-              DECIMALVARIABLE = 0;
+              unprinted_batch(1007);
             } else {
               pm::MOD::AssignPONumber = 0;  // the next number, as the blank order window offers it
               pm::MOD::AssignedPONumber = std::to_string(pm::FirstFreePONumber(1007));
@@ -139,11 +120,7 @@ TEST_F(POPrintKilledTest, AStationKilledWhileItsOrdersPrintLeavesTheirNumbersOnF
     EXPECT_EQ(taken, batch ? 1009u : 1008u);
     if (batch) {
       // The next batch of unprinted orders prints none of the killed station's.
-      pm::PrintCondition = "U";
-      pm::AssignPONumber = "B";
-      pm::SetPrintedFlag = 1;
-      pm::PONumber = 1007;
-      DECIMALVARIABLE = 0;
+      unprinted_batch(1007);
       klvap::CreatePOPrint();
       EXPECT_TRUE(user_rows().empty());
       pm::WritePrintedPOs(false);

@@ -76,18 +76,9 @@ class POPrintStationsTest : public POActionsTest {
     SYSTEMS.clear();
     return SYSTEMS.set() == 0 && SYSTEMS.next() == 0 && clip(SYS.POForm) == "FormMaker";
   }
-  // The batch of unprinted orders, numbering those without a number from 1007 and marking
-  // them printed, as the "Generate POs" window leaves its choices.
-  static void UnprintedBatch() {
-    pm::PrintCondition = "U";
-    pm::AssignPONumber = "B";
-    pm::SetPrintedFlag = 1;
-    pm::PONumber = 1007;
-    DECIMALVARIABLE = 0;
-  }
   // The batch printed from its preview, `hold` called at the preview.
   static void PrintBatchHeldAtPreview(const std::function<void()>& hold) {
-    UnprintedBatch();
+    unprinted_batch(1007);
     GLO::PrintPreview = 1;
     ScriptDriver s;
     s.expect_window("Purchase Order").then([&](klv::ui::Window&) { hold(); }).press(peq::PRINT);
@@ -124,7 +115,7 @@ TEST_F(POPrintStationsTest, TwoStationsOfOneUserPrintTheirOwnOrdersAndAKilledOne
       // print dispatcher taken one by one.
       {"A held before its form reads its rows", false,
        [this](const std::function<void()>& hold) {
-         UnprintedBatch();
+         unprinted_batch(1007);
          GLO::PrintPreview = 0;
          klvap::CreatePOPrint();
          hold();
@@ -135,7 +126,7 @@ TEST_F(POPrintStationsTest, TwoStationsOfOneUserPrintTheirOwnOrdersAndAKilledOne
        }},
       {"A held before its designed form reads its rows", true,
        [this](const std::function<void()>& hold) {
-         UnprintedBatch();
+         unprinted_batch(1007);
          klvap::CreatePOPrint();
          hold();
          klv::report::FRB::REPORTSEARCHPATH = "forms\\";
@@ -152,15 +143,7 @@ TEST_F(POPrintStationsTest, TwoStationsOfOneUserPrintTheirOwnOrdersAndAKilledOne
     SCOPED_TRACE(c.name);
     Layout(c.designed);
     // Orders 1 and 2 without a number, not printed; order 3 "P-3", printed before.
-    POMASTER.clear();
-    for (POMASTER.set(); POMASTER.next() == 0;) ASSERT_EQ(POMASTER.remove(), 0);
-    po(1, "");
-    add_po();
-    po(2, "", 200);
-    add_po();
-    po(3, "P-3");
-    POM.PrintFlag = "1";
-    add_po();
+    ASSERT_NO_FATAL_FAILURE(unnumbered_and_printed("P-3", 200));
     klvdata::close_company();
 
     klv_test::AnsweringStation a = Start("STATION-A", c.a);

@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,23 +39,6 @@ namespace {
 using namespace desk_test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
-
-// A thread joined however the test's step ends (a failed assertion, a message the script
-// did not expect).
-struct Joined {
-  std::thread t;
-  ~Joined() {
-    if (t.joinable()) t.join();
-  }
-};
-
-// Station `b` told to go after `ms` milliseconds, from a thread of its own.
-void GoAfter(Joined& go, klv_test::HeldStation& b, int ms) {
-  go.t = std::thread([&b, ms] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    b.Go();
-  });
-}
 
 int run(klv::rt::Long request) {
   GLOBALREQUEST = request;
@@ -155,7 +136,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
   klv_test::HeldStation b = HistorySavedElsewhere(true, 12, RowAdded(12, 2024, "400.00"));
   ASSERT_EQ(b.Next(), 'r');
   // The go given from a thread of its own, joined however the script ends.
-  Joined go;
+  klv_test::LaterGo go;
   ScriptDriver s;
   s.expect_window("Adding a Vendor Record")
       .type("?APH:VendorID", "12")
@@ -165,7 +146,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
         b.Go();
         ASSERT_EQ(b.Next(), 'a');
         // B commits while this OK's save waits for it.
-        GoAfter(go, b, 1000);
+        go.After(b, 1000);
       })
       .press("?OK")
       .answer("&OK", "Vendor 12 already has its 1099 row for 2024, with the amount paid 400.00: it was added at "
@@ -173,7 +154,7 @@ TEST_F(HistoryStationsTest, TwoStationsAddingOneVendorsYearMakeOneRow) {
       .press("?Cancel");
   EXPECT_EQ(run(InsertRecord), RequestCancelled);
   s.verify_done();
-  go.t.join();
+  go.Join();
   EXPECT_EQ(b.Next(), 'c');
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawRowCount("APHIST"), rows_before + 1);
@@ -283,12 +264,10 @@ TEST_F(HistoryStationsTest, ARecalculationWaitsForAHistorySaveAtAnotherStation) 
     klv_test::HeldStation b =
         HistorySavedElsewhere(false, 12, c.insert ? RowAdded(12, 2024, "400.00") : Row2025Changed);
     ASSERT_EQ(b.Next(), 'a');
-    std::thread go([&b] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      b.Go();
-    });
+    klv_test::LaterGo go;
+    go.After(b, 1000);
     const klvap::tax1099::Recalc1099Outcome r = klvap::tax1099::RecalcAll1099History();
-    go.join();
+    go.Join();
     EXPECT_TRUE(r.done) << r.error;
     EXPECT_EQ(b.Next(), 'c');
     EXPECT_EQ(b.End(), 0);
@@ -356,13 +335,11 @@ TEST_F(HistoryStationsTest, APostingAddsToAHistoryRowSavedAtAnotherStation) {
     const klv::rt::ULong vendor = c.vendor;
     klv_test::HeldStation b = HistorySavedElsewhere(false, vendor, RowAdded(vendor, 2026, "400.00"));
     ASSERT_EQ(b.Next(), 'a');
-    std::thread go([&b] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      b.Go();
-    });
+    klv_test::LaterGo go;
+    go.After(b, 1000);
     ScriptDriver s;
     const long posted = c.post();
-    go.join();
+    go.Join();
     s.verify_done();
     EXPECT_EQ(posted, 99);
     EXPECT_EQ(b.Next(), 'c');
@@ -409,11 +386,11 @@ TEST_F(HistoryStationsTest, APostingOfSeveralBatchesHoldsTheHistoryBeforeItWrite
   });
   ASSERT_EQ(b.Next(), 'a');
   // B's go once the posting has written its first batch's vendors and waits.
-  Joined go;
-  GoAfter(go, b, 1500);
+  klv_test::LaterGo go;
+  go.After(b, 1500);
   ScriptDriver s;
   const long posted = posting_test::Post({1, 2});
-  go.t.join();
+  go.Join();
   s.verify_done();
   EXPECT_EQ(posted, 99);
   EXPECT_EQ(b.Next(), 'c');
@@ -462,10 +439,10 @@ TEST_F(HistoryStationsTest, TheVendorPaymentsRecalculationsWaitForAHistorySaveAt
     SCOPED_TRACE(c.name);
     klv_test::HeldStation b = HistorySavedElsewhere(false, 12, RowAdded(12, c.year, "400.00"));
     ASSERT_EQ(b.Next(), 'a');
-    Joined go;
-    GoAfter(go, b, 1000);
+    klv_test::LaterGo go;
+    go.After(b, 1000);
     c.recalc();
-    go.t.join();
+    go.Join();
     EXPECT_EQ(b.Next(), 'c');
     EXPECT_EQ(b.End(), 0);
     for (const auto& [y, rows] : c.after) EXPECT_EQ(posting_test::RawHistory(12, y), rows) << y;
@@ -513,7 +490,7 @@ TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryV
   });
   Reopen();
   ASSERT_EQ(b.Next(), 'r');
-  Joined go;
+  klv_test::LaterGo go;
   ASSERT_TRUE(read_vendor(12));
   ScriptDriver s;
   s.choose("?CURRENTTAB", 2)
@@ -522,7 +499,7 @@ TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryV
         // B starts once the form is open (its opening writes the clerk's settings).
         b.Go();
         ASSERT_EQ(b.Next(), 'a');
-        GoAfter(go, b, 1000);
+        go.After(b, 1000);
       })
       .press("?DELETE:7")
       .answer("&Yes", "the highlighted record?")
@@ -532,7 +509,7 @@ TEST_F(HistoryStationsTest, ARowDeletedFromTheVendorsListWaitsForAWriterOfEveryV
   GLOBALREQUEST = ChangeRecord;
   klvap::UpdateAPVendor();
   s.verify_done();
-  go.t.join();
+  go.Join();
   EXPECT_EQ(b.Next(), 'c');
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawHistory(12, 2025), (posting_test::RawYear{1, 170000}));
@@ -580,7 +557,7 @@ TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnothe
     klv_test::HeldStation b =
         HistorySavedElsewhere(true, 12, c.insert ? RowAdded(12, 2024, "400.00") : Row2025Changed);
     ASSERT_EQ(b.Next(), 'r');
-    Joined go;
+    klv_test::LaterGo go;
     ASSERT_TRUE(read_vendor(12));
     ScriptDriver s;
     s.choose("?CURRENTTAB", 2);
@@ -593,7 +570,7 @@ TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnothe
          // B starts once the form is open (its opening writes the clerk's settings).
          b.Go();
          ASSERT_EQ(b.Next(), 'a');
-         GoAfter(go, b, 1000);
+         go.After(b, 1000);
        })
         .key("?EIP", klv::ui::Key::Enter)
         .answer("&OK", c.told)
@@ -606,7 +583,7 @@ TEST_F(HistoryStationsTest, AYearEditedInTheVendorsListMeetsAHistorySaveAtAnothe
     GLOBALREQUEST = ChangeRecord;
     klvap::UpdateAPVendor();
     s.verify_done();
-    go.t.join();
+    go.Join();
     EXPECT_EQ(b.Next(), 'c');
     EXPECT_EQ(b.End(), 0);
     const auto told = std::find_if(s.messages().begin(), s.messages().end(),

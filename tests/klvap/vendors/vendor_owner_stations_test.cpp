@@ -6,14 +6,12 @@
 // database server too (klvap_vendor_writes).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -44,6 +42,16 @@ bool read_vendor(klv::rt::ULong id) {
   return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
 }
 
+// An active vendor with nothing on the books, which the list may delete.
+void add_vendor(klv::rt::ULong id, const char* name) {
+  APVENDOR.clear();
+  APV.VendorID = id;
+  APV.VendorName = name;
+  APV.Active = 1;
+  APV.Type = "V";
+  must(APVENDOR.add(), "vendor");
+}
+
 class VendorOwnerStationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,13 +64,7 @@ class VendorOwnerStationsTest : public ::testing::Test {
     must(USERFILE.get(USERFILE.KeyUserID), "user");
     USR.MayChangeVendors = 1;
     must(USERFILE.put(), "user");
-    // A vendor with nothing on the books, which the list may delete.
-    APVENDOR.clear();
-    APV.VendorID = 400;
-    APV.VendorName = "Idle Supply";
-    APV.Active = 1;
-    APV.Type = "V";
-    must(APVENDOR.add(), "vendor");
+    add_vendor(400, "Idle Supply");
   }
   void TearDown() override {
     ExpectBooksAgree();
@@ -169,12 +171,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   ASSERT_EQ(b.Next(), 'r');
   const long images = posting_test::RawRowCount("IMAGES");
   // The go given from a thread of its own, joined however the script ends.
-  struct Joined {
-    std::thread t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } go;
+  klv_test::LaterGo go;
   ASSERT_TRUE(read_vendor(400));
   ScriptDriver script;
   script
@@ -182,10 +179,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
         b.Go();
         ASSERT_EQ(b.Next(), 'a');
         // B commits while the add waits for it.
-        go.t = std::thread([&b] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-          b.Go();
-        });
+        go.After(b, 1000);
       })
       .choose("?CURRENTTAB", 9)
       .drop("?IMAGELIST", "~FILE", scan)
@@ -196,7 +190,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWr
   GLOBALREQUEST = ChangeRecord;
   klvap::UpdateAPVendor();
   script.verify_done();
-  if (go.t.joinable()) go.t.join();
+  go.Join();
   EXPECT_EQ(b.Next(), 'c');
   EXPECT_EQ(b.End(), 0);
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
@@ -213,39 +207,23 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
   const std::string w9 = (root / "w9.pdf").string(), cert = (root / "cert.pdf").string(),
                     other = (root / "other.pdf").string();
   for (const auto& f : {w9, cert, other}) std::ofstream(f) << "%PDF-1.4\n";
-  APVENDOR.clear();
-  APV.VendorID = 401;
-  APV.VendorName = "Other Supply";
-  APV.Active = 1;
-  APV.Type = "V";
-  must(APVENDOR.add(), "vendor");
+  add_vendor(401, "Other Supply");
   const std::int64_t images = posting_test::RawRowCount("IMAGES");
   ASSERT_NE(klv_test::AddAttachment("APVendor", 400, w9), 0u);
   const unsigned long kept = klv_test::AddAttachment("APVendor", 401, other);
   ASSERT_NE(kept, 0u);
-  close_company();
   klv_test::HeldStation b = klv_test::HeldAttachmentAdd(
       "station-b", [this] { Reopen(); }, [] { close_company(); },
       [] { return klvap::vendor_form::VendorStillOnFile(400, true, ""); }, "APVendor", 400, cert);
-  Reopen();
   ASSERT_EQ(b.Next(), 'r');
-  struct Joined {
-    std::thread t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } go;
+  klv_test::LaterGo commit;
   ScriptDriver script;
   script
       .then([&](Window&) {
         // The list is open when B adds; B commits while the delete waits for it.
-        b.Go();
-        ASSERT_EQ(b.Next(), 'h');
-        EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 2);  // B's row not yet committed
-        EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
-        go.t = std::thread([&b] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-          b.Go();
+        klv_test::AddHeldThenCommitted(b, commit, [&] {
+          EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 2);  // B's row not yet committed
+          EXPECT_EQ(klv_test::StoredAttachments().size(), 3u);
         });
       })
       .select_row("?BROWSE:1", "Idle Supply")
@@ -254,9 +232,7 @@ TEST_F(VendorOwnerStationsTest, AFileAttachedAtAnotherStationAsTheListDeletesThe
       .press("?CLOSE");
   klvap::BrowseAPVendor();
   script.verify_done();
-  if (go.t.joinable()) go.t.join();
-  EXPECT_EQ(b.Next(), 'c');
-  EXPECT_EQ(b.End(), 0);
+  klv_test::ExpectAddCommitted(b, commit);
   EXPECT_FALSE(read_vendor(400));
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images + 1);
   EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{std::to_string(kept)});

@@ -83,6 +83,33 @@ class MoveStationsTest : public ::testing::Test {
       return said;
     });
   }
+  // For a table's next case: the company afresh, in a folder of its own.
+  void Afresh() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    SetUp();
+  }
+  // Station B, held until the test's go, then writing as `writes` does and answering what
+  // it answers; the company closed here while B starts and opened again once B is held.
+  klv_test::AnsweringStation HeldWriter(const std::function<std::string()>& writes) {
+    close_company();
+    klv_test::AnsweringStation b = Start("STATION-B", [writes](const std::function<void()>& hold) {
+      hold();
+      return writes();
+    });
+    b.WaitHeld();
+    Reopen();
+    return b;
+  }
+  // No box of the script's in the data layer's or a form's words: no code, no "The change
+  // was not saved", no " Saving APBatch".
+  static void ExpectNoDataLayerWords(const ScriptDriver& script) {
+    for (const klv::ui::MessageBox& box : script.messages()) {
+      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
+      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
+      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
+    }
+  }
   // At the browse, the invoice `number` of the first batch chosen and moved (Move, then
   // Paste on batch row `to`); `between` runs after the choice. The script's further steps
   // (the boxes the paste raises) are `after`'s.
@@ -406,24 +433,15 @@ TEST_F(MoveStationsTest, ABatchPostedDeletedOrChangedAtAnotherStationDuringTheDe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c != cases) {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-      SetUp();  // the company afresh, in a folder of its own
-    }
+    if (&c != cases) Afresh();
     Reopen();
     APBATCH.clear();
     APB.BatchID = 1;
     ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
     APB.InUseBy = "BOB";
     ASSERT_EQ(APBATCH.put(), 0);
-    close_company();
-    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
-      hold();  // until the clerk at the other station is asked about BOB's claim
-      return c.b_writes();
-    });
-    b.WaitHeld();
-    Reopen();
+    // B writes once the clerk here is asked about BOB's claim.
+    klv_test::AnsweringStation b = HeldWriter(c.b_writes);
     klv_test::HeldAtBox script("This invoice batch is flagged as being in use", [&b, &c] {
       b.Go();
       EXPECT_EQ(b.End(), c.b_answers);
@@ -440,11 +458,7 @@ TEST_F(MoveStationsTest, ABatchPostedDeletedOrChangedAtAnotherStationDuringTheDe
     script.press("?CLOSE");
     klvap::BrowseAPBatch();
     script.verify_done();
-    for (const klv::ui::MessageBox& box : script.messages()) {
-      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
-      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
-      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
-    }
+    ExpectNoDataLayerWords(script);
     EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
     EXPECT_EQ(RawRowCount("APINVB"), c.invoices_after);
     if (c.batches_after == 3) {
@@ -496,24 +510,15 @@ TEST_F(MoveStationsTest, ABatchPostedDeletedChangedOrClaimedAtAnotherStationDuri
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c != cases) {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-      SetUp();  // the company afresh, in a folder of its own
-    }
+    if (&c != cases) Afresh();
     Reopen();
     ASSERT_EQ(WriteBatchOne([] { APB.InUseBy = "BOB"; }), "0");
     NETUSER.clear();
     NET.UserID = "CLK";
     NET.CompanyID = COMPANYID;
     ASSERT_EQ(NETUSER.add(), 0);
-    close_company();
-    klv_test::AnsweringStation b = Start("STATION-B", [&c](const std::function<void()>& hold) {
-      hold();  // until the clerk at the other station is asked about BOB's claim
-      return c.b_writes();
-    });
-    b.WaitHeld();
-    Reopen();
+    // B writes once the clerk here is asked about BOB's claim.
+    klv_test::AnsweringStation b = HeldWriter(c.b_writes);
     klv_test::HeldAtBox script("This invoice batch is flagged as being in use |by user BOB.", [&b, &c] {
       b.Go();
       EXPECT_EQ(b.End(), c.b_answers);
@@ -545,14 +550,11 @@ TEST_F(MoveStationsTest, ABatchPostedDeletedChangedOrClaimedAtAnotherStationDuri
     script.press("?CLOSE");
     klvap::BrowseAPBatch();
     script.verify_done();
-    for (const klv::ui::MessageBox& box : script.messages()) {
-      EXPECT_FALSE(std::regex_search(box.text, std::regex(R"(\(-?\d+\))"))) << box.title << ": " << box.text;
-      EXPECT_EQ(box.text.find("The change was not saved"), std::string::npos) << box.text;
-      EXPECT_EQ(box.text.find("Saving APBatch"), std::string::npos) << box.text;
+    ExpectNoDataLayerWords(script);
+    for (const klv::ui::MessageBox& box : script.messages())
       if (box.text.starts_with("Batch 1 is no longer")) {
         EXPECT_EQ(box.title, "Batch Not On File");
       }
-    }
     EXPECT_EQ(RawRowCount("APBATCH"), c.batches_after) << "no batch row made again";
     EXPECT_EQ(RawRowCount("APINVB"), c.invoices_after);
     if (*c.row_after) {
@@ -601,11 +603,7 @@ TEST_F(MoveStationsTest, ABatchChangedDeletedOrClaimedAtAnotherStationAsTagOrTag
   for (const bool all : {true, false})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (all ? ", Tag All" : ", Tag"));
-      if (!first) {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        SetUp();  // the company afresh, in a folder of its own
-      }
+      if (!first) Afresh();
       first = false;
       Reopen();
       NETUSER.clear();

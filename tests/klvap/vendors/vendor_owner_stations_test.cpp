@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,16 +78,17 @@ class VendorOwnerStationsTest : public ::testing::Test {
     open_company(root / "co");
     USERID = "ADM";
   }
-  // Station B: at the test's go, deletes vendor 400 as the vendor list's Delete does (the
-  // vendor form with the delete request), and says 'd' when it is gone.
-  klv_test::HeldStation DeletedElsewhere() {
+  // Station B: at the test's go (and once `first`, when given, answers true), deletes
+  // vendor 400 as the vendor list's Delete does (the vendor form with the delete request),
+  // and says 'd' when it is gone.
+  klv_test::HeldStation DeletedElsewhere(const std::function<bool()>& first = {}) {
     close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, first](const klv_test::StationPipes& p) {
       Reopen();
       p.Say('r');
       p.WaitGo();
       bool gone = false;
-      if (read_vendor(400)) {
+      if ((!first || first()) && read_vendor(400)) {
         GLOBALREQUEST = DeleteRecord;
         klvap::UpdateAPVendor();
         gone = !read_vendor(400);
@@ -253,34 +255,20 @@ TEST_F(VendorOwnerStationsTest, AVendorDeletedTheMomentItsNewFilesAreOnFileTakes
   }
   std::ofstream(cert) << "%PDF-1.4\n";
   const std::int64_t images = posting_test::RawRowCount("IMAGES");
-  close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
+  // B deletes the vendor the moment its own connection sees a row of the new files.
+  klv_test::HeldStation b = DeletedElsewhere([] {
     const std::unique_ptr<klv::db::Connection> own = klv_test::OwnConnection();
-    if (!own) return 2;
+    if (!own) return false;
     klv::db::Statement& rows = own->prepare("SELECT COUNT(*) FROM \"IMAGES\" WHERE \"NumericID\" = ?1");
-    p.Say('r');
-    p.WaitGo();
-    for (int polls = 0;; ++polls) {
+    for (int polls = 0; polls < 60000; ++polls) {
       rows.bind_int(1, 400);
       const std::int64_t n = rows.step() ? rows.column_int(0) : -1;
       rows.reset();
-      if (n > 0) break;
-      if (polls == 60000) return 3;
+      if (n > 0) return true;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    bool gone = false;
-    if (read_vendor(400)) {
-      GLOBALREQUEST = DeleteRecord;
-      klvap::UpdateAPVendor();
-      gone = !read_vendor(400);
-    }
-    p.Say(gone ? 'd' : 'x');
-    close_company();
-    return 0;
+    return false;
   });
-  Reopen();
-  ASSERT_EQ(b.Next(), 'r');
   ASSERT_TRUE(read_vendor(400));
   ScriptDriver script;
   script.then([&b](Window&) { b.Go(); })

@@ -65,7 +65,7 @@ std::string Counted(const std::vector<std::string>& numbers, const char* one, co
     low = low == 0 ? v : std::min(low, v);
     high = std::max(high, v);
   }
-  std::string text = std::to_string(numbers.size()) + " " + (numbers.size() == 1 ? one : many);
+  std::string text = CountOf(numbers.size(), one, many);
   if (!numbered || numbers.empty()) return text;
   const std::string prefix = voucher ? "EFT" : "";
   text += " (" + prefix + std::to_string(low);
@@ -338,8 +338,8 @@ std::string PostCheckRun(Journal& journal) {
   std::vector<std::string> parts;
   if (!printed.empty()) parts.push_back(Counted(printed, "check", "checks", false));
   if (!vouchers.empty()) parts.push_back(Counted(vouchers, "voucher", "vouchers", true));
-  if (by_hand > 0) parts.push_back(std::to_string(by_hand) + (by_hand == 1 ? " hand payment" : " hand payments"));
-  if (parts.empty()) parts.push_back(std::to_string(count) + (count == 1 ? " payment" : " payments"));
+  if (by_hand > 0) parts.push_back(CountOf(by_hand, "hand payment", "hand payments"));
+  if (parts.empty()) parts.push_back(CountOf(static_cast<std::size_t>(count), "payment", "payments"));
   std::string what;
   for (std::size_t i = 0; i < parts.size(); ++i)
     what += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];

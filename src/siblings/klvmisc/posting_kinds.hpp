@@ -17,6 +17,10 @@ namespace klvmisc::posting {
 // write lock.
 inline constexpr double BatchLockWaitSeconds = 10;
 
+// "1 invoice", "2,014 invoices": a count as the posting's words give it, with its
+// thousands separators as amounts have theirs.
+std::string CountOf(std::size_t n, const char* one, const char* many);
+
 // Type 9: the invoice batches in TAGQUE.
 std::string PostInvoiceBatches(Journal& journal);
 

@@ -17,6 +17,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
 #include "platform/rt/value.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
@@ -29,9 +30,7 @@ namespace {
 
 std::string Money(Cents cents) { return EDITCURRENCY(klv::rt::Value(klv::rt::Dec::from_parts(cents, 2)), "Amount", ""); }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string Plural(std::size_t n, const char* one, const char* many) { return CountOf(n, one, many); }
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
@@ -213,6 +212,14 @@ Outline CheckVoids(const Period& current) {
   o.done = "Voided " + figures + ".|Reversals in " + Periods(periods.into) + ".";
   return o;
 }
+
+}  // namespace
+
+std::string CountOf(std::size_t n, const char* one, const char* many) {
+  return klv::rt::format_text(klv::rt::Value(static_cast<klv::rt::Long>(n)), "@n13") + " " + (n == 1 ? one : many);
+}
+
+namespace {
 
 // What this thread's posting was asked to write, and what it wrote of invoice batches.
 thread_local std::optional<std::vector<Figures>> t_shown;

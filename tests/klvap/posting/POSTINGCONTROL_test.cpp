@@ -883,6 +883,19 @@ TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
   }
 }
 
+// Counts in the posting's words carry their thousands separators, as its amounts do.
+TEST_F(PostInvoicesTest, TheQuestionGroupsTheDigitsOfItsCounts) {
+  AddBatch(1);
+  for (klv::rt::ULong id = 1; id <= 1001; ++id) AddInvoice(1, {.id = id, .lines = {{.amount = 100}}});
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  klv::ui::ScriptDriver s;
+  s.answer("Cancel", "Post 1 invoice batch (1)?|1,001 invoices, total $1,001.00|");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_EQ(APINV.records(), 0);
+}
+
 // ---------------------------------------------------------------- the window of a long posting
 
 // Past its quiet start a posting says which invoice it is at, of how many, at every step

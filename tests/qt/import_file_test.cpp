@@ -138,6 +138,45 @@ bool choose_file(const std::string& file) {
   return pump_until([] { return file_dialogs_shown() == 0; }, 5000);
 }
 
+// A source that names no file yet: the preview asks for one, and the dialog opens in the
+// company folder, where the import looks for a name without its folder, not in the folder
+// the program was started in. Cancel imports nothing.
+TEST(InvoiceImportFile, ASourceWithNoFileOpensThePickerInTheCompanyFolder) {
+  DemoDesk desk(3, 20);
+  ASSERT_TRUE(desk.signed_in());
+  const fs::path company = desk.file("demo");
+  ASSERT_NE(fs::current_path(), company);
+  Procedure p([&] {
+    using namespace klvdata;
+    JCLIMITS.clear();
+    JCLIMITS.set();
+    while (JCLIMITS.next() == 0)
+      if (JCL.ReportTitle.clipped() == klvdata::demo::DemoTwoFileSource) {
+        JCL.NameFrom = "";
+        ASSERT_EQ(JCLIMITS.put(), 0);
+        break;
+      }
+    klvap::BrowseAPBatch();
+  });
+  ASSERT_TRUE(select_row("Accounts Payable Invoices", "?BROWSEAPBATCH", "Prepaid and billed"));
+  ASSERT_TRUE(press("Accounts Payable Invoices", "?IMPORT"));
+  ASSERT_TRUE(select_row("Import AP Invoices", "?SourceList", klvdata::demo::DemoTwoFileSource));
+  ASSERT_TRUE(press("Import AP Invoices", "?Preview"));
+  pump(200);
+  ASSERT_TRUE(answer_box("No import file has been selected.  Do you wish to select one?", "&Yes"));
+  auto* files = top_level<QFileDialog>();
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->windowTitle(), "Select An Import File");
+  EXPECT_EQ(files->directory().absolutePath().toStdString(), company.string());
+  pump(200);
+  picture("import_file_none_named_dialog.png");
+  files->reject();
+  ASSERT_TRUE(pump_until([] { return file_dialogs_shown() == 0; }, 5000));
+  ASSERT_TRUE(press("Import AP Invoices", "?Close"));
+  ASSERT_TRUE(press("Accounts Payable Invoices", "?CLOSE"));
+  ASSERT_TRUE(p.wait_end());
+}
+
 TEST(InvoiceImportFile, EachFileChosenOnTheSourceFormIsAskedForOnce) {
   DemoDesk desk(3, 20);
   ASSERT_TRUE(desk.signed_in());

@@ -230,7 +230,7 @@ class InvoiceImportWindow : public BrowseWindow {
                            "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
         return;
       // The dialog opens where the import looked for the file.
-      std::string chosen = file.empty() ? file : ImportFilePath(file).string();
+      std::string chosen = ImportPickerStart(file);
       if (!klv::ui::file_dialog("Select An Import File", chosen, "Text Files|*.txt;*.csv|All Files|*.*")) return;
       JCL.NameFrom = chosen;
       if (JCLIMITS.put() != 0) klv::ui::message(JCLIMITS.error() + " Saving JCLimits");

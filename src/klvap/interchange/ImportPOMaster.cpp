@@ -300,7 +300,7 @@ struct ImportWindow : BrowseWindow {
                          "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
       return false;
     // The dialog opens where the import looked for the file.
-    std::string file = name.empty() ? name : ImportFilePath(name).string();
+    std::string file = ImportPickerStart(name);
     if (!klv::ui::file_dialog("Select An Import File", file, "Text Files|*.txt;*.csv|All Files|*.*")) return false;
     JCL.NameFrom = file;
     if (JCLIMITS.put() != 0) klv::ui::message(JCLIMITS.error() + " Saving JCLimits");

@@ -582,11 +582,11 @@ class SourceForm : public klv::abc::WindowManager {
   }
 
   // The dialog opens on the file as the import finds it (a name without its folder is the
-  // company folder's), not in the program's current folder.
+  // company folder's), or with no file named in the company folder, never in the program's
+  // current folder.
   void LookupFile(klv::rt::Text<200>& field) {
     w.update();
-    const std::string name = clip(field.str());
-    std::string file = name.empty() ? name : ImportFilePath(name).string();
+    std::string file = ImportPickerStart(clip(field.str()));
     if (klv::ui::file_dialog("Select a Filename", file, kFileFilter)) field = file;
     w.display();
   }

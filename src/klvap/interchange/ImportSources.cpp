@@ -64,6 +64,13 @@ std::filesystem::path ImportFilePath(std::string_view name) {
   return std::filesystem::path(klv::rt::clip(klvdata::DATAPATH.str())) / p;
 }
 
+std::string ImportPickerStart(std::string_view name) {
+  const std::filesystem::path named = ImportFilePath(name);
+  if (!named.empty()) return named.string();
+  const std::string company = klv::rt::clip(klvdata::DATAPATH.str());
+  return company.empty() ? company : (std::filesystem::path(company) / "").string();
+}
+
 std::string EnsureBuiltInSource(Family family, bool* created) {
   using klvdata::JCL;
   using klvdata::JCLIMITS;

@@ -130,5 +130,9 @@ std::string EnsureBuiltInSource(Family family, bool* created = nullptr);
 // folder (the demo's sources name the files of its import folder so), any other is taken
 // as it stands.
 std::filesystem::path ImportFilePath(std::string_view name);
+// Where the file picker for a source's file opens: at the file the source names (in the
+// company folder when the name is relative), or, with no file named yet, in the company
+// folder itself, never the folder the program was started in.
+std::string ImportPickerStart(std::string_view name);
 
 }  // namespace klvap::interchange

@@ -213,16 +213,18 @@ struct BatchForm : klv::abc::WindowManager {
 
 
   // Two columns: the batch and its accounts and check boxes on the left, the job cost
-  // settings, invoice type and repetition on the right; the override and OK below.
+  // settings, invoice type and repetition on the right; the override and OK below. The
+  // description follows the batch number (Tab from the number goes to it); the owner stands
+  // with the security that is kept against other users.
   void Place() {
     auto at = [this](const char* c, int x, int y, int wd, int h) { w.control(c).place(x, y, wd, h); };
     at("?SETTINGS", 4, 2, 416, 262);
     at("?APB:BATCHID:Prompt", 12, 15, 66, 10);
     at("?APB:BATCHID", 82, 13, 40, 12);
-    at("?APB:UserID:Prompt", 12, 31, 66, 10);
-    at("?APB:UserID", 82, 29, 50, 12);
-    at("?APB:Description:Prompt", 12, 47, 66, 10);
-    at("?APB:Description", 82, 45, 112, 12);
+    at("?APB:Description:Prompt", 12, 31, 66, 10);
+    at("?APB:Description", 82, 29, 112, 12);
+    at("?APB:UserID:Prompt", 12, 47, 66, 10);
+    at("?APB:UserID", 82, 45, 50, 12);
     at("?LOC:SECURE:Prompt", 12, 63, 66, 10);
     at("?LOC:SECURE", 82, 61, 112, 12);
     at("?APB:CheckingAccount:Prompt", 12, 79, 104, 10);

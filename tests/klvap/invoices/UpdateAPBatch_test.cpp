@@ -78,6 +78,26 @@ TEST_F(UpdateAPBatchTest, ANewBatchIsPrimedOpenToAllAndSavedWithItsLogLine) {
   EXPECT_EQ(userlog(), (std::vector<std::string>{"Added invoice batch (12) Weekly bills"}));
 }
 
+// Tab from the batch number goes to the description, as a clerk adding a batch types
+// them, and on to the owner and the security; what is typed after the number is the
+// description, the owner stays the user who added the batch.
+TEST_F(UpdateAPBatchTest, TabFromTheBatchNumberGoesToTheDescriptionNotTheOwner) {
+  std::vector<std::string> visited;
+  ScriptDriver script;
+  script.focus("?APB:BATCHID");
+  for (int i = 0; i < 3; ++i)
+    script.key(klv::ui::Key::Tab).then([&visited](Window& w) { visited.push_back(w.focus()->equate()); });
+  script.type("?APB:Description", "Weekly bills").press("?OK");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPBatch();
+  script.verify_done();
+  EXPECT_EQ(visited, (std::vector<std::string>{"?APB:Description", "?APB:UserID", "?LOC:SECURE"}));
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  ASSERT_TRUE(read_batch(1));
+  EXPECT_EQ(clip(APB.UserID), "ADM");
+  EXPECT_EQ(clip(APB.Description), "Weekly bills");
+}
+
 TEST_F(UpdateAPBatchTest, EachNewBatchTakesTheNextPlaceAfterTheHighestSortID) {
   add_batch(3, "Moved to the end", "ADM", 0, 40);
   add_batch(4, "First", "ADM", 0, 1);

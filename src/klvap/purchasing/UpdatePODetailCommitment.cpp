@@ -39,7 +39,9 @@ class LineForm : public klv::abc::WindowManager {
     OkControl = "?OK";
     CancelControl = "?Cancel";
     if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
+    // Cancel after a change always asks before the change is dropped, whatever the user's
+    // own setting (which governs the commitment form itself).
+    ConfirmCancel = true;
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     if (Request == ViewRecord) w.control("?POD:TotalAmount").read_only = true;
     // A new line standing for the change-order line the commitment form offered.

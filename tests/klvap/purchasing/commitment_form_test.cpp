@@ -578,6 +578,44 @@ TEST_F(CommitmentFormTest, TheCommittedCostAfterASaveIsWhatItWasPlusTheCommitmen
   }
 }
 
+// The line form asks before a changed amount is dropped, as its commitment form does when
+// the user asks for it, and also when the user does not (the fixture's setting): No keeps the
+// line form open with what was typed, Yes discards it; Cancel with nothing changed asks
+// nothing.
+TEST_F(CommitmentFormTest, TheLineFormAsksBeforeDiscardingAChangedAmount) {
+  budget("0330S", 10000, 10000, 300, 0);
+  po(9, "C9", 300);
+  POM.SubCommitment = 1;
+  POM.InvoiceNumber = "0330S";
+  add_po();
+  add_line(90, 9, 1, "", "Contract", "1", 0, "4000");
+  POD.DetailType = "Job";
+  POD.JobID = "J100";
+  POD.CostCode = "0330S";
+  ASSERT_EQ(PODETAIL.put(), 0);
+  ScriptDriver script;
+  script.press("?Change:2")
+      .expect_window("Record Will Be Changed")
+      .press("?Cancel")  // nothing changed: no question
+      .press("?Change:2")
+      .type("?POD:TotalAmount", "9000")
+      .press("?Cancel")
+      .answer("&No", "Are you sure you want to cancel?")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Record Will Be Changed");
+        EXPECT_EQ(w.control("?POD:TotalAmount").use->get().as_real(), 9000);
+      })
+      .press("?Cancel")
+      .answer("&Yes", "Are you sure you want to cancel?")
+      .press("?Cancel");
+  read_po(9);
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdatePOMasterCommitment();
+  script.verify_done();
+  EXPECT_EQ(lines_of(9).front().commit, 4000);
+  EXPECT_EQ(committed_sql("0330S"), 0);
+}
+
 TEST_F(CommitmentFormTest, ViewingACommitmentWritesNothing) {
   budget("0330S", 10000, 10000, 300, 0);
   po(9, "C9", 300);

@@ -88,6 +88,22 @@ class DesignedFormRun : public CheckTest {
     ck::AvailableQueue.free();
   }
 
+  // The run paid on the sample form, printed with its continuation sheets (both previews
+  // closed).
+  void print_checks_and_sheets() {
+    ck::CheckFormat = "FormMaker";
+    ck::CheckFormFile = "forms\\Laser Check.klf";
+    ck::CheckDate = klv::rt::date(3, 20, 2026);
+    ck::CheckSortOrder = "A";
+    ck::FirstCheck = 1001;
+    klvdata::ACCOUNTFIELD = "1010";
+    ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
+    ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
+    ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
+    (void)ck::PrintAPCheckContinuation();
+    EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  }
+
   // Each word's count over all pages of a PDF.
   static std::map<std::string, int> counts(const fs::path& pdf) {
     std::map<std::string, int> out;
@@ -110,17 +126,7 @@ TEST_P(DesignedFormStubSetting, EachInvoicePrintsOnceOnTheStubsOrTheSheet) {
     klvdata::SYS.FormStubLines = static_cast<klv::rt::Byte>(setting);
   });
   pay(invoices);
-  ck::CheckFormat = "FormMaker";
-  ck::CheckFormFile = "forms\\Laser Check.klf";
-  ck::CheckDate = klv::rt::date(3, 20, 2026);
-  ck::CheckSortOrder = "A";
-  ck::FirstCheck = 1001;
-  klvdata::ACCOUNTFIELD = "1010";
-  ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
-  ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
-  ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
-  (void)ck::PrintAPCheckContinuation();
-  EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  ASSERT_NO_FATAL_FAILURE(print_checks_and_sheets());
   const fs::path folder(ck::RunPdfFolder());
   EXPECT_EQ(run("qpdf --show-npages '" + (folder / "Checks.pdf").string() + "'"),
             std::to_string(invoices.size()) + "\n");
@@ -153,17 +159,7 @@ TEST_F(DesignedFormRun, AStubThatContinuesSaysSoAndItsUnusedLinesPrintBlank) {
     klvdata::SYS.FormStubLines = 17;
   });
   pay({1, kFormLines, kFormLines + 1});
-  ck::CheckFormat = "FormMaker";
-  ck::CheckFormFile = "forms\\Laser Check.klf";
-  ck::CheckDate = klv::rt::date(3, 20, 2026);
-  ck::CheckSortOrder = "A";
-  ck::FirstCheck = 1001;
-  klvdata::ACCOUNTFIELD = "1010";
-  ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
-  ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
-  ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
-  (void)ck::PrintAPCheckContinuation();
-  EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  ASSERT_NO_FATAL_FAILURE(print_checks_and_sheets());
   const fs::path pdf = fs::path(ck::RunPdfFolder()) / "Checks.pdf";
   keep_printout(pdf, "designed-form-stubs.pdf");
   const PdfWords w = read_words(pdf);

@@ -31,6 +31,7 @@ const std::map<std::string, std::string>& dictionary_caption_exceptions() {
         {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
         {"JCH:Closed", "Job is Closed"},
         {"JCH:DefaultAIARetainage", "Default AIA Retainage"},
+        {"StubContinued", "Stub Continued Note"},
     };
     for (int n = 1; n <= 17; ++n) e["APCP:Invoice" + std::to_string(n)] = "Invoice No " + std::to_string(n);
     AddUserFieldCaptions(e, "APV:");
@@ -84,6 +85,7 @@ klv::rt::Ref data_value(const std::string& name) {
   if (name == "CompanyState") return ref(CompanyState);
   if (name == "CompanyZipCode") return ref(CompanyZipCode);
   if (name == "CompanyPhone") return ref(CompanyPhone);
+  if (name == "StubContinued") return ref(MOD::StubContinued);
   return {};
 }
 

@@ -2,7 +2,8 @@
 // The field dictionary of the user-designed check form, as the report designer's run time
 // reads it: entries of five items (caption, kind, level, name, picture), each item ended
 // by "|". Report type "PrintAPCheckFM": the check print record APCPrint with the related
-// JCCost, APVendor and JCHeader, then the company variables under "@Data".
+// JCCost, APVendor and JCHeader, then under "@Data" the company variables and the note that
+// the check's stub lines go on on the continuation sheet (MOD::StubContinued).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,7 @@ std::string DictionaryCaption(std::string_view name);
 
 // Binds every field name of the check form's dictionary in the current binding scope: the
 // file fields to the thread's record buffers, "@Data" names to the check module's company
-// values. Returns the number of names bound.
+// values and the stub's note. Returns the number of names bound.
 int BindCheckFormDictionary();
 
 }  // namespace klvap::checks

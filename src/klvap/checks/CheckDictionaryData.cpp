@@ -324,6 +324,7 @@ const std::vector<FieldRow>& DataFields() {
     {"CompanyState", "@s2"},
     {"CompanyZipCode", "@s10"},
     {"CompanyPhone", "@s14"},
+    {"StubContinued", "@s60"},
   };
   return rows;
 }

@@ -44,14 +44,16 @@ namespace {
 
 // The report object: the run's APCPRINT rows with their vendor, job and cost code, the
 // current and previous buffers with the company values the dictionary binds (CompanyName to
-// CompanyPhone), the preview, the PDF and printing.
+// CompanyPhone) and the record's note that its stub continues, the preview, the PDF and
+// printing.
 class CheckFormReport
     : public SnapshotFormReport<APCPRINT_Record, APVENDOR_Record, JCHEADER_Record, JCCOST_Record, Text<50>, Text<50>,
-                                Text<50>, Text<50>, Text<2>, Text<10>, Text<20>> {
+                                Text<50>, Text<50>, Text<2>, Text<10>, Text<20>, Text<60>> {
  public:
   CheckFormReport()
       : SnapshotFormReport("Check", "CPCSRPTS.INI", PdfStyle::RunFile, APCP, APV, JCH, JCC, CoName, CompanyAddress1,
-                           CompanyAddress2, CompanyCity, CompanyState, CompanyZipCode, CompanyPhone) {
+                           CompanyAddress2, CompanyCity, CompanyState, CompanyZipCode, CompanyPhone,
+                           MOD::StubContinued) {
     source.primary = &APCPRINT;
     source.joins = {{&JCCOST, &JCCOST.KeyRecordID, {"APCP:JobRecordID"}},
                     {&APVENDOR, &APVENDOR.KeyVendorID, {"APCP:VendorNumber"}},
@@ -76,7 +78,9 @@ class CheckFormReport
     return klv::rt::upper(control.text).find("APCP:AMOUNTINWORDS") != std::string::npos;
   }
 
+  // The note that the stub continues is the record's own, kept with its buffers.
   void TakeRecord() override {
+    SetStubContinued();
     SnapshotFormReport::TakeRecord();
     record_ids.push_back(APCP.RecordID);
   }
@@ -119,6 +123,59 @@ bool has_word(const std::string& text, std::string_view word) {
   return klv::rt::upper(text).find(word) != std::string::npos;
 }
 
+// A text's characters in capitals, without its blanks.
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (const char c : klv::rt::upper(text))
+    if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+  return out;
+}
+
+constexpr std::string_view kOrderCaption = "PAYTOTHEORDEROF";
+
+// Marks the texts of a band that are the "PAY TO THE ORDER OF" caption, in any letter case
+// and spacing: a text holding it whole, or texts on adjacent lines at the same column (their
+// left or right edges within 0.1 inch, each starting below the one before and at most two of
+// its heights lower) that read it together from the top.
+std::vector<bool> order_caption_texts(const std::vector<klv::report::LayoutControl>& controls) {
+  using Kind = klv::report::LayoutControlKind;
+  std::vector<std::string> text(controls.size());
+  std::vector<bool> out(controls.size());
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].kind == Kind::Text) {
+      text[i] = squeezed(controls[i].text);
+      out[i] = text[i].find(kOrderCaption) != std::string::npos;
+    }
+  const auto same_column = [](const klv::report::LayoutControl& a, const klv::report::LayoutControl& b) {
+    const long long ax = a.x, bx = b.x, aw = a.width, bw = b.width;
+    return std::llabs(ax - bx) <= 100 || std::llabs((ax + aw) - (bx + bw)) <= 100;
+  };
+  for (std::size_t first = 0; first < controls.size(); ++first) {
+    if (text[first].empty() || text[first].size() >= kOrderCaption.size() || !kOrderCaption.starts_with(text[first]))
+      continue;
+    std::vector<std::size_t> lines = {first};
+    std::string read = text[first];
+    while (read.size() < kOrderCaption.size()) {
+      const auto& above = controls[lines.back()];
+      const long long step = std::max<long long>(above.height, 100);
+      std::size_t next = controls.size();
+      for (std::size_t j = 0; j < controls.size(); ++j) {
+        const auto& c = controls[j];
+        if (text[j].empty() || c.y <= above.y || c.y > static_cast<long long>(above.y) + 2 * step || !same_column(above, c) ||
+            !kOrderCaption.substr(read.size()).starts_with(text[j]))
+          continue;
+        if (next == controls.size() || c.y < controls[next].y) next = j;
+      }
+      if (next == controls.size()) break;
+      lines.push_back(next);
+      read += text[next];
+    }
+    if (read == kOrderCaption)
+      for (const std::size_t i : lines) out[i] = true;
+  }
+  return out;
+}
+
 }  // namespace
 
 int CheckFormStubLines(const klv::report::Layout& form) {
@@ -153,16 +210,16 @@ void LeaveOffCheckOnlyControls(klv::report::Layout& form) {
         return c.y <= t->y + 50 && c.y >= t->y - 400 && c.x < t->x + t->width && t->x < c.x + c.width;
       });
     };
+    const std::vector<bool> order_caption = order_caption_texts(controls);
     const auto check_only = [&](const klv::report::LayoutControl& c) {
       if (c.font && c.font->face == klv::report::MICR_FACE) return true;
       if (c.kind == Kind::Field && has_word(c.text, "APCP:MICRLINE")) return true;
-      if (c.kind == Kind::Text && (has_word(c.text, "SIGNATURE") || has_word(c.text, "PAY TO THE ORDER OF")))
-        return true;
+      if (c.kind == Kind::Text && has_word(c.text, "SIGNATURE")) return true;
       return signature_line(c);
     };
     std::vector<klv::report::LayoutControl> kept;
-    for (const auto& c : controls)
-      if (!check_only(c)) kept.push_back(c);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      if (!order_caption[i] && !check_only(controls[i])) kept.push_back(controls[i]);
     controls = std::move(kept);
   }
 }

@@ -34,7 +34,8 @@ std::optional<int> CheckFormFileStubLines(std::string_view path);
 // What a check form prints on a check only, taken off the form for a voucher (as the
 // voucher faces of the built-in layouts have none of it): the MICR line (a field naming
 // APCP:MICRLine, or any control in the MICR face), the signature caption (a text holding
-// "SIGNATURE") with the line drawn just over it, and the "PAY TO THE ORDER OF" caption.
+// "SIGNATURE") with the line drawn just over it, and the "PAY TO THE ORDER OF" caption, in
+// any letter case and spacing, on one text or on texts on adjacent lines at one column.
 void LeaveOffCheckOnlyControls(klv::report::Layout& form);
 
 // The desktop's "Design the Check Form": the designer opened on the company's user-designed

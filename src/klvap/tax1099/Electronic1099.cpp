@@ -658,8 +658,14 @@ std::string PhoneDigits(std::string_view phone) {
 
 std::string PayeeCityZipRefusal(const std::string& who, const APVENDOR_Record& v, const PayeePlace& place) {
   if (place.kind != PayeePlace::Kind::UnitedStates) return "";
-  const bool noCity = clip(AsciiText(v.City.str())).empty(), noZip = Digits(v.Zip.str()).empty();
-  if (!noCity && !noZip) return "";
+  const std::string zip = Digits(v.Zip.str());
+  const bool noCity = clip(AsciiText(v.City.str())).empty(), noZip = zip.empty();
+  if (!noCity && !noZip) {
+    if (zip.size() == 5 || zip.size() == 9) return "";
+    return who + " has the ZIP code \"" + clip(AsciiText(v.Zip.str())) + "\" in its address in the United States; "
+                 "the tax authority's files take one of five or nine digits. Enter the vendor's Zip (Accounts Payable "
+                 "Vendors, Change), or untag the vendor in the 1099 Printing Options window to leave it out.";
+  }
   const std::string missing = noCity && noZip ? "neither a city nor a ZIP code" : noCity ? "no city" : "no ZIP code";
   const std::string fields = noCity && noZip ? "City and Zip" : noCity ? "City" : "Zip";
   return who + " has " + missing + " in its address in the United States; the tax authority's files require both "

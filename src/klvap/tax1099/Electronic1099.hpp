@@ -78,7 +78,8 @@ struct Electronic1099Outcome {
 // amount code for, a negative amount, an amount above 9,999,999,999.99, no box, a federal
 // id not of nine digits, a foreign address too long for the record or an address in neither
 // the United States nor Canada nor a country stored on the vendor (PayeePlaceOf), one in
-// the United States without its city or ZIP code (PayeeCityZipRefusal), a name
+// the United States without its city or ZIP code, or with a ZIP code of other than five
+// or nine digits (PayeeCityZipRefusal), a name
 // that does not go on the two name lines in whole words (PayeeNameLines) or a street and
 // suite that do not go on the mailing address's 40 positions even shortened with the post
 // office's abbreviations (StreetOnOneLine; the company's own address likewise); the error
@@ -170,8 +171,10 @@ std::string Digits(std::string_view s);
 std::string PhoneDigits(std::string_view phone);
 
 // Why a payee whose address is in the United States cannot go in the files for a blank
-// city or ZIP code (the tax authority requires both there), naming `who` and what to
-// change; empty when both are given, and for an address in Canada or abroad.
+// city or ZIP code (the tax authority requires both there), or for a ZIP code of other
+// than five or nine digits ("972"), naming `who` and what to change; empty when both are
+// given as the files take them, and for an address in Canada or abroad (whose postal code
+// goes in as it stands).
 std::string PayeeCityZipRefusal(const std::string& who, const klvdata::APVENDOR_Record& v, const PayeePlace& place);
 
 // What the file writers check before reading a payee: the year given and vendors tagged;

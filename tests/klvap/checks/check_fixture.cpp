@@ -26,6 +26,14 @@ std::string run(const std::string& cmd) {
   return out;
 }
 
+void keep_printout(const fs::path& pdf, const std::string& name) {
+  const char* keep = std::getenv("KLV_KEEP_PICTURES");
+  if (!keep || !*keep) return;
+  std::error_code made;
+  fs::create_directories(keep, made);
+  fs::copy_file(pdf, fs::path(keep) / name, fs::copy_options::overwrite_existing, made);
+}
+
 std::string PdfWords::in_box(int page, double x, double y, double w, double h) const {
   std::string s;
   for (const auto& wd : words) {

@@ -48,6 +48,9 @@ inline void CloseCheckWindow() {
   klvap::checks::EndCheckWindow();
 }
 
+// With KLV_KEEP_PICTURES set, a copy of the printout `pdf` is kept there as `name` to look at.
+void keep_printout(const fs::path& pdf, const std::string& name);
+
 struct Word {
   int page;
   double x0, y0, x1, y1;  // thousandths of an inch from the page's top-left corner

@@ -3,6 +3,7 @@
 // written whether the pages were printed or not; "=" filters; a form of another type.
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "check_fixture.hpp"
 #include "klvap/checks/CheckDictionary.hpp"
@@ -98,12 +99,7 @@ TEST_F(CheckFormTest, TheSampleVoidsAZeroCheckAndPrintsItsAmountAgainstTheDollar
   ui->press(peq::EXIT);
   const ck::PassResult result = ck::PrintAPCheckFM();
   ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
-  // With KLV_KEEP_PICTURES set, the printout is kept there to look at.
-  if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep) {
-    std::error_code made;
-    fs::create_directories(keep, made);
-    fs::copy_file(run_pdf(), fs::path(keep) / "sample-check-form.pdf", fs::copy_options::overwrite_existing, made);
-  }
+  keep_printout(run_pdf(), "sample-check-form.pdf");
   const PdfWords w = read_words(run_pdf());
   ASSERT_EQ(w.pages.size(), std::size(cases));
   // The form's boxes on the page (its margins are 250): the amount, the words, the MICR line.
@@ -177,6 +173,74 @@ TEST_F(CheckFormTest, AVoucherHasNoMicrLineAndNoSignatureLine) {
       for (int px = 3200; px < 4900; ++px) signature += b.at(px, py);
     EXPECT_EQ(micr > 0, !voucher);
     EXPECT_EQ(signature > 0, !voucher);
+  }
+}
+
+// A clerk's form giving the caption on two lines, "PAY TO THE" over "ORDER OF": a check
+// prints both lines, a voucher neither. The sample's stubs head a check as a check and a
+// voucher as a voucher.
+TEST_F(CheckFormTest, AVoucherLeavesOffATwoLineOrderCaptionAndIsHeadedAsAVoucher) {
+  write_variant("Two Lines.klf", "  text 300 1700 900 200 \"PAY TO THE ORDER OF\" font \"Arial\" 7\n",
+                "  text 300 1640 900 110 \"PAY TO THE\" font \"Arial\" 7\n"
+                "  text 300 1750 900 110 \"Order  of\" font \"Arial\" 7\n");
+  add_check("1001", "250.00", "T");
+  const klv::rt::Long voucher_run = ck::APCPrintRunID + 50;
+  add_check("EFT5001", "250.00", "T", "Acme Concrete Supply", voucher_run,
+            [] { klvdata::APCP.AmountInWords = "*** Non-Negotiable Electronic Funds Transfer Voucher For:"; });
+  const struct {
+    const char* pass;
+    const char* heading;
+  } passes[] = {{"Checks", "Check 1001"}, {"Vouchers", "Voucher EFT5001"}};
+  for (const auto& p : passes) {
+    SCOPED_TRACE(p.pass);
+    const bool voucher = std::string(p.pass) == "Vouchers";
+    if (voucher) ck::APCPrintRunID = voucher_run;
+    ck::PrintPass = p.pass;
+    ui->press(peq::EXIT);
+    ASSERT_EQ(ck::PrintAPCheckFM().outcome, ck::PassOutcome::Completed);
+    keep_printout(run_pdf(voucher), std::string("two-line-caption-") + p.pass + ".pdf");
+    const PdfWords w = read_words(run_pdf(voucher));
+    ASSERT_EQ(w.pages.size(), 1u);
+    EXPECT_EQ(w.in_box(1, 500, 1850, 900, 250), voucher ? "" : "PAY TO THE Order of");
+    // The heading of each stub (the form's 3667 and 7334, its margin 250).
+    EXPECT_EQ(w.in_box(1, 6750, 3917, 1500, 200), p.heading);
+    EXPECT_EQ(w.in_box(1, 6750, 7584, 1500, 200), p.heading);
+  }
+}
+
+// What of a form's texts is the caption "PAY TO THE ORDER OF" a voucher leaves off: one
+// text, or texts on adjacent lines at the same column that read it together, in any letter
+// case and spacing; never the words of a caption apart.
+TEST(LeaveOffCheckOnlyControls, TakesTheOrderCaptionWhateverItsLinesAndSpacing) {
+  const struct {
+    const char* name;
+    std::vector<std::string> texts;  // "x y w h text", one a line of the form
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"one line", {"300 1700 900 200 PAY TO THE ORDER OF", "1300 1700 900 200 Payee"}, {"Payee"}},
+      {"one line, spaced and in small letters", {"300 1700 900 200 Pay to the  order of"}, {}},
+      {"two lines", {"300 1640 900 110 PAY TO THE", "300 1750 900 110 ORDER OF"}, {}},
+      {"two lines split elsewhere, unordered", {"310 1750 900 110 the order of", "300 1640 900 110 Pay To"}, {}},
+      {"three lines", {"300 1600 900 100 PAY", "300 1700 900 100 TO THE", "300 1800 900 100 ORDER OF"}, {}},
+      {"another column", {"300 1640 900 110 PAY TO THE", "3300 1750 900 110 ORDER OF"}, {"PAY TO THE", "ORDER OF"}},
+      {"lines apart", {"300 1640 900 110 PAY TO THE", "300 2400 900 110 ORDER OF"}, {"PAY TO THE", "ORDER OF"}},
+      {"half a caption", {"300 1640 900 110 PAY TO THE", "300 1750 900 110 ORDER"}, {"PAY TO THE", "ORDER"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "KLVLAYOUT 1\ntype \"PrintAPCheckFM\"\nband detail height 10000\n";
+    for (const auto& t : c.texts) {
+      std::istringstream in(t);
+      std::string x, y, w, h, rest;
+      in >> x >> y >> w >> h;
+      std::getline(in >> std::ws, rest);
+      text += "  text " + x + " " + y + " " + w + " " + h + " \"" + rest + "\"\n";
+    }
+    rpt::Layout form = rpt::parse_layout(text + "end\n");
+    ck::LeaveOffCheckOnlyControls(form);
+    std::vector<std::string> kept;
+    for (const auto& control : form.bands.at(0).controls) kept.push_back(control.text);
+    EXPECT_EQ(kept, c.kept);
   }
 }
 

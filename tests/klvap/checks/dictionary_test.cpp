@@ -21,20 +21,20 @@ TEST(CheckDictionary, ItemsEntriesAndStructure) {
   EXPECT_EQ(text.back(), '|');
   std::size_t bars = 0;
   for (char c : text) bars += c == '|';
-  EXPECT_EQ(bars + 1, 2336u);  // 467 entries of five items and the empty item after the last bar
+  EXPECT_EQ(bars + 1, 2341u);  // 468 entries of five items and the empty item after the last bar
   const auto entries = ck::ParseDictionary(text);
-  ASSERT_EQ(entries.size(), 467u);
+  ASSERT_EQ(entries.size(), 468u);
   int fields = 0;
   for (const auto& e : entries) fields += e.kind == 5;
-  EXPECT_EQ(fields, 460);
+  EXPECT_EQ(fields, 461);
 
   const std::string head = "@ProcessedFiles|1|0|PrintAPCheckFM||'APCPrint'|2|-1|APCPrint||";
-  const std::string tail = "|Company Phone|5|2|CompanyPhone|@s14|";
+  const std::string tail = "|Company Phone|5|2|CompanyPhone|@s14|Stub Continued Note|5|2|StubContinued|@s60|";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   const auto& last = entries.back();
-  EXPECT_EQ(last.caption, "Company Phone");
-  EXPECT_EQ(last.picture, "@s14");
+  EXPECT_EQ(last.caption, "Stub Continued Note");
+  EXPECT_EQ(last.picture, "@s60");
 
   struct Structure {
     std::size_t position;
@@ -116,7 +116,7 @@ TEST(CheckDictionary, EveryNameIsBound) {
   auto& b = klv::rt::Bindings::current();
   klv::rt::Bindings::Scope scope(b);
   b.clear_all();
-  EXPECT_EQ(ck::BindCheckFormDictionary(), 460);
+  EXPECT_EQ(ck::BindCheckFormDictionary(), 461);
   for (const auto& e : ck::ParseDictionary(ck::CheckFormDictionary()))
     if (e.kind == 5) {
       EXPECT_NE(b.find(e.name), nullptr) << e.name;
@@ -126,6 +126,9 @@ TEST(CheckDictionary, EveryNameIsBound) {
   ck::CoName = "TEST BUILDERS";
   EXPECT_EQ(b.find("APCP:CheckNumber")->ref.text().substr(0, 4), "1001");
   EXPECT_EQ(b.find("CompanyName")->ref.text().substr(0, 13), "TEST BUILDERS");
+  ASSERT_NE(b.find("StubContinued"), nullptr);
+  ck::MOD::StubContinued = "Continued on the Stub Continuation Sheet.";
+  EXPECT_EQ(b.find("StubContinued")->ref.text().substr(0, 41), "Continued on the Stub Continuation Sheet.");
 }
 
 }  // namespace

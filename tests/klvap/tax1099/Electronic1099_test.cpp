@@ -909,6 +909,13 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
        },
        "Vendor 56 (Neither) has neither a city nor a ZIP code in its address in the United States; the tax "
        "authority's files require both there. Enter the vendor's City and Zip"},
+      // A ZIP code of the United States has five digits, or nine with the ZIP+4 code.
+      {"a ZIP of three digits", [] { vendor({57, "Short Zip", 3, 1, "900.00", "123-45-6789", "972"}); },
+       "Vendor 57 (Short Zip) has the ZIP code \"972\" in its address in the United States; the tax authority's "
+       "files take one of five or nine digits. Enter the vendor's Zip (Accounts Payable Vendors, Change), or untag "
+       "the vendor in the 1099 Printing Options window to leave it out."},
+      {"a ZIP of seven digits", [] { vendor({58, "Long Zip", 3, 1, "900.00", "123-45-6789", "97201-12"}); },
+       "Vendor 58 (Long Zip) has the ZIP code \"97201-12\" in its address in the United States"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,6 +88,22 @@ class DesignedFormRun : public CheckTest {
     ck::AvailableQueue.free();
   }
 
+  // The run paid on the sample form, printed with its continuation sheets (both previews
+  // closed).
+  void print_checks_and_sheets() {
+    ck::CheckFormat = "FormMaker";
+    ck::CheckFormFile = "forms\\Laser Check.klf";
+    ck::CheckDate = klv::rt::date(3, 20, 2026);
+    ck::CheckSortOrder = "A";
+    ck::FirstCheck = 1001;
+    klvdata::ACCOUNTFIELD = "1010";
+    ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
+    ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
+    ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
+    (void)ck::PrintAPCheckContinuation();
+    EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  }
+
   // Each word's count over all pages of a PDF.
   static std::map<std::string, int> counts(const fs::path& pdf) {
     std::map<std::string, int> out;
@@ -110,17 +126,7 @@ TEST_P(DesignedFormStubSetting, EachInvoicePrintsOnceOnTheStubsOrTheSheet) {
     klvdata::SYS.FormStubLines = static_cast<klv::rt::Byte>(setting);
   });
   pay(invoices);
-  ck::CheckFormat = "FormMaker";
-  ck::CheckFormFile = "forms\\Laser Check.klf";
-  ck::CheckDate = klv::rt::date(3, 20, 2026);
-  ck::CheckSortOrder = "A";
-  ck::FirstCheck = 1001;
-  klvdata::ACCOUNTFIELD = "1010";
-  ui->press(klv::report::preview_equates::EXIT);  // the checks' preview
-  ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
-  ui->press(klv::report::preview_equates::EXIT);  // the sheets' preview
-  (void)ck::PrintAPCheckContinuation();
-  EXPECT_TRUE(ui->done()) << ui->transcript_text();
+  ASSERT_NO_FATAL_FAILURE(print_checks_and_sheets());
   const fs::path folder(ck::RunPdfFolder());
   EXPECT_EQ(run("qpdf --show-npages '" + (folder / "Checks.pdf").string() + "'"),
             std::to_string(invoices.size()) + "\n");
@@ -142,5 +148,39 @@ TEST_P(DesignedFormStubSetting, EachInvoicePrintsOnceOnTheStubsOrTheSheet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DesignedFormStubSetting, ::testing::Values(17, 5));
+
+// The sample form's stubs: a check whose lines go on to the continuation sheet says so under
+// the totals of both its stubs, inside the stub; a check that fills its stubs, or uses one
+// line of them, says nothing; the lines a check leaves unused print blank, no zero dates.
+TEST_F(DesignedFormRun, AStubThatContinuesSaysSoAndItsUnusedLinesPrintBlank) {
+  update_system([] {
+    klvdata::SYS.CompanyName = "Test Builders";
+    klvdata::SYS.CheckCopies = 1;
+    klvdata::SYS.FormStubLines = 17;
+  });
+  pay({1, kFormLines, kFormLines + 1});
+  ASSERT_NO_FATAL_FAILURE(print_checks_and_sheets());
+  const fs::path pdf = fs::path(ck::RunPdfFolder()) / "Checks.pdf";
+  keep_printout(pdf, "designed-form-stubs.pdf");
+  const PdfWords w = read_words(pdf);
+  ASSERT_EQ(w.pages.size(), 3u);
+  const std::string note = "Continued on the Stub Continuation Sheet.";
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const bool continues = page == 3;
+    // Between each stub's totals and what follows it (the second stub's rule, the page's
+    // printable foot); the form's margins are 250.
+    EXPECT_EQ(w.in_box(page, 250, 6890, 8000, 620), continues ? note : "");
+    EXPECT_EQ(w.in_box(page, 250, 10560, 8000, 440), continues ? note : "");
+    for (const auto& word : w.words) {
+      if (word.page != page) continue;
+      EXPECT_EQ(word.text.find("/00/"), std::string::npos) << word.text;
+      if (word.text == "Continued") {
+        EXPECT_LE(word.y1, 11000 - 194);  // the printer's unprinted foot
+        EXPECT_GE(word.x0, 250);
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -40,19 +40,8 @@ class PaySelectStationsTest : public ::testing::Test {
   // Invoice 1 of vendor 100 posted, $1,000.00 open with $50.00 of it disputed, so that
   // selecting it asks "Select Despite Disputed Amount?".
   void SetUp() override {
-    char tmpl[] = "/tmp/klvpaystationsXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    MakeCompany(root);
+    ASSERT_NO_FATAL_FAILURE(MakePaymentsCompany(root));
     Prepare();
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-    USR.MaySelectPayments = 1;
-    ASSERT_EQ(USERFILE.put(), 0);
-    AddBatch(1);
-    AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 100000}}});
-    ASSERT_EQ(Post({1}), 99);
     APINV.clear();
     API.InvoiceID = 1;
     ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);

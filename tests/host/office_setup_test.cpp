@@ -413,6 +413,24 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
 
 // A check run of a station, as the stations' role: the checks print to a file printer, are
 // posted, and the books agree (the demo with its history of the robot's check run).
+// The README's third command with a size: 8,000 invoices is the least at which the demo's
+// history enters two invoices of each kind a month, so that a subcontract invoice without
+// lines follows another invoice's lines in a posting. Before, on the server the posting's
+// number for that invoice's line was one of the other invoice's, the rows were refused
+// unseen and the posting went on without them, and the history stopped at "The demo's
+// history: Reading APInv: Record Not Found (35)". The company made keeps the books.
+TEST_F(OfficeSetUp, TheReadmesCommandWithASizeMakesTheCompanyAndItsHistory) {
+  const fs::path folder = root / "sized";
+  const std::string database = OwnDatabase("sized");
+  const klv_test::HostRun made =
+      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(),
+                          "--database", database, "--db-user", owner, "--invoices", "8000"});
+  ASSERT_EQ(made.code, 0) << made.output;
+  EXPECT_NE(made.output.find("Created: "), std::string::npos) << made.output;
+  open_company(folder);
+  posting_test::ExpectBooksAgree();
+}
+
 TEST_F(OfficeSetUp, AStationsCheckRunPrintsAndPosts) {
   const fs::path folder = root / "checks";
   const std::string database = OwnDatabase("checks");

@@ -11,11 +11,14 @@ void PaySelectWindow::Select() {
   auto& m = PaySelectModule();
   m.ForceDiscount = ForceDiscount;
   if (!GENERIC) RemindOutstandingLienWaiver(s, r->SQVendorID);
+  // The invoice as read before the clerk's questions: what the selection writes on.
+  klv::db::RowMark read;
   {
     klv::ui::WaitCursor busy;
     s.MultiMode = 0;
     reset_hand_payment();
     read_invoice(r->SQInvoiceID, true);
+    read = klv::db::row_mark(APINV);
     read_vendor(API.VendorID);
     ShowImportantVendorNotes(s);
   }
@@ -54,16 +57,33 @@ void PaySelectWindow::Select() {
                          "Select Retention for Payment?", MessageIcon::Question, "&Yes|&No") != 1)
       return;
     SelectionTransaction tx;
+    if (!tx.still_as_read(r->SQInvoiceID, read)) return changed_elsewhere(*r);
     SelectRetentionForPayment(s);
-    tx.commit();
+    if (!tx.commit_whole()) return changed_elsewhere(*r);
   } else {
     SelectionTransaction tx;
+    if (!tx.still_as_read(r->SQInvoiceID, read)) return changed_elsewhere(*r);
     SelectInvoiceForPayment(s);
-    tx.commit();
+    if (!tx.commit_whole()) return changed_elsewhere(*r);
   }
   RefreshPaySelectRow(s);
   after_refresh();
   return_focus(true, true);
+}
+
+// The invoice changed at another station since the clerk chose it (or a write of its
+// selection was refused): nothing of the selection was written; its row shows it as it is.
+void PaySelectWindow::changed_elsewhere(const PaySelectRow& r) {
+  const std::string invoice = clip(r.SQInvoiceNo), vendor = std::to_string(r.SQVendorID);
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+  klv::ui::message("Invoice " + invoice + " of vendor " + vendor +
+                       " was changed at another station since you chose it here (selected, paid or held "
+                       "there).|Nothing was selected.  The list now shows the invoice as it is: select it again if "
+                       "it is still to be paid.",
+                   "Invoice Changed at Another Station", MessageIcon::Exclamation);
+  read_invoice(r.SQInvoiceID, false);
+  take_out_and_refresh();
+  return_focus(false, true);
 }
 
 bool PaySelectWindow::no_amounts() {

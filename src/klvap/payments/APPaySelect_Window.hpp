@@ -38,6 +38,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/row_mark.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -59,10 +60,35 @@ using klv::rt::Long;
 struct SelectionTransaction {
   klv::db::Transaction tx;
   bool open = false;
+  long failed_before = PaySelectWritesFailed();
   SelectionTransaction() { open = tx.begin(5, {&APINV, &APDETAIL, &APINVPMT, &APDETPMT}) == 0; }
   void commit() {
     if (open) (void)tx.commit();
     open = false;
+  }
+  // The invoice the command read before the clerk's questions (`read`, its mark then), read
+  // again inside the transaction into API: false when another station changed it since
+  // (selected, paid, held or voided it there) or it is gone; the transaction is then rolled
+  // back and nothing is written.
+  bool still_as_read(Long invoice, const klv::db::RowMark& read) {
+    APINV.clear();
+    API.InvoiceID = invoice;
+    const bool same = APINV.get(APINV.KeyInvoiceID) == 0 && read && klv::db::row_mark(APINV).pos == read.pos &&
+                      klv::db::row_mark(APINV).ver == read.ver;
+    if (!same && open) tx.rollback();
+    if (!same) open = false;
+    return same;
+  }
+  // One invoice's selection: committed whole, or, when one of its writes failed (a row
+  // another station wrote meanwhile), rolled back whole; false then.
+  bool commit_whole() {
+    if (PaySelectWritesFailed() == failed_before) {
+      commit();
+      return true;
+    }
+    if (open) tx.rollback();
+    open = false;
+    return false;
   }
 };
 
@@ -159,6 +185,7 @@ struct PaySelectWindow : klv::ui::WindowController {
   PaySelectRow* current_row();
   void Select();
   static bool no_amounts();
+  void changed_elsewhere(const PaySelectRow& r);
   void held_notice();
   void held_by_vendor_notice();
   void Deselect();

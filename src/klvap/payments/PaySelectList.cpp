@@ -49,8 +49,14 @@ namespace {
 
 PayAmount amt(const klv::rt::Dec& d) { return PayAmount(d); }
 
-// A file error: the error text and the operation, no title; the routine goes on.
-void select_failed(const std::string& what) { klv::ui::message(klv::db::error() + what); }
+long failed_writes = 0;
+
+// A file error: the error text and the operation, no title; the routine goes on (counted:
+// a command that selects one invoice writes nothing of it then, PaySelectWritesFailed).
+void select_failed(const std::string& what) {
+  ++failed_writes;
+  klv::ui::message(klv::db::error() + what);
+}
 
 std::string money_text(const PayAmount& v, const char* picture) {
   return klv::rt::format_text(klv::rt::Value(v), picture);
@@ -920,6 +926,8 @@ void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals) {
   }
   (void)delete_unposted_payments();
 }
+
+long PaySelectWritesFailed() { return failed_writes; }
 
 void RefreshPaySelectRow(PaySelection& s) {
   auto* r = s.Row();

@@ -150,6 +150,9 @@ PayAmount PendingInFull(klv::rt::Byte method);
 void SelectRetentionForPayment(PaySelection& s);
 void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals = true);
 void RefreshPaySelectRow(PaySelection& s);
+// How many writes of the selecting routines have failed in this process so far: a command
+// compares it before and after its routine.
+long PaySelectWritesFailed();
 
 // The reminders shown while selecting.
 void RemindOutstandingLienWaiver(PaySelection& s, klv::rt::Long vendorId);

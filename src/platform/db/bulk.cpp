@@ -70,7 +70,17 @@ bool number_ahead(File& f) {
     if (!k->autonumber()) continue;
     const Key::Component& last = k->components().back();
     if (last.field->ref(f.buffer(), last.element).get() != rt::Value(0)) continue;  // numbered by hand, or just now
-    c.tx_reserved.push_back(internal::reserve_for_add(c, f, *k));
+    Reservation r = internal::reserve_for_add(c, f, *k);
+    if (internal::hand_number_taken(c, f, *k, r.number)) {
+      // A row this transaction added by hand holds the number (the numbering connection
+      // cannot see it): the number goes back and one above what the transaction sees is
+      // taken, its held rows sent first so that it sees them.
+      internal::drop_reservation(internal::numbering_connection(c), r);
+      last.field->ref(f.buffer(), last.element).set(rt::Value(std::int64_t{0}));
+      internal::send_held_rows();
+      r = internal::reserve_above_own(c, f, *k);
+    }
+    c.tx_reserved.push_back(r);
   }
   return true;
 }
@@ -81,12 +91,53 @@ thread_local bool t_rows_left = false;
 
 }  // namespace
 
+namespace {
+
+std::string hand_number_key(const File& f, const Key& k) {
+  return reservation_table_of(f, k) + '\x1e' + reservation_scope(f, k);
+}
+
+// Held rows refused by the server within the thread's transaction: its commit is refused.
+void refuse_commit(const DbError& e) {
+  internal::ThreadContext& c = internal::thread_context();
+  if (!c.tx_active || c.tx_rows_refused != 0) return;
+  c.tx_rows_refused = e.code() != 0 ? e.code() : DriverError;
+  c.tx_rows_refused_driver = e.driver_code();
+  c.tx_rows_refused_text = e.what();
+}
+
+}  // namespace
+
+void internal::note_hand_numbers(ThreadContext& c, File& f) {
+  for (Key* k : f.keys()) {
+    if (!k->autonumber()) continue;
+    const Key::Component& last = k->components().back();
+    const rt::Value v = last.field->ref(f.buffer(), last.element).get();
+    if (v == rt::Value(0)) continue;
+    c.tx_hand_numbers[hand_number_key(f, *k)].insert(v.as_int());
+  }
+}
+
+bool internal::hand_number_taken(const ThreadContext& c, const File& f, const Key& k, std::int64_t number) {
+  if (c.tx_hand_numbers.empty()) return false;
+  const auto it = c.tx_hand_numbers.find(hand_number_key(f, k));
+  return it != c.tx_hand_numbers.end() && it->second.count(number) != 0;
+}
+
+void internal::forget_transaction_rows(ThreadContext& c) {
+  c.tx_hand_numbers.clear();
+  c.tx_rows_refused = 0;
+  c.tx_rows_refused_driver = 0;
+  c.tx_rows_refused_text.clear();
+}
+
 void internal::send_held_rows() {
   if (t_holding.empty() && !t_rows_left) return;
   for (BulkAdd* b : std::vector<BulkAdd*>(t_holding))
     if (const int rc = b->flush(); rc != 0) {
       DbError failed(rc, driver_errorcode(), driver_error());
       drop_held_rows();
+      refuse_commit(failed);
       throw failed;
     }
   if (!t_rows_left) return;
@@ -102,6 +153,7 @@ void internal::send_held_rows() {
       set_error(e.code(), f, e.driver_code(), e.what());
       c.held_left.clear();
       drop_held_rows();
+      refuse_commit(e);
       throw;
     }
   }
@@ -185,6 +237,13 @@ int BulkAdd::add(File& f, std::string label) {
   }
   Pending& p = *it->second;
   if (!p.copy) return f.add();
+  try {
+    internal::ThreadContext& c = internal::thread_context();
+    if (c.tx_active && internal::reserves_apart(internal::thread_connection(c))) internal::note_hand_numbers(c, f);
+  } catch (const DbError& e) {
+    f.fail(e);
+    return e.code();
+  }
   if (numbers_on_add(f)) {
     bool ahead = false;
     if (numbers_ == Numbers::Reserved) {

@@ -347,6 +347,8 @@ void ThreadContext::reset() {
   conn.reset();
   numbering_conn.reset();
   tx_reserved.clear();
+  tx_hand_numbers.clear();
+  tx_rows_refused = 0;
   tx_spare.clear();
   tx_block.clear();
   held_left.clear();

@@ -133,6 +133,7 @@ int File::add() {
       }
     } apart{c, {}};
     if (reserves_apart(conn)) {
+      note_hand_numbers(c, *this);
       for (Key* k : keys()) {
         if (!k->autonumber()) continue;
         const Key::Component& last = k->components().back();

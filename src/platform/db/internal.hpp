@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,15 @@ struct ThreadContext {
   // Rows a bulk add with reserved numbering still held when it went within the open
   // transaction (bulk.cpp): sent with the rows held by the others, or dropped.
   std::vector<std::pair<File*, std::shared_ptr<CopyIn>>> held_left;
+  // The numbers the open transaction's adds on a server gave by hand to AutoNumber keys,
+  // by reservation table and scope (hand_number_key()): the numbering connection cannot
+  // see those rows, so a number reserved ahead for a bulk add is looked up here.
+  std::unordered_map<std::string, std::unordered_set<std::int64_t>> tx_hand_numbers;
+  // Rows held back by a bulk add within the open transaction that the server refused when
+  // they were sent (their failure told to the operation that sent them): the transaction
+  // lacks them, so its commit is refused with this failure and rolls it back.
+  int tx_rows_refused = 0, tx_rows_refused_driver = 0;
+  std::string tx_rows_refused_text;
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -295,6 +305,14 @@ void drop_used_reservations(ThreadContext& c);
 // is rolled back.
 void send_held_rows();
 void drop_held_rows();
+// Notes the numbers the buffer of `f` gives by hand to its AutoNumber keys, for an add
+// within the thread's transaction on a server (tx_hand_numbers).
+void note_hand_numbers(ThreadContext& c, File& f);
+// Whether the open transaction added a row of `k`'s numbering with `number` by hand, within
+// the buffer's leading values.
+bool hand_number_taken(const ThreadContext& c, const File& f, const Key& k, std::int64_t number);
+// The transaction begun or ended: what it noted of its rows goes.
+void forget_transaction_rows(ThreadContext& c);
 // The thread's transaction ended: committed, its reservations went with it; else they are
 // dropped on the numbering connection, so that their numbers are free again.
 void end_transaction_reservations(ThreadContext& c, bool committed);

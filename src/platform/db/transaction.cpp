@@ -49,6 +49,7 @@ int logout(double seconds, const std::vector<File*>& files) {
     c.tx_files.assign(files.begin(), files.end());
     c.tx_unlisted.clear();
     c.tx_reserved.clear();
+    forget_transaction_rows(c);
     c.lost.clear();
     // Pages read before the transaction may be older than what it sees.
     bump_all_generations(c);
@@ -72,6 +73,7 @@ int logout_all(double seconds) {
     c.tx_files.clear();
     c.tx_unlisted.clear();
     c.tx_reserved.clear();
+    forget_transaction_rows(c);
     c.lost.clear();
     bump_all_generations(c);
     return report(0);
@@ -93,6 +95,10 @@ int commit() {
     Connection& conn = thread_connection(c);
     try {
       send_held_rows();
+      // Rows the server refused along the way (told to the operation that sent them) are
+      // not in the transaction: it is not committed without them.
+      if (c.tx_rows_refused != 0)
+        throw DbError(c.tx_rows_refused, c.tx_rows_refused_driver, c.tx_rows_refused_text);
       drop_used_reservations(c);
       conn.commit();
     } catch (const DbError&) {

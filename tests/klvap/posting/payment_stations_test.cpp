@@ -41,18 +41,7 @@ class PaymentStationsTest : public ::testing::Test {
   // Invoice 1 of vendor 100 posted, with a pending payment of $500.00 not yet printed, as
   // the payment list leaves it for a check run.
   void SetUp() override {
-    char tmpl[] = "/tmp/klvpaymentstationsXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    MakeCompany(root);
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-    USR.MaySelectPayments = 1;
-    ASSERT_EQ(USERFILE.put(), 0);
-    AddBatch(1);
-    AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 100000}}});
-    ASSERT_EQ(Post({1}), 99);
+    ASSERT_NO_FATAL_FAILURE(MakePaymentsCompany(root));
     PrintedPayment(1, "1001", 50000);
     APINVPMT.clear();
     ASSERT_EQ(APINVPMT.set(), 0);

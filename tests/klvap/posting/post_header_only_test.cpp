@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
+#include "support/server_cut.hpp"
 
 namespace {
 
@@ -186,6 +189,37 @@ TEST_F(PostHeaderOnlyTest, LineLessInvoicesWithoutAJobChargeAreRefused) {
     ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
     ASSERT_EQ(APINVB.remove(), 0);
   }
+}
+
+// A header-only invoice posted after an invoice whose lines were numbered by the batch
+// just above every posted line: the number the posting gives the header's charge is not
+// one of those lines' (on the server the posting's numbers are reserved on a connection of
+// their own, which does not see the lines the posting has just written). Before, on the
+// server, the two lines' numbers clashed, the rows held for the server were refused
+// unseen, and the posting committed without them: invoice 2 was never posted.
+TEST_F(PostHeaderOnlyTest, AHeaderAfterLinesNumberedAboveThePostedOnesPostsWhole) {
+  g_next_detail = 1;  // no line is posted yet: the batch's lines take 1 and 2
+  AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 30000}, {.amount = 20000}}});
+  AddHeader(2, 100000, 10000);
+  {
+    klv_test::KeepBoxes boxes;
+    ASSERT_EQ(Post({1}), 99) << klv_test::Boxes(boxes.boxes);
+  }
+  std::vector<std::pair<klv::rt::Long, klv::rt::Long>> lines;  // (invoice, line id)
+  APDETAIL.clear();
+  ASSERT_EQ(APDETAIL.set(APDETAIL.KeyDetailID), 0);
+  while (APDETAIL.next() == 0) lines.emplace_back(APD.InvoiceID, APD.DetailID);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::make_pair(klv::rt::Long{1}, klv::rt::Long{1}));
+  EXPECT_EQ(lines[1], std::make_pair(klv::rt::Long{1}, klv::rt::Long{2}));
+  EXPECT_EQ(lines[2].first, 2);
+  for (klv::rt::Long id : {1, 2}) {
+    APINV.clear();
+    API.InvoiceID = id;
+    EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0) << "invoice " << id;
+  }
+  EXPECT_EQ(RawRowCount("APINVB"), 0);
+  ExpectBooksAgree();
 }
 
 }  // namespace

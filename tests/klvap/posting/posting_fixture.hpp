@@ -233,6 +233,23 @@ inline long Post(const std::vector<long>& batches) {
   return POSTTYPE;
 }
 
+// The payments' company: MakeCompany's in a new folder under /tmp (its path in `root`), ADM
+// allowed to select payments, and invoice 1 of vendor 100 for $1,000.00 posted.
+inline void MakePaymentsCompany(fs::path& root) {
+  char tmpl[] = "/tmp/klvpaymentsXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  root = tmpl;
+  MakeCompany(root);
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MaySelectPayments = 1;
+  ASSERT_EQ(USERFILE.put(), 0);
+  AddBatch(1);
+  AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 100000}}});
+  ASSERT_EQ(Post({1}), 99);
+}
+
 // Invoice ids are one sequence: no id is both a posted and an unposted invoice's (between
 // postings no invoice is half posted).
 inline void ExpectInvoiceIdsUnique() {

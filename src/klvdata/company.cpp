@@ -375,7 +375,11 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role, cons
   // The backups' keeping count is the owner's, written into the server's backup function:
   // a station asking to keep fewer (the stations' password in any program) drops none of
   // those the office keeps.
-  if (klv::db::set_server_backup_floor(backup_generations_setting(folder)) != 0)
+  // Only the program's kinds of backup are taken through the function, each of its own
+  // tables: a station's backup of a stem then holds every table any other of that stem
+  // holds, so none it cannot push out fills the stem.
+  if (klv::db::set_server_backup_floor(backup_generations_setting(folder),
+                                       {{PostingBackupStem, {}}, {BatchBrowseBackupStem, {APINVB.table(), APDETB.table()}}}) != 0)
     throw CompanyError("The server's backup function cannot be set up: " + failure_words(true));
   std::string owner_name;
   if (klv::db::set_up_station_role(server_database_path(owner), role.name, role.password, {USERFILE.table(), CONTROL.table()}, &role.made,

@@ -99,7 +99,9 @@ std::string default_station_role(std::string_view database);
 // role with its rights (klv::db::set_up_station_role; a role made now gets role.password,
 // a random one when empty), and the count of backups the server keeps of each kind at the
 // least, whatever a station asks (klv::db::set_server_backup_floor): `folder`'s
-// BackupGenerations (backup_generations_setting()). Answers the owner's name as the server
+// BackupGenerations (backup_generations_setting()), with the program's kinds of backup
+// (PostingBackupStem, BatchBrowseBackupStem), those there that the program did not make
+// dropped. Answers the owner's name as the server
 // knows it. Throws CompanyError.
 std::string set_up_stations(const ServerDatabase& owner, StationRole& role, const std::filesystem::path& folder);
 
@@ -113,6 +115,13 @@ int backup_generations_setting(const std::filesystem::path& folder);
 // moved or brought up to date: the stations' role then only writes their rows.
 inline constexpr const char* UnpostedInvoicesCopy = "APInvBBak";
 inline constexpr const char* UnpostedLinesCopy = "APDetBBak";
+
+// The backups the program makes of a company (their stems): the posting's, of every table,
+// and the invoice batch browse's at its opening, of the unposted invoices and their lines
+// (APINVB, APDETB). On a server these alone are taken through the backup function, each
+// with none but its tables (set_up_stations).
+inline constexpr const char* PostingBackupStem = "company";
+inline constexpr const char* BatchBrowseBackupStem = "APInvBBak";
 
 struct NewCompany {
   std::string name;              // SYS:CompanyName (required)

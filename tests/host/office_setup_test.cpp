@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_history.hpp"
+#include "klvap/posting/PostingGuard.hpp"
 #include "klvap/posting/posting_fixture.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -196,10 +198,73 @@ class OfficeSetUp : public ::testing::Test {
     return klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(),
                                "--database", database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
   }
+  // The small demo made in the folder and database of `name`, with what a test of the
+  // stations needs of it (the administrator's password empty when it was not made).
+  struct Office {
+    fs::path folder;
+    std::string database, station, admin_password;
+  };
+  Office MakeOffice(const std::string& name) {
+    Office o{root / name, OwnDatabase(name), {}, {}};
+    o.station = o.database + "_station";
+    const klv_test::HostRun made = MakeSmallDemo(o.folder, o.database);
+    EXPECT_EQ(made.code, 0) << made.output;
+    o.admin_password = after(made.output, "Users: ADM (administrator) password ");
+    return o;
+  }
+
+  // A station at work as the stations' role: it opens the company, saves a vendor's figure
+  // and reads it back (and so does the owner, apart from the program), then posts the first
+  // batch through the posting guard with the backup before it; the books agree, no box was
+  // shown and the backup is the newest kept inside the server.
+  void StationOpensSavesAndPostsWithItsBackup(const fs::path& folder, const std::string& admin_password) {
+    open_company(folder);
+    ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
+    APVENDOR.clear();
+    ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
+    ASSERT_EQ(APVENDOR.next(), 0);
+    const auto vendor = APV.VendorID;
+    const double paid = 1234567.89 + static_cast<double>(++saves);  // a new figure each time
+    APV.CreditLimit = paid;
+    ASSERT_EQ(APVENDOR.put(), 0) << klv::db::error();
+    APVENDOR.clear();
+    APV.VendorID = vendor;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << klv::db::error();
+    EXPECT_EQ(APV.CreditLimit, paid);
+    const std::vector<std::string> before = klv::db::server_backups("company");
+    APBATCH.clear();
+    ASSERT_EQ(APBATCH.set(), 0);
+    ASSERT_EQ(APBATCH.next(), 0) << "a batch to post";
+    const long batch = APB.BatchID;
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
+    {
+      klv::ui::ScriptDriver s;
+      EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, [] { klvmisc::PostUnasked(); }));
+      s.verify_done();
+    }
+    const std::vector<std::string> after_posting = klv::db::server_backups("company");
+    ASSERT_FALSE(after_posting.empty());
+    EXPECT_TRUE(before.empty() || after_posting.back() > before.back()) << "the posting's backup";
+    APBATCH.clear();
+    APB.BatchID = batch;
+    EXPECT_EQ(APBATCH.get(APBATCH.KeyBatchID), klv::db::RecordNotFound) << "batch " << batch << " posted";
+    posting_test::ExpectBooksAgree();
+    sign_out();
+    close_company();
+    const auto named = read_server_database(folder);
+    ASSERT_TRUE(named.has_value());
+    // Read apart from the program, by the owner (a decimal of two places is kept in cents).
+    EXPECT_EQ(value_as(owner, named->database,
+                       "SELECT \"CreditLimit\" FROM \"APVENDOR\" WHERE \"VendorID\" = CAST($1 AS BIGINT)",
+                       {std::to_string(static_cast<long long>(vendor))}),
+              std::to_string(static_cast<long long>(std::llround(paid * 100))));
+  }
 
   fs::path root;
   std::string owner;
   std::vector<std::string> databases, roles;
+  int saves = 0;
 };
 
 TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensIt) {
@@ -387,7 +452,8 @@ TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensI
   // Nor does a whole company's copy asking to keep none or one: the count kept is the
   // owner's (five, the company's setting), not the caller's.
   const std::string whole = "SELECT \"_klv_backup_take\"('company', ARRAY(SELECT CAST(tablename AS TEXT) FROM pg_tables "
-                            "WHERE schemaname = current_schema()), CAST($1 AS INTEGER))";
+                            "WHERE schemaname = current_schema() AND tablename NOT IN ('_klv_company', '_klv_index', "
+                            "'_klv_schema', '_klv_reserved')), CAST($1 AS INTEGER))";
   for (const char* keep : {"0", "1"}) EXPECT_TRUE(value_as(station, database, whole, {keep}).starts_with("company-")) << keep;
   open_company(folder);
   const std::vector<std::string> kept = klv::db::server_backups("company");
@@ -506,55 +572,65 @@ TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) 
 // millisecond, another isolation, real numbers sent back cut short. A station connecting as
 // the role still signs in, writes and reads back what it wrote; the owner's --upgrade
 // clears them.
+// The settings the holders of the stations' password may give their role, role-wide and in
+// the company's database, a round at a time (the database's outranks the role-wide one of a
+// name; the small demo has a batch to post for each round): each round is in
+// force for a plain session of the role, yet a station opens, saves and posts with its
+// backup before the posting; the owner's --upgrade then clears them.
 TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
-  const fs::path folder = root / "settings";
-  const std::string database = OwnDatabase("settings");
-  const std::string station = database + "_station";
-  const klv_test::HostRun made = MakeSmallDemo(folder, database);
-  ASSERT_EQ(made.code, 0) << made.output;
-  const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
-  const std::string in_database = "SELECT format('ALTER ROLE CURRENT_USER IN DATABASE %I SET ";
-  // The server lets a role set its own (each counts from the role's next session).
-  for (const std::string& sql : {in_database + "idle_in_transaction_session_timeout = ''1ms''', current_database())",
-                                 in_database + "default_transaction_isolation = ''serializable''', current_database())",
-                                 in_database + "extra_float_digits = -15', current_database())"})
-    ASSERT_EQ(run_as(station, database, sql), "") << sql;
-  // Those that stop a session's work last, in one session (each counts from the next).
-  ASSERT_EQ(errors_as(station, database,
-                      {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
-                       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
-                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET statement_timeout = "
-                       "''1ms''', current_database()); END$$",
-                       "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET "
-                       "default_transaction_read_only = on', current_database()); END$$"}),
-            (std::vector<std::string>{"", "", "", ""}));
+  const Office office = MakeOffice("settings");
+  ASSERT_FALSE(office.admin_password.empty());
+  const fs::path& folder = office.folder;
+  const std::string &database = office.database, &station = office.station, &admin_password = office.admin_password;
+  auto role_wide = [](const std::string& setting) { return "ALTER ROLE CURRENT_USER SET " + setting; };
+  auto in_database = [](const std::string& setting) {
+    return "DO $$BEGIN EXECUTE format('ALTER ROLE CURRENT_USER IN DATABASE %I SET ' || $s$" + setting +
+           "$s$, current_database()); END$$";
+  };
+  struct Round {
+    const char* what;
+    std::vector<std::string> statements;
+    std::string plain_session;  // what a session without the program's own settings shows ("refused": none)
+  };
+  const Round rounds[] = {
+      {"the waits, read-only and the session's rules, role-wide",
+       {role_wide("search_path = pg_catalog"), role_wide("statement_timeout = '1ms'"), role_wide("lock_timeout = '1ms'"),
+        role_wide("idle_session_timeout = '1ms'"), role_wide("default_transaction_read_only = on"),
+        role_wide("default_transaction_isolation = 'serializable'"), role_wide("default_transaction_deferrable = on"),
+        role_wide("extra_float_digits = -15"), role_wide("transform_null_equals = on"), role_wide("exit_on_error = on"),
+        role_wide("client_min_messages = error"), role_wide("synchronous_commit = off"), role_wide("row_security = off"),
+        role_wide("quote_all_identifiers = on"), role_wide("array_nulls = off"), role_wide("default_tablespace = pg_global"),
+        "DO $$BEGIN END$$", role_wide("plpgsql.extra_errors = 'all'"),
+        role_wide("local_preload_libraries = 'nothere'")},
+       "refused"},
+      {"in the company's database, outranking the role's",
+       {role_wide("search_path = nowhere"), in_database("search_path = '$user'"),
+        in_database("idle_in_transaction_session_timeout = '1ms'"), in_database("idle_session_timeout = '2s'"),
+        in_database("lock_timeout = '1ms'"), in_database("default_transaction_read_only = on")},
+       "\"$user\""},
+  };
   const std::string settings_sql =
       "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
       "pg_roles WHERE rolname = $1)";
-  ASSERT_EQ(value_as("postgres", database, settings_sql, {station}), "7");
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    // Run in one session, as the role's login (each counts from the role's next session).
+    const std::vector<std::string> ran = errors_as(station, database, round.statements);
+    ASSERT_EQ(ran, std::vector<std::string>(round.statements.size()));
+    // In force: a plain session of the role sees them, or is not let in at all.
+    const std::string shown = value_as(station, database, "SHOW search_path", {});
+    EXPECT_EQ(shown.empty() ? "refused" : shown, round.plain_session);
 
-  open_company(folder);
-  ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
-  APVENDOR.clear();
-  ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
-  ASSERT_EQ(APVENDOR.next(), 0);
-  const auto vendor = APV.VendorID;
-  APV.PaidThisYear = 1234567.89;
-  ASSERT_EQ(APVENDOR.put(), 0) << klv::db::error();
-  APVENDOR.clear();
-  APV.VendorID = vendor;
-  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0) << klv::db::error();
-  EXPECT_EQ(APV.PaidThisYear, 1234567.89);
-  sign_out();
-  close_company();
-  // Read apart from the program, by the owner (a decimal of two places is kept in cents).
-  EXPECT_EQ(value_as(owner, database, "SELECT \"PaidThisYear\" FROM \"APVENDOR\" WHERE \"VendorID\" = CAST($1 AS BIGINT)",
-                     {std::to_string(static_cast<long long>(vendor))}),
-            "123456789");  // in cents
+    StationOpensSavesAndPostsWithItsBackup(folder, admin_password);
 
-  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
-  ASSERT_EQ(upgraded.code, 0) << upgraded.output;
-  EXPECT_EQ(value_as("postgres", database, settings_sql, {station}), "0");
+    const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+    ASSERT_EQ(upgraded.code, 0) << upgraded.output;
+    EXPECT_EQ(value_as("postgres", database, settings_sql, {station}), "0")
+        << value_as("postgres", database,
+                    "SELECT string_agg(setdatabase || ':' || array_to_string(setconfig, ','), ' ') FROM pg_db_role_setting",
+                    {});
+    EXPECT_EQ(value_as(station, database, "SHOW search_path", {}), "\"$user\", public");
+  }
 }
 
 // The count of backups kept inside the server is the owner's: company.ini's
@@ -584,7 +660,8 @@ TEST_F(OfficeSetUp, TheBackupsKeptAreTheOwnersCountWhateverTheStationsRoleAsks) 
   // The stations' role, logged in on its own, asks to keep none, then one: the newest of the
   // two the office kept stays beside the new one each time.
   const std::string whole = "SELECT \"_klv_backup_take\"('company', ARRAY(SELECT CAST(tablename AS TEXT) FROM pg_tables "
-                            "WHERE schemaname = current_schema()), CAST($1 AS INTEGER))";
+                            "WHERE schemaname = current_schema() AND tablename NOT IN ('_klv_company', '_klv_index', "
+                            "'_klv_schema', '_klv_reserved')), CAST($1 AS INTEGER))";
   const std::string none = value_as(station, database, whole, {"0"});
   ASSERT_TRUE(none.starts_with("company-")) << none;
   const std::string one = value_as(station, database, whole, {"1"});
@@ -670,17 +747,101 @@ TEST_F(OfficeSetUp, ABurstOfTakesByTheStationsRoleKeepsADayOldBackupAndStopsAtIt
   EXPECT_EQ(generations("company"), "21");
   EXPECT_EQ(vendors_in(days_ago), vendors);
 
-  // New stems: eight kinds in all, the ninth refused.
-  for (int i = 1; i <= 7; ++i)
-    EXPECT_TRUE(value_as(station, database, take, {"kind" + std::to_string(i), "APVENDOR", "0"}).starts_with("kind"));
-  EXPECT_NE(run_as(station, database, "SELECT \"_klv_backup_take\"('kind8', '{APVENDOR}', 0)").find("8 kinds already"),
+  // New stems: none but the program's two.
+  EXPECT_NE(run_as(station, database, "SELECT \"_klv_backup_take\"('kind1', '{APVENDOR}', 0)").find("makes no backups"),
             std::string::npos);
-  EXPECT_EQ(generations("kind8"), "0");
+  EXPECT_EQ(generations("kind1"), "0");
+}
+
+// The backups the stations' role makes through the backup function never stop the
+// program's own: the posting's whole backup holds every table another backup of its stem
+// may hold (the bookkeeping tables are refused), the batch browse's stem takes none but
+// its two tables, and no other stem is taken. Backups the program did not make, left by an
+// earlier version's function, refuse a posting in a sentence until the owner's --upgrade
+// removes them.
+TEST_F(OfficeSetUp, NoBackupTheStationsRoleMakesStopsTheProgramsOwn) {
+  const Office office = MakeOffice("foreign");
+  ASSERT_FALSE(office.admin_password.empty());
+  const fs::path& folder = office.folder;
+  const std::string &database = office.database, &station = office.station, &admin_password = office.admin_password;
+  const std::string take = "SELECT \"_klv_backup_take\"(CAST($1 AS TEXT), string_to_array(CAST($2 AS TEXT), ','), 0)";
+  const std::string backups_sql = "SELECT count(*) FROM pg_namespace WHERE nspname LIKE '\\_klv\\_backup\\_%'";
+
+  // As the role's login, each as many times as fills a stem: every take refused, none made.
+  struct Take {
+    const char* what;
+    const char* stem;
+    const char* tables;
+    const char* refusal;
+  };
+  for (const Take& t : {Take{"the posting's stem with a bookkeeping table", "company", "_klv_schema,APVENDOR", "bookkeeping"},
+                        Take{"the batch browse's stem with another table", "APInvBBak", "APINVB,APVENDOR", "holds none but"},
+                        Take{"a stem the program does not make", "kind1", "APVENDOR", "makes no backups"}}) {
+    SCOPED_TRACE(t.what);
+    for (int i = 0; i < 22; ++i) {
+      const std::string why = run_as(station, database, take, {t.stem, t.tables});
+      ASSERT_NE(why.find(t.refusal), std::string::npos) << why;
+    }
+  }
+  EXPECT_EQ(value_as("postgres", database, backups_sql, {}), "0");
+  StationOpensSavesAndPostsWithItsBackup(folder, admin_password);
+  open_company(folder);
+  EXPECT_EQ(klv::db::backup_files_generation({&APINVB, &APDETB}, folder / "backups", "APInvBBak", 5), 0)
+      << klv::db::error();
+  close_company();
+
+  // An earlier version's leavings (made here by the owner, as that function made them): the
+  // posting's stem filled with copies holding a bookkeeping table, and another stem.
+  ASSERT_EQ(run_as(owner, database,
+                   "DO $$DECLARE s TEXT; BEGIN FOR i IN 1..21 LOOP s := '_klv_backup_company-20200101-0000' || "
+                   "lpad(i::text, 2, '0') || '-000'; EXECUTE format('CREATE SCHEMA %I', s); "
+                   "EXECUTE format('CREATE TABLE %I.\"_klv_schema\" AS SELECT * FROM \"_klv_schema\"', s); "
+                   "EXECUTE format('CREATE TABLE %I.\"APVENDOR\" AS SELECT * FROM \"APVENDOR\"', s); END LOOP; "
+                   "CREATE SCHEMA \"_klv_backup_kind1-20200101-000000-000\"; "
+                   "CREATE TABLE \"_klv_backup_kind1-20200101-000000-000\".\"APVENDOR\" AS SELECT * FROM \"APVENDOR\"; END$$"),
+            "");
+  const std::string before = value_as("postgres", database, backups_sql, {});
+  open_company(folder);
+  ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
+  APBATCH.clear();
+  ASSERT_EQ(APBATCH.set(), 0);
+  ASSERT_EQ(APBATCH.next(), 0);
+  const long batch = APB.BatchID;
+  TAGQUE.free();
+  ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
+  {
+    klv::ui::ScriptDriver s;
+    s.answer("&OK", "The data files could not be backed up. The database server refused the backup of company (the "
+                    "database keeps ");
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, [] { klvmisc::PostUnasked(); }));
+    s.verify_done();
+    ASSERT_EQ(s.messages().size(), 1u);
+    EXPECT_EQ(s.messages().front().title, "Backup Data Files");
+    EXPECT_NE(s.messages().front().text.find("already, the most it may). The company's owner brings the company up to "
+                                             "date (--upgrade), which removes the backups the program did not make. "
+                                             "Nothing was posted."),
+              std::string::npos)
+        << s.messages().front().text;
+    EXPECT_EQ(s.messages().front().text.find("ERROR"), std::string::npos) << s.messages().front().text;
+  }
+  APBATCH.clear();
+  APB.BatchID = batch;
+  EXPECT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0) << "nothing was posted";
+  sign_out();
+  close_company();
+  EXPECT_EQ(value_as("postgres", database, backups_sql, {}), before) << "the refused backup made undone";
+
+  // The owner's --upgrade removes what the program did not make, and keeps its own.
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  ASSERT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_EQ(value_as("postgres", database, backups_sql, {}), std::to_string(std::stoi(before) - 22));
+  StationOpensSavesAndPostsWithItsBackup(folder, admin_password);
 }
 
 // Large objects are the server's catalogue's, whose functions every role may run: the
 // stations' role, logged in as itself, makes them in the company's database until the
-// server's administrator runs the README's statement there; then each is refused.
+// server's administrator runs the README's statement there; then each is refused, and so is
+// writing into, opening or removing one made before it.
 TEST_F(OfficeSetUp, TheAdministratorsRevokeInTheReadmeTakesLargeObjectsFromTheStationsRole) {
   const fs::path folder = root / "objects";
   const std::string database = OwnDatabase("objects");
@@ -692,16 +853,22 @@ TEST_F(OfficeSetUp, TheAdministratorsRevokeInTheReadmeTakesLargeObjectsFromTheSt
   ASSERT_EQ(errors_as(station, database, makes), (std::vector<std::string>{"", "", ""}));
   const std::string objects = "SELECT count(*) FROM pg_largeobject_metadata";
   ASSERT_EQ(value_as("postgres", database, objects, {}), "3");
+  const std::string one = value_as("postgres", database, "SELECT min(oid) FROM pg_largeobject_metadata", {});
   // As the README gives it, run in the company's database as postgres.
   ASSERT_EQ(run_as("postgres", database,
-                   "REVOKE EXECUTE ON FUNCTION lo_creat(integer), lo_create(oid), lo_from_bytea(oid, bytea)\n"
-                   "  FROM PUBLIC;"),
+                   "REVOKE EXECUTE ON FUNCTION lo_creat(integer), lo_create(oid), lo_from_bytea(oid, bytea),\n"
+                   "  lo_open(oid, integer), lo_put(oid, bigint, bytea), lo_unlink(oid) FROM PUBLIC;"),
             "");
-  const std::vector<std::string> refused = errors_as(station, database, makes);
-  ASSERT_EQ(refused.size(), makes.size());
-  for (std::size_t i = 0; i < makes.size(); ++i)
-    EXPECT_NE(refused[i].find("permission denied for function"), std::string::npos) << makes[i] << ": " << refused[i];
+  std::vector<std::string> uses = makes;
+  for (const std::string& use : {"SELECT lo_put(" + one + ", 0, CAST('y' AS bytea))", "SELECT lo_open(" + one + ", 131072)",
+                                 "SELECT lo_unlink(" + one + ")"})
+    uses.push_back(use);
+  const std::vector<std::string> refused = errors_as(station, database, uses);
+  ASSERT_EQ(refused.size(), uses.size());
+  for (std::size_t i = 0; i < uses.size(); ++i)
+    EXPECT_NE(refused[i].find("permission denied for function"), std::string::npos) << uses[i] << ": " << refused[i];
   EXPECT_EQ(value_as("postgres", database, objects, {}), "3");
+  EXPECT_EQ(value_as("postgres", database, "SELECT encode(lo_get(CAST($1 AS oid)), 'escape')", {one}), "");
 }
 
 // A company made in a database the server's administrator made (and owns): the owner

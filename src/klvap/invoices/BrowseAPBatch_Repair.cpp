@@ -9,6 +9,7 @@
 
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
@@ -62,7 +63,7 @@ std::unordered_set<ULong> HeldInvoiceIds() {
 
 int BackupInvoiceBatchFiles(klv::db::BackupBeside& backup) {
   const std::filesystem::path folder = std::filesystem::path(DATAPATH.c_str()) / "backups";
-  return backup.start({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
+  return backup.start({&APINVB, &APDETB}, folder, klvdata::BatchBrowseBackupStem, kBackupGenerations);
 }
 
 std::string RepairReport::text() const {

@@ -54,8 +54,10 @@ void run_once(Statement& s) {
 // The data layer's own bookkeeping, left out of a backup written row by row: the server's
 // mark and index notes, the recorded definitions (so that the copy, opened as a company
 // database, makes its key indexes as defined) and the numbers held by running programs.
+constexpr const char* kBookkeeping[] = {"_klv_company", "_klv_index", "_klv_schema", "_klv_reserved"};
+
 bool is_bookkeeping(std::string_view table) {
-  return table == "_klv_company" || table == "_klv_index" || table == "_klv_schema" || table == "_klv_reserved";
+  return std::any_of(std::begin(kBookkeeping), std::end(kBookkeeping), [&](const char* b) { return table == b; });
 }
 
 // A column's type in the embedded engine for the type another engine declares.
@@ -529,7 +531,7 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
 constexpr const char* kBackupFunction = "_klv_backup_take";
 // The version of the function's text, as its comment: a company whose function says
 // another is brought up to date by its owner (a station is told to have it done).
-constexpr const char* kBackupFunctionVersion = "klv backup 4";
+constexpr const char* kBackupFunctionVersion = "klv backup 5";
 // The function's count until the owner sets one: the caller's count holds (a database
 // whose stations connect as its owner, or the data layer's own use).
 constexpr int kDefaultKeepFloor = 1;
@@ -566,6 +568,22 @@ void prune_inside(Connection& c, std::string_view stem, int keep) {
     } catch (const DbError&) {
     }
   }
+}
+
+// The backup function's refusal of a take (its room, a stem or a table it does not take) as
+// a sentence for a person: the server's words without their level, after what happened.
+// Any other failure as it is.
+DbError refused_take(const DbError& e, std::string_view stem) {
+  if (e.driver_code() != sqlstate("54000") && e.driver_code() != sqlstate("22023")) return e;
+  std::string why = e.what();
+  why = why.substr(0, why.find('\n'));
+  if (why.rfind("ERROR:", 0) == 0) why.erase(0, 6);
+  while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  return DbError(DriverError, e.driver_code(),
+                 "The database server refused the backup of " + std::string(stem) + " (" + why +
+                     "). The company's owner brings the company up to date (--upgrade), which removes the backups "
+                     "the program did not make.");
 }
 
 // A generation of `tables` (every table but the layer's bookkeeping when empty) as of one
@@ -641,7 +659,7 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
           } catch (...) {
           }
           if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
-          throw;
+          throw refused_take(e, stem);
         }
       }
       c.commit();
@@ -735,27 +753,101 @@ bool internal::backup_functions_present(Connection& c) {
 
 namespace {
 
+// The part of the function's text there that `pattern`'s group matches (a constant of its
+// text), empty when there is no function or no such constant.
+std::string function_constant(Connection& c, const char* pattern) {
+  Statement& s = c.prepare(
+      "SELECT substring(prosrc FROM CAST(?2 AS TEXT)) FROM pg_proc WHERE proname = ?1 AND "
+      "pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+  s.bind_text(1, kBackupFunction);
+  s.bind_text(2, pattern);
+  std::string value;
+  if (s.step()) value = std::string(s.column_text(0));
+  s.reset();
+  return value;
+}
+
 // The owner's count written into the function there (its `keep_floor`), 0 when there is
 // none (no function, or one of an earlier version).
 int keep_floor_present(Connection& c) {
-  Statement& s = c.prepare(
-      "SELECT substring(prosrc FROM 'keep_floor CONSTANT INTEGER := ([0-9]+);') FROM pg_proc WHERE proname = ?1 AND "
-      "pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
-  s.bind_text(1, kBackupFunction);
-  int floor = 0;
-  if (s.step()) floor = std::atoi(std::string(s.column_text(0)).c_str());
+  return std::atoi(function_constant(c, "keep_floor CONSTANT INTEGER := ([0-9]+);").c_str());
+}
+
+// The program's kinds of backup written into the function there (its `kinds`: "stem=t1,t2"
+// or "stem=*" for every table but the bookkeeping, ';' between them), empty when none.
+std::string kinds_present(Connection& c) { return function_constant(c, "kinds CONSTANT TEXT := '([^']*)';"); }
+
+bool is_plain_name(std::string_view n) {
+  return !n.empty() && n.size() <= 63 && std::all_of(n.begin(), n.end(), [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+  });
+}
+
+// The kinds as the function's text holds them. Throws DbError for a stem or table whose
+// name is not plain letters, digits and '_' (the program's own are).
+std::string encoded_kinds(const std::vector<ServerBackupKind>& kinds) {
+  std::string out;
+  for (const ServerBackupKind& k : kinds) {
+    if (!is_plain_name(k.stem) || !std::isalpha(static_cast<unsigned char>(k.stem.front())) || k.stem.size() > 31)
+      throw DbError(InvalidFile, 0, "not the name of a backup: " + k.stem);
+    if (!out.empty()) out += ';';
+    out += k.stem + '=';
+    if (k.tables.empty()) out += '*';
+    for (std::size_t i = 0; i < k.tables.size(); ++i) {
+      if (!is_plain_name(k.tables[i]) || is_bookkeeping(k.tables[i]))
+        throw DbError(InvalidFile, 0, "not a table a backup holds: " + k.tables[i]);
+      out += (i ? "," : "") + k.tables[i];
+    }
+  }
+  return out;
+}
+
+// Drops the generations there that the program did not make, by the kinds it makes: one of
+// another stem, one holding a bookkeeping table, one holding a table its stem's kind does
+// not. In the transaction open on `c`, as the owner of the schemas.
+void drop_generations_not_made(Connection& c, const std::vector<ServerBackupKind>& kinds) {
+  const Dialect& d = c.dialect();
+  std::vector<std::string> names;
+  Statement& s = c.prepare(d.list_schemas);
+  while (s.step()) {
+    const std::string_view n = s.column_text(0);
+    if (n.substr(0, kBackupSchema.size()) != kBackupSchema) continue;
+    const std::string_view name = n.substr(kBackupSchema.size());
+    if (is_stamped_name_of_any_stem(name, "")) names.emplace_back(name);
+  }
   s.reset();
-  return floor;
+  constexpr std::size_t kStampSize = 20;  // "-YYYYMMDD-HHMMSS-mmm"
+  for (const std::string& name : names) {
+    if (name.size() <= kStampSize) continue;
+    const std::string stem = name.substr(0, name.size() - kStampSize);
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const ServerBackupKind& k) { return k.stem == stem; });
+    bool made = kind != kinds.end();
+    Statement& t = c.prepare(d.schema_tables);
+    t.bind_text(1, backup_schema(name));
+    while (made && t.step()) {
+      const std::string table(t.column_text(0));
+      made = !is_bookkeeping(table) &&
+             (kind->tables.empty() || std::find(kind->tables.begin(), kind->tables.end(), table) != kind->tables.end());
+    }
+    t.reset();
+    if (!made) drop_schema(c, name);
+  }
 }
 
 }  // namespace
 
-void internal::make_backup_functions(Connection& c, int keep_floor) {
+void internal::make_backup_functions(Connection& c, int keep_floor, const std::string* kinds) {
   if (c.dialect().backup_begin.empty()) return;
   // The count the owner set last stays when none is given (an upkeep of the database), else
-  // none is set yet.
+  // none is set yet; so do the kinds.
   if (keep_floor < 1) keep_floor = keep_floor_present(c);
   if (keep_floor < 1) keep_floor = kDefaultKeepFloor;
+  const std::string kinds_text = kinds ? *kinds : kinds_present(c);
+  Statement& quoted = c.prepare("SELECT quote_literal(CAST(?1 AS TEXT))");
+  quoted.bind_text(1, kinds_text);
+  const std::string kinds_literal = first_text(quoted);
+  std::string bookkeeping;
+  for (const char* b : kBookkeeping) bookkeeping += std::string(bookkeeping.empty() ? "" : ", ") + "'" + b + "'";
   for (const char* former : kFormerBackupFunctions) c.exec(std::string("DROP FUNCTION IF EXISTS ") + former);
   // The company's schema as a literal of the function's text, quoted by the server. The
   // generation's name is the server's time in the zone of the session that makes the
@@ -766,7 +858,8 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
          "(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) RETURNS TEXT LANGUAGE plpgsql SECURITY DEFINER "
          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $klv$ "
          "DECLARE company CONSTANT TEXT := " + company + "; keep_floor CONSTANT INTEGER := " +
-         std::to_string(keep_floor) + "; keep_most CONSTANT INTEGER := GREATEST(keep_floor, " +
+         std::to_string(keep_floor) + "; kinds CONSTANT TEXT := " + kinds_literal + "; kind TEXT; "
+         "keep_most CONSTANT INTEGER := GREATEST(keep_floor, " +
          std::to_string(kKeptMost) + "); stamp_at TIMESTAMPTZ := clock_timestamp(); "
          "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; kept INTEGER; day_before TEXT; "
          "anchored BOOLEAN := false; left_over INTEGER; "
@@ -781,6 +874,19 @@ void internal::make_backup_functions(Connection& c, int keep_floor) {
          "IF t IS NULL OR NOT EXISTS (SELECT 1 FROM pg_class r JOIN pg_namespace n ON n.oid = r.relnamespace "
          "WHERE n.nspname = company AND r.relname = t AND r.relkind IN ('r', 'p')) THEN "
          "RAISE EXCEPTION 'no table %', t USING ERRCODE = '42P01'; END IF; END LOOP; "
+         // The layer's bookkeeping is never backed up (the program's whole backup leaves it
+         // out, so that it holds every table another generation of its stem may hold); and
+         // where the owner wrote the program's kinds of backup, a stem is one of them and
+         // holds none but its tables.
+         "IF EXISTS (SELECT 1 FROM unnest(p_tables) AS x WHERE x IN (" + bookkeeping + ")) THEN "
+         "RAISE EXCEPTION 'the company''s bookkeeping tables are not backed up' USING ERRCODE = '22023'; END IF; "
+         "IF kinds <> '' THEN "
+         "kind := substring(';' || kinds || ';' FROM ';' || p_stem || '=([^;]*);'); "
+         "IF kind IS NULL THEN "
+         "RAISE EXCEPTION 'the program makes no backups named %', p_stem USING ERRCODE = '22023'; END IF; "
+         "IF kind <> '*' AND EXISTS (SELECT 1 FROM unnest(p_tables) AS x WHERE x <> ALL (string_to_array(kind, ','))) THEN "
+         "RAISE EXCEPTION 'a backup of % holds none but the tables %', p_stem, kind USING ERRCODE = '22023'; END IF; "
+         "END IF; "
          // A stem of its own for each kind of backup the program makes: a new one is refused
          // once the database holds the most there may be.
          "IF NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname ~ pattern) AND (SELECT count(DISTINCT "
@@ -1168,7 +1274,7 @@ int remove_table(File& f) {
   return 0;
 }
 
-int set_server_backup_floor(int keep) {
+int set_server_backup_floor(int keep, const std::vector<ServerBackupKind>& kinds) {
   if (!Database::is_open()) {
     set_error(FileNotFound, nullptr, 0, "no company database is open");
     return FileNotFound;
@@ -1180,13 +1286,16 @@ int set_server_backup_floor(int keep) {
       return 0;
     }
     if (keep < 1) keep = kDefaultKeepFloor;
-    if (keep_floor_present(c) == keep && internal::backup_functions_present(c)) {
+    const std::string kinds_text = kinds.empty() ? kinds_present(c) : encoded_kinds(kinds);
+    if (keep_floor_present(c) == keep && internal::backup_functions_present(c) && kinds_present(c) == kinds_text &&
+        kinds.empty()) {
       set_error(0);
       return 0;
     }
     c.begin(5000);
     try {
-      internal::make_backup_functions(c, keep);
+      internal::make_backup_functions(c, keep, &kinds_text);
+      if (!kinds.empty()) drop_generations_not_made(c, kinds);
       c.commit();
     } catch (...) {
       try {

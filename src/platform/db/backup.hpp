@@ -85,7 +85,19 @@ int backup_files_generation(const std::vector<File*>& files, const std::filesyst
 // count holds. A later upkeep of the database keeps it. 0; the file error
 // when the function cannot be made (5 for a user who does not own it). Nothing to do on a
 // database file (0).
-int set_server_backup_floor(int keep);
+//
+// `kinds`, when given, are the backups the program makes on a server: each stem and the
+// tables its generations hold (none named: every table of the company but the layer's
+// bookkeeping). The function then takes only those stems, each with none but its tables,
+// so that the program's own take of a stem holds every table any other generation of it
+// holds and pushes out each beyond the count kept: a caller cannot fill a stem with copies
+// the program's backups never push out. The generations already there that the program did
+// not make (another stem, a bookkeeping table, a table outside its stem's) are dropped.
+struct ServerBackupKind {
+  std::string stem;
+  std::vector<std::string> tables;
+};
+int set_server_backup_floor(int keep, const std::vector<ServerBackupKind>& kinds = {});
 // The count set_server_backup_floor() wrote there; 0 on a database file, or without one.
 int server_backup_floor();
 

@@ -268,9 +268,10 @@ void create_reservation_table(Connection& conn);
 // company's tables, with the database's upkeep). On an engine without such backups: there,
 // and nothing is made. `keep_floor` is the fewest generations of a stem the function keeps
 // whatever its caller asks (the owner's count); 0 keeps the one the function there has
-// (1, the caller's count, when there is none).
+// (1, the caller's count, when there is none); `kinds` the program's kinds of backup as the
+// function's text holds them (set_server_backup_floor()), none given keeping those there.
 bool backup_functions_present(Connection& conn);
-void make_backup_functions(Connection& conn, int keep_floor = 0);
+void make_backup_functions(Connection& conn, int keep_floor = 0, const std::string* kinds = nullptr);
 // Whether the connection's user may make, alter and drop the company's tables (its owner
 // may; the stations' role may not). True on an engine without users.
 bool may_change_tables(Connection& conn);

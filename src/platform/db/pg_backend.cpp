@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -1154,7 +1155,7 @@ public:
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
-    info.set("options", with_session_settings(with_server_keepalives(with_jit_off(info.get("options")))));
+    info.set("options", with_server_keepalives(with_jit_off(info.get("options"))));
     PGconn* c = connect_set(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
@@ -1186,41 +1187,45 @@ public:
   bool is_company_file(const std::string&) override { return false; }
 
 private:
-  // A connection made (connect_with) and given the settings a newer server knows besides,
-  // set as the start's settings are (which let the statement run without the role's
-  // time-out). A server restarting may end the session it has just let in before these are
-  // set: that is part of letting the station in, asked again within the connection's
-  // time-out as connect_with asks, and a refusal at the end is said as connect_with's are.
+  // The version of the server at `info`'s address as its last connection of this process
+  // found it (0 before the first): the session settings it would not know are left out of
+  // the start (with_session_settings).
+  static std::string server_key(const ConnInfo& info) {
+    return info.get("host") + '\x1f' + info.get("hostaddr") + '\x1f' + info.get("port");
+  }
+  static std::mutex& versions_mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::unordered_map<std::string, int>& versions() {
+    static std::unordered_map<std::string, int> v;
+    return v;
+  }
+  static int known_version(const ConnInfo& info) {
+    std::lock_guard<std::mutex> g(versions_mutex());
+    const auto it = versions().find(server_key(info));
+    return it == versions().end() ? 0 : it->second;
+  }
+
+  // A connection made (connect_with) with the program's session settings in its start,
+  // which outrank the role's own (so a role given an idle session's end of a millisecond is
+  // still let in). A server older than one of them refuses it at the start, naming it: the
+  // connection is asked for again without it, and the server's version noted for the next.
   // A connection connect_with could not make is returned as it is.
-  static PGconn* connect_set(const ConnInfo& info) {
-    const int seconds = std::max(1, std::atoi(info.get("connect_timeout").c_str()));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  static PGconn* connect_set(const ConnInfo& given) {
+    ConnInfo info = given;
+    info.set("options", with_session_settings(given.get("options"), known_version(given)));
     for (;;) {
       PGconn* c = connect_with(info);
-      if (PQstatus(c) != CONNECTION_OK) return c;
-      std::string failed;
-      for (const auto& [name, value] : later_session_settings(PQserverVersion(c))) {
-        const char* values[2] = {name.c_str(), value.c_str()};
-        ResultPtr r(pq_exec_params(c, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
-        if (!ok(r.r)) {
-          failed = trim_message(PQresultErrorMessage(r.r));
-          if (failed.empty()) failed = trim_message(PQerrorMessage(c));
-          break;
-        }
+      if (PQstatus(c) == CONNECTION_OK) {
+        std::lock_guard<std::mutex> g(versions_mutex());
+        versions()[server_key(info)] = PQserverVersion(c);
+        return c;
       }
-      if (failed.empty()) return c;
-      const bool ended = PQstatus(c) != CONNECTION_OK || internal::server_not_ready(failed) || server_not_there(failed);
-      if (!ended) {
-        PQfinish(c);
-        throw DbError(DriverError, 0, failed);
-      }
-      if (std::chrono::steady_clock::now() + std::chrono::milliseconds(250) >= give_up) {
-        const internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
-        PQfinish(c);
-        throw DbError(why.code, why.driver_code, why.text);
-      }
+      const std::string fewer = without_refused_setting(info.get("options"), PQerrorMessage(c));
+      if (fewer.empty()) return c;
       PQfinish(c);
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      info.set("options", fewer);
     }
   }
 
@@ -1228,7 +1233,7 @@ private:
   static bool database_missing(const ConnInfo& info) {
     ConnInfo m = info;
     m.set("dbname", "postgres");
-    PGconn* c = connect_with(m);
+    PGconn* c = connect_set(m);
     bool missing = false;
     if (PQstatus(c) == CONNECTION_OK) {
       std::string name = info.get("dbname");
@@ -1243,7 +1248,7 @@ private:
   static void create_database(const ConnInfo& info) {
     ConnInfo m = info;
     m.set("dbname", "postgres");
-    PGconn* c = connect_with(m);
+    PGconn* c = connect_set(m);
     if (PQstatus(c) != CONNECTION_OK) {
       std::string msg = trim_message(PQerrorMessage(c));
       PQfinish(c);

@@ -141,6 +141,13 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
                              "not let this station in" + within + ". Try again once it runs again; should it go on, "
                              "the server's administrator can start it.",
             false};
+  // A time-out the server's own settings give every session (its configuration, not the
+  // program's: the program's own start outranks the role's and the database's).
+  if (has("idle-session timeout") || has("idle-in-transaction timeout") || has("due to transaction timeout"))
+    return {DriverError, server + " ended this station's session by a time-out its settings give sessions "
+                             "(idle_session_timeout or the like) and did not let it in" + within +
+                             ". The server's administrator can see the setting in its configuration.",
+            false};
   if (has("server closed the connection unexpectedly"))
     return {DriverError, server + " ended the connection while letting this station in (it may be restarting) and did "
                              "not let it in" + within + ". Try again in a minute; should it go on, the server's "
@@ -294,12 +301,23 @@ std::string with_server_keepalives(const std::string& options) {
 
 namespace {
 
-// Each as the server's start-up options take it (a space escaped). The waits are the
-// program's own, set after the connection (statement and lock time-outs); the text of a
-// real number is read back whole (extra digits); backslashes in the program's literals are
-// plain characters; a transaction may write and sees what others committed before each of
-// its statements; a session idle inside a transaction is the program's to end.
+// Each as the server's start-up options take it (a space escaped), so that each outranks
+// whatever the role or the database was given (ALTER ROLE ... SET, which the holders of the
+// stations' password may run for their role). The schema the company's tables are found in
+// is the server's own default (the owner's schema, else public), whatever path the role
+// was given. The waits are the program's own, set after the connection (statement and lock
+// time-outs); no setting of the role ends an idle session or transaction (those of a newer
+// server last: later_settings below); the text of a real number is read back whole (extra
+// digits); backslashes in the program's literals are plain characters; a transaction may
+// write and sees what others committed before each of its statements, and its commit is
+// kept through a crash of the server; `= NULL` is never true; an error ends the statement,
+// not the session; the server's notes to the client are the usual ones; the company's rows
+// are read whatever row security the role asks for; identifiers are quoted only where
+// needed; an array's NULL is NULL; no library is loaded into the session; the backups'
+// tables are made where the server makes tables by default, of its usual kind; and the
+// backup function's language reports no extra errors of its own.
 constexpr std::pair<const char*, const char*> kSessionSettings[] = {
+    {"search_path", "\"$user\",public"},
     {"default_transaction_read_only", "off"},
     {"default_transaction_isolation", "read\\ committed"},
     {"default_transaction_deferrable", "off"},
@@ -308,25 +326,58 @@ constexpr std::pair<const char*, const char*> kSessionSettings[] = {
     {"idle_in_transaction_session_timeout", "0"},
     {"extra_float_digits", "3"},
     {"standard_conforming_strings", "on"},
+    {"synchronous_commit", "on"},
+    {"transform_null_equals", "off"},
+    {"exit_on_error", "off"},
+    {"client_min_messages", "notice"},
+    {"row_security", "on"},
+    {"quote_all_identifiers", "off"},
+    {"array_nulls", "on"},
+    {"local_preload_libraries", ""},
+    {"default_tablespace", ""},
+    {"temp_tablespaces", ""},
+    {"default_table_access_method", "heap"},
+    {"plpgsql.extra_errors", "none"},
+    {"plpgsql.extra_warnings", "none"},
+    {"idle_session_timeout", "0"},
+    {"transaction_timeout", "0"},
 };
+
+// The settings above that an older server does not know and refuses at the start, with the
+// version (PQserverVersion) that brought each.
+constexpr std::pair<const char*, int> kLaterSettings[] = {
+    {"default_table_access_method", 120000}, {"idle_session_timeout", 140000}, {"transaction_timeout", 170000}};
 
 }  // namespace
 
-std::string with_session_settings(const std::string& options) {
+std::string with_session_settings(const std::string& options, int version) {
   std::string out = options;
   for (const auto& [name, value] : kSessionSettings) {
     if (options.find(name) != std::string::npos) continue;
+    if (version > 0 && std::any_of(std::begin(kLaterSettings), std::end(kLaterSettings), [&](const auto& later) {
+          return std::strcmp(later.first, name) == 0 && version < later.second;
+        }))
+      continue;
     if (!out.empty()) out += ' ';
     out += std::string("-c ") + name + "=" + value;
   }
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> later_session_settings(int version) {
-  std::vector<std::pair<std::string, std::string>> out;
-  if (version >= 140000) out.emplace_back("idle_session_timeout", "0");
-  if (version >= 170000) out.emplace_back("transaction_timeout", "0");
-  return out;
+std::string without_refused_setting(const std::string& options, const std::string& refusal) {
+  for (const auto& [name, version] : kLaterSettings) {
+    (void)version;
+    if (refusal.find(std::string("\"") + name + "\"") == std::string::npos) continue;
+    const std::string given = std::string("-c ") + name + "=";
+    const auto at = options.find(given);
+    if (at == std::string::npos) continue;
+    auto end = options.find(' ', at + given.size());
+    std::string out = options.substr(0, at);
+    if (end != std::string::npos) out += options.substr(end + 1);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  return {};
 }
 
 }  // namespace internal

@@ -42,14 +42,17 @@ std::string with_jit_off(const std::string& options);
 // 30 s, every 10 s, 3 unanswered), unless they name it: a station that loses power ends its
 // session, and with it the session's locks, within about a minute.
 std::string with_server_keepalives(const std::string& options);
-// The server options given, with the session settings the program's statements rely on set
-// at the connection's start (unless the options name them): they outrank what the role or
-// the database was given with ALTER ROLE ... SET, so that a role made read-only or given a
-// time-out of a millisecond by anyone who holds its password still works.
-std::string with_session_settings(const std::string& options);
-// The settings of with_session_settings() a server of `version` (PQserverVersion) knows
-// but an older one would refuse at the start, as name and value: set once connected.
-std::vector<std::pair<std::string, std::string>> later_session_settings(int version);
+// The server options given, with the session settings the program relies on set at the
+// connection's start (unless the options name them): they outrank what the role or the
+// database was given with ALTER ROLE ... SET, so that no setting the holders of the
+// stations' password give their role (read-only, a time-out of a millisecond, a search path
+// without the company's schema, an idle session's end) changes what the program does.
+// `version` (PQserverVersion, 0 when not known yet) leaves out those its server would not
+// know.
+std::string with_session_settings(const std::string& options, int version = 0);
+// `options` without the setting of with_session_settings() that a server's `refusal` of the
+// connection names as one it does not know (an older server); empty when it names none.
+std::string without_refused_setting(const std::string& options, const std::string& refusal);
 // A message of the server library without its trailing line break.
 std::string trim_message(const char* m);
 // The server in words, for the messages.

@@ -285,6 +285,10 @@ int set_up_station_role(const std::string& path, const std::string& role, const 
                  "setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))",
                  {role})
                .empty()) {
+        // The backup function's language loaded first: a setting of its own the role gave
+        // itself (plpgsql.extra_errors = all) is known to the session then, and so cleared
+        // with the others (unknown, RESET ALL leaves it to a superuser).
+        s.run("DO $$BEGIN END$$", {});
         run_made("SELECT format('ALTER ROLE %I RESET ALL', $1::text)", {role});
         run_made("SELECT format('ALTER ROLE %I IN DATABASE %I RESET ALL', $1::text, current_database())", {role});
       }

@@ -27,7 +27,7 @@ namespace {
 // nor copied as a generation (it would push a whole one out): the message names the
 // damage and the newest backup to put in its place.
 std::string damaged_message(const std::filesystem::path& folder, const std::string& damage) {
-  const auto kept = klv::db::backup_generations(folder / "backups", "company");
+  const auto kept = klv::db::backup_generations(folder / "backups", klvdata::PostingBackupStem);
   std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
   if (kept.empty())
     return text + "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
@@ -154,7 +154,7 @@ int PREPOSTBACKUP() {
     const std::function<void(const klv::db::BackupProgress&)> told = [&](const klv::db::BackupProgress& p) {
       work.at(p.bytes, p.of, [&] { return BackupWords(p, std::chrono::steady_clock::now() - started); });
     };
-    rc = klv::db::backup_generation(folder / "backups", "company", klvdata::backup_generations_setting(folder),
+    rc = klv::db::backup_generation(folder / "backups", klvdata::PostingBackupStem, klvdata::backup_generations_setting(folder),
                                     nullptr, klv::ui::installed_driver() ? told : nullptr);
   }
   if (rc == 0) return 0;

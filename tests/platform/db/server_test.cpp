@@ -28,6 +28,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/open_files.hpp"
+#include "platform/db/pg_connect.hpp"
 #include "platform/db/process_lock.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/db/server_wait.hpp"
@@ -609,6 +610,13 @@ TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
        "", server + " ended the connection while letting this station in (it may be restarting) and did not let it "
                     "in within 10 seconds. Try again in a minute; should it go on, the server's administrator can see "
                     "why in its log."},
+      // A time-out the server's own settings give every session, not a restart.
+      {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: FATAL:  terminating connection due to "
+       "idle-session timeout\nserver closed the connection unexpectedly\n\tThis probably means the server terminated "
+       "abnormally",
+       "", server + " ended this station's session by a time-out its settings give sessions (idle_session_timeout or "
+                    "the like) and did not let it in within 10 seconds. The server's administrator can see the "
+                    "setting in its configuration."},
       {"timeout expired", "", server + " did not answer within 10 seconds."},
       // Every connection the server allows taken: by its stations, or by a limit set on the
       // user or the database.
@@ -642,6 +650,25 @@ TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
     EXPECT_EQ(db::internal::refusal_of(f).text, c.said) << c.message;
   }
   std::filesystem::remove(open_file);
+}
+
+// The settings a station gives as its connection starts: a server older than a setting
+// refuses the start naming it, and is asked again without that one alone; once its version
+// is known, those it would not know are left out.
+TEST(ServerSessionSettings, AnOlderServerIsAskedAgainWithoutTheSettingItRefused) {
+  const std::string all = db::internal::with_session_settings("-c jit=off");
+  for (const char* given : {"-c search_path=\"$user\",public", "-c idle_session_timeout=0", "-c transaction_timeout=0",
+                            "-c default_transaction_read_only=off", "-c exit_on_error=off"})
+    EXPECT_NE(all.find(given), std::string::npos) << given;
+  const std::string fewer = db::internal::without_refused_setting(
+      all, "connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: FATAL:  unrecognized configuration "
+           "parameter \"idle_session_timeout\"");
+  EXPECT_EQ(fewer.find("idle_session_timeout"), std::string::npos) << fewer;
+  EXPECT_EQ(fewer.size() + std::string(" -c idle_session_timeout=0").size(), all.size()) << fewer;
+  EXPECT_EQ(db::internal::without_refused_setting(all, "FATAL:  password authentication failed for user \"klv\""), "");
+  EXPECT_EQ(db::internal::with_session_settings("", 150000).find("transaction_timeout"), std::string::npos);
+  EXPECT_NE(db::internal::with_session_settings("", 150000).find("idle_session_timeout=0"), std::string::npos);
+  EXPECT_EQ(db::internal::with_session_settings("", 130000).find("idle_session_timeout"), std::string::npos);
 }
 
 // Within a transaction an add's number is reserved at once where every station sees it

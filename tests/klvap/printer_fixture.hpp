@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
@@ -18,6 +19,20 @@
 #include "support/pdf_words.hpp"
 
 namespace klv_test {
+
+// The report fonts a user may choose that the printouts are tried in: the layout's own (no
+// face), the demo's users' (Liberation Sans 9, Courier New 10), the widest families (Times
+// New Roman, Verdana) and faces taller than the layouts' (URW Bookman, URW Gothic).
+struct UserReportFont {
+  const char* face;
+  int size;
+};
+inline const std::vector<UserReportFont>& user_report_fonts() {
+  static const std::vector<UserReportFont> fonts = {{"", 0},           {"Liberation Sans", 9}, {"Courier New", 10},
+                                                    {"Times New Roman", 10}, {"Verdana", 10}, {"URW Bookman", 10},
+                                                    {"URW Gothic", 10}};
+  return fonts;
+}
 
 // The PDF's text as pdftotext -layout gives it ("" when it cannot be read).
 inline std::string pdf_layout_text(const std::filesystem::path& path) {

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
 #include "siblings/previewkit/previewkit.hpp"
@@ -32,6 +34,17 @@ inline const std::vector<UserReportFont>& user_report_fonts() {
                                                     {"Times New Roman", 10}, {"Verdana", 10}, {"URW Bookman", 10},
                                                     {"URW Gothic", 10}};
   return fonts;
+}
+
+// The user's report font made `font` (the user's row is on file): the printouts that follow
+// print in it.
+inline void use_report_font(const std::string& user, const UserReportFont& font) {
+  klvdata::USERFILE.clear();
+  klvdata::USR.UserID = user;
+  if (klvdata::USERFILE.get(klvdata::USERFILE.KeyUserID) != 0) throw std::runtime_error("no user " + user);
+  klvdata::USR.ReportFontName = font.face;
+  klvdata::USR.ReportFontSize = font.size;
+  if (klvdata::USERFILE.put() != 0) throw std::runtime_error("the font of user " + user + " was not written");
 }
 
 // The PDF's text as pdftotext -layout gives it ("" when it cannot be read).

@@ -139,12 +139,7 @@ class AgingPrintoutTest : public klv_test::CompanyTest {
       for (const auto& w : klv_test::blank_parted_words(n)) name_words.insert(w);
     for (const auto& font : klv_test::user_report_fonts()) {
       const std::string in = std::string(" in ") + (*font.face ? font.face : "the layout's font");
-      USERFILE.clear();
-      USR.UserID = "TST";
-      EXPECT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-      USR.ReportFontName = font.face;
-      USR.ReportFontSize = font.size;
-      EXPECT_EQ(USERFILE.put(), 0);
+      klv_test::use_report_font("TST", font);
       std::vector<klv_test::PdfWord> printed_words[2];
       for (int pass = 0; pass < 2; ++pass) {
         rename(10, pass == 0 ? "Able Concrete Supply" : long_names[0]);

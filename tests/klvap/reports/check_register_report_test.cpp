@@ -426,9 +426,7 @@ TEST_F(CheckRegister, PayeesPrintWholeOrCutOnAWordInEveryFont) {
   ASSERT_EQ(USERFILE.add(), 0);
   for (const auto& font : klv_test::user_report_fonts()) {
     SCOPED_TRACE(std::string(*font.face ? font.face : "the layout's font") + " " + std::to_string(font.size));
-    USR.ReportFontName = font.face;
-    USR.ReportFontSize = font.size;
-    ASSERT_EQ(USERFILE.put(), 0);
+    klv_test::use_report_font("TST", font);
     std::map<klv::rt::ULong, int> shown;
     run([&](const std::vector<rpt::Page>& pages) {
       for (const auto& page : pages)

@@ -95,7 +95,7 @@ class LongFieldsTest : public VendorListTest {
           // A liability certificate whose date fills its box, its coverage beside it.
           r.LiabFile = 1;
           r.LiabExpire = klv::rt::date(11, 3, 2027);
-          r.LiabCoverage = 2000000;
+          r.LiabCoverage = 12000000;
         });
     add_vendor(ordinary, "Able Concrete");
   }
@@ -293,12 +293,7 @@ TEST_F(LongFieldsTest, ListingsKeepEveryWordTownZipAndEmailWholeInsideTheirFrame
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.report) + " " + c.orientation + " in " + (*font.face ? font.face : "the layout's font") +
                  " " + std::to_string(font.size));
-    USERFILE.clear();
-    USR.UserID = "TST";
-    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-    USR.ReportFontName = font.face;
-    USR.ReportFontSize = font.size;
-    ASSERT_EQ(USERFILE.put(), 0);
+    klv_test::use_report_font("TST", font);
     std::vector<klv::report::Page> pages;
     const auto words = print(c.report, "", c.title, &pages, c.orientation);
     ASSERT_FALSE(words.empty());

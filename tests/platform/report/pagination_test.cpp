@@ -474,6 +474,38 @@ TEST(Controls, APromptEndsABlankBeforeItsValue) {
   expect_nothing_clipped();
 }
 
+// A date whose text fills its box, its box ending where the amount's begins: the amount too
+// wide for its box keeps a blank (40) from the date and shrinks, where it began at its box
+// and touched the date ("11/03/272,000,000.00", 0.48 pt apart in URW Bookman 10).
+TEST(Controls, AFigureKeepsABlankFromTheDateBeforeIt) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Liberation Sans";
+  r.font.size = 10;
+  TextMeasure m;
+  const Long date_width = m.width("11/03/27", r.font);
+  // The amount's box holds it exactly in the narrow face at 9 points.
+  Font nine = r.font;
+  nine.face = "Arial Narrow";
+  nine.size = 9;
+  const Long amount_box = m.width("12,000,000.00", nine);
+  Band& b = r.add_band("DETAIL", 200);
+  b.add(string_control("?Date", 1000, 0, date_width, 167, "@d01b", fixed_text("11/03/27"))).right();
+  b.add(string_control("?Coverage", 1000 + date_width + 4, 0, amount_box, 167, "@n-15.2b", fixed_text("12,000,000.00")))
+      .right();
+  take_text_clips();
+  const MemoryPages pages = print_detail_once(r);
+  const TextRun* date = find_text(pages.pages[0], "11/03/27");
+  const TextRun* amount = find_text(pages.pages[0], "12,000,000.00");
+  ASSERT_NE(date, nullptr);
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(date->font, r.font);
+  const Long amount_start = amount->x + amount->width - m.width(amount->text, amount->font);
+  EXPECT_GE(amount_start, 1000 + date_width + 40);
+  EXPECT_EQ(amount->x + amount->width, 1000 + date_width + 4 + amount_box);
+  expect_nothing_clipped();
+}
+
 TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
   Report r;
   r.x = 0, r.y = 0;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -150,7 +152,15 @@ class AgingPrintoutTest : public klv_test::CompanyTest {
           out.push_back("nothing printed" + in);
           return out;
         }
-        printed_words[pass] = klv_test::pdf_word_boxes(printed.printer->jobs().back().path);
+        const std::filesystem::path pdf = printed.printer->jobs().back().path;
+        printed_words[pass] = klv_test::pdf_word_boxes(pdf);
+        // Kept to be looked at (KLV_KEEP_PICTURES/long-names).
+        if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && pass == 1) {
+          std::error_code ec;
+          std::filesystem::create_directories(std::filesystem::path(keep) / "long-names", ec);
+          std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "long-names" / (std::to_string(printed.printer->jobs().size()) + in + ".pdf"),
+                                     std::filesystem::copy_options::overwrite_existing, ec);
+        }
       }
       std::set<std::string> own;
       for (const auto& w : printed_words[0]) own.insert(w.text);

@@ -10,14 +10,42 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 #include "support/pdf_words.hpp"
 
 namespace klv_test {
+
+// The report fonts a user may choose that the printouts are tried in: the layout's own (no
+// face), the demo's users' (Liberation Sans 9, Courier New 10), the widest families (Times
+// New Roman, Verdana) and faces taller than the layouts' (URW Bookman, URW Gothic).
+struct UserReportFont {
+  const char* face;
+  int size;
+};
+inline const std::vector<UserReportFont>& user_report_fonts() {
+  static const std::vector<UserReportFont> fonts = {{"", 0},           {"Liberation Sans", 9}, {"Courier New", 10},
+                                                    {"Times New Roman", 10}, {"Verdana", 10}, {"URW Bookman", 10},
+                                                    {"URW Gothic", 10}};
+  return fonts;
+}
+
+// The user's report font made `font` (the user's row is on file): the printouts that follow
+// print in it.
+inline void use_report_font(const std::string& user, const UserReportFont& font) {
+  klvdata::USERFILE.clear();
+  klvdata::USR.UserID = user;
+  if (klvdata::USERFILE.get(klvdata::USERFILE.KeyUserID) != 0) throw std::runtime_error("no user " + user);
+  klvdata::USR.ReportFontName = font.face;
+  klvdata::USR.ReportFontSize = font.size;
+  if (klvdata::USERFILE.put() != 0) throw std::runtime_error("the font of user " + user + " was not written");
+}
 
 // The PDF's text as pdftotext -layout gives it ("" when it cannot be read).
 inline std::string pdf_layout_text(const std::filesystem::path& path) {

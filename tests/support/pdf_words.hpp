@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,27 @@ inline std::vector<std::string> blank_parted_words(const std::string& text) {
     } else {
       w += ch;
     }
+  return out;
+}
+
+// The printed words that only begin one of `whole` (the words of names, streets, towns): a
+// word printed cut ("Enginee" for "Engineering", "D" for "Drywall"). A trailing ",.;:" is no
+// part of a word; the words in `own` (the printout's captions) are not judged.
+inline std::vector<std::string> words_cut_from(const std::vector<PdfWord>& printed, const std::set<std::string>& whole,
+                                               const std::set<std::string>& own = {}) {
+  const auto bare = [](std::string w) {
+    while (!w.empty() && std::string(",.;:").find(w.back()) != std::string::npos) w.pop_back();
+    return w;
+  };
+  std::set<std::string> words;
+  for (const auto& w : whole) words.insert(bare(w));
+  std::vector<std::string> out;
+  for (const auto& p : printed) {
+    const std::string b = bare(p.text);
+    if (b.empty() || words.count(b) || own.count(b)) continue;
+    if (const auto next = words.lower_bound(b); next != words.end() && next->compare(0, b.size(), b) == 0)
+      out.push_back("page " + std::to_string(p.page) + ": \"" + p.text + "\" for \"" + *next + "\"");
+  }
   return out;
 }
 

@@ -55,8 +55,6 @@ std::string amount(std::int64_t cents, const std::string& picture) {
   return klv::rt::format(klv::rt::Value(klv::rt::Dec::from_parts(cents, 2)), picture);
 }
 std::string date(Long d, const std::string& picture) { return klv::rt::format(klv::rt::Value(d), picture); }
-std::string cut50(const std::string& s) { return s.size() > 50 ? s.substr(0, 50) : s; }
-
 klv::report::Font font_of(int size) {
   klv::report::Font f;
   f.face = "Arial Narrow";
@@ -306,7 +304,7 @@ class Register {
       std::string description =
           "(" + std::to_string(API.VendorID) + ") " + vendor_name(static_cast<klv::rt::ULong>(API.VendorID), "");
       if (APIP.CoPayee != 0) description += " AND " + vendor_name(static_cast<klv::rt::ULong>(APIP.CoPayee), "");
-      st_.Description = cut50(description);
+      st_.Description = description;  // whole: its column fits it as a name (cut on a word)
       st_.InvoiceDate = API.InvoiceDate;
       st_.InvoiceNo = clip(API.InvoiceNo);
       st_.Line = RegisterLineOf(retention_share(APIP.InvoiceID, APIP.RecordID));
@@ -334,9 +332,9 @@ class Register {
     // No payment found: one line with the check's amount.
     if (GLT.VendorID != 0)
       st_.Description =
-          cut50("(" + std::to_string(GLT.VendorID) + ") " + vendor_name(GLT.VendorID, "Invalid Vendor ID in GLTrans."));
+          "(" + std::to_string(GLT.VendorID) + ") " + vendor_name(GLT.VendorID, "Invalid Vendor ID in GLTrans.");
     else
-      st_.Description = cut50(clip(GLT.Description));
+      st_.Description = clip(GLT.Description);
     print("NODETAIL");
     st_.TotalCheck += st_.CheckAmount;
     const std::string amt = RegisterExportAmount(st_.CheckAmount);

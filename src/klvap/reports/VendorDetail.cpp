@@ -20,7 +20,6 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/report/text.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 
@@ -41,8 +40,7 @@ std::string detail_fmt(const klv::rt::Value& v, const std::string& picture) { re
 // The values of one vendor's section that are not fields of its record.
 struct DetailValues {
   std::string lineOne, lineTwo, preferredType, payType;
-  std::string email;  // the e-mail as its box prints it (broken after the "@" when too wide)
-  klv::report::TextMeasure measure;  // the run's widths
+  std::string email;  // the e-mail, whole (its box breaks it at its marks)
   std::vector<std::pair<int, klv::rt::Dec>> years;  // the ten newest, newest first
   std::array<std::string, 10> labels;
   EXPIRE_Record expire;
@@ -79,7 +77,7 @@ const char* const ContractorOnly[] = {"?SPAccount:Prompt", "?APV:SPAccount",    
 
 void Detail1(Band& b, DetailValues& v) {
   Group(b, "Name and Address", 0, 0, 2052, 1740);
-  // Names and streets are cut on a word; the city line comes fitted with its ZIP whole.
+  // Names and streets are cut on a word; the town's line is kept whole (Section).
   Str(b, "?APV:VendorName", 52, 156, 1380, "@s50", [] { return APV.VendorName.str(); }).cut_on_word();
   Str(b, "?APV:VendorID", 1438, 156, 560, "@s10", [] { return std::to_string(APV.VendorID); }, true);
   Str(b, "?APV:Address", 52, 302, 1823, "@s50", [] { return APV.Address.str(); }).cut_on_word();
@@ -93,8 +91,11 @@ void Detail1(Band& b, DetailValues& v) {
   Label(b, "Fax:", 52, 1031);
   Str(b, "?APV:Fax", 479, 1031, 1050, "@s20", [] { return APV.Fax.str(); }).kept_whole();
   Label(b, "Email:", 52, 1167);
-  // An address is never cut: too wide for its box it takes the lines below, down to the frame.
-  b.add(klv::report::text_box("?APV:Email", 479, 1167, 1521, 1740 - 20 - 1167, [&v](const std::string&) { return v.email; }));
+  // An address is never cut, nor broken inside its words: too wide for its box it takes the
+  // lines below, down to the frame, broken only at its marks ("@", ".", "-"), smaller when
+  // it needs more lines than the frame has.
+  b.add(klv::report::text_box("?APV:Email", 479, 1167, 1521, 1740 - 20 - 1167, [&v](const std::string&) { return v.email; }))
+      .kept_whole();
 
   Group(b, "Miscellaneous", 2115, 0, 4333, 1740);
   Label(b, "Classification:", 2219, 156);
@@ -291,7 +292,8 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   Str(remit, "?ARS:Name", 94, 0, 1600, "@s40", [&a] { return a.Name.str(); }).cut_on_word();
   Str(remit, "?ARS:Address1", 1719, 0, 1650, "@s40", [&a] { return a.Address1.str(); }).cut_on_word();
   Str(remit, "?ARS:Address2", 3396, 0, 1650, "@s40", [&a] { return a.Address2.str(); }).cut_on_word();
-  Str(remit, "?ARS:City", 5063, 0, 1330, "@s25", [&a] { return a.City.str(); }).cut_on_word();
+  // A town is never cut: a start of its name is often another place.
+  Str(remit, "?ARS:City", 5063, 0, 1330, "@s25", [&a] { return a.City.str(); }).kept_whole().cut_on_word();
   Str(remit, "?ARS:State", 6417, 0, 240, "@s2", [&a] { return a.State.str(); });
   Str(remit, "?ARS:Zip", 6667, 0, 1000, "@s10", [&a] { return a.Zip.str(); });
   Closing(r, "REMITTOFOOTER");
@@ -312,30 +314,15 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   }
 }
 
-// The e-mail as its text box prints it: whole when it fits its width, else broken after its
-// "@" (each part then wraps between letters only when wider than the box itself).
-std::string EmailLines(klv::report::TextMeasure& m, const std::string& email, const klv::report::Font& font, Long width) {
-  const std::string e = clip(email);
-  const auto at = e.find('@');
-  if (m.width(e, font) <= width || at == std::string::npos || at + 1 == e.size()) return e;
-  return e.substr(0, at + 1) + "\r\n" + e.substr(at + 1);
-}
-
 void Section(previewkit::ReportRun& run, DetailValues& v) {
-  klv::report::TextMeasure& measure = v.measure;
-  const Band& band = run.report.band("DETAIL1");
-  const klv::report::Control& lineTwo = run.report.control("?LineTwo");
-  const std::string city = FittedCityLine(measure, APV.City.str(), APV.State.str(), APV.Zip.str(), " ",
-                                          run.report.effective_font(band, lineTwo), lineTwo.width);
-  const klv::report::Control& email = run.report.control("?APV:Email");
-  v.email = EmailLines(measure, APV.Email.str(), run.report.effective_font(band, email), email.width);
-  if (!clip(APV.Address2.str()).empty()) {
-    v.lineOne = APV.Address2.str();
-    v.lineTwo = city;
-  } else {
-    v.lineOne = city;
-    v.lineTwo.clear();
-  }
+  const std::string city = TownLine(APV.City.str(), APV.State.str(), APV.Zip.str(), " ");
+  v.email = clip(APV.Email.str());
+  // The town's line is never cut: narrower than it, its box prints it smaller.
+  const bool two = !clip(APV.Address2.str()).empty();
+  v.lineOne = two ? APV.Address2.str() : city;
+  v.lineTwo = two ? city : std::string();
+  run.report.control("?LineOne").whole = !two;
+  run.report.control("?LineTwo").whole = two;
   v.years.clear();
   for (const auto& h : klv::db::rows(APHIST, APHIST.KeyVendorID, APV.VendorID)) v.years.emplace_back(h.Year, h.Amount.dec());
   std::stable_sort(v.years.begin(), v.years.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

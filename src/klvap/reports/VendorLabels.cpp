@@ -14,7 +14,6 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
-#include "platform/report/text.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
@@ -56,14 +55,12 @@ std::string LabelName(const std::string& name) {
 }
 
 std::string CityStateZip(const std::string& city, const std::string& state, const std::string& zip) {
-  const std::string label_line = clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state);
-  return label_line + "  " + clip(zip);
+  return TownLine(city, state, zip, "  ");
 }
 
-std::string FittedCityLine(klv::report::TextMeasure& m, const std::string& city, const std::string& state,
-                           const std::string& zip, const std::string& gap, const klv::report::Font& font, Long width) {
-  if (clip(city).empty()) return clip(state) + gap + clip(zip);
-  return klv::report::fit_on_word(m, clip(city), font, width, ", " + clip(state) + gap + clip(zip));
+std::string TownLine(const std::string& city, const std::string& state, const std::string& zip,
+                     const std::string& gap) {
+  return (clip(city).empty() ? clip(state) : clip(city) + ", " + clip(state)) + gap + clip(zip);
 }
 
 bool LabelVendorPasses(Long today) {
@@ -139,9 +136,8 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
   };
   const std::string stock = s.stock;
   // Names, streets and contacts are cut on a word at their box, never past it (the label's
-  // edge); the city line comes fitted to its box with its state and ZIP whole (CityLineOf)
-  // and is never cut (smaller when not even the city's first word goes with them), nor
-  // wider than its box; an e-mail or a web site, one word, prints whole and smaller.
+  // edge); the town's line with its state and ZIP is never cut (TownLine): narrower than it,
+  // its box prints it smaller, as an e-mail or a web site (one word).
   if (stock == "5160") {
     closing(label_line("?APV:VendorName", 177, 167, 2400, 155, "@s29", v.name)).cut_on_word();
     closing(label_line("?APV:Address", 177, 323, 2400, 155, "@s25", v.address)).cut_on_word();
@@ -180,16 +176,6 @@ std::string Prefixed(const char* prefix, const std::string& value) {
   return clip(value).empty() ? std::string() : prefix + clip(value);
 }
 
-// The label's city line fitted to its line's box in its font.
-std::string CityLineOf(previewkit::ReportRun& run, klv::report::TextMeasure& m) {
-  const klv::report::Band& band = run.report.band("Label");
-  for (const auto& c : band.controls)
-    if (c.equate == "?CityStateZip")
-      return FittedCityLine(m, APV.City.str(), APV.State.str(), APV.Zip.str(), "  ", run.report.effective_font(band, c),
-                            c.width - c.justify_offset);
-  return CityStateZip(APV.City.str(), APV.State.str(), APV.Zip.str());
-}
-
 void RunLabels(const char* stockName) {
   const LabelStock& s = LabelStockOf(stockName);
   LabelValues v;
@@ -204,14 +190,13 @@ void RunLabels(const char* stockName) {
   };
   d.record = [&v](previewkit::ReportRun& run) {
     const Long today = klv::rt::today();
-    klv::report::TextMeasure measure;
     ForEachVendorOfRange([&] {
       if (!LabelVendorPasses(today)) return;
       // Only the buffer's name changes; nothing is written.
       v.name = LabelName(APV.VendorName.str());
       v.address = APV.Address.str();
       v.address2 = APV.Address2.str();
-      v.cityStateZip = CityLineOf(run, measure);
+      v.cityStateZip = CityStateZip(APV.City.str(), APV.State.str(), APV.Zip.str());
       v.phone = Prefixed("Ph: ", APV.Phone.str());
       v.fax = Prefixed("Fx: ", APV.Fax.str());
       v.email = Prefixed("Email: ", APV.Email.str());

@@ -213,8 +213,8 @@ void RunAddressListing() {
     for (Long x : {0, 2500, 5000}) h.add(klv::report::line_control("", x, 990, 2400, 0));
     auto& b = run.report.add_band("DETAILBAND", 1073);
     b.width = 2500;
-    // Names and streets are cut on a word, the city line comes fitted with its ZIP whole, a
-    // number is never cut.
+    // Names and streets are cut on a word, the town's line is kept whole (the line it falls
+    // on, below), a number is never cut.
     b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; })).cut_on_word();
     b.add(listing_text("?RQ:VendorID", 1813, 0, 450, 156, "@s10", [&current] { return std::to_string(current->id); }))
         .right();
@@ -249,14 +249,14 @@ void RunAddressListing() {
     });
     // By name as stored: this listing does not upper-case the names.
     SortInPrintOrder(queue, [](const AddressEntry& e) -> const std::string& { return e.name; });
-    const klv::report::Band& band = run.report.band("DETAILBAND");
-    const klv::report::Control& line = run.report.control("?LineTwo");
-    const klv::report::Font font = run.report.effective_font(band, line);
-    klv::report::TextMeasure measure;
+    klv::report::Control* const lineControls[] = {&run.report.control("?LineOne"), &run.report.control("?LineTwo"),
+                                                  &run.report.control("?LineThree")};
     PrintColumns(run, static_cast<int>(queue.size()), 7, 3, "DETAILBAND", [&](int entry) {
       current = &queue[static_cast<std::size_t>(entry - 1)];
-      lines = AddressLines(current->address1, current->address2,
-                           FittedCityLine(measure, current->city, current->state, current->zip, " ", font, line.width));
+      const std::string town = TownLine(current->city, current->state, current->zip, " ");
+      lines = AddressLines(current->address1, current->address2, town);
+      // The town's line is never cut: narrower than it, its box prints it smaller.
+      for (std::size_t i = 0; i < lines.size(); ++i) lineControls[i]->whole = lines[i] == town;
     });
   };
   RunReport(d);

@@ -101,7 +101,7 @@ std::string ListedPhone(const std::string& phone, const std::string& extension);
 // (city, ", " and state, or the state alone; a blank and the ZIP).
 std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
                                         const std::string& city, const std::string& state, const std::string& zip);
-// The same with the city line made (FittedCityLine).
+// The same with the city line made (TownLine).
 std::array<std::string, 3> AddressLines(const std::string& address1, const std::string& address2,
                                         const std::string& cityLine);
 
@@ -129,13 +129,12 @@ LabelCell LabelCellOrigin(const LabelStock& stock, int index);
 std::string LabelName(const std::string& name);
 // A label's city line: "City, ST  ZIP" (the state alone when the city is blank).
 std::string CityStateZip(const std::string& city, const std::string& state, const std::string& zip);
-// A city line fitted to `width` in `font`: "City, ST" (the state alone when the city is
-// blank), `gap` and the ZIP. Too wide, the city is shortened on a word and the state and
-// ZIP stay whole; when not even the city's first word fits, the line is whole (its box
-// prints it smaller): a ZIP is never cut.
-std::string FittedCityLine(klv::report::TextMeasure& measure, const std::string& city, const std::string& state,
-                           const std::string& zip, const std::string& gap, const klv::report::Font& font,
-                           klv::rt::Long width);
+// A town's line: "City, ST" (the state alone when the city is blank), `gap` and the ZIP,
+// all of it. A town is never cut (a start of its name is often another place: "Rancho",
+// "Truth or"), nor its ZIP: the control that prints it is kept whole and prints it smaller
+// when its box is narrow.
+std::string TownLine(const std::string& city, const std::string& state, const std::string& zip,
+                     const std::string& gap);
 // Whether the vendor in the buffer gets a label of the format in the APLIMITS buffer
 // (everything but the range and the list), judged on day `today`.
 bool LabelVendorPasses(klv::rt::Long today);

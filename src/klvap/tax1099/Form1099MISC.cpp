@@ -249,7 +249,8 @@ void MiscRecipient(FormLocals& l, bool blank, bool sample) {
   if (blank) {
     if (!clip(l.VendorDBA.str()).empty()) {
       l.RecipientOne = l.VendorDBA.str();
-      l.RecipientTwo = StreetOnPaper(APV.Address.str(), APV.Address2.str(), " ", 80);
+      // The 50 characters of the payer's line on Copy B: abbreviated as the payer's street is.
+      l.RecipientTwo = StreetOnPaper(APV.Address.str(), APV.Address2.str(), " ", 50);
     } else {
       l.RecipientOne = APV.Address.str();
       l.RecipientTwo = APV.Address2.str();

@@ -177,7 +177,8 @@ const FormLayout& NecForm() {
       }
       if (!clip(l.VendorDBA.str()).empty()) {
         l.RecipientOne = l.VendorDBA.str();
-        l.RecipientTwo = StreetOnPaper(a1, a2, " ", 80);
+        // The 50 characters of the payer's line on Copy B: abbreviated as the payer's street is.
+        l.RecipientTwo = StreetOnPaper(a1, a2, " ", 50);
       } else {
         l.RecipientOne = APV.Address.str();
         l.RecipientTwo = APV.Address2.str();

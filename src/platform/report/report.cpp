@@ -126,6 +126,48 @@ std::string cut_to_box(TextMeasure& m, const std::string& text, const Font& f, L
   return cut;
 }
 
+// A name wider than its room: the narrow face at its size, then a point smaller at a time
+// down to NAME_SHRINK_POINTS under its size (never under MIN_FIT_POINTS). True when it fits
+// then, `f` the font it fits in; else `f` is the smallest it took.
+bool fit_name(TextMeasure& m, const std::string& text, Font& f, Long room) {
+  if (m.width(text, f) <= room) return true;
+  const Long floor = std::max(MIN_FIT_POINTS, f.size - NAME_SHRINK_POINTS);
+  Font narrow = f;
+  narrow.face = "Arial Narrow";
+  if (face_installed(narrow.face) && m.width(text, narrow) < m.width(text, f)) f = narrow;
+  while (m.width(text, f) > room && f.size > floor) --f.size;
+  return m.width(text, f) <= room;
+}
+
+// A text box's text kept whole (an e-mail address): one line in its font or a little
+// smaller as a name is (fit_name), else broken at its marks only (wrap_at_marks) in its font
+// and then a point smaller at a time until its lines fit `lines_room` (0: any number of
+// lines); at MIN_FIT_POINTS a part that still does not fit its line is broken between
+// letters rather than lost.
+std::vector<std::string> wrap_whole(TextMeasure& m, const std::string& text, Font& f, Long w, Long lines_room) {
+  if (text.find_first_of("\r\n") == std::string::npos) {
+    Font one = f;
+    if (fit_name(m, text, one, w)) {
+      f = one;
+      return {text};
+    }
+  }
+  const auto fits = [&](const std::vector<std::string>& lines) {
+    return !lines.empty() && (lines_room <= 0 || static_cast<Long>(lines.size()) * m.line_height(f) <= lines_room);
+  };
+  auto lines = wrap_at_marks(m, text, f, w);
+  if (fits(lines)) return lines;
+  Font narrow = f;
+  narrow.face = "Arial Narrow";
+  if (face_installed(narrow.face)) f = narrow;
+  for (;;) {
+    lines = wrap_at_marks(m, text, f, w);
+    if (fits(lines) || f.size <= MIN_FIT_POINTS) break;
+    --f.size;
+  }
+  return fits(lines) ? lines : m.wrap(text, f, w);
+}
+
 // How far short of a frame's right side a text standing in it ends.
 constexpr Long FRAME_INSET = 40;
 // The blank a caption keeps before the text that follows it on its line.
@@ -534,9 +576,10 @@ Long Report::column_end(const Band& b, const Control& c, Long y, Long h, Long ba
 
 // Where a right-aligned string with a width of its own may begin: a blank's width after
 // the end of the text that prints before it on its line when that text ends inside its
-// box (the boxes of a layout's amount columns overlap, made for the narrow face at 8
-// points: in a wider font a figure fitted to its box alone printed over the figure before
-// it, "12,779.6312,779.63"). A left-aligned text ends where its own text ends (it may be cut
+// box or less than a blank before it (the boxes of a layout's amount columns overlap, made
+// for the narrow face at 8 points: in a wider font a figure fitted to its box alone printed
+// over the figure before it, "12,779.6312,779.63", or touched the date whose box ends where
+// its own begins, "11/03/272,000,000.00"). A left-aligned text ends where its own text ends (it may be cut
 // at its column_end), a right-aligned one at its box's right side.
 Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long band_width) const {
   Long start = c.x;
@@ -565,7 +608,9 @@ Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long 
     // A left-aligned text whose box ends before this one's never reaches into it: it
     // reaches at most a blank short of where this one's text begins (column_end).
     if (boxed_left && o.x + o.width <= c.x) continue;
-    if (!boxed_left && (o.x + o.width <= start || o.x + o.width >= right)) continue;
+    // A right-aligned one whose box ends just before this one's (a date before an amount)
+    // counts too: its text may fill its box, and the figure keeps a blank from it.
+    if (!boxed_left && (o.x + o.width + PROMPT_GAP <= start || o.x + o.width >= right)) continue;
     if (!on_line(o, y, h)) continue;
     if (given_text(b, o).shown.empty()) continue;
     Long end = 0;
@@ -576,7 +621,7 @@ Long Report::column_start(const Band& b, const Control& c, Long y, Long h, Long 
     } else {
       end = o.x + std::min(given_width(*this, *measure_, b, o), column_end(b, o, o.y, h, band_width) - o.x);
     }
-    if (end <= start || end >= right) continue;
+    if (end + PROMPT_GAP <= start || end >= right) continue;
     start = std::max(start, end + PROMPT_GAP);
   }
   return start;
@@ -729,29 +774,28 @@ Report::Laid Report::lay_out(Band& b) const {
         const Font laid = f;
         bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text);
         if (!whole && !is_micr_face(f.face) && m.width(text, f) + c.justify_offset > w) {
-          Font narrow = f;
-          narrow.face = "Arial Narrow";
-          if (c.on_word) {
-            // Whole in the narrow face at its own size, else its whole words that fit; a
-            // first word alone too wide prints whole, smaller.
-            if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) {
-              f = narrow;
-            } else {
-              std::string given = text;
-              text = fit_on_word(m, given, f, w - c.justify_offset);
+          if (c.on_word || text.find(' ') != std::string::npos) {
+            // A name: whole a little smaller, else its whole words that fit at that size (and
+            // its kept end); a first word alone too wide prints whole, smaller still.
+            if (!fit_name(m, text, f, w - c.justify_offset)) {
+              std::string given = text, body = text, end;
+              if (!c.kept_end.empty() && text.size() > c.kept_end.size() &&
+                  text.compare(text.size() - c.kept_end.size(), c.kept_end.size(), c.kept_end) == 0) {
+                body = text.substr(0, text.size() - c.kept_end.size());
+                end = c.kept_end;
+              }
+              text = fit_on_word(m, body, f, w - c.justify_offset, end);
               if (text != given)
                 report_cut({given, text, c.equate, b.name, page_number_, w, m.width(given, f) + c.justify_offset});
               whole = m.width(text, f) + c.justify_offset > w;
             }
-          } else if (text.find(' ') == std::string::npos) {
+            if (!whole) cy += baseline_drop(m, laid, f);
+          } else {
             // A string of one word (a code, a number, a type, a flag) cut reads as another
             // word: it is kept whole as a caption is, where the smallest size holds it.
             Font smallest = f;
             Long sx = x, sw = w;
             whole = fit_whole(m, text, smallest, sx, sw, c.justify, c.justify_offset) == 0;
-          } else {
-            // A name the narrow face at its own size holds in its room prints whole in it.
-            if (face_installed(narrow.face) && m.width(text, narrow) + c.justify_offset <= w) f = narrow;
           }
         }
         if (whole) {
@@ -761,6 +805,7 @@ Report::Laid Report::lay_out(Band& b) const {
             report_clip({text, c.equate, b.name, page_number_, box, needed});
           cy += baseline_drop(m, laid, f);
         } else {
+          // What is left to cut: a text of one word no size holds.
           std::string given = std::move(text);
           text = cut_to_box(m, given, f, w, c.justify_offset);
           if (text != given) {
@@ -787,8 +832,11 @@ Report::Laid Report::lay_out(Band& b) const {
       case ControlKind::TextBox: {
         const std::string& text = given_text(b, c).raw;
         Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
+        const Font laid = f;
+        auto lines = c.whole ? wrap_whole(m, trimmed(text), f, w, c.height == DEFAULT_SIZE ? 0 : c.height)
+                             : m.wrap(text, f, w);
         Long lh = m.line_height(f);
-        auto lines = m.wrap(text, f, w);
+        if (c.whole && lines.size() == 1) cy += baseline_drop(m, laid, f);
         std::size_t shown = lines.size();
         if (c.height != DEFAULT_SIZE)
           shown = std::min<std::size_t>(shown, static_cast<std::size_t>(std::max<Long>(1, c.height / std::max<Long>(lh, 1))));

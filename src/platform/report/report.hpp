@@ -70,18 +70,27 @@ struct Control {
   // it in its column move up by its height; the band keeps its size.
   bool close_up = false;
   // Never cut: a string wider than its box prints in the narrow face, then smaller (down to
-  // MIN_FIT_POINTS). Static texts (captions) and figures (amounts, dates, times, numbers)
-  // are never cut whatever this says; any other string (a name) is cut at its column.
+  // MIN_FIT_POINTS): a town's line with its state and ZIP. Static texts (captions) and
+  // figures (amounts, dates, times, numbers) are never cut whatever this says. Any other
+  // string of more than one word (a name) is fitted as a name is: whole in its font, else
+  // in the narrow face and smaller down to NAME_SHRINK_POINTS under its size, else its whole
+  // words that fit at that size (it is cut on a word at its column, never inside a word).
+  // A text box kept whole (an e-mail address) is broken only at its marks (wrap_at_marks)
+  // and prints smaller until all its lines fit its box.
   bool whole = false;
-  // A string cut on a word: wider than its box, it prints its whole words that fit and
-  // never reaches past its own box (a label's edge); a first word wider than the box
-  // prints whole and smaller, as a string kept whole does. Kept whole as well, it is never
-  // cut and shrinks within its own box.
+  // A string cut on a word never reaches past its own box (a label's edge): a name's box
+  // does not widen over an empty column beside it. A first word wider than the box at the
+  // name's smallest size prints whole and smaller still, as a string kept whole does. Kept
+  // whole as well, it is never cut and shrinks within its own box.
   bool on_word = false;
+  // The end a name's cut never takes (" Totals:" after a vendor's name): a text ending in
+  // it is cut on a word before it and keeps it.
+  std::string kept_end;
 
   // Chainable settings for building layouts.
   Control& kept_whole() { whole = true; return *this; }
   Control& cut_on_word() { on_word = true; return *this; }
+  Control& keeping_end(std::string end) { kept_end = std::move(end); return *this; }
   Control& right(Long inset = 0) { justify = Justify::Right, justify_offset = inset; return *this; }
   Control& center() { justify = Justify::Center, justify_offset = 0; return *this; }
   Control& decimal(Long inset = 0) { justify = Justify::Decimal, justify_offset = inset; return *this; }
@@ -93,6 +102,9 @@ struct Control {
 
 // The smallest size, in points, a caption or figure shrinks to in order to fit its box.
 inline constexpr Long MIN_FIT_POINTS = 6;
+// How many points under its font's size a name shrinks (in the narrow face) before it is
+// cut on a word: a column of names reads as one, none much smaller than the others.
+inline constexpr Long NAME_SHRINK_POINTS = 2;
 
 // A caption or figure that did not fit its box even at MIN_FIT_POINTS in the narrow face:
 // it prints whole, its box widened. Every report of the process records these for a

@@ -490,4 +490,38 @@ std::string fit_on_word(TextMeasure& m, const std::string& text, const Font& fon
   return t.substr(0, ends[lo]) + kept_end;
 }
 
+std::vector<std::string> wrap_at_marks(TextMeasure& m, const std::string& text, const Font& font, Long width) {
+  const auto parts_here = [&text](std::size_t p) {
+    const char before = text[p - 1], after = text[p];
+    return before == ' ' || before == '@' || before == '/' || after == '.' || after == '-' || after == '_' ||
+           after == ' ';
+  };
+  const auto trim = [](std::string s) {
+    s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  std::vector<std::string> lines;
+  std::size_t start = text.find_first_not_of(' ');
+  while (start != std::string::npos && start < text.size()) {
+    if (m.width(trim(text.substr(start)), font) <= width) {
+      lines.push_back(trim(text.substr(start)));
+      break;
+    }
+    std::size_t cut = 0;
+    for (std::size_t p = text.size() - 1; p > start; --p)
+      if (parts_here(p)) {
+        const std::string line = trim(text.substr(start, p - start));
+        if (!line.empty() && m.width(line, font) <= width) {
+          cut = p;
+          break;
+        }
+      }
+    if (cut == 0) return {};
+    lines.push_back(trim(text.substr(start, cut - start)));
+    start = text.find_first_not_of(' ', cut);
+  }
+  return lines;
+}
+
 }  // namespace klv::report

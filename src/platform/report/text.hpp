@@ -92,6 +92,13 @@ class TextMeasure;
 std::string fit_on_word(TextMeasure& measure, const std::string& text, const Font& font, Long width,
                         const std::string& kept_end = {});
 
+// The text (an e-mail address, a web site) broken into lines no wider than `width` only
+// where it parts of itself: at blanks (dropped), after "@" and "/", and before ".", "-" and
+// "_" (the next line begins with the mark: ".com"). Lines break as late as they can. Empty
+// when a part between two such places is wider than the line; nothing of the text is left
+// out otherwise.
+std::vector<std::string> wrap_at_marks(TextMeasure& measure, const std::string& text, const Font& font, Long width);
+
 class TextMeasure {
  public:
   TextMeasure() = default;

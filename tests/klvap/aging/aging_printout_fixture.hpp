@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,57 @@ class AgingPrintoutTest : public klv_test::CompanyTest {
   static bool has(const std::vector<std::string>& rows, const std::string& row) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
   }
+  // Vendors 10 and 20 renamed to `long_names` and printed by `print` in every user font:
+  // the words of their names printed cut ("Enginee", "D" for "Drywall"), the printout's own
+  // words (those it prints with the vendors' short names) not judged, and the names whose
+  // first word did not print.
+  std::vector<std::string> long_names_cut(const std::array<const char*, 2>& long_names, const std::function<void()>& print) {
+    std::vector<std::string> out;
+    std::set<std::string> name_words;
+    for (const char* n : long_names)
+      for (const auto& w : klv_test::blank_parted_words(n)) name_words.insert(w);
+    for (const auto& font : klv_test::user_report_fonts()) {
+      const std::string in = std::string(" in ") + (*font.face ? font.face : "the layout's font");
+      klv_test::use_report_font("TST", font);
+      std::vector<klv_test::PdfWord> printed_words[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        rename(10, pass == 0 ? "Able Concrete Supply" : long_names[0]);
+        rename(20, pass == 0 ? "Baker Steel" : long_names[1]);
+        const std::size_t jobs = printed.printer->jobs().size();
+        print();
+        if (printed.printer->jobs().size() == jobs) {
+          out.push_back("nothing printed" + in);
+          return out;
+        }
+        const std::filesystem::path pdf = printed.printer->jobs().back().path;
+        printed_words[pass] = klv_test::pdf_word_boxes(pdf);
+        // Kept to be looked at (KLV_KEEP_PICTURES/long-names).
+        if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && pass == 1) {
+          std::error_code ec;
+          std::filesystem::create_directories(std::filesystem::path(keep) / "long-names", ec);
+          std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "long-names" / (std::to_string(printed.printer->jobs().size()) + in + ".pdf"),
+                                     std::filesystem::copy_options::overwrite_existing, ec);
+        }
+      }
+      std::set<std::string> own;
+      for (const auto& w : printed_words[0]) own.insert(w.text);
+      for (const auto& cut : klv_test::words_cut_from(printed_words[1], name_words, own)) out.push_back(cut + in);
+      for (const char* n : long_names) {
+        const std::string first = klv_test::blank_parted_words(n).front();
+        if (std::none_of(printed_words[1].begin(), printed_words[1].end(), [&](const auto& w) { return w.text == first; }))
+          out.push_back(std::string("\"") + n + "\" not printed" + in);
+      }
+    }
+    return out;
+  }
+  static void rename(klv::rt::ULong id, const char* name) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.VendorName = name;
+    ASSERT_EQ(APVENDOR.put(), 0);
+  }
+
   // The text of the last printed job, blanks squeezed.
   std::string printed_text() const {
     return klv_test::squeeze_blanks(klv_test::pdf_layout_text(printed.printer->jobs().back().path));

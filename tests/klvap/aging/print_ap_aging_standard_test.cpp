@@ -231,6 +231,18 @@ TEST_F(StandardAgingTest, LongInvoiceNumbers) {
   }
 }
 
+// Names of 45 to 50 characters with their id before them print whole, a little smaller or
+// cut on a word in every user font, in the vendor's heading, its totals line and its
+// analysis block: "(10) Harbor Roofing FoxtrotAlpha Mechanical Enginee" was cut at 50
+// characters.
+TEST_F(StandardAgingTest, LongNamesPrintWholeOrCutOnAWordInEveryFont) {
+  for (void (*printout)() : {klvap::PrintAPAgingStandard, klvap::PrintAPAgingStandardMultiJob})
+    EXPECT_EQ(long_names_cut({"Harbor Roofing FoxtrotAlpha Mechanical Engineering",
+                              "Okafor Drywall Interiors Acoustical Ceilings Inc"},
+                             [&] { run(printout); }),
+              std::vector<std::string>{});
+}
+
 // "Include Aging by Vendor" with "Fully Paid": a line per check of a paid invoice, the
 // vendor's analysis block with its paid row (the paid amount under "Current" only); with
 // one vendor the by-job printout prints no report totals, the single-job one does.

@@ -305,6 +305,21 @@ TEST_F(OpenAsOfTest, SummaryAndTotalsLayouts) {
   EXPECT_EQ(text.find("Able Concrete"), std::string::npos);
 }
 
+// Names of 45 to 50 characters print whole, a little smaller or cut on a word in every user
+// font, in the vendor's heading and its summary line: "(12) Okafor D" was cut at its column.
+TEST_F(OpenAsOfTest, LongNamesPrintWholeOrCutOnAWordInEveryFont) {
+  invoice(1, 10, "100.00", T);
+  invoice(2, 20, "70.00", T);
+  for (const char* format : {"St", "Su"}) {
+    cut_off(8, format);
+    EXPECT_EQ(long_names_cut({"Harbor Roofing FoxtrotAlpha Mechanical Engineering",
+                              "Okafor Drywall Interiors Acoustical Ceilings Inc"},
+                             [&] { run(); }),
+              std::vector<std::string>{})
+        << format;
+  }
+}
+
 TEST_F(OpenAsOfTest, ListModeFillsTheViewsRowsAndPrintsNothing) {
   invoice(1, 10, "100.00", T - 10, "J1");
   line(1, "J1", "60.00");

@@ -28,6 +28,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "../printer_fixture.hpp"
 #include "register_lines.hpp"
 #include "whole_texts.hpp"
 
@@ -401,6 +402,48 @@ TEST_F(CheckRegister, InTheUsersWiderFontNoDateAmountOrHeadingIsCut) {
   });
   EXPECT_GT(texts, 20u);
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}
+
+// A payee's "(id) name" too long for its column prints whole a little smaller or cut on a
+// word, in every user font: "(12) Okafor D" was cut at its column ("(id) name" at 50
+// characters before that).
+TEST_F(CheckRegister, PayeesPrintWholeOrCutOnAWordInEveryFont) {
+  const std::map<klv::rt::ULong, std::string> names = {{12, "Okafor Drywall Interiors Acoustical Ceilings Inc"},
+                                                       {15, "Harbor Roofing FoxtrotAlpha Mechanical Engineering"}};
+  for (const auto& [id, name] : names) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.VendorName = name;
+    ASSERT_EQ(APVENDOR.put(), 0);
+  }
+  const auto trade = row("10601", 130869, 12);
+  invoice(1, 12, "T", "240003-17");
+  payment("10601", trade, 1, 130869);
+  row("10602", 7000, 15);
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.add(), 0);
+  for (const auto& font : klv_test::user_report_fonts()) {
+    SCOPED_TRACE(std::string(*font.face ? font.face : "the layout's font") + " " + std::to_string(font.size));
+    klv_test::use_report_font("TST", font);
+    std::map<klv::rt::ULong, int> shown;
+    run([&](const std::vector<rpt::Page>& pages) {
+      for (const auto& page : pages)
+        for (const auto& item : page.items)
+          if (const auto* t = std::get_if<rpt::TextRun>(&item))
+            for (const auto& [id, name] : names) {
+              const std::string whole = "(" + std::to_string(id) + ") " + name;
+              if (t->text.rfind("(" + std::to_string(id) + ") ", 0) != 0) continue;
+              ++shown[id];
+              EXPECT_TRUE(whole.compare(0, t->text.size(), t->text) == 0 &&
+                          (t->text.size() == whole.size() || whole[t->text.size()] == ' '))
+                  << "\"" << t->text << "\" for \"" << whole << "\"";
+            }
+    });
+    EXPECT_GE(shown[12], 1);
+    EXPECT_GE(shown[15], 1);
+  }
 }
 
 TEST_F(CheckRegister, WithoutJobCostingTheSubcontractColumnsGo) {

@@ -1,10 +1,15 @@
 // The longest values a vendor takes (whole words, capitals, hyphens, a long city with a
-// nine-digit ZIP, a Canadian postal code, a 30-character city, a 60-character e-mail) on
-// every listing and label, read back from the printed PDF: no word printed cut (a start of
-// one of the vendor's words that is not itself one of them), every ZIP whole and as often
-// as the vendors it belongs to, each field's first word there, and no word past its label's
-// cell or the frame it begins in.
+// nine-digit ZIP, a Canadian postal code, a 30-character city, 60-character e-mails) on
+// every listing and label, the listings in every user font, read back from the printed PDF:
+// no word printed cut (a start of one of the vendor's words that is not itself one of
+// them), every town whole on its line ("Truth or" is no town), every ZIP whole and as often
+// as the vendors it belongs to, every e-mail whole and broken only at its marks, each
+// field's first word there, a date never run into the amount after it, and no word past
+// its label's cell or the frame it begins in.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -34,6 +39,10 @@ const LongVendor long_vendors[] = {
      "", "310-555-0100", ""},
     {"Margarita Tile", "30 Avenida de las Banderas", "", "Rancho Santa Margarita", "CA", "92688-2650", "", "",
      "949-555-0100", ""},
+    {"Cucamonga Rebar", "9 Arrow Route", "", "Rancho Cucamonga", "CA", "91730", "",
+     "accounts.payables.department@northwestern-concrete-works.com", "909-555-0177", ""},
+    {"NORTHWEST CONCRETE WORKS", "1 GEORGE WASHINGTON WAY", "", "WEST RICHLAND", "WA", "98999-9999", "", "",
+     "509-555-0100", ""},
 };
 constexpr int copies = 3;  // each vendor three times, so that each takes every column of a sheet
 
@@ -83,6 +92,10 @@ class LongFieldsTest : public VendorListTest {
           r.Email = v.email;
           r.Phone = v.phone;
           r.Fax = v.fax;
+          // A liability certificate whose date fills its box, its coverage beside it.
+          r.LiabFile = 1;
+          r.LiabExpire = klv::rt::date(11, 3, 2027);
+          r.LiabCoverage = 12000000;
         });
     add_vendor(ordinary, "Able Concrete");
   }
@@ -109,7 +122,16 @@ class LongFieldsTest : public VendorListTest {
     s.verify_done();
     EXPECT_EQ(printed.printer->jobs().size(), jobs + 1);
     if (printed.printer->jobs().size() != jobs + 1) return {};
-    return klv_test::pdf_word_boxes(printed.printer->jobs().back().path);
+    const fs::path pdf = printed.printer->jobs().back().path;
+    // Kept to be looked at (KLV_KEEP_PICTURES/long-fields).
+    if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && !ordinary_only) {
+      std::error_code ec;
+      fs::create_directories(fs::path(keep) / "long-fields", ec);
+      fs::copy_file(pdf, fs::path(keep) / "long-fields" / (std::string(report) + stock + orientation + " " +
+                                                          clip(USR.ReportFontName.str()) + ".pdf"),
+                    fs::copy_options::overwrite_existing, ec);
+    }
+    return klv_test::pdf_word_boxes(pdf);
   }
 
   // The checks every printout takes: no word cut, each ZIP whole `copies` times, each field's
@@ -120,9 +142,11 @@ class LongFieldsTest : public VendorListTest {
     std::set<std::string> captions;
     for (const auto& w : own) captions.insert(bare(w.text));
     std::set<std::string> vocabulary;
-    for (const auto& v : long_vendors)
+    for (const auto& v : long_vendors) {
+      vocabulary.insert(v.state);
       for (Field f : {Name, Address, Address2, City, Zip, Contact, Email, Phone, Fax})
         for (const auto& w : words_of(field_of(v, f))) vocabulary.insert(bare(w));
+    }
     // An e-mail address may take two lines: a part and the word under it read as one word.
     std::vector<std::string> texts;
     std::vector<bool> taken(words.size(), false);
@@ -142,8 +166,12 @@ class LongFieldsTest : public VendorListTest {
               words[j].y0 > w.y0 && words[j].y0 < w.y1 + (w.y1 - w.y0))
             below = j;
         if (below == words.size()) break;
+        // Broken at its marks only: after "@" or "/", or before ".", "-" or "_".
+        const std::string joined = text + words[below].text;
+        EXPECT_TRUE(text.back() == '@' || text.back() == '/' || std::string(".-_").find(words[below].text[0]) != std::string::npos)
+            << "\"" << joined << "\" broken after \"" << text << "\"";
         taken[below] = true;
-        text += words[below].text;
+        text = joined;
         at = below;
       }
       texts.push_back(text);
@@ -167,16 +195,67 @@ class LongFieldsTest : public VendorListTest {
         if (ws.empty()) continue;
         if (f == Zip) {
           for (const auto& w : ws) EXPECT_EQ(seen[w], copies) << "ZIP " << v.zip << " of " << v.name << ":" << all;
+        } else if (f == Email) {
+          EXPECT_EQ(seen[v.email], copies) << v.email << ":" << all;
+        } else if (f == City) {
+          const std::string town = std::string(v.city) + ", " + v.state;
+          const auto sharing = std::count_if(std::begin(long_vendors), std::end(long_vendors), [&](const LongVendor& o) {
+            return std::string(o.city) + ", " + o.state == town;
+          });
+          EXPECT_EQ(towns(words, town), copies * sharing) << town << ":" << all;
         } else {
           EXPECT_GE(seen[bare(ws.front())], copies) << field_of(v, f) << ":" << all;
         }
       }
   }
+
+  // How often the words of `town` ("Truth or Consequences, NM") print one after the other on
+  // one line: a town whole.
+  static int towns(const std::vector<klv_test::PdfWord>& words, const std::string& town) {
+    const auto parts = words_of(town);
+    int n = 0;
+    for (const auto& first : words) {
+      if (first.text != parts.front()) continue;
+      const klv_test::PdfWord* at = &first;
+      std::size_t k = 1;
+      for (; k < parts.size(); ++k) {
+        const klv_test::PdfWord* next = nullptr;
+        const double mid = (at->y0 + at->y1) / 2, height = at->y1 - at->y0;
+        for (const auto& w : words)
+          if (w.page == at->page && std::abs((w.y0 + w.y1) / 2 - mid) < height / 2 && w.x0 >= at->x1 - 0.5 &&
+              w.x0 < at->x1 + height && (!next || w.x0 < next->x0))
+            next = &w;
+        if (!next || next->text != parts[k]) break;
+        at = next;
+      }
+      if (k == parts.size()) ++n;
+    }
+    return n;
+  }
+
+  // The dates ("11/03/27") with the word after them on their line less than a point and a
+  // half away, or run into it as one word ("11/03/272,000,000.00").
+  static std::vector<std::string> dates_run_into_figures(const std::vector<klv_test::PdfWord>& words) {
+    const auto date_start = [](const std::string& t) {
+      return t.size() >= 8 && std::isdigit(static_cast<unsigned char>(t[0])) && t[2] == '/' && t[5] == '/';
+    };
+    std::vector<std::string> out;
+    for (const auto& d : words) {
+      if (!date_start(d.text)) continue;
+      if (d.text.size() > 8) out.push_back(d.text);
+      const double mid = (d.y0 + d.y1) / 2;
+      for (const auto& w : words)
+        if (&w != &d && w.page == d.page && std::abs((w.y0 + w.y1) / 2 - mid) < (d.y1 - d.y0) / 2 && w.x0 >= d.x1 - 0.5 &&
+            w.x0 < d.x1 + 1.5)
+          out.push_back(d.text + " " + w.text);
+    }
+    return out;
+  }
 };
 
 constexpr double pt(klv::rt::Long thousandths) { return static_cast<double>(thousandths) * 72.0 / 1000.0; }
 
-TEST_F(LongFieldsTest, LabelsKeepEveryWordAndZipWholeInsideTheirCells) {
+TEST_F(LongFieldsTest, LabelsKeepEveryWordTownAndZipWholeInsideTheirCells) {
   struct Case {
     const char* stock;
     std::vector<Field> fields;
@@ -199,7 +278,7 @@ TEST_F(LongFieldsTest, LabelsKeepEveryWordAndZipWholeInsideTheirCells) {
   }
 }
 
-TEST_F(LongFieldsTest, ListingsKeepEveryWordAndZipWholeInsideTheirFrames) {
+TEST_F(LongFieldsTest, ListingsKeepEveryWordTownZipAndEmailWholeInsideTheirFramesInEveryFont) {
   struct Case {
     const char* report;
     const char* title;
@@ -210,12 +289,16 @@ TEST_F(LongFieldsTest, ListingsKeepEveryWordAndZipWholeInsideTheirFrames) {
                {"Ad", "Vendor Address Listing", "P", {Name, Address, Address2, City, Zip, Phone, Fax}},
                {"De", "Vendor Detail Listing", "P", {Name, Address, Address2, City, Zip, Contact, Email, Phone, Fax}},
                {"De", "Vendor Detail Listing", "L", {Name, Address, Address2, City, Zip, Contact, Email, Phone, Fax}}};
+  for (const auto& font : klv_test::user_report_fonts())
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.report) + " " + c.orientation);
+    SCOPED_TRACE(std::string(c.report) + " " + c.orientation + " in " + (*font.face ? font.face : "the layout's font") +
+                 " " + std::to_string(font.size));
+    klv_test::use_report_font("TST", font);
     std::vector<klv::report::Page> pages;
     const auto words = print(c.report, "", c.title, &pages, c.orientation);
     ASSERT_FALSE(words.empty());
     expect_whole(words, print(c.report, "", c.title, nullptr, c.orientation, true), c.fields);
+    EXPECT_EQ(dates_run_into_figures(words), std::vector<std::string>{});
     // A word that begins inside a frame ends inside it.
     for (const auto& w : words) {
       ASSERT_LE(static_cast<std::size_t>(w.page), pages.size());

@@ -116,6 +116,46 @@ TEST_F(LongPayerLinesTest, StreetsAndPhoneEndOnWholeWordsOnEveryForm) {
   }
 }
 
+// A payee with a DBA name on blank paper: its street and suite on one line take the post
+// office's abbreviations where as typed they do not fit the line's 50 characters, as the
+// payer's line does, on Copy B as on Copy 2: "Building C" was lost on Copy B.
+TEST_F(LongPayerLinesTest, ADbaPayeesStreetIsAbbreviatedOnBlankPaperNotCut) {
+  struct Case {
+    const char* what;
+    std::string title;
+    std::function<void()> report;
+    int type;
+  } cases[] = {{"1099-NEC", "1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, 3},
+               {"1099-MISC", "1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, 1}};
+  klv::rt::ULong id = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options([](APLIMITS_Record& a) {
+      a.Overpayments = 1;
+      a.NonJob = 0;
+    });
+    TAGQUE.free();
+    payee({++id, "Alder Electric", "1234.56", c.type, "123-45-6789", 1, "Alder Sparks"});
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.Address = "440 Northwest Industrial Parkway East Suite 120";
+    APV.Address2 = "Building C";
+    ASSERT_EQ(APVENDOR.put(), 0);
+    std::string all;
+    int streets = 0, ends = 0;
+    const auto words = words_of_pages(pages_of(c.title, c.report, "for 1 vendor"));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      all += " " + words[i].text;
+      streets += words[i].text == "440";
+      ends += i + 1 < words.size() && words[i].text == "Bldg" && words[i + 1].text == "C";
+    }
+    EXPECT_GE(streets, 2) << all;
+    EXPECT_EQ(ends, streets) << all;
+    EXPECT_EQ(all.find("Northwest"), std::string::npos) << all;
+  }
+}
+
 TEST_F(LongPayerLinesTest, Form1096KeepsThePhoneAndStreetWhole) {
   Module().NecCount = 1;
   Module().NecTotal = 1234.56;

@@ -474,6 +474,38 @@ TEST(Controls, APromptEndsABlankBeforeItsValue) {
   expect_nothing_clipped();
 }
 
+// A date whose text fills its box, its box ending where the amount's begins: the amount too
+// wide for its box keeps a blank (40) from the date and shrinks, where it began at its box
+// and touched the date ("11/03/272,000,000.00", 0.48 pt apart in URW Bookman 10).
+TEST(Controls, AFigureKeepsABlankFromTheDateBeforeIt) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Liberation Sans";
+  r.font.size = 10;
+  TextMeasure m;
+  const Long date_width = m.width("11/03/27", r.font);
+  // The amount's box holds it exactly in the narrow face at 9 points.
+  Font nine = r.font;
+  nine.face = "Arial Narrow";
+  nine.size = 9;
+  const Long amount_box = m.width("12,000,000.00", nine);
+  Band& b = r.add_band("DETAIL", 200);
+  b.add(string_control("?Date", 1000, 0, date_width, 167, "@d01b", fixed_text("11/03/27"))).right();
+  b.add(string_control("?Coverage", 1000 + date_width + 4, 0, amount_box, 167, "@n-15.2b", fixed_text("12,000,000.00")))
+      .right();
+  take_text_clips();
+  const MemoryPages pages = print_detail_once(r);
+  const TextRun* date = find_text(pages.pages[0], "11/03/27");
+  const TextRun* amount = find_text(pages.pages[0], "12,000,000.00");
+  ASSERT_NE(date, nullptr);
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(date->font, r.font);
+  const Long amount_start = amount->x + amount->width - m.width(amount->text, amount->font);
+  EXPECT_GE(amount_start, 1000 + date_width + 40);
+  EXPECT_EQ(amount->x + amount->width, 1000 + date_width + 4 + amount_box);
+  expect_nothing_clipped();
+}
+
 TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
   Report r;
   r.x = 0, r.y = 0;
@@ -502,7 +534,7 @@ TEST(Controls, AFigureTooWideForItsPromptBeginsAfterIt) {
   expect_nothing_clipped();
 }
 
-TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
+TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnAWord) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;
   r.x = 0, r.y = 0;
@@ -536,18 +568,22 @@ TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   EXPECT_EQ(date->width, 470);
   const TextRun* amount = find_text(pages.pages[0], "$1,308.69");
   EXPECT_EQ(amount->x + amount->width, 2400);
-  // A name is cut on a letter a blank (40) before the next text on its line (the figure at
-  // 5000): what does not show is not in the page's text.
-  EXPECT_EQ(find_text(pages.pages[0], "Riverbend Construction Supply"), nullptr);
+  // A name the narrow face does not hold two points smaller either is cut on a word, at that
+  // size, a blank (40) before the next text on its line (the figure at 5000): what does not
+  // show is not in the page's text, and no word shows in part.
+  const std::string full = "Riverbend Construction Supply";
+  EXPECT_EQ(find_text(pages.pages[0], full), nullptr);
   const TextRun* name = nullptr;
   for (const auto& item : pages.pages[0].items)
     if (const auto* t = std::get_if<TextRun>(&item); t && t->x == 4000) name = t;
   ASSERT_NE(name, nullptr);
   EXPECT_FALSE(name->text.empty());
-  EXPECT_EQ(std::string("Riverbend Construction Supply").rfind(name->text, 0), 0u) << name->text;
+  EXPECT_EQ(full.rfind(name->text, 0), 0u) << name->text;
+  EXPECT_EQ(full[name->text.size()], ' ') << name->text;
   EXPECT_LE(m.width(name->text, name->font), 960);
-  EXPECT_GT(m.width(std::string("Riverbend Construction Supply").substr(0, name->text.size() + 1), name->font), 960);
-  EXPECT_EQ(name->font, r.font);
+  EXPECT_GT(m.width(full.substr(0, full.find(' ', name->text.size() + 1)), name->font), 960);
+  EXPECT_EQ(name->font.face, "Arial Narrow");
+  EXPECT_EQ(name->font.size, r.font.size - NAME_SHRINK_POINTS);
   // Too wide even at 6 points: the box grows to the left of a right-aligned figure, and the
   // clip is reported.
   const TextRun* wide = find_text(pages.pages[0], "1,234,567,890.00");
@@ -656,8 +692,9 @@ TEST(Controls, TheAmountsOfAColumnOfAPageShrinkAsOne) {
 // A string of one word (a type, a code, a flag) is never cut: it shrinks as a caption does
 // ("Subcontracto" read as another word). A name a letter short of its room prints whole in
 // the narrow face at its size ("Temporary Facilitie" with the amount's blank beside it); a
-// name the narrow face does not hold either (or a word the smallest size does not) is cut at
-// its column, and every cut is recorded with what the control gave and what printed.
+// name the narrow face does not hold down to its smallest size is cut on a word at its
+// column (a word the smallest size does not hold, at its column), and every cut is
+// recorded with what the control gave and what printed.
 TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   Report r;
   r.x = 0, r.y = 0;
@@ -701,11 +738,48 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   EXPECT_EQ(cuts[0].band, "DETAIL");
   EXPECT_EQ(cuts[0].page, 1);
   EXPECT_EQ(cuts[0].room, 1000);
-  EXPECT_EQ(cuts[0].needed, m.width(far_name, r.font));
   EXPECT_EQ(far_name.rfind(cuts[0].shown, 0), 0u);
-  EXPECT_NE(find_text(pages.pages[0], cuts[0].shown), nullptr);
+  EXPECT_EQ(far_name[cuts[0].shown.size()], ' ') << cuts[0].shown;
+  const TextRun* far = find_text(pages.pages[0], cuts[0].shown);
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(cuts[0].needed, m.width(far_name, far->font));
   EXPECT_TRUE(take_text_cuts().empty());
   expect_nothing_clipped();
+}
+
+// An address broken over lines parts only at its marks (a blank, after "@" or "/", before
+// ".", "-" or "_"), each line as long as its width allows and the whole address kept; a part
+// wider than the line gives no lines (its box then prints it smaller).
+TEST(Controls, AnAddressWrapsOnlyAtItsMarks) {
+  TextMeasure m;
+  Font f;
+  f.face = "Liberation Sans";
+  f.size = 10;
+  const std::string address = "accounts.payables.department@northwestern-concrete-works.com";
+  for (const char* widest : {"accounts.payables.department@", "northwestern-concrete", ".payables.department@"}) {
+    const Long width = m.width(widest, f);
+    SCOPED_TRACE(widest);
+    const auto lines = wrap_at_marks(m, address, f, width);
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(m.width(lines[i], f), width) << lines[i];
+      if (i > 0) {
+        EXPECT_TRUE(joined.back() == '@' || std::string(".-").find(lines[i][0]) != std::string::npos) << lines[i];
+      }
+      // As late as it can: the next line's first part would not have fitted.
+      if (i + 1 < lines.size()) {
+        const std::string& next = lines[i + 1];
+        const std::size_t part = next.find_first_of(".-@", 1);
+        const std::string more = lines[i] + next.substr(0, part == std::string::npos ? next.size() : part + (next[part] == '@'));
+        EXPECT_GT(m.width(more, f), width) << lines[i];
+      }
+      joined += lines[i];
+    }
+    EXPECT_EQ(joined, address);
+  }
+  EXPECT_TRUE(wrap_at_marks(m, address, f, m.width("northwestern", f) - 1).empty());
+  EXPECT_EQ(wrap_at_marks(m, "ap@wmw.example", f, 100000), std::vector<std::string>{"ap@wmw.example"});
 }
 
 // A name kept whole reaches into the free room after its box before it shrinks, as a name

@@ -46,8 +46,10 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
   b.add(text_control("?AATitle" + id, grid.titleX - 60, 0, 1620, 156, "A G I N G    A N A L Y S I S"))
       .center()
       .with_fill(0xFFFFFF);
+  // A vendor's "(5) name Totals:" too long for its place is cut on a word before " Totals:".
   b.add(string_control("?AALabel" + id, label.x, label.y, label.width, 156, "@s100",
-                       [text = label.text](const std::string&) { return text(); }));
+                       [text = label.text](const std::string&) { return text(); }))
+      .keeping_end(" Totals:");
   for (int c = 0; c < 5; ++c)
     b.add(text_control("?AAHead" + id + std::to_string(c), grid.headingX[c], label.y, 700, 156, kHeadings[c]));
   // The row labels reach to where the first column's figures begin.
@@ -167,9 +169,8 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
 klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row) {
   using klv::report::string_control;
   auto& vh = run.report.add_band("VENDORHEADING", 177);
-  // The name shrinks to its box in a wider report font rather than be cut.
-  vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [&row](const std::string&) { return row->PQVENDORNAME; }))
-      .kept_whole();
+  // The name whole, a little smaller, or cut on a word (a name's rule).
+  vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [&row](const std::string&) { return row->PQVENDORNAME; }));
   vh.add(klv::report::text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
   vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [&row](const std::string& p) {
     return klv::rt::format(Value(static_cast<std::int64_t>(row->PQVENDORID)), p);

@@ -170,8 +170,8 @@ class Standard {
     // The vendor's own lines, each twice: shaded by the bars and not.
     for (const std::string twin : {"", "A"}) {
       auto& vh = run.report.add_band("VENDORHEADING" + twin, 177);
-      vh.add(string_control("?PQVENDORNAME" + twin, 0, 0, 1646, 156, "@s50", [this](const std::string&) { return q_->PQVENDORNAME; })
-                 .kept_whole());
+      // The name whole, a little smaller, or cut on a word (a name's rule).
+      vh.add(string_control("?PQVENDORNAME" + twin, 0, 0, 1646, 156, "@s60", [this](const std::string&) { return q_->PQVENDORNAME; }));
       // The whole phone (20), two blanks and the contact (30).
       vh.add(string_control("?PQPHONECONTACT" + twin, 1708, 0, 2854, 156, "@s52",
                             [this](const std::string&) { return q_->PQPHONECONTACT; }));
@@ -192,10 +192,10 @@ class Standard {
 
     auto& bare = run.report.add_band("VENDORTOTALSBARE", 208);
     bare.add(line_control("?BareRule", 2198, 0, 5200, 0));
-    // The vendor's name in its totals line and heading shrinks to its box in a wider report
-    // font rather than be cut into another plausible name.
-    bare.add(string_control("?VENDORTOTALTEXT", 281, 31, 1937, 156, "@s60", [this](const std::string&) { return totalsText_; })
-                 .kept_whole());
+    // The vendor's name in its totals line is whole, a little smaller, or cut on a word before
+    // its " Totals:", never inside a word ("Mechanical Enginee").
+    bare.add(string_control("?VENDORTOTALTEXT", 281, 31, 1937, 156, "@s70", [this](const std::string&) { return totalsText_; })
+                 .keeping_end(" Totals:"));
     bare.add(Number("?VAMOUNT", 2219, 698, "@n-19.2", [this] { return lineAmount_; }, 31));
     bare.add(Number("?VRETENTION", 2937, 698, "@n-19.2", [this] { return lineRetention_; }, 31));
     bare.add(Number("?VDISCOUNT", 3406, 698, "@n-19.2", [this] { return lineDiscount_; }, 31));

@@ -85,7 +85,8 @@ PQRecord InvoiceRecord(const GatherOptions& options) {
   q.PQINVOICEID = static_cast<ULong>(API.InvoiceID);
   q.PQVENDORID = static_cast<ULong>(API.VendorID);
   const std::string name = clip(APV.VendorName.str());
-  q.PQVENDORNAME = (options.vendorWithId ? "(" + std::to_string(APV.VendorID) + ") " + name : name).substr(0, 50);
+  // Whole: the printouts fit it to their columns, cut on a word only where it does not fit.
+  q.PQVENDORNAME = options.vendorWithId ? "(" + std::to_string(APV.VendorID) + ") " + name : name;
   q.PQPHONE = clip(APV.Phone.str());  // whole: a phone cut prints a wrong number
   q.PQSORTNAME = klv::rt::upper(name);
   q.PQENTRYORDER = static_cast<ULong>(API.InvoiceID);

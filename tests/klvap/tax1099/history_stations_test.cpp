@@ -18,6 +18,7 @@
 
 #include "../posting/posting_fixture.hpp"
 #include "desk_fixture.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -25,6 +26,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -224,6 +226,42 @@ TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesThe
   EXPECT_EQ(APV.Print1099, 2);
   ASSERT_TRUE(read_history(12, 2025));
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1700"))));
+}
+
+// The 1099 desk open while another station saves its own 1099 options: closing the desk
+// with nothing changed here writes nothing and says nothing, and the other station's options
+// stand. (The desk wrote its unchanged options back at its close, and the clerk read "Record
+// Changed at Another Station ... The change was not saved" with nothing to save.)
+TEST_F(HistoryStationsTest, TheDeskClosedWithNothingChangedSaysNothingBesideAnotherStationsOptions) {
+  ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    const bool put = klvap::tax1099::Fetch1099Options().empty() && [] {
+      APL.NameTo = "Other Station";
+      return APLIMITS.put() == 0;
+    }();
+    p.Say(put ? 'd' : 'x');
+    klvdata::close_company();
+    return 0;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  ScriptDriver s;
+  s.expect_window("1099 Printing Options")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd');
+      })
+      .press("?Close");
+  klvap::tax1099::Print1099Setup();
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  for (const klv::ui::MessageBox& box : s.messages()) ADD_FAILURE() << box.title << ": " << box.text;
+  ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
+  EXPECT_EQ(klv::rt::clip(APL.NameTo.str()), "Other Station");
 }
 
 // Vendor 12's books: one invoice paid in full by a posted payment of 300.00 in 2024 and one

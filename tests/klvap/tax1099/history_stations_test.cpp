@@ -228,10 +228,12 @@ TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesThe
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1700"))));
 }
 
-// The 1099 desk open while another station saves its own 1099 options: closing the desk
+// The 1099 desk open while another station saves its own 1099 options, and a history save
+// here refused by a clash and rolled back (the clerk's Cancel at the clash): closing the desk
 // with nothing changed here writes nothing and says nothing, and the other station's options
-// stand. (The desk wrote its unchanged options back at its close, and the clerk read "Record
-// Changed at Another Station ... The change was not saved" with nothing to save.)
+// stand. (The desk wrote its unchanged options back at its close, whose record the rollback
+// had let go, and the clerk read "Record No Longer on File ... The change was not saved"
+// with nothing to save.)
 TEST_F(HistoryStationsTest, TheDeskClosedWithNothingChangedSaysNothingBesideAnotherStationsOptions) {
   ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
   klvdata::close_company();
@@ -254,6 +256,10 @@ TEST_F(HistoryStationsTest, TheDeskClosedWithNothingChangedSaysNothingBesideAnot
       .then([&b](Window&) {
         b.Go();
         EXPECT_EQ(b.Next(), 'd');
+        // The history form's save, refused by the clash, rolls its transaction back.
+        klv::db::Transaction tx;
+        ASSERT_EQ(tx.begin_all(5), 0);
+        tx.rollback();
       })
       .press("?Close");
   klvap::tax1099::Print1099Setup();

@@ -63,26 +63,32 @@ class HistoryStationsTest : public DeskTest {
     klvdata::open_company(root / "co");
     USERID = "ADM";
   }
-  // A station that, at the test's go, sets vendor 12's 1099 type and federal id as the
-  // vendor form saves them, and says 'd' when it has.
-  klv_test::HeldStation VendorChangedElsewhere(int type, const std::string& id) {
+  // A station that, at the test's go, makes `change` (true when written) and says 'd' when
+  // it has ('x' when it failed); it says 'r' first, which the test has read on return.
+  klv_test::HeldStation ChangedElsewhere(std::function<bool()> change) {
     klvdata::close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, type, id](const klv_test::StationPipes& p) {
-      Reopen();
-      p.Say('r');
-      p.WaitGo();
-      const bool put = read_vendor(12) && [&] {
-        APV.Print1099 = static_cast<klv::rt::Byte>(type);
-        APV.FederalID = id;
-        return APVENDOR.put() == 0;
-      }();
-      p.Say(put ? 'd' : 'x');
-      klvdata::close_company();
-      return 0;
-    });
+    klv_test::HeldStation b =
+        klv_test::StartHeldStation("station-b", [this, change](const klv_test::StationPipes& p) {
+          Reopen();
+          p.Say('r');
+          p.WaitGo();
+          p.Say(change() ? 'd' : 'x');
+          klvdata::close_company();
+          return 0;
+        });
     Reopen();
     EXPECT_EQ(b.Next(), 'r');
     return b;
+  }
+  // A station that, at the test's go, sets vendor 12's 1099 type and federal id as the
+  // vendor form saves them, and says 'd' when it has.
+  klv_test::HeldStation VendorChangedElsewhere(int type, const std::string& id) {
+    return ChangedElsewhere([type, id] {
+      if (!read_vendor(12)) return false;
+      APV.Print1099 = static_cast<klv::rt::Byte>(type);
+      APV.FederalID = id;
+      return APVENDOR.put() == 0;
+    });
   }
   // A station saving vendor `vendor`'s 1099 history as the history form's save does: at once,
   // or at the test's go when `ready` (it says 'r' first), it takes the lock of the vendor's
@@ -236,21 +242,11 @@ TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesThe
 // with nothing to save.)
 TEST_F(HistoryStationsTest, TheDeskClosedWithNothingChangedSaysNothingBesideAnotherStationsOptions) {
   ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
-  klvdata::close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    const bool put = klvap::tax1099::Fetch1099Options().empty() && [] {
-      APL.NameTo = "Other Station";
-      return APLIMITS.put() == 0;
-    }();
-    p.Say(put ? 'd' : 'x');
-    klvdata::close_company();
-    return 0;
+  klv_test::HeldStation b = ChangedElsewhere([] {
+    if (!klvap::tax1099::Fetch1099Options().empty()) return false;
+    APL.NameTo = "Other Station";
+    return APLIMITS.put() == 0;
   });
-  Reopen();
-  ASSERT_EQ(b.Next(), 'r');
   ScriptDriver s;
   s.expect_window("1099 Printing Options")
       .then([&b](Window&) {

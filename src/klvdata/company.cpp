@@ -28,6 +28,7 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/record_words.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
@@ -521,6 +522,8 @@ void upgrade_company(const fs::path& folder, StationRole* station) {
 namespace {
 
 void open_company_as(const fs::path& folder_in, bool owner) {
+  // Boxes of the data layer's failures name the company's records as a clerk knows them.
+  InstallRecordWords();
   std::error_code ec;
   fs::path folder = fs::absolute(folder_in, ec).lexically_normal();
   if (ec) folder = folder_in;

@@ -138,6 +138,15 @@ int get_own_netuser_row() {
   mark_netuser_process(NET);
   int rc = NETUSER.get(NETUSER.KeyUserProcess);
   if (rc == 0) return 0;
+  // A read that failed (a server full or lost, a damaged file) is told as it failed: the
+  // scan below would leave its own end of file in the thread's error.
+  if (rc != klv::db::RecordNotFound) {
+    NETUSER.clear();
+    NET.UserID = USERID;
+    NET.CompanyID = COMPANYID;
+    mark_netuser_process(NET);  // keeps the thread's error
+    return rc;
+  }
   // A row of the user without a process, or left by a process of this station that ended.
   NETUSER.clear();
   NET.UserID = USERID;

@@ -189,7 +189,7 @@ TEST_F(PostingClaimTest, ReleaseAndAnnounce) {
   ASSERT_EQ(NETUSER.remove(), 0);
   {
     BoxDriver s;
-    s.answer("&OK", "The NetUser record this station looked for is not on file");
+    s.answer("&OK", "This station looked for the user's sign-in record at this station and found nothing on file");
     EXPECT_TRUE(klvmisc::ClaimPosting("posting A/P Checks", 2).granted);
     s.verify_done();
   }

@@ -40,9 +40,12 @@ struct KeepBoxes : klv::ui::ScriptDriver {
 };
 
 // What is wrong with a box a clerk reads after the server was lost, empty when nothing:
-// no title, a code in parentheses, the server's own words, or a sentence cut short.
+// no title, the title of an operation over what happened ("Record Update Error"), a code in
+// parentheses, the server's own words, or a sentence cut short.
 inline std::string BoxFault(const klv::ui::MessageBox& box) {
   if (box.title.find_first_not_of(' ') == std::string::npos) return "no title";
+  for (const char* operation : {"Record Update Error", "Record Insert Error", "Record Retrieval Error"})
+    if (box.title == operation) return std::string("the title ") + operation;
   static const std::regex code(R"(\(-?[0-9]+\))");
   if (std::regex_search(box.text, code)) return "a code in parentheses";
   for (const char* bad : {"Error: (", "FATAL", "ERROR:", "terminating connection", "server closed"})

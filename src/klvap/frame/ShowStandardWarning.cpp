@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/abc/error_class.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -197,6 +198,15 @@ std::string without_error(std::string text, const std::string& err) {
     text.replace(at, from.size(), to);
     return true;
   };
+  // A report's file is not named (its records are the report's): "... from the APLimits file."
+  if (const auto at = text.find("Error: (" + err + ") attempting to access a record from the ");
+      at != std::string::npos) {
+    const auto end = text.find(" file.", at);
+    if (end != std::string::npos) {
+      text.replace(at, end + 6 - at, "This station could not read all the records of this report.");
+      return text;
+    }
+  }
   (void)(replace(".  Error: " + err + ".", ".") || replace(".  Error: " + err, ".") ||
          replace("Error: (" + err + ") attempting to ", "This station could not ") ||
          replace("Error: (" + err + ") ", "This happened while ") || replace(" (" + err + ")", ""));
@@ -220,8 +230,13 @@ int ShowStandardWarning(int number, std::string_view Text1, std::string_view Tex
   // A server's sentence (or a damaged file's) is told whole, before what could not be
   // done, rather than wrapped with its code in the warning.
   if (const std::string sentence = klv::db::error_sentence(); !sentence.empty() && err == klv::db::error() &&
-                                                              b.text.find(err) != std::string::npos)
+                                                              b.text.find(err) != std::string::npos) {
     b.text = sentence + "|" + without_error(b.text, err);
+    // Titled for what happened, not for the operation ("Record Retrieval Error").
+    klv::db::Failure failure = klv::db::last_failure();
+    if (failure.sentence.empty()) failure.sentence = sentence;
+    b.title = klv::abc::DataLayerTitle(failure);
+  }
   const int answer = klv::ui::message(b.text, b.title, b.icon, b.buttons, b.default_button);
   if (b.halt && (!b.halt_on_no || answer == Button::No)) Halt(b.halt);
   return answer;

@@ -35,6 +35,18 @@
 
 namespace klvap::interchange {
 
+std::string ImportKeptOut(std::string_view what) {
+  // The thread's error is the refusal itself (the transaction's or the lock's).
+  const klv::db::Failure f = klv::db::errorcode() != 0 ? klv::db::last_failure() : klv::db::Failure{};
+  constexpr const char* kNothing = "|Nothing was imported.";
+  // The station at work named (the lock's explainer), or a server's own sentence.
+  if (!f.sentence.empty() && (f.code != klv::db::FileLocked || f.advice.empty()))
+    return f.sentence + kNothing + (f.advice.empty() ? std::string() : "|" + f.advice);
+  return "Another station is importing or posting " + std::string(what) +
+         ", or writing to the company's files, and kept them longer than this station waits." + kNothing +
+         "|Please try again when it has finished.";
+}
+
 std::string BatchGoneText(long batch) {
   return "Batch " + std::to_string(batch) +
          " is no longer on file: it was posted or deleted at another station.  Nothing was imported.";
@@ -497,14 +509,14 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   ImportWritten result;
   klv::db::Transaction tx;
   if (tx.begin(seconds, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0) {
-    result.error = std::string(InvoiceNoExclusiveAccess);
+    result.error = ImportKeptOut("invoices");
     return result;
   }
   // What the preview checked is checked again under the locks another station's import or
   // posting takes too: the batch is still on file, and no invoice of the file has a number
   // its vendor was given since.
   if (klvmisc::HoldInvoiceNumbersLock() != 0 || klvmisc::HoldInvoiceBatchLock(target.BatchID) != 0) {
-    result.error = std::string(InvoiceNoExclusiveAccess);
+    result.error = ImportKeptOut("invoices");
     return result;
   }
   APBATCH.clear();

@@ -21,8 +21,11 @@ struct ImportTarget {
   bool MultipleJobs = false;        // JCL:JCJournal 1: "Allow multiple jobs per invoice"
 };
 
-inline constexpr std::string_view InvoiceNoExclusiveAccess =
-    "Could not gain exclusive access to A/P Data files, nothing was imported";
+// Why nothing was imported when the import's files or its lock could not be had within its
+// wait: another station's import or posting of `what` ("invoices"), or another write, kept
+// them; said in words (the station and its work where the company knows them), never by a
+// file's name or a code. Also a server's sentence when the server refused.
+std::string ImportKeptOut(std::string_view what);
 
 struct ImportWritten {
   std::string error;  // empty when everything was written and committed

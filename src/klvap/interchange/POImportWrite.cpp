@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "klvap/interchange/ImportCostAccounts.hpp"
+#include "klvap/interchange/InvoiceImportWrite.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/DROPLIST.hpp"
@@ -233,7 +234,8 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive)
+    return ImportKeptOut("purchase orders");
   auto fail = [&](std::string e) {
     tx.rollback();
     return e;
@@ -241,7 +243,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   // The numbers the preview found free are looked for again under the lock another
   // station's import takes too: an order whose number is on file by now is left out, with
   // its lines, and told as the preview tells it.
-  if (klvmisc::HoldOrderNumbersLock() != 0) return fail(std::string(PONoExclusiveAccess));
+  if (klvmisc::HoldOrderNumbersLock() != 0) return fail(ImportKeptOut("purchase orders"));
   std::unordered_set<std::uint32_t> taken;  // the file's order ids left out
   {
     std::vector<const POImportRow*> numbered;
@@ -371,7 +373,8 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
   // A new order still on its form is not on file: the buffer holds it as the form has it.
   const POMASTER_Record caller = POM;
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive)
+    return ImportKeptOut("purchase orders");
   bool on_file = true;
   auto fail = [&](std::string e) {
     tx.rollback();

@@ -41,9 +41,6 @@ private:
   std::map<std::string, bool, std::less<>> po_numbers_;
 };
 
-// The transaction could not be had: nothing is written.
-inline constexpr std::string_view PONoExclusiveAccess =
-    "Could not gain exclusive access to P/O Data files, nothing was imported";
 
 // Writes the kept orders of `reading` (read by a source of `file_type`) as new purchase
 // orders with their lines, in one transaction waiting `seconds` for the files. Answers ""

@@ -122,7 +122,9 @@ RepairReport RepairUnpostedInvoices() {
   // the repair with it: nothing is repaired at this opening (each refused write would be
   // told one by one), and the caller tells the clerk why once.
   if (tx.begin(5, {&APINVB, &APDETB}) != 0 && klv::db::errorcode() == klv::db::FileLocked) {
-    report.refused = klv::db::error();
+    // In words (the station at work where the company knows it), not by its code.
+    const klv::db::Failure f = klv::db::last_failure();
+    report.refused = f.sentence.empty() ? klv::db::error() : f.sentence;
     return report;
   }
 

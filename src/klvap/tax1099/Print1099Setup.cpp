@@ -23,6 +23,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/queue.hpp"
@@ -75,6 +76,9 @@ class Desk : public klv::ui::WindowController {
   klv::abc::QueueList<DeskRow> List{Rows};
   klv::rt::Decimal<15, 2> Minimum{};
   bool SpaceBar = false;
+  // The options as the desk opened with them or last saved them: options the clerk did not
+  // change are not written (a write of nothing could only meet another station's change).
+  klv::abc::RecordCopy Shown;
 
   klv::ui::Control& ListControl() { return w.control("?List"); }
 
@@ -88,6 +92,7 @@ class Desk : public klv::ui::WindowController {
     if (const std::string e = Fetch1099Options(); !e.empty()) klv::ui::message(e);
     APL.InvoicePrintOrder = "A";
     if (clip(APL.NameTo.str()).empty()) APL.NameTo = "Normal";
+    Shown.take(APLIMITS);
     Module().Year = static_cast<klv::rt::Short>(DeskYear(klv::rt::today()));
     w.help = "html/AP_1099_Forms.htm#ap_print_1099_forms_button";
     Layout();
@@ -155,11 +160,7 @@ class Desk : public klv::ui::WindowController {
     } else if (f == "?Close") {
       w.update();
       SaveOptions();
-      SYSTEMS.set();
-      if (SYSTEMS.next() == 0) {
-        SYS.MinimumAmount1099 = Minimum;
-        (void)SYSTEMS.put();
-      }
+      SaveMinimum();
       Response = RequestCompleted;
       w.post(Event::CloseWindow);
     } else if (f == "?Help") {
@@ -463,10 +464,12 @@ void Desk::Update(bool insert) {
 }
 
 bool Desk::SaveOptions() {
+  if (!Shown.empty() && Shown.same_as_buffer()) return true;
   if (APLIMITS.put() != 0) {
     klv::ui::message(klv::db::error() + " Saving APLimits");
     return false;
   }
+  Shown.take(APLIMITS);
   return true;
 }
 

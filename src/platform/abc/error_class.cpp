@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/file.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klv::abc {
@@ -80,20 +81,38 @@ std::vector<ErrorEntry> library_messages() {
   };
 }
 
-// What could not be done, after a sentence of the data layer that says why (ErrorClass::show).
+// What could not be done, after a sentence of the data layer that says why (ErrorClass::show),
+// in the words a clerk knows the record by.
 std::string failed_work(int id) {
   switch (id) {
-    case Msg::FileOpenFailed: return "The %File file could not be opened.";
-    case Msg::FetchFailed:
-    case Msg::ReadFailed: return "A record of the %File file could not be read.";
-    case Msg::InsertFailed: return "The record was not added.";
-    case Msg::UpdateFailed: return "The changes to the %File file were not saved.";
-    case Msg::DeleteFailed: return "The record was not deleted from the %File file.";
-    case Msg::AutoIncFailed: return "The record could not be numbered.";
+    case Msg::FileOpenFailed: return "%Records could not be opened.";
+    case Msg::FetchFailed: return "%Record could not be read.";
+    case Msg::ReadFailed: return "%Records could not all be read.";
+    case Msg::InsertFailed: return "%Record was not added.";
+    case Msg::UpdateFailed: return "The changes to %Record were not saved.";
+    case Msg::DeleteFailed: return "%Record was not deleted.";
+    case Msg::AutoIncFailed: return "%Record could not be numbered.";
     case Msg::TransactionFailed: return "The changes were not saved.";
-    case Msg::UseFileFailed: return "The %File file could not be used.";
+    case Msg::UseFileFailed: return "%Records could not be used.";
     default: return {};
   }
+}
+
+// Each line of a box's text (between "|") begun with a capital letter.
+std::string capitalised(std::string text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] >= 'a' && text[at] <= 'z') text[at] = static_cast<char>(text[at] - 'a' + 'A');
+    const std::size_t bar = text.find('|', at);
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return text;
+}
+
+std::mutex namer_mutex;
+RecordNamer& record_namer() {
+  static RecordNamer namer;
+  return namer;
 }
 
 // The buttons of a set in the order a box shows them, as the ui layer takes them.
@@ -118,18 +137,6 @@ bool write_message(int id) {
 // What became of a write the server at its limit of connections refused, whichever
 // message tells it.
 constexpr const char* kNotWritten = "The change was not saved; nothing of it was written.";
-
-// The title of a box that tells the data layer's sentence of `f`.
-std::string DataLayerTitle(const db::Failure& f) {
-  if (f.damage) return "Damaged Company Data";
-  if (f.connection_limit) return "Database Server Full";
-  switch (f.code) {
-    case db::RecordNotAvailable: return "Record No Longer on File";
-    case db::RecordChanged: return "Record Changed at Another Station";
-    case db::FileLocked: return "Company Files in Use";
-    default: return "Database Error";
-  }
-}
 
 // The data layer's failure the error manager's file error `error` tells, when it has a
 // sentence for a person: the thread's latest failure, whose text or sentence the error is
@@ -187,6 +194,43 @@ std::optional<db::Failure> failure_leading(const std::string& text, std::size_t&
 
 }  // namespace
 
+std::string DataLayerTitle(const db::Failure& f) {
+  if (f.damage) return "Damaged Company Data";
+  if (f.connection_limit) return "Database Server Full";
+  switch (f.code) {
+    case db::RecordNotAvailable: return "Record No Longer on File";
+    case db::RecordChanged: return "Record Changed at Another Station";
+    case db::FileLocked: return "Records in Use at Another Station";
+    default: break;
+  }
+  // A server's sentence: what became of the connection or of the statement.
+  const auto says = [&f](const char* words) { return f.sentence.find(words) != std::string::npos; };
+  if (says(" was lost.")) return "Connection to the Database Server Lost";
+  if (says(" did not answer")) return "Database Server Not Answering";
+  if (says(" is not running") || says(" is shutting down") || says(" is starting up")) return "Database Server Not Running";
+  if (says(" holds locked") || says(" each waiting for data") || says(" at the same moment") ||
+      says(" another connection is using"))
+    return "Records in Use at Another Station";
+  if (says(" rolled the transaction back") || says(" cancelled this station's statement"))
+    return "Changes Not Saved";
+  if (says("database server")) return "Database Server Error";
+  return "Database Error";
+}
+
+void SetRecordNamer(RecordNamer namer) {
+  std::lock_guard lock(namer_mutex);
+  record_namer() = std::move(namer);
+}
+
+RecordWords NameRecord(const db::File& file) {
+  RecordNamer namer;
+  {
+    std::lock_guard lock(namer_mutex);
+    namer = record_namer();
+  }
+  return namer ? namer(file) : RecordWords{};
+}
+
 namespace {
 std::atomic<unsigned long> next_serial{1};
 }  // namespace
@@ -214,7 +258,13 @@ ErrorClass::Status& ErrorClass::status() const {
   return statuses[serial_];
 }
 
-void ErrorClass::SetFile(std::string_view file) { status().file = std::string(file); }
+void ErrorClass::SetFile(std::string_view file) {
+  // A file named anew: the record words of an earlier one no longer hold.
+  Status& s = status();
+  s.file = std::string(file);
+  s.record.clear();
+  s.records.clear();
+}
 
 void ErrorClass::SetError(int code, std::string_view text) {
   Status& s = status();
@@ -227,12 +277,20 @@ void ErrorClass::SetErrorFromDb() { SetError(db::errorcode(), db::error()); }
 
 void ErrorClass::SetKey(std::string_view key) { status().key = std::string(key); }
 
+void ErrorClass::SetRecord(const RecordWords& words) {
+  Status& s = status();
+  s.record = words.record;
+  s.records = words.records;
+}
+
 void ErrorClass::ClearError() {
   Status& s = status();
   s.code = 0;
   s.error.clear();
   s.key.clear();
   s.message.clear();
+  s.record.clear();
+  s.records.clear();
   s.from_db = true;
 }
 
@@ -259,8 +317,9 @@ std::string ErrorClass::ProcedureName() const { return status().procedure; }
 
 std::string ErrorClass::Substitute(std::string_view text) const {
   const Status& s = status();
-  static const std::pair<const char*, int> names[] = {{"%ErrorCode", 0}, {"%Error", 1},     {"%File", 2},
-                                                       {"%Message", 3},   {"%Key", 4},       {"%Procedure", 5}};
+  static const std::pair<const char*, int> names[] = {{"%ErrorCode", 0}, {"%Error", 1},   {"%File", 2},
+                                                       {"%Message", 3},   {"%Key", 4},     {"%Procedure", 5},
+                                                       {"%Records", 6},   {"%Record", 7}};
   std::string out;
   out.reserve(text.size() + 32);
   for (std::size_t i = 0; i < text.size();) {
@@ -275,7 +334,9 @@ std::string ErrorClass::Substitute(std::string_view text) const {
           case 2: out += s.file; break;
           case 3: out += s.message; break;
           case 4: out += s.key; break;
-          default: out += s.procedure; break;
+          case 5: out += s.procedure; break;
+          case 6: out += s.records.empty() ? "the company's records" : s.records; break;
+          default: out += s.record.empty() ? "the record" : s.record; break;
         }
         i += n.size();
         done = true;
@@ -321,11 +382,17 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
     if (!sentence.empty()) {
       const bool full = f && f->connection_limit;
       const std::string what = full && write_message(e.id) ? kNotWritten : failed_work(e.id);
-      m.text = sentence + (what.empty() ? std::string() : "|" + Substitute(what)) +
+      m.text = sentence + (what.empty() ? std::string() : "|" + capitalised(Substitute(what))) +
                (f && !f->advice.empty() ? "|" + f->advice : std::string());
-      // The server's limit is named in the title whichever message tells it.
-      if (full) m.title = DataLayerTitle(*f);
-      else if (m.title.empty()) m.title = f ? DataLayerTitle(*f) : DataLayerTitle(db::last_failure());
+      // Titled for what happened (the server full, the connection lost, the record taken
+      // away), not for the operation the message was raised for ("Record Update Error").
+      if (f) {
+        m.title = DataLayerTitle(*f);
+      } else {
+        db::Failure told = db::last_failure();
+        if (told.sentence.empty()) told.sentence = sentence;
+        m.title = DataLayerTitle(told);
+      }
     }
   }
   m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
@@ -435,9 +502,11 @@ bool DataLayerWords(std::string& text, std::string& title) {
       const std::string kept = work_kept(rest);
       if (f.code == db::RecordNotAvailable && kept == "Nothing was changed.") {
         // A record looked for and not found (" Getting NetUser"): no record was open here.
-        const std::string file = rest.substr(rest.rfind(' ') + 1);
-        text = "The " + file + " record this station looked for is not on file: another station removed it, or it "
-               "was never written.";
+        // Named as the clerk knows it, never by its file.
+        const db::File* file = db::find_file(rest.substr(rest.rfind(' ') + 1));
+        const std::string record = file ? NameRecord(*file).record : std::string();
+        text = "This station looked for " + (record.empty() ? std::string("a record") : record) +
+               " and found nothing on file: another station removed it, or it was never written.";
         if (title.find_first_not_of(' ') == std::string::npos) title = DataLayerTitle(f);
         return true;
       }

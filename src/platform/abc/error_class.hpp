@@ -5,6 +5,10 @@
 //
 // Placeholders in a message's text and title:
 //   %File        the file's name (ThrowFile, or the file of the last SetFile)
+//   %Record      the record as a clerk knows it ("vendor 41", "batch 6"; SetRecord, which
+//                a file manager sets from its record buffer), else "the record"
+//   %Records     the file's records as a clerk knows them ("the vendors"), else "the
+//                company's records"
 //   %ErrorCode   the file error's code
 //   %Error       the file error's text: the message and its code in brackets,
 //                "Record Not Found (35)", as the data layer forms it
@@ -24,6 +28,7 @@
 //
 // Silent mode (tests, batch runs) shows nothing: every box is answered with its default
 // button. Every message, shown or not, is added to the log (the latest 1000 are kept).
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,9 +38,26 @@
 #include "platform/ui/driver.hpp"
 #include "platform/ui/window_manager.hpp"
 
+namespace klv::db {
+class File;
+struct Failure;
+}  // namespace klv::db
+
 namespace klv::abc {
 
 using ui::Level;
+
+// How a clerk knows a record of a file and the file's records as a whole, for the words of a
+// box that tells a failure: never the file's own name. Empty words are unknown.
+struct RecordWords {
+  std::string record;   // "vendor 41", "batch 6", "invoice 123 of vendor 41"
+  std::string records;  // "the vendors", "the unposted invoices"
+};
+// The words of the record in the calling thread's buffer of a file. Process-wide; the data
+// library installs it as a company opens (files it does not name get none).
+using RecordNamer = std::function<RecordWords(const db::File&)>;
+void SetRecordNamer(RecordNamer namer);
+RecordWords NameRecord(const db::File& file);
 
 // The messages of the class library itself. The numbers are the error manager's own.
 namespace Msg {
@@ -102,6 +124,8 @@ class ErrorClass {
   // Takes code and text from the data layer's last error (klv::db::errorcode/error).
   void SetErrorFromDb();
   void SetKey(std::string_view key);
+  // The record the next message is about, as a clerk knows it (%Record, %Records).
+  void SetRecord(const RecordWords& words);
   void ClearError();
   int ErrorCode() const;
   std::string Error() const;
@@ -133,7 +157,7 @@ class ErrorClass {
 
  private:
   struct Status {
-    std::string file, error, key, message, procedure;
+    std::string file, error, key, message, procedure, record, records;
     int code = 0;
     bool from_db = true;   // no SetError since the last ClearError: use the db's
   };
@@ -161,5 +185,9 @@ void InstallDataLayerWords();
 // The words of such a box, as InstallDataLayerWords shows them: `text` rewritten and
 // `title` given one when it has none. False when the text is not of that kind.
 bool DataLayerWords(std::string& text, std::string& title);
+// The title of a box that tells the data layer's sentence of a failure: what happened
+// ("Record No Longer on File", "Connection to the Database Server Lost", "Database Server
+// Full"), whatever the box was called for it.
+std::string DataLayerTitle(const db::Failure& f);
 
 }  // namespace klv::abc

@@ -133,6 +133,7 @@ Level FileManager::tell(int msg) {
   const int code = state_of(this).code;
   ErrorClass& e = Errors();
   e.SetFile(Name());
+  e.SetRecord(NameRecord(*file_));
   e.SetError(code, state_of(this).text);
   e.SetKey(code == db::DuplicateKey ? key_text(*file_, file_->duplicate_key()) : std::string());
   const Level l = e.Throw(msg);
@@ -333,6 +334,7 @@ Level FileManager::autoinc(bool tell) {
     if (!tell) return Level::Notify;
     ErrorClass& e = Errors();
     e.SetFile(Name());
+    e.SetRecord(NameRecord(*file_));
     e.SetError(rc, state_of(this).text);
     // The question answers Benign for Retry.
     if (e.Throw(Msg::AutoIncFailed) != Level::Benign) return Level::Notify;

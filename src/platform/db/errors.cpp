@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/backend.hpp"
+#include "platform/db/database.hpp"
 
 namespace klv::db {
 
@@ -131,6 +132,10 @@ Failure failure_of(int code, int driver_code, const std::string& driver_message,
       // what is known.
       if (!lock_notice.empty()) {
         f.sentence = lock_notice;
+      } else if (is_server_path(Database::path())) {
+        // A server keeps the records another station writes, not the company's files.
+        f.sentence = "Another station is writing the same records and kept them longer than this station waits.";
+        f.advice = "Please try again when it has finished.";
       } else {
         f.sentence = "The company's files are in use: another station is writing to them and kept them longer than "
                      "this station waits.";

@@ -97,7 +97,15 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
     }
   }
 
-  const bool found = get_own_netuser_row() == 0;
+  const int read = get_own_netuser_row();
+  const bool found = read == 0;
+  // A read the server or the file refused (the server at its limit of connections): the
+  // claim's write cannot be made either; the caller tells it once, with what it means for
+  // the posting. A row not on file is told and added.
+  if (!found && read != klv::db::RecordNotFound) {
+    out.code = read;
+    return out;
+  }
   if (!found) klv::ui::message(klv::db::error() + " Getting NetUser");
   mark_own(NET, activity, posting_state);
   if (int rc = save_own_row(found); rc != 0) {
@@ -184,7 +192,9 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
   }
   // The claim could not be written: a lost server (or another of its sentences) is told
   // whole, with what became of the posting, which never began.
-  std::string sentence = klv::db::connection_lost();
+  // A new connection the server refused at its limit is told as that limit (what the clerk
+  // can see to), not as the connection lost before it.
+  std::string sentence = klv::db::error_is_connection_limit() ? std::string() : klv::db::connection_lost();
   if (sentence.empty()) sentence = klv::db::error_sentence();
   if (!sentence.empty()) {
     klv::ui::message(sentence + " Nothing was posted.", "Posting", klv::ui::MessageIcon::Exclamation);

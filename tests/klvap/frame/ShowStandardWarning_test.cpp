@@ -111,23 +111,28 @@ TEST(ShowStandardWarning, FileAccessErrorQuotesTheErrorAndReturnsOk) {
 
 // A driver error that the data layer tells as a sentence (a damaged company file, a
 // database server's) is told whole before what could not be done, without the engine's
-// code and without the "Error: (...)" wrapping; any other keeps the driver's message.
+// code, without the "Error: (...)" wrapping and without the report's file name, under a
+// title of what happened; any other keeps the driver's message and the warning's title.
 TEST(ShowStandardWarning, DriverErrorsAreToldInTheDataLayersSentence) {
   struct Case {
     int driver_code;
     std::string driver_text;
     int number;
+    std::string title;
     std::string text;
   } cases[] = {
-      {11, "database disk image is malformed", 14,
+      {11, "database disk image is malformed", 14, "Damaged Company Data",
        "The company's data is damaged (database disk image is malformed).|An error was experienced during the update "
        "of record."},
       {373254, "The connection to the database server dbhost port 5433 was lost.", 35,
-       "The connection to the database server dbhost port 5433 was lost.|This station could not access a record from "
-       "the Systems file.  Returning to previous window."},
+       "Connection to the Database Server Lost",
+       "The connection to the database server dbhost port 5433 was lost.|This station could not read all the records "
+       "of this report.  Returning to previous window."},
       {373254, "The connection to the database server dbhost port 5433 was lost.", 30,
+       "Connection to the Database Server Lost",
        "The connection to the database server dbhost port 5433 was lost.|File (Systems) could not be opened."},
-      {5, "disk I/O error", 14, "An error was experienced during the update of record.  Error: disk I/O error (5)."},
+      {5, "disk I/O error", 14, "Record Insert Error",
+       "An error was experienced during the update of record.  Error: disk I/O error (5)."},
   };
   for (const Case& c : cases) {
     klv::db::set_error(0);  // each a failure of its own
@@ -136,6 +141,7 @@ TEST(ShowStandardWarning, DriverErrorsAreToldInTheDataLayersSentence) {
     script.answer("&OK");
     klvap::ShowStandardWarning(c.number, "Systems");
     EXPECT_EQ(script.boxes.at(0).text, c.text);
+    EXPECT_EQ(script.boxes.at(0).title, c.title) << c.text;
   }
   klv::db::set_error(0);
 }

@@ -552,7 +552,9 @@ TEST_F(InvoiceImportWrite, AProcessHoldingTheFilesLeavesEverythingUnwritten) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(held, 'y');
-  EXPECT_EQ(w.error, InvoiceNoExclusiveAccess);
+  EXPECT_EQ(w.error,
+            "Another station is importing or posting invoices, or writing to the company's files, and kept them longer "
+            "than this station waits.|Nothing was imported.|Please try again when it has finished.");
   EXPECT_EQ(w.invoices, 0);
   EXPECT_EQ(count(APINVB), 0);
   EXPECT_EQ(count(APDETB), 0);

@@ -12,6 +12,7 @@
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
+#include "support/server_cut.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace invoices_BrowseAPBatch_test {
@@ -91,6 +92,49 @@ TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrow
   script.verify_done();
   ASSERT_FALSE(script.messages().empty());
   EXPECT_EQ(script.messages().front().title, "Unposted Invoices Not Repaired");
+  EXPECT_EQ(APDETB.records(), 1);
+}
+
+// The browse opened beside another station's write held past the wait, no posting
+// announced (the company does not know whose it is): the repair is left for the next
+// opening and told in words, the browse opens all the same, and choosing another batch
+// (which writes nothing) says nothing. The clerk read "File Is Locked (32)" and the browse
+// did not open, then "Company Files in Use ... The change was not saved" on choosing a batch.
+TEST_F(BrowseAPBatchTest, ABrowseOpenedBesideAWriteHeldPastTheWaitSaysSoInWordsAndOpens) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the write lock of a company file";
+  add_batch(1, "Weekly");
+  add_batch(2, "Monthly");
+  add_line(3, 0);  // a line of no invoice: the opening's repair deletes it
+  klvmisc::InstallLockNotice();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  klv_test::KeepBoxes script;
+  bool opened = false;
+  script
+      .then([&](Window& w) {
+        opened = w.title == "Accounts Payable Invoices";
+        ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+        const auto& box = script.boxes.front();
+        EXPECT_EQ(box.title, "Unposted Invoices Not Repaired");
+        EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+        EXPECT_EQ(box.text,
+                  "The unposted invoices were not checked for repair: The company's files are in use: another "
+                  "station is writing to them and kept them longer than this station waits.|They are checked again "
+                  "the next time this window opens.");
+        script.boxes.clear();
+      })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 2, 2)
+      .then([&](Window&) {
+        EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+        EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  klv::db::set_lock_explainer({});
+  sqlite3_close(other);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
   EXPECT_EQ(APDETB.records(), 1);
 }
 

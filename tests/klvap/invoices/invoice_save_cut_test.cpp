@@ -16,6 +16,7 @@
 #include "invoice_form_fixture.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
 #include "support/server_cut.hpp"
 
 namespace invoices_save_cut_test {
@@ -201,6 +202,28 @@ TEST_F(InvoiceSaveFull, AtTheLimitOfConnectionsOneBoxTheFormKeepsWhatWasTypedAnd
 
 // A change of an invoice on file, refused the same way: once connections are free the next
 // OK writes it (the form's record not taken for one deleted at another station).
+// A posting asked for at the limit of connections (the station's sessions ended, every
+// connection taken by other clients): one box titled "Database Server Full" naming the
+// limit and saying nothing was posted, not "Record No Longer on File" of this station's
+// sign-in row; the row is not marked as posting.
+TEST_F(InvoiceSaveFull, APostingAskedForAtTheLimitOfConnectionsIsToldAsTheServerFull) {
+  const std::string database = company_database_path(root / "co");
+  klv_test::KeepBoxes script;
+  klv_test::EndStationSessions(database);
+  EXPECT_THROW(klv::db::connection().exec("SELECT 1"), klv::db::DbError);
+  klv_test::OtherClients others(database);
+  EXPECT_NE(others.refusal().find("too many clients"), std::string::npos) << others.refusal();
+  EXPECT_FALSE(klvmisc::ClaimPostingOrTell("posting A/P Invoices", "You may post when they are finished."));
+  ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+  const auto& box = script.boxes.front();
+  EXPECT_EQ(box.title, "Database Server Full");
+  EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+  EXPECT_NE(box.text.find("limit of connections"), std::string::npos) << klv_test::Boxes(script.boxes);
+  EXPECT_NE(box.text.find("Nothing was posted."), std::string::npos) << klv_test::Boxes(script.boxes);
+  EXPECT_EQ(box.text.find("NetUser"), std::string::npos) << klv_test::Boxes(script.boxes);
+  EXPECT_EQ(others.value("SELECT count(*) FROM \"NETUSER\" WHERE rtrim(\"Activity\") <> ''"), "0");
+}
+
 TEST_F(InvoiceSaveFull, AChangeRefusedAtTheLimitOfConnectionsIsWrittenByTheNextOK) {
   const std::string database = company_database_path(root / "co");
   const klv::rt::ULong id = add_invoice(7, "CH-1", {{"10.00"}});

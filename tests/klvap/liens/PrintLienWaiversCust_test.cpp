@@ -130,7 +130,7 @@ TEST_F(LienDispatch, MissingSettingsRowIsToldAndNothingPrints) {
   s.answer("&OK");
   dispatch("01000", id, s);
   ASSERT_EQ(s.boxes.size(), 1u);
-  EXPECT_EQ(s.boxes[0].text.find("The APLimits record this station looked for is not on file"), 0u)
+  EXPECT_EQ(s.boxes[0].text.find("This station looked for the saved report settings and found nothing on file"), 0u)
       << s.boxes[0].text;
   EXPECT_TRUE(calls.empty());
   APLIMITS.clear();

@@ -521,9 +521,12 @@ TEST_F(PostingProcessesTest, APostingKeptPastItsWaitByAVendorAnotherStationWrite
   s.verify_done();
   other.Go();
   EXPECT_EQ(other.End(), "let go");
-  ASSERT_NO_FATAL_FAILURE(
-      ExpectPostingSaid(s, "The company's files are in use: another station is writing to them and kept them longer "
-                           "than this station waits. Nothing was posted.|Please try again when it has finished."));
+  // In the words of the store the company is kept in (a server keeps records, not files).
+  ASSERT_NO_FATAL_FAILURE(ExpectPostingSaid(
+      s, server ? "Another station is writing the same records and kept them longer than this station waits. Nothing "
+                  "was posted.|Please try again when it has finished."
+                : "The company's files are in use: another station is writing to them and kept them longer "
+                  "than this station waits. Nothing was posted.|Please try again when it has finished."));
   EXPECT_EQ(RawRowCount("APINV"), invoices);
   EXPECT_EQ(RawRowCount("APINVB"), batches);
   APVENDOR.clear();

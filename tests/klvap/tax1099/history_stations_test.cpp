@@ -18,6 +18,7 @@
 
 #include "../posting/posting_fixture.hpp"
 #include "desk_fixture.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/tax1099/Recalc1099.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -25,6 +26,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -61,26 +63,32 @@ class HistoryStationsTest : public DeskTest {
     klvdata::open_company(root / "co");
     USERID = "ADM";
   }
-  // A station that, at the test's go, sets vendor 12's 1099 type and federal id as the
-  // vendor form saves them, and says 'd' when it has.
-  klv_test::HeldStation VendorChangedElsewhere(int type, const std::string& id) {
+  // A station that, at the test's go, makes `change` (true when written) and says 'd' when
+  // it has ('x' when it failed); it says 'r' first, which the test has read on return.
+  klv_test::HeldStation ChangedElsewhere(std::function<bool()> change) {
     klvdata::close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, type, id](const klv_test::StationPipes& p) {
-      Reopen();
-      p.Say('r');
-      p.WaitGo();
-      const bool put = read_vendor(12) && [&] {
-        APV.Print1099 = static_cast<klv::rt::Byte>(type);
-        APV.FederalID = id;
-        return APVENDOR.put() == 0;
-      }();
-      p.Say(put ? 'd' : 'x');
-      klvdata::close_company();
-      return 0;
-    });
+    klv_test::HeldStation b =
+        klv_test::StartHeldStation("station-b", [this, change](const klv_test::StationPipes& p) {
+          Reopen();
+          p.Say('r');
+          p.WaitGo();
+          p.Say(change() ? 'd' : 'x');
+          klvdata::close_company();
+          return 0;
+        });
     Reopen();
     EXPECT_EQ(b.Next(), 'r');
     return b;
+  }
+  // A station that, at the test's go, sets vendor 12's 1099 type and federal id as the
+  // vendor form saves them, and says 'd' when it has.
+  klv_test::HeldStation VendorChangedElsewhere(int type, const std::string& id) {
+    return ChangedElsewhere([type, id] {
+      if (!read_vendor(12)) return false;
+      APV.Print1099 = static_cast<klv::rt::Byte>(type);
+      APV.FederalID = id;
+      return APVENDOR.put() == 0;
+    });
   }
   // A station saving vendor `vendor`'s 1099 history as the history form's save does: at once,
   // or at the test's go when `ready` (it says 'r' first), it takes the lock of the vendor's
@@ -224,6 +232,38 @@ TEST_F(HistoryStationsTest, ATypeChangedAtBothStationsIsToldAndASecondOKSavesThe
   EXPECT_EQ(APV.Print1099, 2);
   ASSERT_TRUE(read_history(12, 2025));
   EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1700"))));
+}
+
+// The 1099 desk open while another station saves its own 1099 options, and a history save
+// here refused by a clash and rolled back (the clerk's Cancel at the clash): closing the desk
+// with nothing changed here writes nothing and says nothing, and the other station's options
+// stand. (The desk wrote its unchanged options back at its close, whose record the rollback
+// had let go, and the clerk read "Record No Longer on File ... The change was not saved"
+// with nothing to save.)
+TEST_F(HistoryStationsTest, TheDeskClosedWithNothingChangedSaysNothingBesideAnotherStationsOptions) {
+  ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
+  klv_test::HeldStation b = ChangedElsewhere([] {
+    if (!klvap::tax1099::Fetch1099Options().empty()) return false;
+    APL.NameTo = "Other Station";
+    return APLIMITS.put() == 0;
+  });
+  ScriptDriver s;
+  s.expect_window("1099 Printing Options")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd');
+        // The history form's save, refused by the clash, rolls its transaction back.
+        klv::db::Transaction tx;
+        ASSERT_EQ(tx.begin_all(5), 0);
+        tx.rollback();
+      })
+      .press("?Close");
+  klvap::tax1099::Print1099Setup();
+  s.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  for (const klv::ui::MessageBox& box : s.messages()) ADD_FAILURE() << box.title << ": " << box.text;
+  ASSERT_EQ(klvap::tax1099::Fetch1099Options(), "");
+  EXPECT_EQ(klv::rt::clip(APL.NameTo.str()), "Other Station");
 }
 
 // Vendor 12's books: one invoice paid in full by a posted payment of 300.00 in 2024 and one

@@ -68,10 +68,10 @@ class VendorSaveCut : public FormTest {
     return found;
   }
   // Presses OK with each step of `steps` cut by each way in turn: after each, one box that
-  // names the server and what was not saved, the form open with `typed` in the name, and
-  // `unchanged` true of the file.
+  // names the server and what was not saved (`record`, as the clerk knows it, when given),
+  // the form open with `typed` in the name, and `unchanged` true of the file.
   void cut_each(klv_test::KeepBoxes& script, const std::vector<CutStep>& steps, const std::string& typed,
-                std::function<void()> unchanged) {
+                std::function<void()> unchanged, const std::string& record = {}) {
     const std::string database = company_database_path(root / "co");
     auto termination = std::make_shared<klv_test::ServerCut>(database, CutBy::Termination);
     auto restart = std::make_shared<klv_test::ServerCut>(database, CutBy::Restart, [this] { return server->restart(); });
@@ -79,7 +79,7 @@ class VendorSaveCut : public FormTest {
       for (const CutStep& step : steps) {
         script.then([cut, step](Window&) { cut->arm(step); })
             .press("?OK")
-            .then([&script, cut, step, typed, unchanged, this, by = cut == termination](Window& w) {
+            .then([&script, cut, step, typed, unchanged, record, this, by = cut == termination](Window& w) {
               SCOPED_TRACE(std::string(step.name) + ", by " + (by ? "pg_terminate_backend" : "a restart"));
               EXPECT_TRUE(cut->cut());
               cut->disarm();
@@ -90,6 +90,10 @@ class VendorSaveCut : public FormTest {
                   << klv_test::Boxes(script.boxes);
               EXPECT_TRUE(std::regex_search(box.text, std::regex(R"(was not (saved|added)\.|were not saved\.)")))
                   << klv_test::Boxes(script.boxes);
+              // The record's own write names it; the commit's is of the whole save.
+              if (step.at != CutAt::Commit) {
+                EXPECT_NE(box.text.find(record), std::string::npos) << klv_test::Boxes(script.boxes);
+              }
               script.boxes.clear();
               EXPECT_EQ(clip(w.control("?APV:VENDORNAME").shown()), typed);
               unchanged();
@@ -136,7 +140,7 @@ TEST_F(VendorSaveCut, AChangedVendorCutAtItsUpdateAndCommitIsKeptAsItWasAndTheSa
   cut_each(script,
            {{"the vendor's update", "APVENDOR", "UPDATE"},
             {"the commit", "APVENDOR", "UPDATE", "", CutAt::Commit}},
-           "Acme Steel", [&] { EXPECT_EQ(on_file(), "Acme/"); });
+           "Acme Steel", [&] { EXPECT_EQ(on_file(), "Acme/"); }, "|The changes to vendor 7 were not saved.");
   script.press("?OK");
   EXPECT_EQ(run(ChangeRecord), RequestCompleted);
   script.verify_done();

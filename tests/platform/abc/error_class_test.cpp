@@ -92,8 +92,9 @@ TEST(ErrorClass, ShowsThroughTheDriverAndAnswersByTheButtonPressed) {
 }
 
 // A file error whose reason is a sentence of the data layer (the database server's, a
-// damaged company file's) tells that sentence whole, then what could not be done, under the
-// box's title; any other reason keeps the catalogue's words with its code.
+// damaged company file's) tells that sentence whole, then what could not be done, never
+// naming the file, under a title of what happened; any other reason keeps the catalogue's
+// words with its code and title.
 TEST(ErrorClass, ASentenceOfTheDataLayerIsToldWholeWithWhatFailed) {
   struct Case {
     int code, driver_code;
@@ -103,12 +104,13 @@ TEST(ErrorClass, ASentenceOfTheDataLayerIsToldWholeWithWhatFailed) {
   };
   const Case cases[] = {
       {90, 0, "The database server dbhost did not answer within 10 seconds.", Msg::FetchFailed,
-       "Record Retrieval Error",
-       "The database server dbhost did not answer within 10 seconds.|A record of the APBATCH file could not be read."},
-      {90, 11, "database disk image is malformed", Msg::UpdateFailed, "Record Update Error",
-       "The company's data is damaged (database disk image is malformed).|The changes to the APBATCH file were not "
+       "Database Server Not Answering",
+       "The database server dbhost did not answer within 10 seconds.|The record could not be read."},
+      {90, 11, "database disk image is malformed", Msg::UpdateFailed, "Damaged Company Data",
+       "The company's data is damaged (database disk image is malformed).|The changes to the record were not "
        "saved."},
-      {90, 0, "The connection to the database server dbhost was lost.", Msg::TransactionFailed, "Database Error",
+      {90, 0, "The connection to the database server dbhost was lost.", Msg::TransactionFailed,
+       "Connection to the Database Server Lost",
        "The connection to the database server dbhost was lost.|The changes were not saved."},
       {35, 0, "", Msg::FetchFailed, "Record Retrieval Error",
        "Error: (Record Not Found (35)) attempting to access a record from the APBATCH file."},
@@ -183,7 +185,7 @@ TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
     ASSERT_EQ(s.messages().size(), 1u);
     ExpectToldWhole(s.messages()[0], lost);
     EXPECT_EQ(s.messages()[0].text, lost + "|The change was not saved; nothing of it was written.");
-    EXPECT_EQ(s.messages()[0].title, "Database Error");
+    EXPECT_EQ(s.messages()[0].title, "Connection to the Database Server Lost");
   }
   // The error manager's file errors, set from the file's own text, and a read told as
   // changing nothing: a new failure after a success is told again.
@@ -201,7 +203,7 @@ TEST(DataLayerWords, AServerFailureIsOneBoxInASentenceWithWhatBecameOfTheWork) {
          GlobalErrors().SetError(klv::db::DriverError, klv::db::error());
          GlobalErrors().ThrowFile(Msg::FileOpenFailed, "APINVPMT");
        },
-       lost + "|The APINVPMT file could not be opened.", "File Access Error"},
+       lost + "|The company's records could not be opened.", "Connection to the Database Server Lost"},
       // The server's refusal at its limit of connections, under a title of its own.
       {full, klv::db::connection_limit_code, [] { klv::ui::message(klv::db::error() + " Adding Note"); },
        full + "|The change was not saved; nothing of it was written.", "Database Server Full"},
@@ -265,8 +267,8 @@ TEST(DataLayerWords, AWriteAnotherStationGotInFirstIsToldInWordsAfterItsRollback
          GlobalErrors().SetError(33, klv::db::error_text(33));
          GlobalErrors().ThrowFile(Msg::UpdateFailed, "APBATCH");
        },
-       gone + "|The changes to the APBATCH file were not saved.|Open the list again to see what is on file now.",
-       "Record Update Error", MessageIcon::Exclamation, klv::db::RecordNotFound},
+       gone + "|The changes to the record were not saved.|Open the list again to see what is on file now.",
+       "Record No Longer on File", MessageIcon::Exclamation, klv::db::RecordNotFound},
       {klv::db::DriverError, klv::db::connection_limit_code, full,
        [full] {
          GlobalErrors().SetError(klv::db::DriverError, full);

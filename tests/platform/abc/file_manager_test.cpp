@@ -181,6 +181,45 @@ TEST_F(AbcTest, ANumberNotTakenNamesItsOwnError) {
   EXPECT_EQ(Access::FVENDOR.TryPrimeAutoInc(), Level::Benign);
 }
 
+// A change kept out by another station's write lock held past the wait is told for what
+// happened and for the record as a clerk knows it (the namer the data library installs),
+// never by the file's name, its code or the title of the operation.
+TEST_F(AbcTest, AChangeKeptOutByAnotherStationsLockIsToldForItsRecord) {
+  klv::abc::SetRecordNamer([](const klv::db::File& f) {
+    return &f == &FVENDOR ? klv::abc::RecordWords{"vendor " + std::to_string(FV.VendorID), "the vendors"}
+                          : klv::abc::RecordWords{};
+  });
+  klv::db::Database::close();
+  klv::db::OpenOptions quick;
+  quick.busy_timeout_ms = 100;
+  ASSERT_EQ(klv::db::Database::open((dir / "company.db").string(), quick), 0) << klv::db::error();
+  const auto id = vendor("Acme", "ACME");
+  FVENDOR.clear();
+  FV.VendorID = id;
+  ASSERT_EQ(Access::FVENDOR.Fetch(FVENDOR.KeyVendorID), Level::Benign);
+  std::atomic<int> stage{0};
+  std::thread other([&] {
+    stage = klv::db::logout(5, FVENDOR) == 0 ? 1 : 3;
+    while (stage == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    klv::db::rollback();
+    klv::db::release_thread();
+  });
+  while (stage == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(stage, 1);
+  FV.VendorName = "Acme Steel";
+  EXPECT_EQ(Access::FVENDOR.Update(), Level::Notify);
+  stage = 2;
+  other.join();
+  klv::abc::SetRecordNamer({});
+  ASSERT_EQ(errors.log().size(), 1u);
+  EXPECT_EQ(errors.log()[0].title, "Records in Use at Another Station");
+  EXPECT_NE(errors.log()[0].text.find("|The changes to vendor " + std::to_string(id) + " were not saved."),
+            std::string::npos)
+      << errors.log()[0].text;
+  EXPECT_EQ(errors.log()[0].text.find("FVENDOR"), std::string::npos) << errors.log()[0].text;
+  EXPECT_EQ(errors.log()[0].text.find("(32)"), std::string::npos) << errors.log()[0].text;
+}
+
 TEST_F(AbcTest, OpensAreCountedPerThread) {
   auto& m = Access::FNOTE;
   EXPECT_EQ(m.Open(), Level::Benign);

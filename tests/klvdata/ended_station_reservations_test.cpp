@@ -33,6 +33,7 @@
 #include "platform/db/reservation.hpp"
 #include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
+#include "support/ended_station.hpp"
 #include "support/own_station.hpp"
 
 namespace {
@@ -168,20 +169,7 @@ class EndedStationReservations : public klv_test::CompanyTest {
     return n;
   }
 
-  // The server ends a killed program's session (and the lock that says it runs) a moment
-  // after it ended: waited for, as a clerk at another station comes a moment later.
-  void WaitTillEnded(const std::string& station) {
-    for (int i = 0; i < 200; ++i) {
-      bool ended = true;
-      NETUSER.clear();
-      if (NETUSER.set() == 0)
-        while (NETUSER.next() == 0)
-          if (NET.Station.clipped() == station && !netuser_process_ended(NET)) ended = false;
-      if (ended) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-
+  static void WaitTillEnded(const std::string& station) { klv_test::WaitTillStationEnded(station); }
 
   std::string database;
   std::vector<pid_t> running;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -33,8 +35,10 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/history_rows.hpp"
 #include "klvdata/netuser_process.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
 
 namespace klvdata {
 
@@ -123,54 +127,210 @@ klv::db::File* file_of_table(const std::string& table) {
   return nullptr;
 }
 
-// Whether deleting a record of `f` reaches other rows (a cascade or a clearing relation).
-bool has_dependent_rows(const klv::db::File& f) {
-  for (const klv::abc::Relation& r : klv::abc::child_relations(f))
-    if (r.on_delete == RI::Cascade || r.on_delete == RI::Clear) return true;
-  return false;
+// Rows a record being added writes under its number before the record itself, which no
+// relation declares (deleting the record deletes them by other means): a new invoice's
+// distribution lines are saved under its reserved id before its header. A station that
+// died before the header was saved leaves them under a number that no invoice will ever
+// hold; they are its unsaved work and go with its reservation, as a form's own copies of
+// lines go with the form that made them.
+std::vector<klv::abc::Relation> unsaved_rows_of(const klv::db::File& f) {
+  std::vector<klv::abc::Relation> out;
+  if (&f == &APINVB) {
+    klv::abc::Relation r;
+    r.parent = &APINVB;
+    r.child = &APDETB;
+    r.child_key = &APDETB.KeyInvoiceID;
+    r.links = {{"InvoiceID", "InvoiceID"}};
+    r.on_delete = RI::Cascade;
+    out.push_back(std::move(r));
+  }
+  return out;
 }
 
-// One ended reservation given back, with the rows that hung on its number; whether it was.
-bool drop_one(const klv::db::Reservation& r) {
-  klv::db::File* file = file_of_table(r.table);
-  // The key reserved: named at the scope's start, or else the file's first AutoNumber key.
+// Every relation through which rows hang on a number of `f`: the declared cascading and
+// clearing ones, then the rows of records being added.
+std::vector<klv::abc::Relation> hanging_rows_of(const klv::db::File& f) {
+  std::vector<klv::abc::Relation> out;
+  for (const klv::abc::Relation& r : klv::abc::child_relations(f))
+    if (r.on_delete == RI::Cascade || r.on_delete == RI::Clear) out.push_back(r);
+  for (klv::abc::Relation& r : unsaved_rows_of(f)) out.push_back(std::move(r));
+  return out;
+}
+
+// The key a reservation numbers (named at the scope's start, or else the file's first
+// AutoNumber key) and the leading values the scope holds; no file when the program does
+// not know the table or key.
+struct Reserved {
+  klv::db::File* file = nullptr;
+  klv::db::Key* key = nullptr;
+  std::vector<std::string> lead;
+};
+
+Reserved reserved_key(const klv::db::Reservation& r) {
+  Reserved out;
+  out.file = file_of_table(r.table);
   std::string scope = r.scope, named;
   if (const auto mark = scope.find('\x1e'); mark != std::string::npos) {
     named = scope.substr(0, mark);
     scope.erase(0, mark + 1);
   }
-  klv::db::Key* key = nullptr;
-  if (file)
-    for (klv::db::Key* k : file->keys())
+  if (out.file)
+    for (klv::db::Key* k : out.file->keys())
       if (k->autonumber() && (named.empty() || k->name() == named)) {
-        key = k;
+        out.key = k;
         break;
       }
-  if (!file || !key) {
-    klv::db::release_number(r);
-    return true;
-  }
-  // The record as it would have been: its leading key values and its number.
-  const auto& comps = key->components();
-  std::vector<std::string> lead;
+  if (!out.key) out.file = nullptr;
   for (std::size_t at = 0, next; at <= scope.size() && !scope.empty(); at = next + 1) {
     next = scope.find('\x1f', at);
     if (next == std::string::npos) next = scope.size();
-    lead.push_back(scope.substr(at, next - at));
+    out.lead.push_back(scope.substr(at, next - at));
   }
-  file->clear();
-  for (std::size_t i = 0; i + 1 < comps.size() && i < lead.size(); ++i)
-    comps[i].field->ref(file->buffer(), comps[i].element).set(klv::rt::Value(lead[i]));
-  comps.back().field->ref(file->buffer(), comps.back().element).set(klv::rt::Value(r.number));
-  // A record written under the number keeps its rows; only the reservation was left.
-  bool dropped = false;
-  const bool written = file->get(*key) == 0;
-  if (written || klv::abc::relate(*file).DeleteChildren() == klv::abc::Level::Benign) {
+  return out;
+}
+
+// Puts the leading values and `number` into the buffer of the reserved key's file.
+void put_number(const Reserved& k, std::int64_t number) {
+  const auto& comps = k.key->components();
+  k.file->clear();
+  for (std::size_t i = 0; i + 1 < comps.size() && i < k.lead.size(); ++i)
+    comps[i].field->ref(k.file->buffer(), comps[i].element).set(klv::rt::Value(k.lead[i]));
+  comps.back().field->ref(k.file->buffer(), comps.back().element).set(klv::rt::Value(number));
+}
+
+// Whether a record holds `number` in the reserved key's file or in another file numbered
+// from the same sequence (a posted invoice keeps its unposted id).
+bool number_written(const Reserved& k, std::int64_t number) {
+  put_number(k, number);
+  bool written = k.file->get(*k.key) == 0;
+  for (klv::db::Key* other : klv::db::numbered_together(*k.key)) {
+    if (written) break;
+    if (other == k.key || k.key->components().size() != 1) continue;
+    klv::db::File& f = other->file();
+    const klv::abc::RecordCopy keep(f);
+    f.clear();
+    other->components().back().field->ref(f.buffer(), other->components().back().element).set(klv::rt::Value(number));
+    written = f.get(*other) == 0;
+    keep.restore();
+  }
+  k.file->clear();
+  return written;
+}
+
+// One ended reservation given back, with the rows that hung on its number; whether it was.
+bool drop_one(const klv::db::Reservation& r) {
+  const Reserved k = reserved_key(r);
+  if (!k.file) {
     klv::db::release_number(r);
-    dropped = true;
+    return true;
   }
-  file->clear();
-  return dropped;
+  // A record written under the number keeps its rows; only the reservation was left.
+  if (number_written(k, r.number)) {
+    klv::db::release_number(r);
+    return true;
+  }
+  const std::vector<klv::abc::Relation> unsaved = unsaved_rows_of(*k.file);
+  std::vector<klv::db::File*> files{k.file};
+  for (klv::db::File* f : klv::abc::relate(*k.file).cascade_files()) files.push_back(f);
+  for (const klv::abc::Relation& u : unsaved) files.push_back(u.child);
+  // The declared children and the unsaved rows in one transaction.
+  klv::db::Transaction tx;
+  (void)tx.begin(5, files);
+  put_number(k, r.number);
+  bool ok = klv::abc::relate(*k.file).DeleteChildren() == klv::abc::Level::Benign;
+  for (const klv::abc::Relation& u : unsaved) {
+    if (!ok) break;
+    put_number(k, r.number);
+    std::vector<klv::rt::Value> values;
+    for (const auto& [pf, cf] : u.links) values.push_back(k.file->field(pf).get());
+    klv::abc::RecordCopy keep(*u.child);
+    std::vector<klv::db::Position> rows;
+    u.child->clear();
+    for (std::size_t i = 0; i < u.links.size(); ++i) u.child->field(u.links[i].second).set(values[i]);
+    if (u.child->set(*u.child_key, *u.child_key) == 0)
+      while (u.child->next() == 0) {
+        bool match = true;
+        for (std::size_t i = 0; i < u.links.size() && match; ++i)
+          match = klv::rt::compare(u.child->field(u.links[i].second).get(), values[i]) == 0;
+        if (!match) break;
+        rows.push_back(u.child->position());
+      }
+    for (const klv::db::Position& p : rows)
+      if (u.child->get(p) == 0 && klv::abc::relate(*u.child).Delete(false) != klv::abc::Level::Benign) {
+        ok = false;
+        break;
+      }
+    keep.restore();
+  }
+  k.file->clear();
+  if (!ok) {
+    if (tx.owns()) tx.rollback();
+    return false;
+  }
+  if (tx.owns() && tx.commit() != 0) return false;
+  klv::db::release_number(r);
+  return true;
+}
+
+// The numbers from `first` to `last` under which rows of relation `r` hang, read by the
+// child's key a number at a time (a seek past each number met), so the reads follow the
+// numbers that have rows, not the run's length. False when the child's key does not keep
+// those rows together (the number not its last linking component, or a link to a field of
+// the record the reservation does not tell): the caller then takes the numbers one by one.
+bool numbers_with_rows(const klv::abc::Relation& r, const Reserved& k, std::int64_t first, std::int64_t last,
+                       std::set<std::int64_t>& out) {
+  const auto& parent = k.key->components();
+  const auto& comps = r.child_key->components();
+  const std::size_t n = r.links.size();
+  if (n == 0 || comps.size() < n) return false;
+  // Each link's value: a constant, a leading value of the reservation, or the number.
+  std::vector<klv::rt::Value> values(n);
+  std::size_t number_link = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& pf = r.links[i].first;
+    if (pf.size() >= 2 && pf.front() == '\'' && pf.back() == '\'') {
+      values[i] = klv::rt::Value(pf.substr(1, pf.size() - 2));
+      continue;
+    }
+    std::size_t at = parent.size();
+    for (std::size_t c = 0; c < parent.size(); ++c)
+      if (parent[c].field->name == pf) at = c;
+    if (at == parent.size()) return false;
+    if (at + 1 == parent.size()) {
+      number_link = i;
+      continue;
+    }
+    if (at >= k.lead.size()) return false;
+    values[i] = klv::rt::Value(k.lead[at]);
+  }
+  if (number_link == n) return false;
+  // The number's field must be the last of the key's linking components, ascending.
+  const klv::db::Key::Component& last_link = comps[n - 1];
+  if (last_link.field->name != r.links[number_link].second || last_link.descending) return false;
+  for (std::size_t c = 0; c + 1 < n; ++c) {
+    bool linked = false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != number_link && comps[c].field->name == r.links[i].second) linked = true;
+    if (!linked) return false;
+  }
+  klv::db::File& child = *r.child;
+  const klv::abc::RecordCopy keep(child);
+  for (std::int64_t from = first; from <= last;) {
+    child.clear();
+    for (std::size_t i = 0; i < n; ++i)
+      child.field(r.links[i].second).set(i == number_link ? klv::rt::Value(from) : values[i]);
+    if (child.set(*r.child_key, *r.child_key) != 0 || child.next() != 0) break;
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i)
+      if (i != number_link) same = klv::rt::compare(child.field(r.links[i].second).get(), values[i]) == 0;
+    if (!same) break;
+    const std::int64_t at = child.field(r.links[number_link].second).get().as_int();
+    if (at < from || at > last) break;
+    out.insert(at);
+    from = at + 1;
+  }
+  keep.restore();
+  return true;
 }
 
 }  // namespace
@@ -178,32 +338,54 @@ bool drop_one(const klv::db::Reservation& r) {
 std::size_t drop_orphaned_reservations() {
   std::vector<klv::db::ReservationRow> ended = ended_reservations();
   // A process that died in a large import leaves tens of thousands of numbers, nearly all
-  // in runs: a run of a file that no other rows hang on (or of a file this program does not
-  // know) goes in one statement, whether or not records were written under its numbers
-  // (a record keeps its rows, and a number without one has none), so the time taken follows
-  // the runs, not the numbers. Those of a file with dependent rows go one by one, each with
-  // the rows that hung on it.
+  // in runs, which go a run at a time (consecutive numbers of one process, in one statement),
+  // whether or not records were written under them: a record keeps its rows, and a number
+  // without one has none. Of a file with rows hanging on its numbers, each run is first
+  // read through the child files' keys for the numbers that have such rows (a seek for each
+  // number met); those go one by one, each with the rows that hung on it (or its record
+  // kept), and the rest of the run a stretch at a time. So the time taken follows the
+  // runs and the numbers with rows, not the numbers.
   std::sort(ended.begin(), ended.end(), [](const klv::db::ReservationRow& a, const klv::db::ReservationRow& b) {
     return std::tie(a.reservation.table, a.reservation.scope, a.station, a.pid, a.reservation.number) <
            std::tie(b.reservation.table, b.reservation.scope, b.station, b.pid, b.reservation.number);
   });
   std::size_t dropped = 0;
+  const auto release = [&](const klv::db::ReservationRow& of, std::int64_t from, std::int64_t to) {
+    if (from > to) return;
+    if (klv::db::release_process_numbers(of.reservation.table, of.reservation.scope, of.station, of.pid, from, to) ==
+        0)
+      dropped += static_cast<std::size_t>(to - from + 1);
+  };
   for (std::size_t i = 0; i < ended.size();) {
     const klv::db::ReservationRow& first = ended[i];
-    const klv::db::File* file = file_of_table(first.reservation.table);
-    if (file && has_dependent_rows(*file)) {
-      if (drop_one(first.reservation)) ++dropped;
-      ++i;
-      continue;
-    }
     std::size_t end = i + 1;
     while (end < ended.size() && ended[end].reservation.table == first.reservation.table &&
            ended[end].reservation.scope == first.reservation.scope && ended[end].station == first.station &&
            ended[end].pid == first.pid && ended[end].reservation.number == ended[end - 1].reservation.number + 1)
       ++end;
-    if (klv::db::release_process_numbers(first.reservation.table, first.reservation.scope, first.station, first.pid,
-                                         first.reservation.number, ended[end - 1].reservation.number) == 0)
-      dropped += end - i;
+    const std::int64_t low = first.reservation.number, high = ended[end - 1].reservation.number;
+    const Reserved k = reserved_key(first.reservation);
+    const std::vector<klv::abc::Relation> hanging = k.file ? hanging_rows_of(*k.file) : std::vector<klv::abc::Relation>{};
+    std::set<std::int64_t> with_rows;
+    bool read = true;
+    for (const klv::abc::Relation& r : hanging)
+      if (!(read = numbers_with_rows(r, k, low, high, with_rows))) break;
+    if (!read) {
+      // A key that does not keep the rows together: each number on its own, as before.
+      for (std::size_t j = i; j < end; ++j)
+        if (drop_one(ended[j].reservation)) ++dropped;
+      i = end;
+      continue;
+    }
+    std::int64_t from = low;
+    for (const std::int64_t number : with_rows) {
+      release(first, from, number - 1);
+      klv::db::Reservation one = first.reservation;
+      one.number = number;
+      if (drop_one(one)) ++dropped;
+      from = number + 1;
+    }
+    release(first, from, high);
     i = end;
   }
   return dropped;

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,14 +22,18 @@
 
 #include "klvdata/company.hpp"
 #include "klvdata/files/APCPRINT.hpp"
+#include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "klvdata/relations.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
+#include "support/ended_station.hpp"
 #include "support/own_station.hpp"
 
 namespace {
@@ -61,46 +68,60 @@ class EndedStationReservations : public klv_test::CompanyTest {
     CompanyTest::TearDown();
   }
 
-  // A station named `name` that signs in, reserves `n` invoice ids and `n` check print
-  // numbers and then waits (to be killed); answers once it holds them.
-  Held StartStation(const std::string& name, int n) {
+  // A station named `name` that signs in, does `work` (which writes what it holds to its
+  // file, a word and a number a line) and then waits (to be killed); answers once it did.
+  void StartStationDoing(const std::string& name, const std::function<bool(std::ofstream&)>& work) {
     int up[2];
     EXPECT_EQ(::pipe(up), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(up[0]);
-      int code = 1;
       try {
         if (!klv_test::BecomeStation(name)) ::_exit(4);
         open_company(root / "co");
         if (!sign_in("ADM", kPassword).ok) ::_exit(5);
         std::ofstream out(root / name);
-        for (int i = 0; i < n; ++i) {
-          klv::db::Reservation r;
-          if (klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r) != 0) ::_exit(6);
-          out << "invoice " << r.number << '\n';
-          if (klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, r) != 0) ::_exit(7);
-          out << "check " << r.number << '\n';
-        }
+        if (!work(out)) ::_exit(6);
         out.close();
         const char c = 'x';
         if (::write(up[1], &c, 1) == 1)
           for (;;) ::pause();
       } catch (...) {
       }
-      ::_exit(code);
+      ::_exit(1);
     }
     ::close(up[1]);
     char c = 0;
-    EXPECT_EQ(::read(up[0], &c, 1), 1) << "station " << name << " did not get its numbers";
+    EXPECT_EQ(::read(up[0], &c, 1), 1) << "station " << name << " did not do its work";
     ::close(up[0]);
     running.push_back(pid);
-    Held held;
+  }
+
+  // What a station wrote to its file: the numbers of each word.
+  std::map<std::string, std::vector<std::int64_t>> HeldBy(const std::string& name) {
+    std::map<std::string, std::vector<std::int64_t>> out;
     std::ifstream in(root / name);
     std::string what;
     std::int64_t number = 0;
-    while (in >> what >> number) (what == "invoice" ? held.invoices : held.checks).push_back(number);
-    return held;
+    while (in >> what >> number) out[what].push_back(number);
+    return out;
+  }
+
+  // A station named `name` that signs in, reserves `n` invoice ids and `n` check print
+  // numbers and then waits (to be killed); answers once it holds them.
+  Held StartStation(const std::string& name, int n) {
+    StartStationDoing(name, [n](std::ofstream& out) {
+      for (int i = 0; i < n; ++i) {
+        klv::db::Reservation r;
+        if (klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r) != 0) return false;
+        out << "invoice " << r.number << '\n';
+        if (klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, r) != 0) return false;
+        out << "check " << r.number << '\n';
+      }
+      return true;
+    });
+    auto held = HeldBy(name);
+    return {held["invoice"], held["check"]};
   }
 
   void Kill(pid_t pid) {
@@ -113,22 +134,34 @@ class EndedStationReservations : public klv_test::CompanyTest {
 
   // The reservation rows of a station, read from the database itself.
   long RawRowsOf(const std::string& station) {
-    const char* sql = "SELECT count(*) FROM \"_klv_reserved\" WHERE \"station\" = $1 AND substr(\"tbl\", 1, 14) <> "
-                      "'_process lock '";
+    return RawQuery("SELECT count(*) FROM \"_klv_reserved\" WHERE \"station\" = $1 AND substr(\"tbl\", 1, 14) <> "
+                    "'_process lock '",
+                    station);
+  }
+
+  // A count of a table's rows, or of those holding `value` in `column`, read from the
+  // database itself.
+  long RawCount(const std::string& table, const std::string& column = {}, std::int64_t value = 0) {
+    if (column.empty()) return RawQuery("SELECT count(*) FROM \"" + table + "\"", {});
+    return RawQuery("SELECT count(*) FROM \"" + table + "\" WHERE \"" + column + "\" = $1", std::to_string(value));
+  }
+
+  // The first column of the first row of `sql`, its one parameter (if any) bound as given.
+  long RawQuery(const std::string& sql, const std::optional<std::string>& param) {
     if (klv_test::test_server().empty()) {
       sqlite3* h = nullptr;
       EXPECT_EQ(sqlite3_open_v2(database.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
       sqlite3_stmt* s = nullptr;
-      EXPECT_EQ(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-      sqlite3_bind_text(s, 1, station.c_str(), -1, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+      if (param) sqlite3_bind_text(s, 1, param->c_str(), -1, SQLITE_TRANSIENT);
       const long n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
       sqlite3_finalize(s);
       sqlite3_close(h);
       return n;
     }
     PGconn* c = PQconnectdb(database.c_str());
-    const char* values[] = {station.c_str()};
-    PGresult* r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
+    const char* values[] = {param ? param->c_str() : nullptr};
+    PGresult* r = PQexecParams(c, sql.c_str(), param ? 1 : 0, nullptr, values, nullptr, nullptr, 0);
     EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
     const long n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::stol(PQgetvalue(r, 0, 0)) : -1;
     PQclear(r);
@@ -136,19 +169,7 @@ class EndedStationReservations : public klv_test::CompanyTest {
     return n;
   }
 
-  // The server ends a killed program's session (and the lock that says it runs) a moment
-  // after it ended: waited for, as a clerk at another station comes a moment later.
-  void WaitTillEnded(const std::string& station) {
-    for (int i = 0; i < 200; ++i) {
-      bool ended = true;
-      NETUSER.clear();
-      if (NETUSER.set() == 0)
-        while (NETUSER.next() == 0)
-          if (NET.Station.clipped() == station && !netuser_process_ended(NET)) ended = false;
-      if (ended) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  static void WaitTillEnded(const std::string& station) { klv_test::WaitTillStationEnded(station); }
 
   std::string database;
   std::vector<pid_t> running;
@@ -240,6 +261,84 @@ TEST_F(EndedStationReservations, AKilledStationsRunsOfNumbersComeBackARunAtATime
   ASSERT_EQ(klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, invoice), 0);
   EXPECT_EQ(invoice.number, killed.invoices.front());
   klv::db::release_number(invoice);
+}
+
+// A station killed in a purchase order import holds the order ids and line ids it reserved
+// ahead, in runs; among them an order it wrote with its lines (kept), lines it wrote under
+// an order number whose order it never wrote, and a new invoice whose lines it saved before
+// its header. The next station gives the runs back a run at a time (counted as the
+// statements sent to the server), the lines of the order never written and of the invoice
+// never saved with them (its unsaved work: no invoice is made for them later), and their
+// ids are free again.
+TEST_F(EndedStationReservations, AKilledImportsOrderIdsComeBackARunAtATimeWithTheirUnsavedLines) {
+  constexpr int kOrders = 300, kLines = 4 * kOrders;
+  StartStationDoing("importing-station", [](std::ofstream& out) {
+    klv::db::Reservation r;
+    std::vector<std::int64_t> orders;
+    for (int i = 0; i < kOrders; ++i) {
+      POMASTER.clear();
+      if (klv::db::reserve_number(POMASTER, POMASTER.KeyPOID, r) != 0) return false;
+      orders.push_back(r.number);
+      out << "order " << r.number << '\n';
+    }
+    for (int i = 0; i < kLines; ++i) {
+      PODETAIL.clear();
+      if (klv::db::reserve_number(PODETAIL, PODETAIL.KeyDetailID, r) != 0) return false;
+      out << "line " << r.number << '\n';
+    }
+    // The last order written with two lines; two lines under the middle order's id alone.
+    POMASTER.clear();
+    POM.POID = static_cast<klv::rt::ULong>(orders.back());
+    POM.PONumber = "IMP-1";
+    if (POMASTER.add() != 0) return false;
+    for (const std::int64_t order : {orders.back(), orders.back(), orders[kOrders / 2], orders[kOrders / 2]}) {
+      PODETAIL.clear();
+      POD.POID = static_cast<klv::rt::Long>(order);
+      if (PODETAIL.add() != 0) return false;
+    }
+    // A new invoice: its id held, three lines saved, the header not yet.
+    APINVB.clear();
+    if (klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r) != 0) return false;
+    out << "invoice " << r.number << '\n';
+    for (int i = 0; i < 3; ++i) {
+      APDETB.clear();
+      APDB.InvoiceID = static_cast<klv::rt::ULong>(r.number);
+      APDB.Amount = std::string_view("10.00");
+      if (APDETB.add() != 0) return false;
+    }
+    return true;
+  });
+  auto held = HeldBy("importing-station");
+  ASSERT_EQ(held["order"].size(), static_cast<std::size_t>(kOrders));
+  ASSERT_EQ(held["invoice"].size(), 1u);
+  const std::int64_t first = held["order"].front(), middle = held["order"][kOrders / 2],
+                     written = held["order"].back(), invoice = held["invoice"].front();
+  open_company(root / "co");
+  Kill(running.back());
+  WaitTillEnded("importing-station");
+  EXPECT_GE(RawRowsOf("importing-station"), kOrders + kLines);
+  EXPECT_EQ(RawCount("PODETAIL", "POID", middle), 2);
+  EXPECT_EQ(RawCount("APDETB", "InvoiceID", invoice), 3);
+
+  const std::uint64_t before = klv::db::server_round_trips();
+  drop_orphaned_reservations();
+  const std::uint64_t trips = klv::db::server_round_trips() - before;
+  if (!klv_test::test_server().empty()) {
+    EXPECT_LT(trips, 150u) << "a few statements a run, not a few a number";
+  }
+  EXPECT_EQ(RawRowsOf("importing-station"), 0);
+  EXPECT_EQ(RawCount("PODETAIL", "POID", middle), 0) << "the lines of an order never written";
+  EXPECT_EQ(RawCount("APDETB", "InvoiceID", invoice), 0) << "the lines of an invoice never saved";
+  EXPECT_EQ(RawCount("APDETB"), 0);
+  EXPECT_EQ(RawCount("APINVB"), 0);
+  EXPECT_EQ(RawCount("POMASTER", "POID", written), 1);
+  EXPECT_EQ(RawCount("PODETAIL", "POID", written), 2) << "an order written keeps its lines";
+  for (const std::int64_t free : {first, middle}) {
+    POMASTER.clear();
+    klv::db::Reservation order;
+    EXPECT_EQ(klv::db::reserve_number(POMASTER, POMASTER.KeyPOID, order, free), 0) << "order id " << free;
+    klv::db::release_number(order);
+  }
 }
 
 }  // namespace

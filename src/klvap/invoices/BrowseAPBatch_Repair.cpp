@@ -1,6 +1,7 @@
 // What the batch browse does to the unposted invoice files when it opens: the backup
 // generation, the repair of invoices and lines that lost each other (but for invoices a
-// running process is entering and the stations' copies of lines being edited), and the removal of payment shares without their line.
+// running process is entering, the stations' copies of lines being edited, and the lines
+// of a new invoice whose process ended before its header was saved, which go with its id), and the removal of payment shares without their line.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "klvdata/globals.hpp"
 #include "klvdata/line_copies.hpp"
 #include "klvdata/netuser_process.hpp"
+#include "klvdata/relations.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
@@ -111,6 +113,11 @@ RepairReport RepairUnpostedInvoices() {
   RepairReport report;
   klv::abc::BufferGuard keep_line(APDB);
   klv::abc::BufferGuard keep_invoice(APIB);
+
+  // A new invoice's lines saved by a process that has ended before it saved the header are
+  // its unsaved work, not an invoice that lost its header: they go with the id it held (as
+  // they do when a company is opened), before the repair looks for lines without invoices.
+  klvdata::drop_orphaned_reservations();
 
   // Everything is read and decided in one transaction where it can be had, so that the
   // lines and invoices are seen as one state: the lines read before it, while another

@@ -20,6 +20,7 @@
 #include "platform/db/key_range.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap {
 
@@ -244,11 +245,34 @@ class Window : public klv::abc::BrowseWindow {
 
   Level SaveRecord() override {
     const POMASTER_Record shown = POM;
+    // Under the order's lock, inside the save's transaction: a delete at another station
+    // either committed before (the order is gone, and said so) or waits for this save.
+    if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(shown.POID));
+        rc != 0 && rc != klv::db::NoTransaction) {
+      const std::string e = klv::db::error() + " Locking POMaster";
+      ReportAfterSave([e] { klv::ui::message(e); });
+      return Level::Notify;
+    }
     POMASTER.clear();
     POM.POID = shown.POID;
     if (POMASTER.get(POMASTER.KeyPOID) != 0) {
-      const std::string e = klv::db::error() + " Saving POMaster";
-      ReportAfterSave([e] { klv::ui::message(e); });
+      if (POMASTER.errorcode() == klv::db::RecordNotFound) {
+        // Its lines went with it, and the delete took back the stock they had received
+        // (this slip's with the rest): nothing is left for the slip to save.
+        const std::string number = klv::rt::clip(shown.PONumber);
+        ReportAfterSave([this, number] {
+          klv::ui::message("Purchase order " + number +
+                               " was deleted at another station while its packing slip was open here.|What this "
+                               "packing slip received went with the order's lines, and the delete took back the stock "
+                               "it had brought in.  Nothing of this packing slip was saved.",
+                           "Purchase Order Deleted", MessageIcon::Exclamation);
+          Response = RequestCancelled;
+          w.post(Event::CloseWindow);
+        });
+      } else {
+        const std::string e = klv::db::error() + " Saving POMaster";
+        ReportAfterSave([e] { klv::ui::message(e); });
+      }
       POM = shown;
       return Level::Notify;
     }

@@ -1,6 +1,7 @@
 // The batch browse's repair at opening beside an invoice that another process is entering:
 // its lines, saved before its header under the id it holds in the number reservations,
-// are left alone while that process runs, and repaired once it has ended.
+// are left alone while that process runs, and go with the id once it has ended without
+// saving the header (its unsaved work: no invoice of no vendor is made for them).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ namespace {
 
 class BatchRepairProcessesTest : public BatchTest {};
 
-TEST_F(BatchRepairProcessesTest, AnInvoiceBeingEnteredElsewhereIsLeftAloneUntilItsProcessEnds) {
+TEST_F(BatchRepairProcessesTest, AnInvoiceBeingEnteredElsewhereIsLeftAloneThenItsLinesGoWithItsId) {
   add_batch(1, "Entry");
   add_invoice(5, 1);
   const std::filesystem::path folder = root / "co";
@@ -70,13 +71,16 @@ TEST_F(BatchRepairProcessesTest, AnInvoiceBeingEnteredElsewhereIsLeftAloneUntilI
   EXPECT_EQ(APINVB.records(), 1);
   EXPECT_EQ(APDETB.records(), 3);
 
-  // Its process ends without saving the header: the lines are an orphan now.
+  // Its process ends without saving the header: the lines were never an invoice's.
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   report = klvap::invoices::RepairUnpostedInvoices();
-  EXPECT_EQ(report.recreated, (std::vector<unsigned long>{static_cast<unsigned long>(id)}));
-  EXPECT_TRUE(invoice_on_file(static_cast<klv::rt::ULong>(id)));
+  EXPECT_TRUE(report.empty()) << report.text();
+  EXPECT_FALSE(invoice_on_file(static_cast<klv::rt::ULong>(id)));
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 1);
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+  EXPECT_TRUE(klv::db::reservations().empty());
   posting_test::ExpectBooksAgree();
   for (int fd : ready) ::close(fd);
 }

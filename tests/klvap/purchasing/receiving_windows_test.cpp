@@ -254,6 +254,67 @@ TEST_F(ReceivingWindowTest, ThreeSerialUnitsDroppedToOneKeepTheFirstNumber) {
   EXPECT_EQ(item("PUMP").QtyOnHand.to_string(), "1");
 }
 
+// The clerk receives a dozen-box of order 10 on its packing slip (its line's OK moves it into
+// stock), and station B (a host name of its own) deletes the order before the slip's OK:
+// the delete takes back the stock the slip received with the order's lines and receipts.
+// The slip's OK then says in one box that the order was deleted at another station and
+// what became of the line already received on it, and writes nothing; the stock stays as
+// the delete left it, and no receipt row is left behind.
+TEST_F(ReceivingWindowTest, OKOnASlipWhoseOrderWasDeletedAfterALineWasReceivedSaysSo) {
+  add_bin("BOLT", "MAIN", "B9", "48");
+  INMASTER.clear();
+  INM.ItemID = "BOLT";
+  ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+  INM.QtyOnHand = std::string_view("48");
+  ASSERT_EQ(INMASTER.put(), 0);
+  klvdata::close_company();
+  klv_test::HeldStation other = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
+    pipes.WaitGo();
+    klvdata::open_company(root / "co");
+    USERID = "ADM";
+    POMASTER.clear();
+    POM.POID = 10;
+    const bool deleted =
+        POMASTER.get(POMASTER.KeyPOID) == 0 &&
+        klvap::purchasing::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; })
+            .empty();
+    pipes.Say(deleted ? 'd' : 'x');
+    klvdata::close_company();
+    return 0;
+  });
+  klvdata::open_company(root / "co");
+  BoxDriver script;
+  script.select_row("?List", 1)
+      .press("?Change")
+      .type("?POD:QTYTHISPACKSLIP", "1")
+      .press("?OK")
+      .expect_window("Reconciling a PO with a Packing Slip")
+      .then([&](Window&) {
+        EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), "60") << "the line's OK received the dozen";
+        ASSERT_EQ(receipts(11).size(), 1u);
+        other.Go();
+        EXPECT_EQ(other.Next(), 'd') << "the order was not deleted at the other station";
+        EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), "48") << "the delete took back what the slip received";
+      })
+      .press("?OK")
+      .answer("&OK", "Purchase order P-10 was deleted at another station while its packing slip was open here.");
+  open_slip(10);
+  script.verify_done();
+  EXPECT_EQ(other.End(), 0);
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].title, "Purchase Order Deleted");
+  EXPECT_EQ(script.boxes[0].text,
+            "Purchase order P-10 was deleted at another station while its packing slip was open here.|What this "
+            "packing slip received went with the order's lines, and the delete took back the stock it had brought "
+            "in.  Nothing of this packing slip was saved.");
+  POMASTER.clear();
+  POM.POID = 10;
+  EXPECT_EQ(POMASTER.get(POMASTER.KeyPOID), klv::db::RecordNotFound);
+  EXPECT_TRUE(klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long(10)).empty());
+  EXPECT_TRUE(receipts(11).empty());
+  EXPECT_EQ(item("BOLT").QtyOnHand.to_string(), "48");
+}
+
 // Order 10 is deleted at another station while a line of its packing slip is open here:
 // OK says so and takes nothing in (no stock, no bin row, no receipt).
 TEST_F(ReceivingWindowTest, OKOnALineWhoseOrderWasDeletedMeanwhileSavesNothing) {

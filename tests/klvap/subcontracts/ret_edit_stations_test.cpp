@@ -3,7 +3,8 @@
 // own) posts the invoice's batch or deletes the invoice: that station books and takes back
 // the figures last saved, nothing of the edit, and closing the form afterwards puts no
 // lines back. The form's station killed in the middle of its edit leaves nothing the
-// posting follows, and its copy of the lines goes at the next open of the form. The batch
+// posting follows, and its copy of the lines goes at the next open of the form; killed
+// entering a new payment, its lines go with its reservations at the next opening. The batch
 // list opened at another station meanwhile makes no invoice of the copy. A copy the
 // company refuses leaves the saved lines as they are, and the clerk is told. Counted
 // against the rows a connection of its own reads, with the ledger's invariants after. On
@@ -25,7 +26,9 @@
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 #include "sub_invoice_fixture.hpp"
+#include "support/ended_station.hpp"
 #include "support/held_station.hpp"
+#include "support/own_station.hpp"
 
 namespace subcontracts_ret_edit_stations_test {
 namespace {
@@ -407,6 +410,59 @@ TEST_F(RetEditKilledTest, AStationKilledInItsEditLeavesNothingThePostingFollows)
   EXPECT_EQ(run_ret_form(InsertRecord), RequestCancelled);
   look.verify_done();
   EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+}
+
+// The saved payment deleted, station A (signed in) enters a new retention payment of
+// 300.00: its release line is on file under the id it holds, and A is killed before its OK
+// saves the header.
+// At the next opening here the lines go with A's reservations, as its unsaved work: the
+// batch list then tells no repair and makes no invoice of them (before, an invoice of no
+// vendor in batch 3 released the retention as a trade invoice), and the posted billing's
+// retention stands as the delete left it.
+TEST_F(RetEditKilledTest, ANewPaymentKilledBeforeItsSaveLeavesNoInvoiceOfItsLines) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  ASSERT_TRUE(DeleteInvoice(id_));
+  ASSERT_EQ(RawReleased(), (Released{0, 0, 0, 0, 0}));
+  ASSERT_EQ(klvdata::set_password("ADM", "station pass", klvdata::MinPasswordIterations), 0);
+  klv_test::HeldStation a = Start("station-a", [this](const klv_test::StationPipes& p) {
+    if (!klvdata::sign_in("ADM", "station pass").ok) return 1;
+    batch_in_buffer();
+    BoxDriver add;
+    add.type("?APIB:JOBID", "120000")
+        .type("?APIB:COSTCODE", "100100S")
+        .type("?APIB:INVOICENO", "R-2")
+        .type("?THISINVOICEAMOUNT", "300.00")
+        .then([&p](Window&) {
+          p.Say('e');
+          p.WaitGo();  // killed here
+        })
+        .press("?CANCEL");
+    return run_ret_form(InsertRecord) == RequestCancelled ? 0 : 1;
+  });
+  ASSERT_EQ(a.Next(), 'e');
+  auto unsaved_lines = [] { return posting_test::RawRowCount("APDETB"); };
+  ASSERT_GT(unsaved_lines(), 0) << "A's release lines are on file before its save";
+  EXPECT_EQ(OwnConnectionNumber("SELECT COALESCE(SUM(\"AmtRec\"), 0) FROM \"APDETB\""), 30000);
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0);
+  ::kill(a.pid(), SIGKILL);
+  EXPECT_EQ(a.End(), -1);
+  klv_test::WaitTillStationEnded("station-a");
+
+  // The next opening, then the batch list.
+  klvdata::close_company();
+  klvdata::open_company(root / "co");
+  Settings();
+  COSTCODELEN = 6;
+  EXPECT_EQ(unsaved_lines(), 0);
+  BoxDriver browse;
+  browse.press("?CLOSE");
+  klvap::BrowseAPBatch();
+  browse.verify_done();
+  EXPECT_TRUE(browse.boxes.empty()) << browse.boxes.front().title << ": " << browse.boxes.front().text;
+  EXPECT_EQ(posting_test::RawRowCount("APINVB"), 0) << "no invoice of no vendor made of A's lines";
+  EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+  EXPECT_EQ(OwnConnectionNumber("SELECT COUNT(*) FROM \"_klv_reserved\" WHERE \"station\" = 'station-a'"), 0);
+  EXPECT_EQ(RawReleased(), (Released{0, 0, 0, 0, 0}));
 }
 
 }  // namespace

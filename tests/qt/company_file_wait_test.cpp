@@ -50,6 +50,30 @@ std::string raw_vendor_names(const std::string& file) {
   return names;
 }
 
+// Another program (no station: outside the queue of writers) holding the company file's
+// write lock from its making until let_go() (or its end).
+class OtherWriter {
+ public:
+  explicit OtherWriter(const std::string& file) {
+    held_ = sqlite3_open_v2(file.c_str(), &h_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(h_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~OtherWriter() { let_go(); }
+  OtherWriter(const OtherWriter&) = delete;
+  OtherWriter& operator=(const OtherWriter&) = delete;
+  bool held() const { return held_; }
+  void let_go() {
+    if (!h_) return;
+    sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  sqlite3* h_ = nullptr;
+  bool held_ = false;
+};
+
 // The procedure that changes vendor 1 on its form; and the form's name entry once the form
 // shows, `typed` typed over the name (null when the form did not show).
 void change_vendor_1() {
@@ -83,10 +107,8 @@ TEST(CompanyFileWait, AVendorsSaveWaitingForAnotherWriterShowsTheWindowOverTheFo
     ASSERT_NE(name, nullptr);
     auto* ok = qobject_cast<QAbstractButton*>(Gui::instance()->views().front()->widget("?OK"));
     ASSERT_NE(ok, nullptr);
-    // Another program (no station: outside the queue of writers) takes the write lock.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    OtherWriter other(file);
+    ASSERT_TRUE(other.held());
     const auto pressed = std::chrono::steady_clock::now();
     QTest::mouseClick(ok, Qt::LeftButton);
     WindowView* wait = view("Waiting for Another Station", 8000);
@@ -98,8 +120,7 @@ TEST(CompanyFileWait, AVendorsSaveWaitingForAnotherWriterShowsTheWindowOverTheFo
       title = wait->windowTitle().toStdString();
       for (const QLabel* label : wait->findChildren<QLabel*>()) words += label->text().toStdString() + "|";
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.let_go();
     // The window closes by itself, and the saved form with it.
     EXPECT_TRUE(pump_until([&] { return proc.finished.load(); }, 15000));
     EXPECT_EQ(proc.error, "");
@@ -128,9 +149,8 @@ TEST(CompanyFileWait, ASaveKeptOutPastTheWaitAsksTheClerkToKeepWaiting) {
     Procedure proc(change_vendor_1);
     QLineEdit* name = name_typed("Saved After Waiting On");
     ASSERT_NE(name, nullptr);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    OtherWriter other(file);
+    ASSERT_TRUE(other.held());
     const auto pressed = std::chrono::steady_clock::now();
     QTest::keyClick(name, Qt::Key_F10);
     QMessageBox* box = top_level<QMessageBox>(16000);
@@ -145,8 +165,7 @@ TEST(CompanyFileWait, ASaveKeptOutPastTheWaitAsksTheClerkToKeepWaiting) {
       QTest::keyClick(box, Qt::Key_Return);
       shown_again = view("Waiting for Another Station", 3000) != nullptr;
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.let_go();
     EXPECT_TRUE(pump_until([&] { return proc.finished.load(); }, 15000));
     EXPECT_EQ(proc.error, "");
   }

@@ -390,6 +390,23 @@ void WindowView::widen_on_line(Item& item) {
     const int mid = o->y() + o->height() / 2;
     if (mid >= top && mid <= bottom && o->x() >= end) o->move(o->x() + over, o->y());
   }
+  // A window already shown grows to hold the line (one not shown yet opens so: present()).
+  if (presented_ && !isMaximized())
+    if (const int wide = width_for_widened(); wide > width()) resize(wide, height());
+}
+
+int WindowView::width_for_widened() const {
+  const DialogUnits& u = driver_.gui().units();
+  int wide = 0;
+  for (const auto& item : items_) {
+    const QWidget* w = item->widget;
+    const ui::Control& c = *item->control;
+    if (!w || !item->placed || item->kind == ControlKind::Tab || c.width <= 0 || w->isHidden()) continue;
+    if (w->width() <= u.x(c.width)) continue;  // as its box: within the window as placed
+    const int gap = std::max(0, window_.place.width - c.x - c.width);
+    wide = std::max(wide, w->x() + w->width() + u.x(gap));
+  }
+  return wide;
 }
 
 void WindowView::place_absolute() {

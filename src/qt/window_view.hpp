@@ -179,6 +179,9 @@ class WindowView : public QWidget {
   void settle();
   void share_spare_height(Item& item);
   void widen_on_line(Item& item);
+  // At given positions: the width that holds every control as widened for its text, each
+  // keeping the gap its box had to the window's right edge (0 when none runs over).
+  int width_for_widened() const;
   void place_in_frame(Item& item);
   void send_geometry();
   // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and

@@ -1,14 +1,20 @@
 // The window manager's update forms: the update preparation per request, the copy of the
-// record as loaded, the accept-all pass, saving, deleting with its question, the cancel
+// record as loaded, the accept-all pass, saving (past the company's wait for another
+// station, the clerk's choice to keep waiting), deleting with its question, the cancel
 // that asks before discarding, the history key's per-thread records, and the request's
 // response.
 #include "platform/abc/form.hpp"
 
+#include <chrono>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/driver.hpp"
 
 namespace klv::abc {
 
@@ -315,6 +321,31 @@ Level WindowManager::SaveWithoutClosing() {
   return Level::Benign;
 }
 
+namespace {
+
+// Whether a save's wait for another station's write, started at `started`, ran its whole
+// `seconds`.
+bool waited_out(std::chrono::steady_clock::time_point started, double seconds) {
+  // A refusal a moment before the whole wait has passed (the engine's last look) counts.
+  const auto waited = std::chrono::steady_clock::now() - started;
+  return waited >= std::chrono::duration<double>(seconds) - std::chrono::milliseconds(500);
+}
+
+// Past the save's wait (`waited` seconds in all): the clerk keeps waiting for the other
+// station, or stops (the form keeps what was typed).
+bool keep_waiting(double waited) {
+  // Nobody to ask (the command line, a robot): refused as before.
+  if (!ui::installed_driver()) return false;
+  const long seconds = std::lround(waited);
+  return ui::message("Another station is still writing to the company's files: this station has waited " +
+                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                         " for it to finish.|Keep waiting until it has finished, or stop waiting? Stopping saves "
+                         "nothing of this record and leaves what you typed on the form.",
+                     "Waiting for Another Station", ui::MessageIcon::Question, "&Keep Waiting|&Stop Waiting", 1) == 1;
+}
+
+}  // namespace
+
 Level WindowManager::save() {
   std::vector<SaveStep> steps;
   steps.swap(save_steps_);
@@ -327,32 +358,46 @@ Level WindowManager::save() {
   const db::Reservation reserved = m ? m->Reserved() : db::Reservation{};
   const RecordCopy values = Primary ? RecordCopy(*Primary) : RecordCopy();
   const RecordCopy loaded = Loaded;
-
-  db::Transaction tx;
-  const int rc = tx.begin_all(SaveSeconds);
-  // Without a company database (2) there is nothing to keep together.
-  if (rc != 0 && rc != db::TransactionActive && rc != db::FileNotFound) {
-    ErrorClass& e = errors();
-    e.SetFile(m ? m->Name() : std::string());
-    e.SetErrorFromDb();
-    e.Throw(Msg::TransactionFailed);
-    return Level::Notify;
-  }
-  std::string failed;
-  for (const SaveStep& step : steps) {
-    failed = step();
-    if (!failed.empty()) break;
-  }
-  Level l = failed.empty() ? SaveRecord() : Level::Notify;
-  const bool owned = tx.owns();
-  if (l == Level::Benign && tx.commit() != 0) {  // a failed commit is rolled back
-    ErrorClass& e = errors();
-    e.SetFile(m ? m->Name() : std::string());
-    e.SetErrorFromDb();
-    report_after_ = [&e] { e.Throw(Msg::TransactionFailed); };
-    l = Level::Notify;
-  }
-  if (l != Level::Benign) {
+  // Once the clerk has chosen to keep waiting, the next wait is told at once.
+  std::optional<db::TellWaitsAtOnce> told_at_once;
+  for (int tries = 1;; ++tries) {
+    const auto started = std::chrono::steady_clock::now();
+    db::Transaction tx;
+    const int rc = tx.begin_all(SaveSeconds);
+    // Without a company database (2) there is nothing to keep together.
+    if (rc != 0 && rc != db::TransactionActive && rc != db::FileNotFound) {
+      if (rc == db::FileLocked && waited_out(started, SaveSeconds)) {
+        if (!keep_waiting(SaveSeconds * tries)) return Level::Notify;  // stopped: the form keeps what was typed
+        told_at_once.emplace();
+        continue;
+      }
+      ErrorClass& e = errors();
+      e.SetFile(m ? m->Name() : std::string());
+      e.SetErrorFromDb();
+      e.Throw(Msg::TransactionFailed);
+      return Level::Notify;
+    }
+    const unsigned long run = db::failure_run();
+    std::string failed;
+    for (const SaveStep& step : steps) {
+      failed = step();
+      if (!failed.empty()) break;
+    }
+    Level l = failed.empty() ? SaveRecord() : Level::Notify;
+    const bool owned = tx.owns();
+    if (l == Level::Benign && tx.commit() != 0) {  // a failed commit is rolled back
+      ErrorClass& e = errors();
+      e.SetFile(m ? m->Name() : std::string());
+      e.SetErrorFromDb();
+      report_after_ = [&e] { e.Throw(Msg::TransactionFailed); };
+      l = Level::Notify;
+    }
+    if (l == Level::Benign) return Level::Benign;
+    // Kept out by another station's write (its lock held past the whole wait): nothing of
+    // the save is written; what the failure's text would have said is the question's.
+    const db::Failure failure = db::last_failure();
+    const bool kept_out =
+        owned && failure.code == db::FileLocked && failure.run > run && waited_out(started, SaveSeconds);
     if (owned) {
       tx.rollback();
       // The rollback forgot the files' current records: the form's record gets its row
@@ -364,6 +409,12 @@ Level WindowManager::save() {
       // (a change taken as saved before a failed commit would find nothing to write).
       Loaded = loaded;
     }
+    if (kept_out) {
+      report_after_ = nullptr;
+      if (!keep_waiting(SaveSeconds * tries)) return Level::Notify;  // stopped: the form keeps what was typed
+      told_at_once.emplace();
+      continue;
+    }
     if (!failed.empty()) ui::message(failed);
     if (report_after_) {
       auto report = std::move(report_after_);
@@ -372,7 +423,6 @@ Level WindowManager::save() {
     }
     return Level::Notify;
   }
-  return Level::Benign;
 }
 
 Level WindowManager::ReportSaveReadFailed() {

@@ -156,7 +156,9 @@ class WindowManager : public ui::WindowController {
   using SaveStep = std::function<std::string()>;
   void AddSaveStep(SaveStep step) { save_steps_.push_back(std::move(step)); }
   void DropSaveSteps() { save_steps_.clear(); }
-  double SaveSeconds = 5;
+  // The save's wait for another station's write: the company's wait (the data layer's busy
+  // time-out). Past it the clerk is asked whether to keep waiting (save()).
+  double SaveSeconds = 10;
   // A read the checks before the save rely on failed (the server not reached, a
   // connection it refused): told as a save that could not be made, in the data layer's
   // words, the form left open with what was typed. Answers Notify.

@@ -915,8 +915,8 @@ private:
     // (a look of its own takes a moment: the look before is a second earlier).
     auto ask_at = quiet_since + std::chrono::seconds(kServerSilenceAskSeconds - 1);
     // When a wait for locked data is told (once before each question), where a window is
-    // there to tell it.
-    auto tell_at = quiet_since + std::chrono::seconds(kServerWaitTellSeconds);
+    // there to tell it (at once where the person chose to wait on: TellWaitsAtOnce).
+    auto tell_at = quiet_since + std::chrono::milliseconds(server_wait_quiet_ms());
     bool told = !server_wait_told();
     // Something came: read, and the silence counted from now (false: the connection broke,
     // which reading the result says).

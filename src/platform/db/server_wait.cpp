@@ -22,6 +22,10 @@ ServerWaitWindow g_wait_window;
 // The relay the calling thread hands its questions to (none: it asks itself).
 thread_local SilenceRelay* t_silence_relay = nullptr;
 
+// Whether the calling thread's waits are told at once (TellWaitsAtOnce).
+thread_local bool t_tell_at_once = false;
+constexpr int kTellAtOnceMs = 250;
+
 ServerSilence ask_here(const std::string& server, int seconds, ServerWait why) {
   ServerSilenceQuestion q;
   {
@@ -56,6 +60,11 @@ std::string server_wait_words(const std::string& server, int seconds, ServerWait
   }
   return server + " has not answered for " + n;
 }
+
+int server_wait_quiet_ms() { return t_tell_at_once ? kTellAtOnceMs : kServerWaitTellSeconds * 1000; }
+
+TellWaitsAtOnce::TellWaitsAtOnce() : before_(t_tell_at_once) { t_tell_at_once = true; }
+TellWaitsAtOnce::~TellWaitsAtOnce() { t_tell_at_once = before_; }
 
 void set_server_wait_window(ServerWaitWindow window) {
   std::lock_guard<std::mutex> lock(g_silence_mutex);

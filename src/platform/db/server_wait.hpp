@@ -70,6 +70,25 @@ inline constexpr int kServerWaitTellSeconds = 2;
 using ServerWaitWindow = std::function<void(const std::string& waiting, const std::function<bool(int ms)>& over)>;
 void set_server_wait_window(ServerWaitWindow window);
 
+// How long the calling thread's wait goes untold: kServerWaitTellSeconds, or a quarter of a
+// second within a TellWaitsAtOnce.
+int server_wait_quiet_ms();
+
+// Within its scope the calling thread's waits for another station are told a quarter of a
+// second into them, not after kServerWaitTellSeconds: the person has already waited and
+// chosen to wait on (a form's save past the company's wait), so the window comes back as
+// soon as the wait goes on.
+class TellWaitsAtOnce {
+public:
+  TellWaitsAtOnce();
+  ~TellWaitsAtOnce();
+  TellWaitsAtOnce(const TellWaitsAtOnce&) = delete;
+  TellWaitsAtOnce& operator=(const TellWaitsAtOnce&) = delete;
+
+private:
+  bool before_;
+};
+
 // Whether a wait of the calling thread is told (a window installed, the thread asking its
 // own questions).
 bool server_wait_told();

@@ -103,7 +103,7 @@ constexpr const char* kFileWaitWords = "Waiting for another station that is writ
 // answering the engine's code) with the engine's busy wait set to what is left. The
 // time-out keeps its meaning, the whole wait of a write for another station's lock, and a
 // write still refused at its end is refused as before. A wait that lasts past
-// kServerWaitTellSeconds, where the thread has a window for it (server_wait_told()), is
+// kServerWaitTellSeconds (a quarter of a second within a TellWaitsAtOnce), where the thread has a window for it (server_wait_told()), is
 // told there until the lock is had or the time is up; the queue and the engine are then
 // asked in short turns between the window's looks. The quick way (the lock had at once)
 // reads the clock twice, as a write always has.
@@ -111,7 +111,7 @@ template <class Attempt>
 int await_write_lock(sqlite3* db, WriteQueue& queue, int timeout_ms, Attempt attempt) {
   const Clock::time_point now = Clock::now();
   const Clock::time_point deadline = now + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  const Clock::time_point quiet = std::min(deadline, now + std::chrono::seconds(kServerWaitTellSeconds));
+  const Clock::time_point quiet = std::min(deadline, now + std::chrono::milliseconds(server_wait_quiet_ms()));
   bool turn = queue.enter(quiet);
   // The engine is asked once the turn has come, or at the end of the wait without it (a
   // writer before that hangs is passed over); the engine's own wait ends at `until`.

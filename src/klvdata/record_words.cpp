@@ -4,11 +4,13 @@
 // stands when the failure is told. Installed as a company opens (record_words.hpp).
 #include "klvdata/record_words.hpp"
 
+#include <cctype>
 #include <map>
 #include <string>
 
 #include "platform/abc/error_class.hpp"
 #include "platform/db/file.hpp"
+#include "platform/db/server_wait.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvdata {
@@ -86,8 +88,20 @@ klv::abc::RecordWords words_of(const klv::db::File& f) {
   return {record, w.records};
 }
 
+// A table's records as a whole, for the server's wait window ("the vendors"); the server
+// may give the table's name in lower case.
+std::string records_of(const std::string& name) {
+  std::string label = name;
+  for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto it = table().find(label);
+  return it == table().end() ? std::string() : it->second.records;
+}
+
 }  // namespace
 
-void InstallRecordWords() { klv::abc::SetRecordNamer(words_of); }
+void InstallRecordWords() {
+  klv::abc::SetRecordNamer(words_of);
+  klv::db::set_table_words(records_of);
+}
 
 }  // namespace klvdata

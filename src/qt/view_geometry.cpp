@@ -26,8 +26,8 @@ void WindowView::present() {
   if (p.width > 0 && p.height > 0) {
     size = QSize(u.x(p.width), u.y(p.height));
     // A line widened for its text (a longer text than its box, a larger font) shows whole:
-    // the window is as much wider. (Mend: the server's "Waiting for a record of APVENDOR
-    // that another station is changing." ran past the wait window's right border.)
+    // the window is as much wider. (Mend: the server's words of what it waits for ran past
+    // the wait window's right border.)
     if (absolute_) size.setWidth(std::max(size.width(), width_for_widened()));
   } else if (absolute_) {
     QRect bounds;

@@ -207,7 +207,8 @@ TEST(CompanyFileWait, TheServersWaitWindowShowsItsWordsWhole) {
     EXPECT_TRUE(pump_until([&] { return proc.finished.load(); }, 5000));
     EXPECT_EQ(proc.error, "");
   }
-  EXPECT_NE(words.find(klv::db::locked_wait_words("APVENDOR")), std::string::npos) << words;
+  EXPECT_NE(words.find("Waiting for one of the vendors, which another station is changing."), std::string::npos) << words;
+  EXPECT_EQ(words.find("APVENDOR"), std::string::npos) << words;
   for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 

@@ -91,9 +91,28 @@ void tell_server_wait(const std::string& waiting, const std::function<bool(int m
   }
 }
 
+namespace {
+std::mutex g_table_words_mutex;
+TableWords g_table_words;
+}  // namespace
+
+void set_table_words(TableWords words) {
+  std::lock_guard<std::mutex> lock(g_table_words_mutex);
+  g_table_words = std::move(words);
+}
+
 std::string locked_wait_words(const std::string& table) {
-  if (table.empty()) return "Waiting for data that another station is changing.";
-  return "Waiting for a record of " + table + " that another station is changing.";
+  std::string records;
+  if (!table.empty()) {
+    TableWords words;
+    {
+      std::lock_guard<std::mutex> lock(g_table_words_mutex);
+      words = g_table_words;
+    }
+    if (words) records = words(table);
+  }
+  if (records.empty()) return "Waiting for data that another station is changing.";
+  return "Waiting for one of " + records + ", which another station is changing.";
 }
 
 ServerSilence ask_about_server_silence(const std::string& server, int seconds, ServerWait why) {

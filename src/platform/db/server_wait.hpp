@@ -64,7 +64,7 @@ void run_beside(const std::function<void()>& work, const std::function<void()>& 
 // its questions to another (run_beside), which has no window of its own to show.
 inline constexpr int kServerWaitTellSeconds = 2;
 
-// Shows `waiting` ("Waiting for a record of APBATCH that another station is changing.")
+// Shows `waiting` ("Waiting for one of the invoice batches, which another station is changing.")
 // until `over` answers true; `over(ms)` waits at most `ms` milliseconds for the wait to end
 // and answers whether it has. Process-wide; an empty function removes it.
 using ServerWaitWindow = std::function<void(const std::string& waiting, const std::function<bool(int ms)>& over)>;
@@ -98,8 +98,14 @@ bool server_wait_told();
 void tell_server_wait(const std::string& waiting, const std::function<bool(int ms)>& over);
 
 // What a statement waiting for locked data waits for, in one sentence: the table whose
-// record it waits for ("" when the server did not say).
+// record it waits for ("" when the server did not say), in the words the program installed
+// for the table's records ("the vendors"); a table without words is not named.
 std::string locked_wait_words(const std::string& table);
+
+// The clerk's words for a table's records ("APVENDOR" -> "the vendors"; "" when it has
+// none), installed by the program (process-wide; an empty function removes them).
+using TableWords = std::function<std::string(const std::string& table)>;
+void set_table_words(TableWords words);
 
 // The hand-over of one working thread's questions, for a thread that is started now and
 // waited for later (BackupBeside): the worker calls `adopt()` first and `done()` last; the

@@ -78,7 +78,7 @@ class VendorWaitStationsTest : public ::testing::Test {
 // time-out (10 seconds) and the save is refused with 32.
 TEST_F(VendorWaitStationsTest, AWriteWaitingForAnotherStationsRecordSaysWhatItWaitsFor) {
   const std::string waited_for = klv::db::is_server_path(klv::db::Database::path())
-                                     ? "Waiting for a record of APVENDOR that another station is changing."
+                                     ? "Waiting for one of the vendors, which another station is changing."
                                      : "Waiting for another station that is writing to the company's files.";
   const std::string before = VendorName(100);
   close_company();
@@ -154,7 +154,7 @@ TEST_F(VendorWaitStationsTest, AWriteWaitingForAnotherStationsRecordSaysWhatItWa
 TEST_F(VendorWaitStationsTest, AVendorsChangeSavedWhileAnotherStationWritesWaitsAsItsWindowSays) {
   using Clock = std::chrono::steady_clock;
   const std::string waited_for = klv::db::is_server_path(klv::db::Database::path())
-                                     ? "Waiting for a record of APVENDOR that another station is changing."
+                                     ? "Waiting for one of the vendors, which another station is changing."
                                      : "Waiting for another station that is writing to the company's files.";
   struct Case {
     int hold_ms;

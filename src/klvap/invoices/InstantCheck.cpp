@@ -27,11 +27,13 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
+#include "siblings/klvmisc/write_locks.hpp"
 
 namespace klvap::instant_check {
 
@@ -162,6 +164,9 @@ int PrintCopies(int copies, bool summary, Wording wording) {
 
 namespace {
 
+// How long the test of the number waits for a hand check's save of the account's numbers.
+constexpr double NumberLockSeconds = 10;
+
 // The company's check run lock for an instant check: refused while this program's check
 // window is open (its run has read the next numbers), waited for while another program's
 // is, and let go as the check's run ends.
@@ -189,6 +194,37 @@ class InstantCheckRunLock {
   bool had_ = false;
 };
 
+// The instant check's number published and tested under the account's check numbers
+// lock (in a transaction of its own); false, told, when another check carries it or when
+// the lock or the publishing failed.
+bool NumberStillFree(const std::string& number, const std::string& account) {
+  klv::db::Transaction tx;
+  int rc = tx.begin_all(NumberLockSeconds);
+  if (rc == 0) rc = klvmisc::HoldCheckNumbersLock(account);
+  if (rc == 0) rc = HoldInstantCheckNumber(account, number);
+  const bool taken = rc == 0 && CheckNumberTaken(number, account, APIB.InvoiceID);
+  if (rc == 0) rc = tx.commit();
+  if (rc != 0) {
+    // Another station's save of a hand check of the account kept it waiting, or the
+    // server's own sentence.
+    const std::string why = klv::db::error_sentence();
+    klv::ui::message((why.empty() ? "Another station is saving a check of account " + account +
+                                        ", so check number " + number + " could not be checked now."
+                                  : why) +
+                         "|Nothing was saved and no check printed. Print the check again in a moment.",
+                     "Check Not Printed", MessageIcon::Exclamation);
+    return false;
+  }
+  if (taken) {
+    klv::ui::message("Check number " + number + " has already been used on account " + account +
+                         ", so this check would print it a second time.|Enter the next unused number as the check "
+                         "number and print the check again.",
+                     "Check Number Already Used", MessageIcon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, const PrintRun& run) {
@@ -199,21 +235,25 @@ klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, c
   // and a run opened after this starts from the number this check leaves.
   const InstantCheckRunLock lock;
   if (!lock.had()) return Level::Notify;
+  // The number published, then tested, under the account's check numbers lock that a hand
+  // check's save holds from its look to its commit: whichever of the two comes second sees
+  // the first. Published until the run ends, so the number offered at another station
+  // passes over it before the invoice carrying it is saved.
+  struct Published {
+    ~Published() { ReleaseInstantCheckNumber(); }
+  } const published;
   if (const std::string number = clip(APIB.CheckNo), account = clip(APIB.CheckingAccount);
-      CheckNumberUsed(number, account, APIB.InvoiceID)) {
-    klv::ui::message("Check number " + number + " has already been used on account " + account +
-                         ", so this check would print it a second time.|Enter the next unused number as the check "
-                         "number and print the check again.",
-                     "Check Number Already Used", MessageIcon::Exclamation);
+      !NumberStillFree(number, account)) {
     return Level::Notify;
   }
   // From the save of the number to the end of the run, a note tells the next check window
   // of a check that may have printed when this program ends in between.
   struct Note {
-    Note() { WriteInstantCheckNote(APIB.InvoiceID, clip(APIB.InvoiceNo), clip(APIB.CheckingAccount), clip(APIB.CheckNo)); }
+    klv::rt::ULong invoice = APIB.InvoiceID;
+    Note() { WriteInstantCheckNote(invoice, clip(APIB.InvoiceNo), clip(APIB.CheckingAccount), clip(APIB.CheckNo)); }
     Note(const Note&) = delete;
     Note& operator=(const Note&) = delete;
-    ~Note() { RemoveInstantCheckNote(); }
+    ~Note() { RemoveInstantCheckNote(invoice); }
   } const note;
   const int printed_before = APIB.ChecksPrinted;
   APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
@@ -296,7 +336,8 @@ bool AssignNextCheckNumber() {
   GLM.Account = APIB.CheckingAccount;
   if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return false;
   // A number the account used already (an instant check whose station ended before the
-  // next number was remembered) is passed over.
+  // next number was remembered), or one another station's check run or instant check is
+  // printing, is passed over.
   const std::string next = FirstUnusedCheckNumber(klv::rt::Dec(GLM.NextCheckNo), clip(APIB.CheckingAccount)).to_string();
   if (klv::ui::message("Do you wish to assign the next available |check number for account " +
                            clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",

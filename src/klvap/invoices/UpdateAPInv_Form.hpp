@@ -201,6 +201,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   // carries it now, nothing is saved and the warning asked; keeping the number saves again.
   Level SaveRecord() override;
   std::string ConvertPOLines();
+  // The account's check numbers lock for a hand check's save (klvmisc::HoldCheckNumbersLock);
+  // blank when had or not needed, else the words for the clerk.
+  std::string HoldHandCheckNumbers();
   std::string WritePayments();
   void CarryValues();
 

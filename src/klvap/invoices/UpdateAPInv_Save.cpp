@@ -156,6 +156,10 @@ klv::ui::Level Form::TakeOK() {
   const bool changed = RecordChanged();
   // 10, 12, 13 and 14 go with the invoice record, in one transaction.
   AddSaveStep([this, changed]() -> std::string {
+    // A hand check's number: the account's check numbers lock from the first write to the
+    // commit, so the look for the number (SaveRecord) and an instant check's test of it at
+    // another station exclude each other.
+    if (std::string e = HoldHandCheckNumbers(); !e.empty()) return e;
     // The batch as it is now, under the lock its posting takes: an invoice is never saved
     // into a batch another station posted or deleted since the form opened.
     if (std::string e = invoices::BatchStillOnFile(APIB.BatchNo.view(), "The invoice was not saved."); !e.empty())
@@ -238,7 +242,14 @@ Level Form::SaveRecord() {
     if (Request == ChangeRecord)
       for (const auto& row : klv::db::rows(APIBALIAS, APIBALIAS.KeyInvoiceID, APIB.InvoiceID))
         stored = stored || (row.Prepaid == 1 && clip(row.CheckNo) == number && clip(row.CheckingAccount) == account);
-    if (!stored) {
+    if (!stored && !number.empty()) {
+      // The look and the commit under the account's check numbers lock, which an instant
+      // check takes as it publishes and tests its number: whichever comes second sees the
+      // other's.
+      if (std::string e = HoldHandCheckNumbers(); !e.empty()) {
+        ReportAfterSave([e] { klv::ui::message(e, "Invoice Not Saved", MessageIcon::Exclamation); });
+        return Level::Notify;
+      }
       const std::string holder = CheckNumberHolder(number, account, APIB.InvoiceID);
       if (!holder.empty() && !invoices::DuplicateCheckNumberAgreed(number, account, holder)) {
         ReportAfterSave([this, number, account, holder] {
@@ -414,6 +425,16 @@ std::string Form::ConvertPOLines() {
     if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return failure(" Deleting APDetB");
   }
   return {};
+}
+
+std::string Form::HoldHandCheckNumbers() {
+  const std::string account = clip(APIB.CheckingAccount);
+  if (APIB.Prepaid != 1 || APIB.ChecksPrinted != 0 || clip(APIB.CheckNo).empty()) return {};
+  const int rc = klvmisc::HoldCheckNumbersLock(account);
+  if (rc == 0 || rc == klv::db::NoTransaction) return {};
+  const std::string why = klv::db::error_sentence();
+  return (why.empty() ? "Another station is saving or printing a check of account " + account + " right now." : why) +
+         "|The invoice was not saved.";
 }
 
 std::string Form::WritePayments() {

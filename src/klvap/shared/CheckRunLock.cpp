@@ -1,7 +1,7 @@
 // The company's check run lock taken, waited for with the clerk and let go, the sentence
 // that names its holder, the test of a check number against the account's history (and
-// the words naming what carries it), the numbers a check run publishes while it prints,
-// and the note an instant check keeps while its check is out.
+// the words naming what carries it), the numbers a check run or an instant check publishes
+// while it prints, and the notes instant checks keep while their checks are out.
 #include "klvap/shared/CheckRunLock.hpp"
 
 #include <signal.h>
@@ -50,6 +50,17 @@ constexpr std::string_view InstantCheckMark = " (instant check)";
 
 // The reservations of the numbers check runs print, within the account.
 constexpr const char* RunNumbers = "_check numbers";
+// The reservation of the number an instant check prints, within the account.
+constexpr const char* InstantNumbers = "_instant check numbers";
+// The number this program's instant check holds, and its account.
+struct HeldInstantNumber {
+  std::string account;
+  std::int64_t number = 0;
+};
+HeldInstantNumber& held_instant_number() {
+  static HeldInstantNumber held;
+  return held;
+}
 
 // The numbers this program holds for its run, ranges from first to last, and their account.
 struct HeldRunNumbers {
@@ -214,7 +225,7 @@ klv::rt::Dec FirstUnusedCheckNumber(const klv::rt::Dec& from, const std::string&
   constexpr int Furthest = 10000;
   klv::rt::Dec n = from;
   for (int i = 0; i < Furthest; ++i, n = n + klv::rt::Dec(1))
-    if (!CheckNumberUsed(n.to_string(), account)) return n;
+    if (!CheckNumberTaken(n.to_string(), account)) return n;
   return from;
 }
 
@@ -283,15 +294,46 @@ std::string CheckNumberHolder(const std::string& number, const std::string& acco
         clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account)
       return "a ledger entry of journal " + klv::rt::Dec(GLT.JournalNo).to_string();
   }
-  // A number a check run of another program is printing; one whose program has ended
-  // printed what it printed and is told at the next check window.
-  if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return {};
-  const klv::db::ReservationRow row = klv::db::number_holder(RunNumbers, account, std::stoll(number));
-  if (row.reservation.number == 0) return {};
-  const klv::db::ProcessLockHolder holder{.station = row.station, .pid = row.pid, .owner = {}, .since = row.time};
-  if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) return {};
-  if (holder_ended(holder)) return {};
-  return "a check run printing at " + row.station;
+  return LiveCheckNumberHolder(number, account);
+}
+
+std::string LiveCheckNumberHolder(const std::string& number, const std::string& account) {
+  // A number a check run or an instant check of another program is printing; one whose
+  // program has ended printed what it printed and is told at the next check window.
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return {};
+  const std::int64_t n = std::stoll(number);
+  for (const auto& [table, words] : {std::pair{RunNumbers, "a check run printing at "},
+                                     std::pair{InstantNumbers, "an instant check printing at "}}) {
+    const klv::db::ReservationRow row = klv::db::number_holder(table, account, n);
+    if (row.reservation.number == 0) continue;
+    if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) continue;
+    if (holder_ended(klv::db::ProcessLockHolder{.station = row.station, .pid = row.pid, .owner = {}, .since = row.time}))
+      continue;
+    return words + row.station;
+  }
+  return {};
+}
+
+bool CheckNumberTaken(const std::string& number, const std::string& account, klv::rt::ULong own_invoice) {
+  return CheckNumberUsed(number, account, own_invoice) || !LiveCheckNumberHolder(number, account).empty();
+}
+
+int HoldInstantCheckNumber(const std::string& account, const std::string& number) {
+  ReleaseInstantCheckNumber();
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return 0;
+  const std::int64_t n = std::stoll(number);
+  if (n <= 0) return 0;
+  if (const int rc = klv::db::hold_numbers(InstantNumbers, account, n, n); rc != 0) return rc;
+  held_instant_number() = {account, n};
+  return 0;
+}
+
+void ReleaseInstantCheckNumber() {
+  HeldInstantNumber& held = held_instant_number();
+  // One not let go (a lost server) is passed over as its program ends, and removed at this
+  // station's next sign-in with what ended programs held.
+  if (held.number != 0) (void)klv::db::release_held_numbers(InstantNumbers, held.account, held.number, held.number);
+  held = {};
 }
 
 bool ProgramEnded(const std::string& station, std::int64_t pid) {
@@ -333,22 +375,50 @@ std::string UserFolderName(std::string_view user) {
   return out.empty() ? std::string("_") : out;
 }
 
-std::string InstantCheckNotePath() {
-  namespace fs = std::filesystem;
-  const fs::path folder =
-      fs::path(clip(std::string(APPDATAFOLDER.str()))) / "Brintacor" / UserFolderName(USERID.view());
+namespace {
+
+// The start of the names of the user's instant check notes of the company.
+std::string instant_note_prefix() {
   std::string company;
   for (const char c : clip(COMPANYID.view()))
     if (std::isalnum(static_cast<unsigned char>(c))) company += c;
-  return (folder / ("Unfinished instant check " + (company.empty() ? std::string("_") : company) + " " +
-                    UserFolderName(USERID.view()) + ".txt"))
+  return "Unfinished instant check " + (company.empty() ? std::string("_") : company) + " " +
+         UserFolderName(USERID.view());
+}
+
+std::filesystem::path instant_note_folder() {
+  return std::filesystem::path(clip(std::string(APPDATAFOLDER.str()))) / "Brintacor" / UserFolderName(USERID.view());
+}
+
+}  // namespace
+
+std::string InstantCheckNotePath(klv::rt::ULong invoice) {
+  // One note for each check: its station, process and invoice in the name, the station's
+  // name kept to letters and digits as a user's id is.
+  return (instant_note_folder() / (instant_note_prefix() + " " + UserFolderName(klv::db::station_name()) + " " +
+                                   std::to_string(::getpid()) + " " + std::to_string(invoice) + ".txt"))
       .string();
+}
+
+std::vector<std::string> InstantCheckNotes() {
+  namespace fs = std::filesystem;
+  const std::string prefix = instant_note_prefix();
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(instant_note_folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // This user's and company's: the one note of a former version, or one of a check.
+    if (name == prefix + ".txt" || (name.starts_with(prefix + " ") && name.ends_with(".txt")))
+      out.push_back(it->path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void WriteInstantCheckNote(klv::rt::ULong invoice, const std::string& invoice_no, const std::string& account,
                            const std::string& number) {
   namespace fs = std::filesystem;
-  const std::string path = InstantCheckNotePath();
+  const std::string path = InstantCheckNotePath(invoice);
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   std::ofstream out(path, std::ios::trunc);
@@ -361,9 +431,9 @@ void WriteInstantCheckNote(klv::rt::ULong invoice, const std::string& invoice_no
   out << "check " << number << "\n";
 }
 
-void RemoveInstantCheckNote() {
+void RemoveInstantCheckNote(klv::rt::ULong invoice) {
   std::error_code ec;
-  std::filesystem::remove(InstantCheckNotePath(), ec);
+  std::filesystem::remove(InstantCheckNotePath(invoice), ec);
 }
 
 }  // namespace klvap

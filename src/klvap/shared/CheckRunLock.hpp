@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/process_lock.hpp"
 #include "platform/rt/decimal.hpp"
@@ -45,18 +46,31 @@ void ReleaseCheckRunLock();
 // checks holds from this test until its number is written.
 bool CheckNumberUsed(const std::string& number, const std::string& account, klv::rt::ULong own_invoice = 0);
 
-// The first number from `from` up that CheckNumberUsed does not find on `account`: the
+// What another program that is still running prints with check number `number` on
+// `account` now, in words ("a check run printing at station-a", "an instant check printing
+// at station-a"); blank when none does. Check runs publish their numbers
+// (HoldRunCheckNumbers) and an instant check its number (HoldInstantCheckNumber) before
+// they test them, so a number another station is about to print is seen here before its
+// payment is on file.
+std::string LiveCheckNumberHolder(const std::string& number, const std::string& account);
+// CheckNumberUsed, or a number LiveCheckNumberHolder names: the test of the number an
+// instant check prints and of the number offered as the account's next.
+bool CheckNumberTaken(const std::string& number, const std::string& account, klv::rt::ULong own_invoice = 0);
+
+// The first number from `from` up that CheckNumberTaken does not find on `account`: the
 // number offered as the account's next available one and a check run's first number, so
 // that a number an instant check saved with its invoice (its station ended before the
-// account's next number was remembered) is never offered again. `from` itself when unused,
+// account's next number was remembered), or one another station's check run or instant
+// check is printing, is never offered. `from` itself when unused,
 // when it is 0 or below, or when no unused number is found near it.
 klv::rt::Dec FirstUnusedCheckNumber(const klv::rt::Dec& from, const std::string& account);
 
 // What carries check number `number` on `account` already, in words for the clerk ("the
 // instant check of invoice INV-5 of vendor 7 in batch 3, not posted yet"); blank when
-// nothing does. Looks where CheckNumberUsed looks, and among the numbers a check run of
-// another program is printing (HoldRunCheckNumbers). The payment of invoice `own_invoice`
-// does not count. The test of a hand check's number, typed, saved and posted.
+// nothing does. Looks where CheckNumberUsed looks, then LiveCheckNumberHolder. The payment of
+// invoice `own_invoice` does not count. The test of a hand check's number, typed, saved
+// (under HoldCheckNumbersLock, as an instant check publishes and tests its number) and
+// posted.
 std::string CheckNumberHolder(const std::string& number, const std::string& account,
                               klv::rt::ULong own_invoice = 0);
 
@@ -73,14 +87,25 @@ bool ProgramEnded(const std::string& station, std::int64_t pid);
 // passes over its numbers, and its station's next sign-in removes them).
 int HoldRunCheckNumbers(const std::string& account, long long first, long long last);
 void ReleaseRunCheckNumbers();
+// The number an instant check prints, published the same way from before its test until its
+// run ends (a number not all digits is not published). 0 when held, else the data layer's
+// error; inside the thread's transaction on a company file. Let go by
+// ReleaseInstantCheckNumber.
+int HoldInstantCheckNumber(const std::string& account, const std::string& number);
+void ReleaseInstantCheckNumber();
 
 // The note an instant check keeps from the save of its number until its run ends, in the
-// user's run folder: a station that ends in between leaves it, and the next check window
-// tells which check may have printed (as it tells of a run that ended unposted).
-std::string InstantCheckNotePath();
+// user's run folder, one for each check (the station, process and invoice in its name): a
+// station that ends in between leaves it, whatever checks the user prints afterwards, and
+// the next check window tells which check may have printed (as it tells of a run that
+// ended unposted), then removes it.
+std::string InstantCheckNotePath(klv::rt::ULong invoice);
+// The notes of the user's instant checks of the company in the run folder (also the one
+// note a former version kept for the user), in name order.
+std::vector<std::string> InstantCheckNotes();
 void WriteInstantCheckNote(klv::rt::ULong invoice, const std::string& invoice_no, const std::string& account,
                            const std::string& number);
-void RemoveInstantCheckNote();
+void RemoveInstantCheckNote(klv::rt::ULong invoice);
 // The user's id as a folder name: letters and digits kept, anything else as "_" and its
 // code in hex, so two ids never share a folder and none climbs out of it.
 std::string UserFolderName(std::string_view user);

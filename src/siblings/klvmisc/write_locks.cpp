@@ -44,6 +44,8 @@ int HoldOrderNumbersLock() { return hold("purchase order numbers"); }
 
 int HoldVendorLock(long vendor) { return hold("vendor " + std::to_string(vendor)); }
 
+int HoldCheckNumbersLock(const std::string& account) { return hold("check numbers of account " + account); }
+
 int HoldLienWaiverCheckLock(const std::string& check) { return hold("lien waivers of check " + check); }
 // A writer of one vendor's rows shares the lock of all vendors' rows with the others, so
 // only a writer of all of them waits for it (and it for that writer).

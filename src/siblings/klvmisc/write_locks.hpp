@@ -40,6 +40,11 @@ int HoldOrderNumbersLock();
 // before it reads the vendor again.
 int HoldVendorLock(long vendor);
 
+// The check numbers of one checking account: taken by the save of a hand check before it
+// looks for its number on the account, and by an instant check around the publishing and
+// the test of its number, so that whichever comes second sees the first.
+int HoldCheckNumbersLock(const std::string& account);
+
 // The lien waivers of one check: taken by a writer that adds a waiver for a check after
 // checking that the check has none.
 int HoldLienWaiverCheckLock(const std::string& check);

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "../posting/posting_fixture.hpp"
@@ -23,8 +26,11 @@
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/linked.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/transaction.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
+#include "support/company_fixture.hpp"
+#include "support/own_connection.hpp"
 #include "support/held_station.hpp"
 #include "support/own_station.hpp"
 
@@ -64,12 +70,27 @@ class InstantCheckStationsTest : public InvoiceFormTest {
     return id;
   }
 
+  // A hand-check invoice without a check number in a batch 4 of its own.
+  static klv::rt::ULong hand_check_invoice_of_batch_4(const std::string& number) {
+    const auto id = hand_check_invoice(number, "");
+    APIB.BatchNo = "4";
+    EXPECT_EQ(APINVB.put(), 0);
+    APBATCH.clear();
+    APB.BatchID = 4;
+    APB.SortID = 4;
+    APB.UserID = "ADM";
+    APB.CheckingAccount = "1000";
+    EXPECT_EQ(APBATCH.add(), 0);
+    return id;
+  }
+
   // A station named `host` that opens the trade form on invoice `id` and presses "Print
   // Check": its check printing says 'h' and waits for the test's go when `printer`; it says
   // 't' when told of another station's instant check ('r' when that box speaks of a check
   // run), and, at its end, the number of checks it printed ('0' + n). It exits 0 when its
   // script ran whole.
-  klv_test::HeldStation Start(const std::string& host, klv::rt::ULong id, bool printer) {
+  klv_test::HeldStation Start(const std::string& host, klv::rt::ULong id, bool printer,
+                              const std::string& check = "1045") {
     return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
       klvdata::open_company(root / "co");
       Settings();
@@ -87,10 +108,11 @@ class InstantCheckStationsTest : public InvoiceFormTest {
       script.told = [&pipes](bool instant) { pipes.Say(instant ? 't' : 'r'); };
       script.press("?PRINTCHECK").answer("&Yes", "print the check now?").answer("&1 Copy");
       if (printer) {
-        script.press("?Continue").press("?Continue").answer("&Yes", "remember that 1046 is the|next available");
+        const std::string next = std::to_string(std::stoi(check) + 1);
+        script.press("?Continue").press("?Continue").answer("&Yes", "remember that " + next + " is the|next available");
       } else {
-        script.answer("&OK", "Check number 1045 has already been used on account 1000, so this check would print "
-                             "it a second time.");
+        script.answer("&OK", "Check number " + check +
+                                 " has already been used on account 1000, so this check would print it a second time.");
       }
       script.press("?CANCEL");
       APBATCH.clear();
@@ -129,10 +151,16 @@ class InstantCheckStationsTest : public InvoiceFormTest {
     GLM.NextCheckNo = n;
     ASSERT_EQ(GLMASTER.put(), 0);
   }
-  // Station A prints invoice `id`'s check to the end, or is killed with it out.
-  void PrintAtStationA(klv::rt::ULong id, bool killed) {
+  // The company's checking account 1000, whose next check number is 1045.
+  void checks_from_1045() {
+    set_next_check_number(1045);
+    edit_systems([](SYSTEMS_Record& s) { s.CheckingAccount = "1000"; });
+  }
+  // Station `host` prints invoice `id`'s check `check` to the end, or is killed with it out.
+  void PrintAtStationA(klv::rt::ULong id, bool killed, const std::string& host = "station-a",
+                       const std::string& check = "1045") {
     klvdata::close_company();
-    klv_test::HeldStation a = Start("station-a", id, true);
+    klv_test::HeldStation a = Start(host, id, true, check);
     ASSERT_EQ(a.Next(), 'h') << "the station did not print";
     if (killed) {
       ::kill(a.pid(), SIGKILL);
@@ -146,6 +174,44 @@ class InstantCheckStationsTest : public InvoiceFormTest {
     Settings();
     APPDATAFOLDER = (root / "appdata").string();
   }
+  // Station `host` holding, in a transaction of its own, what `hold` takes (a lock, a row)
+  // from its 'l' to the test's go; then it rolls back and exits 0.
+  klv_test::HeldStation StartHolder(const std::string& host, const std::function<int()>& hold) {
+    return klv_test::StartHeldStation(host, [&](const klv_test::StationPipes& pipes) {
+      klvdata::open_company(root / "co");
+      Settings();
+      klv::db::Transaction tx;
+      const int status = tx.begin_all(10) != 0 ? 2 : hold();
+      pipes.Say('l');
+      pipes.WaitGo();
+      tx.rollback();
+      klvdata::close_company();
+      return status;
+    });
+  }
+  // The station's next word past its words of waiting for another station's check ('t', 'r').
+  static char NextPastWaits(const klv_test::HeldStation& station) {
+    char said = station.Next();
+    while (said == 't' || said == 'r') said = station.Next();
+    return said;
+  }
+  // After the stations: one payment carries 1045; instant check invoice `first` printed
+  // `printed` times; hand check invoice `second` carries check `check`; the books agree.
+  static void ExpectChecksAfter(klv::rt::ULong first, int printed, klv::rt::ULong second, const std::string& check) {
+    EXPECT_EQ(payments_numbered("1045"), 1);
+    ASSERT_TRUE(read_invoice(first));
+    EXPECT_EQ(APIB.ChecksPrinted, printed);
+    ASSERT_TRUE(read_invoice(second));
+    EXPECT_EQ(clip(APIB.CheckNo), check);
+    posting_test::ExpectBooksAgree();
+  }
+  // Waits until the check run lock is held (an instant check has begun at a station).
+  static bool CheckRunLockTaken() {
+    const std::string lock = "check run " + clip(COMPANYID);
+    for (int i = 0; i < 3000 && !klv::db::process_lock_held(lock); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return klv::db::process_lock_held(lock);
+  }
 };
 
 // Killed after its invoice was saved with check 1045 and before "Remember Check Number?":
@@ -154,8 +220,7 @@ class InstantCheckStationsTest : public InvoiceFormTest {
 // printed.
 TEST_F(InstantCheckStationsTest, AStationKilledWithItsCheckOutLeavesItsNumberOfferedNoMore) {
   if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
-  set_next_check_number(1045);
-  edit_systems([](SYSTEMS_Record& s) { s.CheckingAccount = "1000"; });
+  checks_from_1045();
   const auto first = hand_check_invoice("INV-A", "1045");
   PrintAtStationA(first, true);
   ASSERT_TRUE(read_invoice(first));
@@ -193,15 +258,7 @@ TEST_F(InstantCheckStationsTest, AHandCheckTypedWithAnUnpostedInstantChecksNumbe
   if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
   set_next_check_number(1045);
   const auto first = hand_check_invoice("INV-A", "1045");
-  const auto second = hand_check_invoice("INV-B", "");
-  APIB.BatchNo = "4";
-  ASSERT_EQ(APINVB.put(), 0);
-  APBATCH.clear();
-  APB.BatchID = 4;
-  APB.SortID = 4;
-  APB.UserID = "ADM";
-  APB.CheckingAccount = "1000";
-  ASSERT_EQ(APBATCH.add(), 0);
+  const auto second = hand_check_invoice_of_batch_4("INV-B");
   PrintAtStationA(first, false);
   ASSERT_EQ(payments_numbered("1045"), 1);
   BoxDriver script;
@@ -228,8 +285,7 @@ TEST_F(InstantCheckStationsTest, AHandCheckTypedWithAnUnpostedInstantChecksNumbe
 // still the one the clerk typed.
 TEST_F(InstantCheckStationsTest, ACheckIsNotPrintedForAnInvoiceOfABatchDeletedWhileItsFormWasOpen) {
   if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
-  set_next_check_number(1045);
-  edit_systems([](SYSTEMS_Record& s) { s.CheckingAccount = "1000"; });
+  checks_from_1045();
   klvdata::close_company();
   klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
     klvdata::open_company(root / "co");
@@ -283,6 +339,149 @@ TEST_F(InstantCheckStationsTest, ACheckIsNotPrintedForAnInvoiceOfABatchDeletedWh
   EXPECT_EQ(next_check_number(), "1045");
   EXPECT_TRUE(audit_lines().empty());
   posting_test::ExpectBooksAgree();
+}
+
+// Station A killed with check 1045 out, then the same clerk's next instant check (check
+// 1046 at station B) printed to its end: the check window still tells that check 1045 may
+// have printed, and tells it once.
+TEST_F(InstantCheckStationsTest, AKilledStationsCheckIsToldAfterTheSameClerksNextCheckPrinted) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  checks_from_1045();
+  const auto first = hand_check_invoice("INV-A", "1045");
+  const auto second = hand_check_invoice("INV-B", "1046");
+  PrintAtStationA(first, true);
+  PrintAtStationA(second, false, "station-b", "1046");
+  EXPECT_EQ(payments_numbered("1045"), 1);
+  EXPECT_EQ(payments_numbered("1046"), 1);
+  EXPECT_EQ(next_check_number(), "1047");
+  BoxDriver script;
+  script
+      .answer("&OK",
+              "The last instant check for account 1000 (invoice INV-A) ended before it was finished; its invoice was "
+              "saved with the check number.|This number may have printed:|Check 1045||Void or destroy any check "
+              "printed with it before printing the invoice's check again.")
+      .press("?Cancel");
+  klvap::CheckOptions();
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes.front().title, "Unfinished Instant Check");
+  BoxDriver again;  // told: no word the next time
+  again.press("?Cancel");
+  klvap::CheckOptions();
+  again.verify_done();
+  EXPECT_TRUE(again.boxes.empty());
+  posting_test::ExpectBooksAgree();
+}
+
+// Station A's instant check took check 1045 and is held in its save (station C holds batch
+// 3's lock): here the number offered is 1046, and 1045 typed on a hand check is warned of,
+// naming that check. A then prints 1045, the hand check is saved with 1046: one payment each.
+TEST_F(InstantCheckStationsTest, TheNumberAnInstantCheckTookIsNotOfferedAndIsWarnedOfBeforeItsSave) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  if (klv_test::test_server().empty())
+    GTEST_SKIP() << "a company file's save waits for the write lock before the check takes its number";
+  checks_from_1045();
+  const auto first = hand_check_invoice("INV-A", "1045");
+  const auto second = hand_check_invoice("INV-B", "");
+  klvdata::close_company();
+  klv_test::HeldStation c = StartHolder("station-c", [] { return klvmisc::HoldInvoiceBatchLock(3); });
+  ASSERT_EQ(c.Next(), 'l');
+  klv_test::HeldStation a = Start("station-a", first, true);
+  klvdata::open_company(root / "co");
+  Settings();
+  APPDATAFOLDER = (root / "appdata").string();
+  ASSERT_TRUE(CheckRunLockTaken()) << "station A did not begin its check";
+  // Its note is written once its number is tested, before its save.
+  const auto noted = [this] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / "appdata", ec))
+      if (e.path().filename().string().starts_with("Unfinished instant check")) return true;
+    return false;
+  };
+  for (int i = 0; i < 3000 && !noted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(noted()) << "station A did not take its number";
+  BoxDriver script;
+  script.type("?APIB:CHECKNO", "1045")
+      .answer("&No",
+              "Check number 1045 has already been used on account 1000: an instant check printing at station-a.|Are "
+              "you sure you want to use this check number?")
+      .press("?CALLLOOKUP:CHECKNO")
+      .answer("&Yes", "Do you wish to assign the next available |check number for account 1000, which is |check "
+                      "number 1046?")
+      .then([&](klv::ui::Window&) {
+        c.Go();
+        EXPECT_EQ(c.End(), 0);
+        ASSERT_EQ(NextPastWaits(a), 'h') << "station A did not print";
+        a.Go();
+        EXPECT_EQ(a.Next(), '1');
+        EXPECT_EQ(a.End(), 0);
+      })
+      .press("?OK");
+  ASSERT_TRUE(read_invoice(second));
+  run_form(ChangeRecord);
+  script.verify_done();
+  EXPECT_EQ(payments_numbered("1046"), 1);
+  ExpectChecksAfter(first, 1, second, "1046");
+}
+
+// A hand check of 1045 saved at station B (batch 4), held in its save just after its look
+// (station C holds its invoice's row), while station A's instant check of 1045 (batch 3)
+// begins: A waits for that save and is refused; one payment carries 1045, and A's invoice
+// printed nothing.
+TEST_F(InstantCheckStationsTest, AnInstantCheckBesideAHandChecksSaveOfItsNumberSeesThatSave) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  if (klv_test::test_server().empty())
+    GTEST_SKIP() << "a company file's save holds its write lock: no station is held inside it";
+  checks_from_1045();
+  const auto first = hand_check_invoice("INV-A", "1045");
+  const auto second = hand_check_invoice_of_batch_4("INV-B");
+  klvdata::close_company();
+  // The row as a clerk's open change holds it (FOR UPDATE): nothing else of the file waits.
+  klv_test::HeldStation c = klv_test::StartHeldStation("station-c", [&](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    const std::unique_ptr<klv::db::Connection> own = klv_test::OwnConnection();
+    if (!own) return 2;
+    own->begin(10000);
+    klv::db::Statement& row = own->prepare("SELECT \"InvoiceID\" FROM \"APINVB\" WHERE \"InvoiceID\" = ?1 FOR UPDATE");
+    row.bind_int(1, static_cast<std::int64_t>(second));
+    const bool held = row.step();
+    row.reset();
+    pipes.Say('l');
+    pipes.WaitGo();
+    own->rollback();
+    klvdata::close_company();
+    return held ? 0 : 3;
+  });
+  ASSERT_EQ(c.Next(), 'l');
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [&](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    Settings();
+    BoxDriver script;
+    script.type("?APIB:CHECKNO", "1045").then([&pipes](klv::ui::Window&) { pipes.Say('s'); }).press("?OK");
+    APBATCH.clear();
+    APB.BatchID = 4;
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0 || !read_invoice(second)) return 5;
+    const int response = run_form(ChangeRecord);
+    script.verify_done();
+    pipes.Say('d');
+    const int status = ::testing::Test::HasFailure() ? 2 : response == RequestCompleted ? 0 : 3;
+    klvdata::close_company();
+    return status;
+  });
+  ASSERT_EQ(b.Next(), 's');
+  EXPECT_EQ(b.Next(500), 0) << "station B's save was not held";
+  klv_test::HeldStation a = Start("station-a", first, false);
+  klvdata::open_company(root / "co");
+  Settings();
+  ASSERT_TRUE(CheckRunLockTaken()) << "station A did not begin its check";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  c.Go();
+  EXPECT_EQ(c.End(), 0);
+  EXPECT_EQ(b.Next(), 'd');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(NextPastWaits(a), '0') << "station A printed";
+  EXPECT_EQ(a.End(), 0);
+  ExpectChecksAfter(first, 0, second, "1045");
 }
 
 TEST_F(InstantCheckStationsTest, TheSecondStationIsRefusedTheNumberTheFirstPrinted) {

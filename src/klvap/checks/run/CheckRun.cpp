@@ -1068,18 +1068,21 @@ void TellUnfinishedRun() {
 }
 
 void TellUnfinishedInstantCheck() {
-  const std::string path = klvap::InstantCheckNotePath();
-  const RunNote note = ReadRunNote(path);
-  if (!note.found || RunGoesOn(note)) return;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return;
-  klv::ui::message("The last instant check for account " + note.account +
-                       (note.invoice.empty() ? std::string() : " (invoice " + note.invoice + ")") +
-                       " ended before it was finished; its invoice was saved with the check number.|This number may "
-                       "have printed:|Check " + note.check +
-                       "||Void or destroy any check printed with it before printing the invoice's check again.",
-                   "Unfinished Instant Check", MessageIcon::Exclamation);
-  fs::remove(path, ec);
+  // Each check's note: a check whose program ended is told once, then its note goes; a
+  // check still printing in another program keeps its note.
+  for (const std::string& path : klvap::InstantCheckNotes()) {
+    const RunNote note = ReadRunNote(path);
+    if (!note.found || RunGoesOn(note)) continue;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) continue;
+    klv::ui::message("The last instant check for account " + note.account +
+                         (note.invoice.empty() ? std::string() : " (invoice " + note.invoice + ")") +
+                         " ended before it was finished; its invoice was saved with the check number.|This number "
+                         "may have printed:|Check " + note.check +
+                         "||Void or destroy any check printed with it before printing the invoice's check again.",
+                     "Unfinished Instant Check", MessageIcon::Exclamation);
+    fs::remove(path, ec);
+  }
 }
 
 bool RunOfLiveProcess(const std::string& note) { return RunGoesOn(ReadRunNote(note)); }

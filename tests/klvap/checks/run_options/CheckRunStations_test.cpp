@@ -147,6 +147,10 @@ class CheckRunStationsTest : public RunOptionsTest {
     });
   }
 
+  Station RunBesideAHandCheck();
+  static void OpenHandCheckInvoice();
+  void EndRunBesideAHandCheck(Station& a, const std::string& check);
+
   // After the stations: each printed check posted once (vendors `paid`), the others
   // pending again, nothing at a printed or run mark, no run left unfinished, the books.
   void ExpectPaidOnce(const std::set<int>& paid) {
@@ -363,17 +367,19 @@ int PaymentsNumbered(const std::string& check) {
 // finds the run's number, saves nothing and asks; No takes the number back. Typed again
 // while the run is held, the warning names the run at once. The run then posts 1001, the
 // one check of the account with that number.
-TEST_F(CheckRunStationsTest, AHandCheckWithTheNumberARunPrintsIsWarnedOfWhenSavedAndWhenTyped) {
-  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+// Station A's run of vendor 100's check 1001, held at "Did all checks print properly?"
+// once the test lets it go ('q'), beside hand-check invoice 60 of batch 2 (no number yet,
+// account 1000), whose form the test opens as "BOB" (OpenHandCheckInvoice).
+CheckRunStationsTest::Station CheckRunStationsTest::RunBesideAHandCheck() {
   AddBatch(2);
   AddInvoice(2, {.id = 60, .vendor = 200, .lines = {{.amount = 1000}}});
   APINVB.clear();
   APIB.InvoiceID = 60;
-  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  EXPECT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
   APIB.Prepaid = 1;
   APIB.CheckingAccount = "1000";
   APIB.PaidDate = kToday;
-  ASSERT_EQ(APINVB.put(), 0);
+  EXPECT_EQ(APINVB.put(), 0);
   close_company();
   Station a = StartAt("station-a", "ADM", [](StationDriver& s, auto say, auto wait_go) {
     s.before_answer = [say, wait_go](const klv::ui::MessageBox& box) {
@@ -388,6 +394,39 @@ TEST_F(CheckRunStationsTest, AHandCheckWithTheNumberARunPrintsIsWarnedOfWhenSave
   klv::rt::fix_clock(kToday, 1);
   USERID = "BOB";
   COMPANYID = "001";
+  return a;
+}
+
+void CheckRunStationsTest::OpenHandCheckInvoice() {
+  APBATCH.clear();
+  APB.BatchID = 2;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  APINVB.clear();
+  APIB.InvoiceID = 60;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  GLOBALREQUEST = klv::ui::ChangeRecord;
+  klvap::UpdateAPInv();
+}
+
+// Station A's run let go to its end: vendor 100's check 1001 posted on one payment, the
+// hand-check invoice carrying `check`, no print run left, the books agreeing.
+void CheckRunStationsTest::EndRunBesideAHandCheck(Station& a, const std::string& check) {
+  close_company();
+  a.Go();
+  EXPECT_EQ(a.End(), 0);
+  ExpectPaidOnce({100});
+  EXPECT_EQ(PaymentsNumbered("1001"), 1);
+  APINVB.clear();
+  APIB.InvoiceID = 60;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  EXPECT_EQ(APIB.CheckNo.clipped(), check);
+  ExpectNoPrintRunLeft();
+  ExpectBooksAgree();
+}
+
+TEST_F(CheckRunStationsTest, AHandCheckWithTheNumberARunPrintsIsWarnedOfWhenSavedAndWhenTyped) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  Station a = RunBesideAHandCheck();
   const std::string run_holds = "Check number 1001 has already been used on account 1000: a check run printing at "
                                 "station-a.|";
   ScriptDriver s;
@@ -402,26 +441,30 @@ TEST_F(CheckRunStationsTest, AHandCheckWithTheNumberARunPrintsIsWarnedOfWhenSave
       .type("?APIB:CHECKNO", "1001")
       .answer("&No", run_holds + "Are you sure you want to use this check number?")
       .press("?CANCEL");
-  APBATCH.clear();
-  APB.BatchID = 2;
-  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
-  APINVB.clear();
-  APIB.InvoiceID = 60;
-  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
-  GLOBALREQUEST = klv::ui::ChangeRecord;
-  klvap::UpdateAPInv();
+  OpenHandCheckInvoice();
   s.verify_done();
-  close_company();
-  a.Go();
-  EXPECT_EQ(a.End(), 0);
-  ExpectPaidOnce({100});
-  EXPECT_EQ(PaymentsNumbered("1001"), 1);
-  APINVB.clear();
-  APIB.InvoiceID = 60;
-  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
-  EXPECT_EQ(APIB.CheckNo.clipped(), "");
-  ExpectNoPrintRunLeft();
-  ExpectBooksAgree();
+  EndRunBesideAHandCheck(a, "");
+}
+
+// "Assign Next Available Check Number?" on the hand-check invoice while station A's run
+// prints check 1001: the number offered is the one after it, and the invoice is saved
+// with it without a warning; once the run posted, each number is on one payment.
+TEST_F(CheckRunStationsTest, TheNumberOfferedBesideAPrintingRunIsOneTheRunDoesNotPrint) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  Station a = RunBesideAHandCheck();
+  ScriptDriver s;
+  s.then([&a](Window&) {
+     a.Go();
+     ASSERT_EQ(a.Next(), 'q') << "the run did not print and ask";
+   })
+      .press("?CALLLOOKUP:CHECKNO")
+      .answer("&Yes", "Do you wish to assign the next available |check number for account 1000, which is |check "
+                      "number 1002?")
+      .press("?OK");
+  OpenHandCheckInvoice();
+  s.verify_done();
+  EndRunBesideAHandCheck(a, "1002");
+  EXPECT_EQ(PaymentsNumbered("1002"), 1);
 }
 
 // A printed check whose payments another station changed while the run printed: taken

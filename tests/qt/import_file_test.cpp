@@ -44,6 +44,19 @@ int file_dialogs_shown() {
   return n;
 }
 
+// Names `file` as the demo's two-file source's header file.
+void name_header_file(const char* file) {
+  using namespace klvdata;
+  JCLIMITS.clear();
+  JCLIMITS.set();
+  while (JCLIMITS.next() == 0)
+    if (JCL.ReportTitle.clipped() == klvdata::demo::DemoTwoFileSource) {
+      JCL.NameFrom = file;
+      ASSERT_EQ(JCLIMITS.put(), 0);
+      break;
+    }
+}
+
 TEST(InvoiceImportFile, AFileNoLongerThereIsAskedForOnceAndKeptForThePreviewAndTheImport) {
   DemoDesk desk(3, 20);
   ASSERT_TRUE(desk.signed_in());
@@ -55,14 +68,7 @@ TEST(InvoiceImportFile, AFileNoLongerThereIsAskedForOnceAndKeptForThePreviewAndT
   Procedure p([&] {
     using namespace klvdata;
     // The two-file source's header file named where it no longer is.
-    JCLIMITS.clear();
-    JCLIMITS.set();
-    while (JCLIMITS.next() == 0)
-      if (JCL.ReportTitle.clipped() == klvdata::demo::DemoTwoFileSource) {
-        JCL.NameFrom = "import/moved-away.csv";
-        ASSERT_EQ(JCLIMITS.put(), 0);
-        break;
-      }
+    name_header_file("import/moved-away.csv");
     ready = true;
     klvap::BrowseAPBatch();
     long n = 0;
@@ -147,15 +153,7 @@ TEST(InvoiceImportFile, ASourceWithNoFileOpensThePickerInTheCompanyFolder) {
   const fs::path company = desk.file("demo");
   ASSERT_NE(fs::current_path(), company);
   Procedure p([&] {
-    using namespace klvdata;
-    JCLIMITS.clear();
-    JCLIMITS.set();
-    while (JCLIMITS.next() == 0)
-      if (JCL.ReportTitle.clipped() == klvdata::demo::DemoTwoFileSource) {
-        JCL.NameFrom = "";
-        ASSERT_EQ(JCLIMITS.put(), 0);
-        break;
-      }
+    name_header_file("");
     klvap::BrowseAPBatch();
   });
   ASSERT_TRUE(select_row("Accounts Payable Invoices", "?BROWSEAPBATCH", "Prepaid and billed"));

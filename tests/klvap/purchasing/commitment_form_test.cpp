@@ -126,6 +126,20 @@ class CommitmentFormTest : public POTest {
                      static_cast<std::int64_t>(l.TotalAmount.units()) / 100, l.CODID});
     return out;
   }
+  // Commitment 9 of J100 and cost code 0330S (nothing committed on the budget line yet),
+  // with one line committing 4,000.00.
+  static void commitment_9_of_4000() {
+    budget("0330S", 10000, 10000, 300, 0);
+    po(9, "C9", 300);
+    POM.SubCommitment = 1;
+    POM.InvoiceNumber = "0330S";
+    add_po();
+    add_line(90, 9, 1, "", "Contract", "1", 0, "4000");
+    POD.DetailType = "Job";
+    POD.JobID = "J100";
+    POD.CostCode = "0330S";
+    ASSERT_EQ(PODETAIL.put(), 0);
+  }
   static double shown(Window& w, const char* equate) { return w.control(equate).use->get().as_real(); }
   // The committed cost of J100's budget line `code` in cents, read with SQL beside the data
   // layer.
@@ -583,16 +597,7 @@ TEST_F(CommitmentFormTest, TheCommittedCostAfterASaveIsWhatItWasPlusTheCommitmen
 // line form open with what was typed, Yes discards it; Cancel with nothing changed asks
 // nothing.
 TEST_F(CommitmentFormTest, TheLineFormAsksBeforeDiscardingAChangedAmount) {
-  budget("0330S", 10000, 10000, 300, 0);
-  po(9, "C9", 300);
-  POM.SubCommitment = 1;
-  POM.InvoiceNumber = "0330S";
-  add_po();
-  add_line(90, 9, 1, "", "Contract", "1", 0, "4000");
-  POD.DetailType = "Job";
-  POD.JobID = "J100";
-  POD.CostCode = "0330S";
-  ASSERT_EQ(PODETAIL.put(), 0);
+  commitment_9_of_4000();
   ScriptDriver script;
   script.press("?Change:2")
       .expect_window("Record Will Be Changed")
@@ -617,16 +622,7 @@ TEST_F(CommitmentFormTest, TheLineFormAsksBeforeDiscardingAChangedAmount) {
 }
 
 TEST_F(CommitmentFormTest, ViewingACommitmentWritesNothing) {
-  budget("0330S", 10000, 10000, 300, 0);
-  po(9, "C9", 300);
-  POM.SubCommitment = 1;
-  POM.InvoiceNumber = "0330S";
-  add_po();
-  add_line(90, 9, 1, "", "Contract", "1", 0, "4000");
-  POD.DetailType = "Job";
-  POD.JobID = "J100";
-  POD.CostCode = "0330S";
-  ASSERT_EQ(PODETAIL.put(), 0);
+  commitment_9_of_4000();
   ScriptDriver script;
   script.then([](Window& w) {
           EXPECT_EQ(w.title, "View Record");

@@ -65,6 +65,24 @@ class ReceivingWindowTest : public ReceivingTest {
     for (long r = 1; r <= l.row_count(); ++r) out.push_back(klv::rt::trim(l.cell(r, col)));
     return out;
   }
+  // Another station (`host`: its host name, "" this machine's) that deletes order 10 as the
+  // order list does when told to go, and says 'd' when it did.
+  klv_test::HeldStation DeletingOrder10(const char* host) {
+    return klv_test::StartHeldStation(host, [this](const klv_test::StationPipes& pipes) {
+      pipes.WaitGo();
+      klvdata::open_company(root / "co");
+      USERID = "ADM";
+      POMASTER.clear();
+      POM.POID = 10;
+      const bool deleted = POMASTER.get(POMASTER.KeyPOID) == 0 &&
+                           klvap::purchasing::DeleteOrder([] {
+                             return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign;
+                           }).empty();
+      pipes.Say(deleted ? 'd' : 'x');
+      klvdata::close_company();
+      return 0;
+    });
+  }
   void sql(const char* statement) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((root / "co" / klvdata::CompanyDatabaseName).c_str(), &db), SQLITE_OK);
@@ -268,20 +286,7 @@ TEST_F(ReceivingWindowTest, OKOnASlipWhoseOrderWasDeletedAfterALineWasReceivedSa
   INM.QtyOnHand = std::string_view("48");
   ASSERT_EQ(INMASTER.put(), 0);
   klvdata::close_company();
-  klv_test::HeldStation other = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& pipes) {
-    pipes.WaitGo();
-    klvdata::open_company(root / "co");
-    USERID = "ADM";
-    POMASTER.clear();
-    POM.POID = 10;
-    const bool deleted =
-        POMASTER.get(POMASTER.KeyPOID) == 0 &&
-        klvap::purchasing::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; })
-            .empty();
-    pipes.Say(deleted ? 'd' : 'x');
-    klvdata::close_company();
-    return 0;
-  });
+  klv_test::HeldStation other = DeletingOrder10("station-b");
   klvdata::open_company(root / "co");
   BoxDriver script;
   script.select_row("?List", 1)
@@ -320,20 +325,7 @@ TEST_F(ReceivingWindowTest, OKOnASlipWhoseOrderWasDeletedAfterALineWasReceivedSa
 TEST_F(ReceivingWindowTest, OKOnALineWhoseOrderWasDeletedMeanwhileSavesNothing) {
   const std::string before = item("BOLT").QtyOnHand.to_string(), bin_before = bin("BOLT", "MAIN", "B9");
   klvdata::close_company();
-  klv_test::HeldStation other = klv_test::StartHeldStation("", [this](const klv_test::StationPipes& pipes) {
-    pipes.WaitGo();
-    klvdata::open_company(root / "co");
-    USERID = "ADM";
-    POMASTER.clear();
-    POM.POID = 10;
-    const bool deleted =
-        POMASTER.get(POMASTER.KeyPOID) == 0 &&
-        klvap::purchasing::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; })
-            .empty();
-    pipes.Say(deleted ? 'd' : 'x');
-    klvdata::close_company();
-    return 0;
-  });
+  klv_test::HeldStation other = DeletingOrder10("");
   klvdata::open_company(root / "co");
   BoxDriver script;
   script.type("?POD:QTYTHISPACKSLIP", "2")

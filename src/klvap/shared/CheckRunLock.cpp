@@ -62,6 +62,13 @@ HeldInstantNumber& held_instant_number() {
   return held;
 }
 
+// A check number as the reservations keep it: its digits as a number, 0 for one that is
+// not all digits (a hand check's "DEBIT") or too long to be kept so.
+std::int64_t PublishedNumber(const std::string& number) {
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return 0;
+  return std::stoll(number);
+}
+
 // The numbers this program holds for its run, ranges from first to last, and their account.
 struct HeldRunNumbers {
   std::string account;
@@ -300,8 +307,8 @@ std::string CheckNumberHolder(const std::string& number, const std::string& acco
 std::string LiveCheckNumberHolder(const std::string& number, const std::string& account) {
   // A number a check run or an instant check of another program is printing; one whose
   // program has ended printed what it printed and is told at the next check window.
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return {};
-  const std::int64_t n = std::stoll(number);
+  const std::int64_t n = PublishedNumber(number);
+  if (n <= 0) return {};
   for (const auto& [table, words] : {std::pair{RunNumbers, "a check run printing at "},
                                      std::pair{InstantNumbers, "an instant check printing at "}}) {
     const klv::db::ReservationRow row = klv::db::number_holder(table, account, n);
@@ -320,8 +327,7 @@ bool CheckNumberTaken(const std::string& number, const std::string& account, klv
 
 int HoldInstantCheckNumber(const std::string& account, const std::string& number) {
   ReleaseInstantCheckNumber();
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 15) return 0;
-  const std::int64_t n = std::stoll(number);
+  const std::int64_t n = PublishedNumber(number);
   if (n <= 0) return 0;
   if (const int rc = klv::db::hold_numbers(InstantNumbers, account, n, n); rc != 0) return rc;
   held_instant_number() = {account, n};

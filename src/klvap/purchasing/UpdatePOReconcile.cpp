@@ -249,8 +249,14 @@ class Window : public klv::abc::BrowseWindow {
     // either committed before (the order is gone, and said so) or waits for this save.
     if (const int rc = klvmisc::HoldPurchaseOrderLock(static_cast<long>(shown.POID));
         rc != 0 && rc != klv::db::NoTransaction) {
-      const std::string e = klv::db::error() + " Locking POMaster";
-      ReportAfterSave([e] { klv::ui::message(e); });
+      // Kept out by another station's work on the order, in the data layer's sentence where
+      // it has one, never its code.
+      const std::string why = klv::db::error_sentence();
+      const std::string e = "The packing slip of purchase order " + klv::rt::clip(shown.PONumber) +
+                            " was not saved: " +
+                            (why.empty() ? std::string("another station is working on the order.") : why) +
+                            "|Press OK again when it has finished.";
+      ReportAfterSave([e] { klv::ui::message(e, "Packing Slip Not Saved", MessageIcon::Exclamation); });
       return Level::Notify;
     }
     POMASTER.clear();

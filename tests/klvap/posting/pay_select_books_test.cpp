@@ -27,15 +27,7 @@ struct Quiet : klv::ui::ScriptDriver {
 class PaySelectBooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/klvpaysbXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    MakeCompany(root);
-    USERFILE.clear();
-    USR.UserID = "ADM";
-    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
-    USR.MaySelectPayments = 1;
-    ASSERT_EQ(USERFILE.put(), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSelectingCompany(root));
     klvap::ClearPaySelectModule();
     AddBatch(1);
     AddInvoice(1, {.id = 1, .vendor = 100,

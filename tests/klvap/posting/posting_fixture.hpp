@@ -233,9 +233,9 @@ inline long Post(const std::vector<long>& batches) {
   return POSTTYPE;
 }
 
-// The payments' company: MakeCompany's in a new folder under /tmp (its path in `root`), ADM
-// allowed to select payments, and invoice 1 of vendor 100 for $1,000.00 posted.
-inline void MakePaymentsCompany(fs::path& root) {
+// MakeCompany's company in a new folder under /tmp (its path in `root`), ADM allowed to
+// select payments.
+inline void MakeSelectingCompany(fs::path& root) {
   char tmpl[] = "/tmp/klvpaymentsXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   root = tmpl;
@@ -245,6 +245,12 @@ inline void MakePaymentsCompany(fs::path& root) {
   ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
   USR.MaySelectPayments = 1;
   ASSERT_EQ(USERFILE.put(), 0);
+}
+
+// The payments' company: MakeSelectingCompany's, and invoice 1 of vendor 100 for $1,000.00
+// posted.
+inline void MakePaymentsCompany(fs::path& root) {
+  ASSERT_NO_FATAL_FAILURE(MakeSelectingCompany(root));
   AddBatch(1);
   AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 100000}}});
   ASSERT_EQ(Post({1}), 99);

@@ -154,11 +154,15 @@ void Control(bool asked, bool agreed) {
     posting::Journal journal;
     posting::ForgetJobCosts();
     const std::string text = RunKind(type, journal);
-    work.at(1, 1, [] { return std::string("Saving the posting"); });
+    const auto saving = [] { return std::string("Saving the posting"); };
+    work.at(1, 1, saving);
     posting::WriteJobCosts();
+    work.at(1, 1, saving);
     journal.finish();
     journal_number = journal.number();
+    work.at(1, 1, saving);
     posting::LogPosting(text, journal.number());
+    work.at(1, 1, saving);
     if (preview) {
       if (!callers) tx.rollback();
     } else if (callers) {

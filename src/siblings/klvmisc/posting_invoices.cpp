@@ -143,10 +143,19 @@ void ChargeReleasedRetention(Unposted& u, const std::string& company_retention_a
 // server a batch's related rows take a statement or two where a scan for each invoice took
 // one each. The parts are padded to a few sizes (by repeating the last value) so that the
 // statements prepared for them are few.
+//
+// `reading`, when not empty, is what the posting's window says meanwhile (told at every row,
+// so that it shows past the posting's first seconds even while a large batch is read).
 void EachRowIn(klv::db::File& file, klv::db::Key& key, const std::string& name, const std::vector<std::string>& values,
-               const std::string& also, const std::function<void()>& each, std::string_view operation) {
+               const std::string& also, const std::function<void()>& each, std::string_view operation,
+               const std::string& reading = {}) {
   constexpr std::size_t kPart = 256;
+  LongWork* const work = reading.empty() ? nullptr : CurrentLongWork();
+  const auto tell = [&] {
+    if (work) work->at(0, 0, [&] { return reading; });
+  };
   for (std::size_t from = 0; from < values.size(); from += kPart) {
+    tell();
     const std::size_t to = std::min(values.size(), from + kPart);
     std::size_t padded = 1;
     while (padded < to - from) padded *= 2;
@@ -157,7 +166,10 @@ void EachRowIn(klv::db::File& file, klv::db::Key& key, const std::string& name, 
     klv::db::View view(file);
     view.order(key).filter(filter).page_size(512);
     int rc = view.open();
-    while (rc == 0 && (rc = view.next()) == 0) each();
+    while (rc == 0 && (rc = view.next()) == 0) {
+      each();
+      tell();
+    }
     if (rc != klv::db::RecordNotAvailable) file_failure(operation);
   }
 }
@@ -171,16 +183,23 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
   Batch batch;
   std::vector<Unposted>& out = batch.invoices;
   const std::string retention_account = CompanyDefaults().retention;
+  // A large batch takes seconds to read: the posting's window says so meanwhile.
+  LongWork* const work = CurrentLongWork();
+  const std::string reading_heads = "Reading the invoices of batch " + batch_no;
   APINVB.clear();
   APIB.BatchNo = batch_no;
+  if (work) work->at(0, 0, [&] { return reading_heads; });
   if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) return batch;
   while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) {
     Unposted u;
     u.head = APIB;
     u.head_mark = klv::db::row_mark(APINVB);
     out.push_back(std::move(u));
+    if (work) work->at(0, 0, [&] { return reading_heads; });
   }
   if (out.empty()) return batch;
+  const std::string reading = "Reading the " + CountText(static_cast<std::int64_t>(out.size())) +
+                              (out.size() == 1 ? " invoice" : " invoices") + " of batch " + batch_no;
 
   std::unordered_map<klv::rt::ULong, std::size_t> at;  // invoice id: its place in `out`
   std::unordered_map<std::string, std::size_t> at_text;
@@ -202,7 +221,7 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
       u->lines.push_back(APDB);
       u->line_marks[APDB.DetailID] = klv::db::row_mark(APDETB);
     }
-  }, " Getting APDetB");
+  }, " Getting APDetB", reading);
   for (Unposted& u : out) {
     ChargeToHeader(u);
     ChargeReleasedRetention(u, retention_account);
@@ -215,7 +234,7 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
       u->payment = APIPB;
       u->payment_mark = klv::db::row_mark(APINVPMB);
     }
-  }, " Getting APInvPmB");
+  }, " Getting APInvPmB", reading);
   std::vector<std::string> paid_line_ids;
   for (const Unposted& u : out)
     if (u.has_payment)
@@ -223,7 +242,7 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
         if (l.DetailID != 0) paid_line_ids.push_back(std::to_string(l.DetailID));  // the header's charge has none
   std::unordered_map<klv::rt::ULong, std::vector<std::pair<APDETPMB_Record, klv::db::RowMark>>> shares;
   EachRowIn(APDETPMB, APDETPMB.KeyDetailID, "DetailID", paid_line_ids, "",
-            [&] { shares[APDPB.DetailID].emplace_back(APDPB, klv::db::row_mark(APDETPMB)); }, " Getting APDetPmB");
+            [&] { shares[APDPB.DetailID].emplace_back(APDPB, klv::db::row_mark(APDETPMB)); }, " Getting APDetPmB", reading);
   for (Unposted& u : out) {
     if (!u.has_payment) continue;
     for (const APDETB_Record& l : u.lines) {
@@ -244,14 +263,14 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
         u->id_posted = true;
         u->posted = API;
       }
-    }, " Getting APInv");
+    }, " Getting APInv", reading);
     // The posted lines that hold ids of the batch's lines.
     std::vector<std::string> line_ids;
     for (const Unposted& u : out)
       for (const APDETB_Record& l : u.lines)
         if (l.DetailID != 0) line_ids.push_back(std::to_string(l.DetailID));
     EachRowIn(APDETAIL, APDETAIL.KeyDetailID, "DetailID", line_ids, "",
-              [&] { batch.taken_line_ids.insert(APD.DetailID); }, " Getting APDetail");
+              [&] { batch.taken_line_ids.insert(APD.DetailID); }, " Getting APDetail", reading);
   }
   // The posted invoices whose retention the lines release.
   std::vector<std::string> released_ids;
@@ -264,19 +283,19 @@ Batch LoadBatch(const std::string& batch_no, bool repeating) {
     Released& r = batch.released[static_cast<klv::rt::ULong>(API.InvoiceID)];
     r.row = API;
     r.mark = klv::db::row_mark(APINV);
-  }, " Getting APInv");
+  }, " Getting APInv", reading);
   EachRowIn(POREC, POREC.KeyInvoiceID, "InvoiceID", ids, "", [&] {
     if (Unposted* u = of(POR.InvoiceID)) u->links.push_back(POR);
-  }, " Getting PORec");
+  }, " Getting PORec", reading);
   EachRowIn(IMAGES, IMAGES.KeyTypeNumericID, "NumericID", ids, "IMG:Type = 'APInvB'", [&] {
     if (IMG.Type.clipped() != "APInvB") return;
     if (Unposted* u = of(IMG.NumericID)) u->images.push_back(IMG);
-  }, " Getting Images");
+  }, " Getting Images", reading);
   EachRowIn(NOTES, NOTES.KeyEntityID, "EntityID", quoted_ids, "NOTE:FileName = 'APInvB'", [&] {
     if (NOTE.FileName.clipped() != "APInvB") return;
     const auto it = at_text.find(klv::rt::clip(klv::rt::left(NOTE.EntityID.str())));
     if (it != at_text.end()) out[it->second].notes.push_back(NOTE);
-  }, " Getting Notes");
+  }, " Getting Notes", reading);
   return batch;
 }
 
@@ -690,7 +709,13 @@ void RemoveMarked(klv::db::File& file, const std::vector<klv::db::RowMark>& mark
 // Removes the posted batch's unposted invoices, their lines and the payments entered with
 // them and their shares (after the invoices were posted: nothing the posting reads on the
 // way is in them).
-void RemoveUnposted(const Batch& batch) {
+// `removing` is what the posting's window says meanwhile.
+void RemoveUnposted(const Batch& batch, const std::string& removing) {
+  LongWork* const work = CurrentLongWork();
+  const auto tell = [&] {
+    if (work) work->at(1, 1, [&] { return removing; });
+  };
+  tell();
   auto share_by_id = [](klv::rt::ULong id) {
     APDETPMB.clear();
     APDPB.RecordID = id;
@@ -739,6 +764,7 @@ void RemoveUnposted(const Batch& batch) {
   std::vector<klv::db::RowMark> line_marks, head_marks;
   std::unordered_map<std::int64_t, klv::rt::ULong> line_of, invoice_of;  // by the mark's position
   for (const Unposted& u : batch.invoices) {
+    tell();
     for (const APDETB_Record& l : u.lines) {
       if (l.DetailID == 0) continue;  // the header's charge is no row
       const auto mark = u.line_marks.find(l.DetailID);
@@ -756,8 +782,10 @@ void RemoveUnposted(const Batch& batch) {
       file_failure(" Deleting APInvB");
     }
   }
+  tell();
   RemoveMarked(APDETB, line_marks, [&](const klv::db::RowMark& m) { return line_by_id(line_of.at(m.pos)); },
                " Deleting APDetB");
+  tell();
   RemoveMarked(APINVB, head_marks, [&](const klv::db::RowMark& m) { return invoice_by_id(invoice_of.at(m.pos)); },
                " Deleting APInvB");
 }
@@ -1382,11 +1410,19 @@ std::string PostInvoiceBatches(Journal& journal) {
       if (work) work->at(posted, shown, posting_words);
       PostInvoice(u, repeating, journal, defaults, periods, loaded, released, vendors);
     }
+    // What follows the invoices takes seconds of its own on a large batch: told as it goes.
+    const auto tell = [&](const std::string& words) {
+      if (work) work->at(1, 1, [&] { return words; });
+    };
+    const std::string saving = "Saving the posted invoices of batch " + std::to_string(batch);
+    tell(saving);
     WriteReleases(loaded, released);
+    tell(saving);
     vendors.write(journal.rows_added(), history_held);
+    tell(saving);
     // The batch's posted rows reach the server before anything reads past them.
     if (journal.rows_added().flush() != 0) file_failure(" Adding APInv");
-    if (!repeating) RemoveUnposted(loaded);
+    if (!repeating) RemoveUnposted(loaded, "Removing the posted invoices from batch " + std::to_string(batch));
     invoices += static_cast<int>(loaded.invoices.size());
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(batch);

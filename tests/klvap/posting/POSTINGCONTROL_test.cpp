@@ -898,9 +898,10 @@ TEST_F(PostInvoicesTest, TheQuestionGroupsTheDigitsOfItsCounts) {
 
 // ---------------------------------------------------------------- the window of a long posting
 
-// Past its quiet start a posting says which invoice it is at, of how many, at every step
-// here (the window's pace made that of the posting), and the window closes before the
-// posting's word; a posting done within its quiet start shows nothing.
+// Past its quiet start a posting says what it is doing at every step here (the window's
+// pace made that of the posting): the batch being read, which invoice it is at, of how
+// many, the batch's rows saved and removed, the posting saved; the window closes before the
+// posting's word. A posting done within its quiet start shows nothing.
 TEST_F(PostInvoicesTest, ALongPostingSaysWhichInvoiceItIsAtAndClosesBeforeItsWord) {
   constexpr int kInvoices = 120;
   PersonsTiming persons;
@@ -929,13 +930,24 @@ TEST_F(PostInvoicesTest, ALongPostingSaysWhichInvoiceItIsAtAndClosesBeforeItsWor
       EXPECT_EQ(seen.find("open \"Posting\""), std::string::npos) << seen;
       continue;
     }
-    // Every invoice in turn, its share of the batch on the bar, then the saving.
-    ASSERT_EQ(s.shown.size(), static_cast<std::size_t>(kInvoices) + 1) << seen;
-    for (int n = 1; n <= kInvoices; ++n) {
-      EXPECT_EQ(s.shown[n - 1].words, "Posting invoice " + std::to_string(n) + " of " + std::to_string(kInvoices));
-      EXPECT_EQ(s.shown[n - 1].bar, n * 100 / kInvoices);
-    }
-    EXPECT_EQ(s.shown.back().words, "Saving the posting");
+    // The phases in their order, each told once at least (a phase told at each of its rows
+    // is one run of the same words): no phase of the posting passes without a word.
+    std::vector<std::string> phases;
+    std::vector<long> bars;
+    for (const auto& shown : s.shown)
+      if (phases.empty() || phases.back() != shown.words) {
+        phases.push_back(shown.words);
+        bars.push_back(shown.bar);
+      }
+    std::vector<std::string> expected{"Reading the invoices of batch 1", "Reading the 120 invoices of batch 1"};
+    for (int n = 1; n <= kInvoices; ++n)
+      expected.push_back("Posting invoice " + std::to_string(n) + " of " + std::to_string(kInvoices));
+    expected.insert(expected.end(), {"Saving the posted invoices of batch 1", "Removing the posted invoices from batch 1",
+                                     "Saving the posting"});
+    EXPECT_EQ(phases, expected) << seen;
+    // Every invoice's share of the batch on the bar; the reading has none, what follows a full one.
+    for (int n = 1; n <= kInvoices && n + 1 < static_cast<int>(bars.size()); ++n) EXPECT_EQ(bars[n + 1], n * 100 / kInvoices);
+    EXPECT_EQ(bars.back(), 100);
     const auto opened = seen.find("open \"Posting\""), closed = seen.find("close \"Posting\"");
     ASSERT_NE(closed, std::string::npos) << seen;
     EXPECT_LT(opened, closed) << seen;

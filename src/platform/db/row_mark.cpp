@@ -81,46 +81,55 @@ int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<Row
     FileState& st = file_state(c, file);
     // On the server the marks go as two arrays joined to the table, a few thousand a
     // statement (a list of conditions costs the server more to plan for each statement
-    // than the removal itself); on the database file as a list of conditions.
+    // than the removal itself). On the database file a statement a mark, found by its
+    // position: there is no round trip to save, and past a handful of conditions the
+    // file's planner reads the whole table for a list of them, so that removing a large
+    // posting's rows grew with the square of their number.
     const bool arrays = !d.pairs_from_arrays.empty();
-    const std::size_t part = arrays ? 4096 : 256;
     const std::string table = d.quote(file.table());
-    while (done < todo.size()) {
-      const std::size_t n = std::min(part, todo.size() - done);
-      // Lists padded to a power of two (the last mark again), so that the statements
-      // prepared for them are few.
-      std::size_t padded = 1;
-      while (padded < n) padded *= 2;
-      std::string sql = "DELETE FROM " + table;
-      if (arrays) {
-        sql += " USING " + d.pairs_from_arrays + " WHERE " + table + "." + d.quote("_pos") + " = m." + d.quote("k") +
-               " AND " + table + "." + d.quote("_ver") + " = m." + d.quote("v");
-      } else {
-        sql += " WHERE ";
-        for (std::size_t i = 0; i < padded; ++i) {
-          if (i) sql += " OR ";
-          sql += "(" + d.quote("_pos") + " = " + qparam(2 * i + 1) + " AND " + d.quote("_ver") + " = " + qparam(2 * i + 2) + ")";
+    if (!arrays) {
+      // As File::remove: a plain statement, the count of rows it changed telling whether the
+      // mark's row was there as read (a RETURNING clause costs the file several times the
+      // removal itself).
+      Statement& s = conn.prepare("DELETE FROM " + table + " WHERE " + d.quote("_pos") + " = " + qparam(1) + " AND " +
+                                  d.quote("_ver") + " = " + qparam(2));
+      bool any = false;
+      for (; done < todo.size(); ++done) {
+        const RowMark& m = todo[done];
+        s.reset();
+        const ResetAtEnd reset_at_end{s};
+        s.bind_int(1, m.pos);
+        s.bind_int(2, m.ver);
+        s.step();
+        if (conn.changes() == 0) continue;
+        any = true;
+        removed.insert(m.pos);
+        note_write(c, file, ThreadContext::Unlisted::Op::Remove, m.pos);
+        if (st.cur_pos == m.pos) {
+          st.cur_pos = 0;
+          st.have_loaded = false;
         }
       }
-      sql += " RETURNING " + table + "." + d.quote("_pos") + ", " + table + "." + d.quote("_ver");
+      // The rows read ahead on the table are read again.
+      if (any) ++table_generation(c, file.table_id());
+    }
+    const std::size_t part = 4096;
+    while (done < todo.size()) {
+      const std::size_t n = std::min(part, todo.size() - done);
+      const std::string sql = "DELETE FROM " + table + " USING " + d.pairs_from_arrays + " WHERE " + table + "." +
+                              d.quote("_pos") + " = m." + d.quote("k") + " AND " + table + "." + d.quote("_ver") +
+                              " = m." + d.quote("v") + " RETURNING " + table + "." + d.quote("_pos") + ", " + table +
+                              "." + d.quote("_ver");
       Statement& s = conn.prepare(sql);
       s.reset();
       const ResetAtEnd reset_at_end{s};
-      if (arrays) {
-        std::string positions = "{", versions = "{";
-        for (std::size_t i = 0; i < n; ++i) {
-          positions += (i ? "," : "") + std::to_string(todo[done + i].pos);
-          versions += (i ? "," : "") + std::to_string(todo[done + i].ver);
-        }
-        s.bind_text(1, positions + "}");
-        s.bind_text(2, versions + "}");
-      } else {
-        for (std::size_t i = 0; i < padded; ++i) {
-          const RowMark& m = todo[done + std::min(i, n - 1)];
-          s.bind_int(static_cast<int>(2 * i + 1), m.pos);
-          s.bind_int(static_cast<int>(2 * i + 2), m.ver);
-        }
+      std::string positions = "{", versions = "{";
+      for (std::size_t i = 0; i < n; ++i) {
+        positions += (i ? "," : "") + std::to_string(todo[done + i].pos);
+        versions += (i ? "," : "") + std::to_string(todo[done + i].ver);
       }
+      s.bind_text(1, positions + "}");
+      s.bind_text(2, versions + "}");
       std::vector<std::int64_t> gone;
       while (s.step()) gone.push_back(s.column_int(0));
       done += n;

@@ -201,13 +201,23 @@ TEST_F(PostVoidsTest, EachKindOfPostingSaysWhichItIsAt) {
   ASSERT_EQ(VoidChecks(), 99);
   s.verify_done();
   using Shown = WatchingDriver::Shown;
+  // Each phase once (a phase told at each of its steps is one run of the same words).
   const std::vector<std::pair<std::string, long>> expected = {
-      {"Posting invoice 1", -1},        {"Saving the posting", 100},  // no question, no count to go by
-      {"Posting payment 1 of 1", 100},  {"Saving the posting", 100},
-      {"Voiding invoice 1 of 1", 100},  {"Saving the posting", 100},
-      {"Voiding check 1 of 1", 100},    {"Saving the posting", 100}};
+      {"Reading the invoices of batch 2", -1},
+      {"Reading the 1 invoice of batch 2", -1},
+      {"Posting invoice 1", -1},  // no question, no count to go by
+      {"Saving the posted invoices of batch 2", 100},
+      {"Removing the posted invoices from batch 2", 100},
+      {"Saving the posting", 100},
+      {"Posting payment 1 of 1", 100},
+      {"Saving the posting", 100},
+      {"Voiding invoice 1 of 1", 100},
+      {"Saving the posting", 100},
+      {"Voiding check 1 of 1", 100},
+      {"Saving the posting", 100}};
   std::vector<std::pair<std::string, long>> seen;
-  for (const Shown& shown : s.shown) seen.emplace_back(shown.words, shown.bar);
+  for (const Shown& shown : s.shown)
+    if (seen.empty() || seen.back() != std::pair(shown.words, shown.bar)) seen.emplace_back(shown.words, shown.bar);
   EXPECT_EQ(seen, expected);
   const std::string transcript = s.transcript_text();
   std::size_t opened = 0, closed = 0;

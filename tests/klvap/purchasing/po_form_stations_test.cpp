@@ -4,10 +4,13 @@
 // changed, or Cancel. What the other station moved is booked once: after every case the
 // items' quantity on order and the budget lines' committed cost are what the open lines
 // say (support/open_lines.hpp, by the rules the recalculation counts with). And a station
-// killed while it changes an order or commitment leaves its changed lines booked. On the
-// database server too (klvap_purchasing_writes).
+// killed while it changes an order or commitment leaves its changed lines booked, and one
+// killed in a new order with an attachment leaves neither the attachment's row nor its
+// stored copy after the next opening. On the database server too (klvap_purchasing_writes).
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -19,9 +22,12 @@
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
+#include "klvdata/relations.hpp"
+#include "support/ended_station.hpp"
 #include "support/held_station.hpp"
 #include "support/open_lines.hpp"
 
@@ -331,6 +337,51 @@ TEST_F(OrderFormStationsTest, AStationKilledWhileChangingAnOrderLeavesItsLinesBo
     else EXPECT_EQ(line.TotalAmount.units(), 550000);
     EXPECT_EQ(Disagreements(), "");
   }
+}
+
+// A station killed (SIGKILL) in a new order after a file was attached on its Attachments
+// tab: the next opening gives the order's id back with its rows, the attachment's stored
+// copy with its row, so the next attachment given that row's id starts an empty folder.
+TEST_F(OrderFormStationsTest, AKilledNewOrdersAttachmentLeavesNoStoredCopy) {
+  const std::string scan = (root / "quote.pdf").string();
+  std::ofstream(scan) << "%PDF-1.4\n";
+  // The station signs in, as a clerk does: its signed-in row names its process.
+  constexpr const char* kPassword = "station pass";
+  ASSERT_EQ(klvdata::set_password("ADM", kPassword, klvdata::MinPasswordIterations), 0);
+  klvdata::close_company();
+  klv_test::HeldStation a = klv_test::StartHeldStation("station-a", [this, scan](const klv_test::StationPipes& p) {
+    Reopen();
+    if (!klvdata::sign_in("ADM", kPassword).ok) return 5;
+    ScriptDriver script;
+    script.type("?EnteredVendor", "100")
+        .choose("?CurrentTab", "Attachments")
+        .drop("?IMAGELIST", "~FILE", scan)
+        .answer("&Yes", "Would you like to attach this file|to this Purchase Order?")
+        .then([&p](Window&) {
+          std::int64_t id = 0;
+          for (const auto& img :
+               klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(POM.POID)))
+            id = static_cast<std::int64_t>(img.RecordID);
+          p.SayLine(std::to_string(id));
+          p.WaitGo();  // held here, the new order open, until killed
+        });
+    GLOBALREQUEST = klv::ui::InsertRecord;
+    klvap::UpdatePOMaster();
+    return 0;
+  });
+  const std::string said = a.Line();
+  ASSERT_FALSE(said.empty() || said == "0") << "the station attached nothing";
+  const fs::path folder = root / "co" / "attachments" / said;
+  ASSERT_TRUE(fs::exists(folder)) << "the attachment was not stored";
+  ASSERT_EQ(::kill(a.pid(), SIGKILL), 0);
+  EXPECT_EQ(a.End(), -1);
+  Reopen();
+  klv_test::WaitTillStationEnded("station-a");
+  (void)klvdata::drop_orphaned_reservations();
+  IMAGES.clear();
+  IMG.RecordID = static_cast<klv::rt::ULong>(std::stoll(said));
+  EXPECT_NE(IMAGES.get(IMAGES.KeyRecordID), 0) << "the attachment's row stayed";
+  EXPECT_FALSE(fs::exists(folder)) << "the attachment's stored copy stayed";
 }
 
 }  // namespace

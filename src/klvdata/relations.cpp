@@ -2,6 +2,7 @@
 #include "klvdata/relations.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "klvdata/company.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -33,6 +35,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/globals.hpp"
 #include "klvdata/history_rows.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/file_manager.hpp"
@@ -217,6 +220,45 @@ bool number_written(const Reserved& k, std::int64_t number) {
   return written;
 }
 
+// The attachments (IMAGES rows) that hang on `number`: their stored copies, kept in a
+// folder of the company's attachments folder named by the row's id, go with the rows.
+std::vector<std::int64_t> attachments_under(const Reserved& k, std::int64_t number) {
+  std::vector<std::int64_t> ids;
+  for (const klv::abc::Relation& r : hanging_rows_of(*k.file)) {
+    if (r.child != &IMAGES || !r.child_key) continue;
+    put_number(k, number);
+    std::vector<klv::rt::Value> values;
+    for (const auto& [pf, cf] : r.links)
+      values.push_back(pf.size() >= 2 && pf.front() == '\'' && pf.back() == '\''
+                           ? klv::rt::Value(pf.substr(1, pf.size() - 2))
+                           : k.file->field(pf).get());
+    const klv::abc::RecordCopy keep(IMAGES);
+    IMAGES.clear();
+    for (std::size_t i = 0; i < r.links.size(); ++i) IMAGES.field(r.links[i].second).set(values[i]);
+    if (IMAGES.set(*r.child_key, *r.child_key) == 0)
+      while (IMAGES.next() == 0) {
+        bool match = true;
+        for (std::size_t i = 0; i < r.links.size() && match; ++i)
+          match = klv::rt::compare(IMAGES.field(r.links[i].second).get(), values[i]) == 0;
+        if (!match) break;
+        ids.push_back(static_cast<std::int64_t>(IMG.RecordID));
+      }
+    keep.restore();
+  }
+  k.file->clear();
+  return ids;
+}
+
+// The stored copies of attachments whose rows are gone: their folders removed (a folder
+// that is a link is removed as the link, never followed).
+void remove_stored_copies(const std::vector<std::int64_t>& ids) {
+  const std::filesystem::path root = std::filesystem::path(DATAPATH.clipped()) / CompanyAttachmentsName;
+  for (const std::int64_t id : ids) {
+    std::error_code ec;
+    std::filesystem::remove_all(root / std::to_string(id), ec);
+  }
+}
+
 // One ended reservation given back, with the rows that hung on its number; whether it was.
 bool drop_one(const klv::db::Reservation& r) {
   const Reserved k = reserved_key(r);
@@ -229,6 +271,7 @@ bool drop_one(const klv::db::Reservation& r) {
     klv::db::release_number(r);
     return true;
   }
+  const std::vector<std::int64_t> attachments = attachments_under(k, r.number);
   const std::vector<klv::abc::Relation> unsaved = unsaved_rows_of(*k.file);
   std::vector<klv::db::File*> files{k.file};
   for (klv::db::File* f : klv::abc::relate(*k.file).cascade_files()) files.push_back(f);
@@ -268,6 +311,7 @@ bool drop_one(const klv::db::Reservation& r) {
     return false;
   }
   if (tx.owns() && tx.commit() != 0) return false;
+  remove_stored_copies(attachments);
   klv::db::release_number(r);
   return true;
 }

@@ -249,14 +249,21 @@ void OrderForm::AddBookingSteps(std::function<std::string()> between) {
   std::string logged;
   if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))
     logged = Request == InsertRecord ? "Added Purchase Order" : "Changed Purchase Order";
-  AddSaveStep([this] { return BookLinesNow(Snapshot, POM.POID, Booking); });
+  // A new order's lines are booked by its first save, whole: nothing booked them as they
+  // were written (their order was not on file). An order on file books nothing here: each
+  // line's own change was booked as it was written, against the line as stored then, so
+  // what another station received, billed or saved on the order meanwhile is not booked
+  // again and a close with nothing changed writes nothing.
+  AddSaveStep([this]() -> std::string {
+    if (OrderOnFile(POM.POID)) return {};
+    CommitmentSnapshot booked;
+    return BookLinesNow({}, POM.POID, booked);
+  });
   if (between) AddSaveStep(std::move(between));
   if (!logged.empty()) AddSaveStep([logged] { return AddActivityLine(logged); });
 }
 
 void OrderForm::TakeCompleted() {
-  // What the save booked is what the form has booked now.
-  Snapshot = Booking;
   LOC_RecordSaved = 1;
   if (PrintAfterSave) {
     PrintAfterSave = false;
@@ -267,14 +274,14 @@ void OrderForm::TakeCompleted() {
 }
 
 // A new order that was not saved leaves nothing (its lines, notes and attachments go, its
-// number is given back when no one took a later one); a changed order's lines as they
-// stand are booked less what the form booked, so the committed cost follows the lines.
+// number is given back when no one took a later one); a changed order's lines were booked
+// as each was written, so nothing is left to book.
 void OrderForm::CloseUnsaved() {
   // A form that did not open (a refused request, a failed priming) has nothing of its own.
   if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
   const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
   PutBackUnsaved(unsaved_new);
-  if (const std::string e = CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty()) klv::ui::message(e);
+  if (const std::string e = CloseUnsavedOrder(SaveSeconds, unsaved_new); !e.empty()) klv::ui::message(e);
 }
 
 OrderForm::Level OrderForm::Kill() {

@@ -1,8 +1,7 @@
 #pragma once
 // The window manager both order forms are built on (the purchase order form and the
 // subcontract commitment form): the window, the vendor entries, the lines listed, the
-// reconciliation rows, the Attachments and Notes tabs, what the form has booked of the
-// lines, and the steps they take alike: the opening's head, OK, "&Print Purchase Order"
+// reconciliation rows, the Attachments and Notes tabs, and the steps they take alike: the opening's head, OK, "&Print Purchase Order"
 // and Help, the vendor list, the line buttons, the save's booking steps, the print after a
 // save and the closing of an order left unsaved.
 #include <functional>
@@ -41,8 +40,6 @@ class OrderForm : public klv::abc::BrowseWindow {
   // refuses it when another station has saved an order under it since.
   std::string NumberSeenFree;
 
-  // What the form booked of the order's lines, and what a save in progress books.
-  CommitmentSnapshot Snapshot, Booking;
   // The lines listed: their ids in list order (the list's rows are built beside).
   std::vector<klv::rt::Long> LineIDs;
   std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
@@ -58,7 +55,7 @@ class OrderForm : public klv::abc::BrowseWindow {
   virtual Level ValidateVendor() = 0;
   // The tab captions bold where their lists have rows.
   virtual void BoldTabs() = 0;
-  // Cancel: a new order's rows go, a changed order's lines are booked as they stand.
+  // Cancel: a new order's rows go (a changed order's lines were booked as each was written).
   void CloseUnsaved();
   long SelectedLine() const;
 
@@ -108,8 +105,8 @@ class OrderForm : public klv::abc::BrowseWindow {
   void ReadReconciliation(bool quantities);
   // The number in POM:PONumber as given now: NumberSeenFree is it when no other order has it.
   void NoteNumberGiven();
-  // The save's steps: the number looked for again, the lines booked, `between` (when
-  // given), the activity line.
+  // The save's steps: the number looked for again, a new order's lines booked, `between`
+  // (when given), the activity line.
   void AddBookingSteps(std::function<std::string()> between = {});
   // What a form does besides when a vendor is chosen from the list, before its checks.
   virtual void VendorPicked() {}

@@ -1,10 +1,11 @@
-// The purchase order form's bookings (the commitment snapshot, the lines now less the
-// snapshot, a deleted line's effects), the removal of an unsaved order's rows, the order's
-// numbering from the company record and the status fields derived from its lines.
+// The order forms' bookings (a line's own change as it is written, a deleted line's release,
+// a new order's lines at its first save), the removal of an unsaved order's rows, the
+// order's numbering from the company record and the status fields derived from its lines.
 #include "klvap/purchasing/POCommitments.hpp"
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "klvdata/files/APVENDOR.hpp"
@@ -57,6 +58,23 @@ std::string move_on_order(const std::string& item, std::int64_t units) {
   return {};
 }
 
+// Differences per budget line (job, cost code, change-order line) and per item.
+using BudgetMoves = std::map<std::tuple<std::string, std::string, klv::rt::Long>, std::int64_t>;
+using ItemMoves = std::map<std::string, std::int64_t>;
+
+// Moves each budget line and item by its difference, on the rows as stored.
+std::string move_differences(const BudgetMoves& budget, const ItemMoves& items) {
+  const klv::abc::BufferGuard keepJCC(JCC);
+  const klv::abc::BufferGuard keepINM(INM);
+  for (const auto& [key, delta] : budget) {
+    const auto& [job, code, cod] = key;
+    if (std::string e = klvmisc::MoveCommitment(job, code, cod, delta); !e.empty()) return klv::db::error() + e;
+  }
+  for (const auto& [item, delta] : items)
+    if (std::string e = move_on_order(item, delta); !e.empty()) return e;
+  return {};
+}
+
 }  // namespace
 
 CommitmentSnapshot TakeSnapshot(klv::rt::Long poid) {
@@ -83,14 +101,12 @@ CommitmentSnapshot TakeSnapshot(klv::rt::Long poid) {
 }
 
 std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid, CommitmentSnapshot& now) {
-  const klv::abc::BufferGuard keepJCC(JCC);
-  const klv::abc::BufferGuard keepINM(INM);
   now = TakeSnapshot(poid);
   // The difference per budget line (with its change-order line) and per item. An item moves
   // by what its lines hold on order, the rule of the receiving, the reconcile and the
   // deletes: a return line (quantity below 0) holds nothing on order.
-  std::map<std::tuple<std::string, std::string, klv::rt::Long>, std::int64_t> budget;
-  std::map<std::string, std::int64_t> items;
+  BudgetMoves budget;
+  ItemMoves items;
   for (const auto& c : now) {
     if (c.Inventory) items[c.ItemID] += c.Held;
     else budget[{c.JobID, c.CostCode, c.CODID}] += c.Cents;
@@ -99,32 +115,59 @@ std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid,
     if (c.Inventory) items[c.ItemID] -= c.Held;
     else budget[{c.JobID, c.CostCode, c.CODID}] -= c.Cents;
   }
-  for (const auto& [key, delta] : budget) {
-    const auto& [job, code, cod] = key;
-    if (std::string e = klvmisc::MoveCommitment(job, code, cod, delta); !e.empty()) return klv::db::error() + e;
-  }
-  for (const auto& [item, delta] : items)
-    if (std::string e = move_on_order(item, delta); !e.empty()) return e;
-  return {};
+  return move_differences(budget, items);
 }
 
-std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Record& line) {
-  auto it = snapshot.begin();
-  while (it != snapshot.end() && it->DetailID != line.DetailID) ++it;
-  if (it == snapshot.end()) return {};
-  const LineCommitment booked = *it;
-  snapshot.erase(it);
-  const klv::abc::BufferGuard keepJCC(JCC);
-  const klv::abc::BufferGuard keepINM(INM);
-  const klv::abc::BufferGuard keepINI(INI);
-  const klv::abc::BufferGuard keepINPU(INPU);
-  if (!booked.Inventory)
-    return ReleaseJobCommitment(booked.JobID, booked.CostCode, booked.CODID, booked.Cents, line.DetailID);
-  // On order: what the form booked for the line less its receipts (none once reconciled 2).
-  PODETAIL_Record as_booked = line;
-  as_booked.ItemID = booked.ItemID;
-  as_booked.INVQuantity.set_units(booked.OnOrder);
-  return ReleaseLineStock(as_booked, klvmisc::LineOnOrder(as_booked));
+bool OrderOnFile(klv::rt::Long poid) {
+  if (poid == 0) return false;
+  const klv::abc::BufferGuard keep(POM1);
+  POMASTERALIAS.clear();
+  POM1.POID = poid;
+  return POMASTERALIAS.get(POMASTERALIAS.KeyPOID) == 0;
+}
+
+std::string BookLineChange(const PODETAIL_Record* before, const PODETAIL_Record* after) {
+  BudgetMoves budget;
+  ItemMoves items;
+  auto count = [&](const PODETAIL_Record& l, std::int64_t sign) {
+    if (IsLineOfType(l, "JOB"))
+      budget[{clip(l.JobID), clip(l.CostCode), l.CODID}] += sign * klvmisc::LineCommits(l);
+    else if (IsLineOfType(l, "INVENTORY"))
+      items[clip(l.ItemID)] += sign * klvmisc::LineOnOrder(l);
+  };
+  if (before) count(*before, -1);
+  if (after) count(*after, 1);
+  return move_differences(budget, items);
+}
+
+std::string BookLineSave() {
+  const PODETAIL_Record after = POD;
+  if (!OrderOnFile(after.POID)) return {};
+  std::optional<PODETAIL_Record> before;
+  {
+    // The framework writes the line at the file's position and from the buffer: both kept.
+    const klv::abc::BufferGuard keep(POD);
+    const klv::db::Position at = PODETAIL.position();
+    PODETAIL.clear();
+    POD.DetailID = after.DetailID;
+    if (after.DetailID != 0 && PODETAIL.get(PODETAIL.KeyDetailID) == 0) before = POD;
+    if (at.valid()) (void)PODETAIL.get(at);
+  }
+  return BookLineChange(before ? &*before : nullptr, &after);
+}
+
+std::string DeleteOrderLine(klv::rt::Long detail) {
+  PODETAIL_Record line{};
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.DetailID = detail;
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) return {};
+    line = POD;
+  }
+  if (OrderOnFile(line.POID))
+    if (std::string e = ReleaseOrderLine(line); !e.empty()) return e;
+  return DeleteLine(line);
 }
 
 std::string ReleaseOrderLine(const PODETAIL_Record& line) {
@@ -219,16 +262,11 @@ std::string InTransaction(double seconds, const std::function<std::string()>& wo
   return {};
 }
 
-std::string CloseUnsavedOrder(double seconds, bool unsaved_new, CommitmentSnapshot& snapshot) {
+std::string CloseUnsavedOrder(double seconds, bool unsaved_new) {
+  if (!unsaved_new) return {};
   const klv::rt::Long poid = POM.POID;
-  if (unsaved_new) {
-    std::string e = InTransaction(seconds, [poid] { return RemoveUnsavedOrder(poid); });
-    return e.empty() ? GiveBackPONumber(POM.PONumber.str()) : e;
-  }
-  CommitmentSnapshot now;
-  std::string e = InTransaction(seconds, [&] { return BookLinesNow(snapshot, poid, now); });
-  if (e.empty()) snapshot = std::move(now);
-  return e;
+  std::string e = InTransaction(seconds, [poid] { return RemoveUnsavedOrder(poid); });
+  return e.empty() ? GiveBackPONumber(POM.PONumber.str()) : e;
 }
 
 // ---- the purchasing agents -------------------------------------------------------------

@@ -1,12 +1,15 @@
 #pragma once
-// What the purchase order form books on job budget lines and items: the commitment of its
-// lines when it opens (the snapshot), the lines now less that snapshot when the order is
-// saved or a changed order is cancelled, and a deleted line's effects. Also the order's
-// numbering from the company record and the status fields the save derives from the lines.
+// What the purchase order forms book on job budget lines and items. Each write of a line of
+// an order on file books that line's own change in the write's transaction, measured
+// against the line as stored inside it (BookLineChange, BookLineSave, DeleteOrderLine): what
+// another station received, billed or saved on the line meanwhile was booked by its own
+// write and is not booked again. A new order's lines are booked whole by its first save
+// (BookLinesNow with an empty snapshot). Also the order's numbering from the company record
+// and the status fields the save derives from the lines.
 //
 // Each Job line is counted by the one committed-cost rule (klvmisc::LineCommits), each
-// Inventory line by its quantity in the item's stocking unit; items are matched on all 25
-// characters of their id. The booking functions write inside the caller's transaction and
+// Inventory line by what it holds on order (klvmisc::LineOnOrder); items are matched on all
+// 25 characters of their id. The booking functions write inside the caller's transaction and
 // answer "" when done, else the failed operation (" Saving JCCost" ...) after the data
 // layer's error.
 #include <cstdint>
@@ -25,7 +28,7 @@ namespace klvap::purchasing {
 // for its files, in seconds.
 inline constexpr double kWaitSeconds = 5;
 
-// One line's commitment as the form last booked it.
+// One line's commitment as read from its row.
 struct LineCommitment {
   klv::rt::Long DetailID = 0;
   bool Inventory = false;    // else a Job line
@@ -42,17 +45,29 @@ using CommitmentSnapshot = std::vector<LineCommitment>;
 // The lines of the purchase order `poid` that commit something, as they stand on file.
 CommitmentSnapshot TakeSnapshot(klv::rt::Long poid);
 
-// Books the lines of `poid` as they stand less `snapshot`: each budget line (and
-// change-order line) and each item moves by the difference only. `now` receives the lines'
-// commitments as booked, to become the snapshot once the caller's transaction commits.
+// Books the lines of `poid` as they stand less `snapshot` (taken inside the same
+// transaction, or empty for lines never booked): each budget line (and change-order line)
+// and each item moves by the difference only. `now` receives the lines' commitments as
+// booked.
 std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid, CommitmentSnapshot& now);
 
-// The effects of deleting `line`: a line the snapshot holds takes what it booked off
-// (Job: its snapshot amount from the budget line, which lets go of the line when it names
-// it; Inventory: what ReleaseLineStock gives back, its quantity on order as the form booked it),
-// and leaves the snapshot (`snapshot` loses it once the caller commits: pass a copy). A
-// line the snapshot does not hold was never booked and moves nothing.
-std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODETAIL_Record& line);
+// Whether the order `poid` is on file (read inside the caller's transaction).
+bool OrderOnFile(klv::rt::Long poid);
+
+// A line's own change booked: what `after` commits and holds on order less what `before`
+// did (either may be null: a line added, a line removed), per budget line (with its
+// change-order line) and per item. Nothing moves where the two are alike.
+std::string BookLineChange(const klvdata::PODETAIL_Record* before, const klvdata::PODETAIL_Record* after);
+
+// The save of the line in the POD buffer (a line form's OK), inside its transaction: the
+// line as it is about to be written less the line as stored now, when its order is on file.
+// The buffer and the file's position are kept.
+std::string BookLineSave();
+
+// The delete of the line `detail` from an order's form, inside the caller's transaction:
+// the line as stored now gives back what it books (ReleaseOrderLine) when its order is on
+// file, and goes with its serial numbers and invoice links. A line gone meanwhile: nothing.
+std::string DeleteOrderLine(klv::rt::Long detail);
 
 // A Job line's commitment given back: `cents` off the budget line `job`/`code` (and the
 // change-order line `codid`), which lets go of the line `detail` when it names it.
@@ -86,10 +101,10 @@ std::string RemoveUnsavedOrder(klv::rt::Long poid);
 std::string InTransaction(double seconds, const std::function<std::string()>& work);
 
 // What closing an order form without a save leaves, in one transaction: a new order never
-// saved (`unsaved_new`) loses its lines, notes and attachments and gives its number back;
-// a changed order's lines as they stand are booked less `snapshot`, which then holds them.
+// saved (`unsaved_new`) loses its lines, notes and attachments and gives its number back. A
+// changed order leaves nothing to write: its lines were booked as each was written.
 // Answers "" or the failure to report.
-std::string CloseUnsavedOrder(double seconds, bool unsaved_new, CommitmentSnapshot& snapshot);
+std::string CloseUnsavedOrder(double seconds, bool unsaved_new);
 
 // ---- the purchasing agents -------------------------------------------------------------
 // The drop list "POM Purchasing Agent" as rows (value, record id).

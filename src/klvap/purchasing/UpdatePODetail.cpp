@@ -9,6 +9,7 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/purchasing/OverBudgetWarning.hpp"
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/UpdatePODetail_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/LineStockEntries.hpp"
@@ -494,6 +495,20 @@ Level LineForm::Kill() {
 void LineForm::TakeCompleted() {
   // The next new line of a repetitive insert follows the one just saved.
   if (OriginalRequest == InsertRecord && MOD::Reinsert == 1) MOD::NextSequenceNo = POD.SequenceNo + 1;
+}
+
+// The line's own change (the line as written less the line as stored now) is booked in the
+// save's transaction, when its order is on file; a new order's lines are booked by the
+// order's first save. What another station did to the line since this form read it refuses
+// the save (the record changed), so nothing is booked twice.
+Level LineForm::SaveRecord() {
+  if (Request == InsertRecord || Request == ChangeRecord) {
+    if (std::string e = purchasing::BookLineSave(); !e.empty()) {
+      ReportAfterSave([e] { klv::ui::message(e); });
+      return Level::Notify;
+    }
+  }
+  return WindowManager::SaveRecord();
 }
 
 // ---- events --------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The commitment line form: its window, a new line's job, cost code and lump-sum quantity,
 // the change-order line a new line may stand for, the change order's amount shown in place
-// of the contract and previously committed figures, and the framework's save and delete.
+// of the contract and previously committed figures, and the framework's save (with the
+// line's own change booked) and delete.
 #include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvap/shared/WindowSteps.hpp"
@@ -12,6 +14,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
+#include "platform/ui/dialogs.hpp"
 
 namespace klvap::commitment_line {
 
@@ -115,6 +118,18 @@ class LineForm : public klv::abc::WindowManager {
     POD.QtyOrdered = 1;
     POD.UnitName = "LS";
     WindowManager::PrimeFields();
+  }
+
+  // The line written with its own change booked, in the save's transaction (a new
+  // commitment's lines are booked by its first save).
+  Level SaveRecord() override {
+    if (Request == InsertRecord || Request == ChangeRecord) {
+      if (std::string e = purchasing::BookLineSave(); !e.empty()) {
+        ReportAfterSave([e] { klv::ui::message(e); });
+        return Level::Notify;
+      }
+    }
+    return WindowManager::SaveRecord();
   }
 
   Level TakeAccepted() override {

@@ -107,6 +107,8 @@ class LineForm : public klv::abc::WindowManager {
   Level TakeAccepted() override;
   Level TakeWindowEvent() override;
   void TakeCompleted() override;
+  // The line written with its own change booked, in the save's transaction.
+  Level SaveRecord() override;
   void Press(const char* button) { w.post(klv::ui::Event::Accepted, button); }
   Level TakeKey(const std::string& f, int k);
 

@@ -192,7 +192,6 @@ Level Form::Init() {
   w.control("?LOC:RecordCountDisplay").hidden = GLO::RecordCounts == 0;
   SetEntryKeys(kCaseFields, kDates,
                {"?EnteredVendor", "?POM:ShipToJob", "?POM:ShipToVendor", "?POM:ShipToCustomer", "?POM:DefaultJob"});
-  if (Request == ChangeRecord) Snapshot = purchasing::TakeSnapshot(POM.POID);
   CityLine();
   RefreshLines();
   RefreshReconciliation();
@@ -457,7 +456,6 @@ void Form::PrimeFields() {
   POM.Taxable = 1;
   POM.Active = 1;
   LOC_RecordSaved = 0;
-  Snapshot.clear();
   WindowManager::PrimeFields();
   purchasing::PrimeAgent(*AgentRows);
   Agents->Reset();
@@ -586,18 +584,31 @@ void Form::PriceQuestion() {
                        MessageIcon::Question, "&Yes|&No") != 1)
     return;
   const klv::abc::BufferGuard keepLine(POD);
-  for (const auto& l : lines) {
-    if (!catalogued(l)) continue;
-    PODETAIL.clear();
-    POD.DetailID = l.DetailID;
-    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
-    POD.VendorCatalogID = INV.CatalogID;
-    POD.UnitName = INV.UnitName;
-    POD.UnitPrice = INV.UnitPrice.to_double();
-    POD.PreTaxAmount = POD.QtyOrdered.to_double() * POD.UnitPrice;
-    POD.TotalAmount = POD.PreTaxAmount;
-    if (PODETAIL.put() != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
-  }
+  // The lines and what their new prices change of the order's bookings, in one
+  // transaction, each against the line as stored then.
+  const std::string e = purchasing::InTransaction(SaveSeconds, [&]() -> std::string {
+    const bool booked = purchasing::OrderOnFile(POM.POID);
+    for (const auto& l : lines) {
+      if (!catalogued(l)) continue;
+      PODETAIL.clear();
+      POD.DetailID = l.DetailID;
+      if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+      const PODETAIL_Record before = POD;
+      POD.VendorCatalogID = INV.CatalogID;
+      POD.UnitName = INV.UnitName;
+      POD.UnitPrice = INV.UnitPrice.to_double();
+      POD.PreTaxAmount = POD.QtyOrdered.to_double() * POD.UnitPrice;
+      POD.TotalAmount = POD.PreTaxAmount;
+      if (booked) {
+        const PODETAIL_Record after = POD;
+        if (std::string x = purchasing::BookLineChange(&before, &after); !x.empty()) return x;
+        POD = after;
+      }
+      if (PODETAIL.put() != 0) return klv::db::error() + " Saving PODetail";
+    }
+    return {};
+  });
+  if (!e.empty()) klv::ui::message(e);
   RefreshLines();
 }
 

@@ -104,7 +104,6 @@ Level Form::Init() {
     // The vendor's name and the locks (the clerk's right to change numbers among them) as
     // on the purchase order form.
     ShowSavedOrder();
-    if (Request == ChangeRecord) Snapshot = purchasing::TakeSnapshot(POM.POID);
   }
   if (POM.IssueDate == 0) POM.IssueDate = klv::rt::today();
   SetEntryKeys(kCaseFields, kDates, {"?POM:DefaultJob", "?LOC:CostCode", "?EnteredVendor"});
@@ -240,7 +239,6 @@ void Form::PrimeFields() {
   LinesReplaced = false;
   LOC_CostCodeDescription = "";
   Budget = JCCOST_Record{};
-  Snapshot.clear();
   WindowManager::PrimeFields();
   purchasing::PrimeAgent(*AgentRows);
   std::string error;
@@ -341,8 +339,16 @@ Form::OtherLines Form::ReplaceLinesOfAnotherCode(const JCCOST_Record& line) {
     ReplacedLines = lines;
     LinesReplaced = true;
   }
-  if (klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, POM.POID) != 0) {
-    klv::ui::message(klv::db::error() + " Deleting PODetail");
+  // The lines go with what they book (a commitment on file booked them as they were
+  // written), in one transaction, as they are stored then.
+  const klv::rt::Long poid = POM.POID;
+  const std::string e = purchasing::InTransaction(SaveSeconds, [poid]() -> std::string {
+    for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid))
+      if (std::string x = purchasing::DeleteOrderLine(l.DetailID); !x.empty()) return x;
+    return {};
+  });
+  if (!e.empty()) {
+    klv::ui::message(e);
     TakenCostCode = linesCode;
     return OtherLines::Kept;
   }
@@ -435,7 +441,17 @@ Level Form::TakeCostCode(bool lookup) {
     }
     // A new commitment's lines, and the lines that replace those of another code.
     if ((Request == InsertRecord && LineIDs.empty()) || other == OtherLines::Replaced) {
-      if (std::string e = rules::GenerateCommitmentLines(POM.POID, POM.DefaultJob.str(), LOC_CostCode.str(), L);
+      // Written with what they book when the commitment is on file (a new one's are booked
+      // by its first save), in one transaction.
+      const klv::rt::Long poid = POM.POID;
+      const std::string job = POM.DefaultJob.str(), code = LOC_CostCode.str();
+      if (std::string e = purchasing::InTransaction(SaveSeconds, [&]() -> std::string {
+            const purchasing::CommitmentSnapshot before = purchasing::TakeSnapshot(poid);
+            if (std::string x = rules::GenerateCommitmentLines(poid, job, code, L); !x.empty()) return x;
+            if (!purchasing::OrderOnFile(poid)) return {};
+            purchasing::CommitmentSnapshot now;
+            return purchasing::BookLinesNow(before, poid, now);
+          });
           !e.empty())
         klv::ui::message(e);
     }

@@ -104,6 +104,19 @@ Level Form::ChangeLine(int request) {
   if (request == DeleteRecord && Request == ViewRecord) return Level::Notify;
   Update();
   POM.InvoiceNumber = LOC_CostCode.str();
+  // A delete takes the line with what it books, in one transaction, as the line is stored
+  // then (the line form's own delete would book nothing).
+  if (request == DeleteRecord) {
+    if (klv::ui::message("You've selected to delete the highlighted record.  Press OK to confirm deletion of this "
+                         "record.",
+                         "Confirm Delete", MessageIcon::Question, "&OK|&Cancel", 2) != 1)
+      return Level::Notify;
+    const klv::rt::Long detail = LineIDs[static_cast<std::size_t>(row - 1)];
+    const std::string e = purchasing::InTransaction(SaveSeconds, [detail] { return purchasing::DeleteOrderLine(detail); });
+    if (!e.empty()) klv::ui::message(e);
+    RefreshLines();
+    return Level::Benign;
+  }
   if (!OpenListedLine(row, request, "UpdatePODetailCommitment", "The commitment line form")) return Level::Notify;
   RefreshLines();
   return Level::Benign;
@@ -111,9 +124,9 @@ Level Form::ChangeLine(int request) {
 
 // ---- OK -----------------------------------------------------------------------------------
 
-// OK's questions, then the save's writes queued: the lines booked (now less what the form
-// booked before, one difference per budget line) and the activity line, written by the
-// framework with the commitment in its one transaction.
+// OK's questions, then the save's writes queued: a new commitment's lines booked and the
+// activity line, written by the framework with the commitment in its one transaction (a
+// commitment on file had each line booked as it was written).
 Level Form::TakeOK() {
   Update();
   // A cost code typed and not yet taken (OK pressed from its entry) is taken first, with
@@ -137,9 +150,14 @@ Level Form::TakeOK() {
 // unsaved commitment is closed as an order is.
 void Form::PutBackUnsaved(bool unsaved_new) {
   if (LinesReplaced && !unsaved_new) {
+    // Each line goes and comes back with what it books, as the lines are stored then.
     const auto error = purchasing::InTransaction(SaveSeconds, [this]() -> std::string {
-      if (klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, POM.POID) != 0) return klv::db::error() + " Deleting PODetail";
+      for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID))
+        if (std::string x = purchasing::DeleteOrderLine(l.DetailID); !x.empty()) return x;
+      const bool booked = purchasing::OrderOnFile(POM.POID);
       for (const auto& l : ReplacedLines) {
+        if (booked)
+          if (std::string x = purchasing::BookLineChange(nullptr, &l); !x.empty()) return x;
         POD = l;
         if (PODETAIL.add() != 0) return klv::db::error() + " Adding PODetail";
       }

@@ -130,7 +130,7 @@ Level Form::ChangeLine() {
   return Level::Benign;
 }
 
-// The line goes with what it booked, in one transaction.
+// The line goes with what it books, in one transaction, as the line is stored then.
 Level Form::DeleteLine() {
   if (Request == ViewRecord) return Level::Notify;
   const long row = SelectedLine();
@@ -138,24 +138,9 @@ Level Form::DeleteLine() {
   if (klv::ui::message("Are you sure you want to delete the highlighted record?", "Confirm Delete",
                        MessageIcon::Question, "&Yes|&No") != 1)
     return Level::Notify;
-  PODETAIL_Record line{};
-  {
-    const klv::abc::BufferGuard keep(POD);
-    PODETAIL.clear();
-    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
-    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
-      RefreshLines();
-      return Level::Notify;
-    }
-    line = POD;
-  }
-  purchasing::CommitmentSnapshot after = Snapshot;
-  const std::string e = purchasing::InTransaction(SaveSeconds, [&] {
-    if (std::string x = purchasing::DeleteLineEffects(after, line); !x.empty()) return x;
-    return purchasing::DeleteLine(line);
-  });
-  if (e.empty()) Snapshot = std::move(after);
-  else klv::ui::message(e);
+  const klv::rt::Long detail = LineIDs[static_cast<std::size_t>(row - 1)];
+  const std::string e = purchasing::InTransaction(SaveSeconds, [detail] { return purchasing::DeleteOrderLine(detail); });
+  if (!e.empty()) klv::ui::message(e);
   RefreshLines();
   Totals();
   return Level::Benign;
@@ -213,18 +198,13 @@ Level Form::MoveLine(const std::string& how) {
 Level Form::ImportLines() {
   if (Request == ViewRecord || !IsLinked("ImportPOMaster")) return Level::Notify;
   Update();
-  const std::vector<klv::rt::Long> before = LineIDs;
   REPORTFILTER = "ImportDetail";
   GLOBALREPORTLIMIT = POM.POID;
+  // The import books the lines it adds to an order on file; a new order's lines are booked
+  // by its save.
   Linked("ImportPOMaster")();
   REPORTFILTER = "";
   GLOBALREPORTLIMIT = 0;
-  // The import booked the lines it added to an order on file: they count as booked by this
-  // form, so that neither its save nor its cancel books them again. A new order's lines are
-  // booked by its save.
-  if (!(OriginalRequest == InsertRecord && LOC_RecordSaved == 0))
-    for (purchasing::LineCommitment& c : purchasing::TakeSnapshot(POM.POID))
-      if (std::find(before.begin(), before.end(), c.DetailID) == before.end()) Snapshot.push_back(std::move(c));
   RefreshLines();
   Totals();
   return Level::Benign;
@@ -232,8 +212,8 @@ Level Form::ImportLines() {
 
 // ---- OK -----------------------------------------------------------------------------------
 
-// OK's questions, then the save's writes queued: the lines booked (now less what the form
-// booked before), a numbering restart, the activity line. The framework writes them with
+// OK's questions, then the save's writes queued: a new order's lines booked, a numbering
+// restart, the activity line. The framework writes them with
 // the order in its one transaction; a failed save leaves none of them.
 Level Form::TakeOK() {
   Update();

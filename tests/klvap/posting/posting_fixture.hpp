@@ -22,6 +22,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/company.hpp"
 #include "support/company_fixture.hpp"
+#include "support/open_lines.hpp"
 #include "support/own_connection.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -464,6 +465,12 @@ inline void ExpectCommittedIsOpenLines() {
     const Cents expected = seen.insert(key).second ? open[key] : 0;
     EXPECT_EQ(JCC.CommittedCost.units(), expected) << "budget line " << key.first << " " << key.second;
   }
+}
+
+// Where stock on order and committed cost differ from what the open lines say
+// (support/open_lines.hpp), by the library's rules: "" when they agree.
+inline std::string OpenLinesDisagreements() {
+  return klv_test::OpenLinesDisagreements({klvmisc::LineCommits, klvmisc::LineOnOrder});
 }
 
 // Every row of the files a posting writes, as text, read through a connection of its own

@@ -49,7 +49,7 @@ class DemoOrderTest : public ::testing::Test {
       GLOBALRESPONSE = RequestCancelled;
       if (request == ChangeRecord) {
         line_edit();
-        if (PODETAIL.put() == 0) GLOBALRESPONSE = RequestCompleted;
+        if (po_test::SaveLineAsItsFormDoes(false)) GLOBALRESPONSE = RequestCompleted;
       }
     });
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -41,6 +42,16 @@ inline std::string pdf_text(const fs::path& path) { return klv_test::pdf_layout_
 
 // The same text with each run of blanks made one blank.
 inline std::string squeezed(const std::string& text) { return klv_test::squeeze_blanks(text); }
+
+// The line in POD added (`add`) or rewritten with its own change booked, in one
+// transaction, as the line form's save writes it: for the tests' stand-ins of that form.
+// True when written.
+inline bool SaveLineAsItsFormDoes(bool add) {
+  return klvap::purchasing::InTransaction(10, [add]() -> std::string {
+           if (std::string e = klvap::purchasing::BookLineSave(); !e.empty()) return e;
+           return (add ? PODETAIL.add() : PODETAIL.put()) == 0 ? std::string() : "Saving PODetail";
+         }).empty();
+}
 
 // The user's work rows in the order they were written.
 inline std::vector<POPRINT_Record> user_rows(const char* user = "TST") {

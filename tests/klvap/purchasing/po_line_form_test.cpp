@@ -161,14 +161,15 @@ TEST_F(POLineTest, BudgetTestWarnsOnlyAboveTheBudgetAndCancelSavesNothing) {
       .press("?OK")
       .expect_window("Over Budget!")
       .then([](Window& w) {
-        EXPECT_EQ(trim(w.control("?TotalCost").shown()), "1,000.01");
-        EXPECT_EQ(trim(w.control("?CurrentCommitted").shown()), "300.00");
+        // The first line's 100.00 was committed with its save (its order is on file).
+        EXPECT_EQ(trim(w.control("?TotalCost").shown()), "1,100.01");
+        EXPECT_EQ(trim(w.control("?CurrentCommitted").shown()), "400.00");
       })
       .press("?Cancel")
       .expect_window("Adding Purchase Order Detail")
       .press("?OK")
       .expect_window("Over Budget!")
-      .then([](Window& w) { EXPECT_EQ(trim(w.control("?TotalCost").shown()), "1,000.01"); })
+      .then([](Window& w) { EXPECT_EQ(trim(w.control("?TotalCost").shown()), "1,100.01"); })
       .press("?Continue");
   EXPECT_EQ(run(InsertRecord), RequestCompleted);
   s.verify_done();

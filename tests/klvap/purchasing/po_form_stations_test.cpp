@@ -1,0 +1,388 @@
+// An order or a subcontract commitment open on its form here while another station (a
+// process with a host name of its own) receives on it, bills and posts it, or saves a change
+// to it; then the form here closes with OK after a change of its own, OK with nothing
+// changed, or Cancel. What the other station moved is booked once: after every case the
+// items' quantity on order and the budget lines' committed cost are what the open lines
+// say (support/open_lines.hpp, by the rules the recalculation counts with). And a station
+// killed while it changes an order or commitment leaves its changed lines booked, and one
+// killed in a new order with an attachment leaves neither the attachment's row nor its
+// stored copy after the next opening. On the database server too (klvap_purchasing_writes).
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "../posting/posting_fixture.hpp"
+#include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/Receiving.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/relations.hpp"
+#include "support/ended_station.hpp"
+#include "support/held_station.hpp"
+#include "support/open_lines.hpp"
+
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_form_stations_test {
+namespace {
+
+using namespace klvdata;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace fs = std::filesystem;
+
+constexpr klv::rt::Long kOrder = 10, kCommitment = 20;
+constexpr klv::rt::Long kFormsLine = 101, kLumberLine = 102, kContractLine = 201;
+
+enum class Meanwhile { Receive, BillAndPost, OtherBuyer };
+enum class Close { OKChanged, OKUnchanged, Cancel };
+
+const char* name(Meanwhile m) {
+  return m == Meanwhile::Receive ? "received meanwhile" : m == Meanwhile::BillAndPost ? "billed and posted meanwhile"
+                                                                                       : "another buyer's save meanwhile";
+}
+const char* name(Close c) { return c == Close::OKChanged ? "OK changed" : c == Close::OKUnchanged ? "OK unchanged" : "Cancel"; }
+
+PODETAIL_Record read_line(klv::rt::Long detail) {
+  PODETAIL.clear();
+  POD.DetailID = detail;
+  EXPECT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0) << "line " << detail;
+  return POD;
+}
+
+class OrderFormStationsTest : public ::testing::Test {
+ protected:
+  fs::path root;
+  int next_batch = 30;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvpoformXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    Reset();
+  }
+  void TearDown() override {
+    klvdata::close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static void Settings() {
+    USERID = "ADM";
+    GENERIC = 0;
+    GLO::ConfirmCancel = 0;
+    GLO::LogUserActivity = 0;
+    GLO::AudibleBeeps = 0;
+    GLO::RecordCounts = 0;
+    COSTCODELEN = 6;
+    klvap::purchasing::ResetPurchasingModule();
+  }
+  void Reopen() {
+    klvdata::open_company(root / "co");
+    Settings();
+  }
+  // A fresh company: the postings' books (vendor 100, subcontractor 200, job J1 with
+  // 01-100M and 02-200S), item LUMBER; order P-10 of a Job line (10 at 100.00 on 01-100M)
+  // and a line of 100 EA of lumber; commitment C-20 of 5,000.00 on 02-200S; each booked as
+  // its lines say.
+  void Reset() {
+    klvdata::close_company();
+    std::error_code ec;
+    fs::remove_all(root / "co", ec);
+    posting_test::MakeCompany(root);
+    Settings();
+    klvap::InstallReportFrameServices();
+    for (klv::rt::ULong v : {100u, 200u}) {
+      APVENDOR.clear();
+      APV.VendorID = v;
+      ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+      APV.Active = 1;
+      ASSERT_EQ(APVENDOR.put(), 0);
+    }
+    INMASTER.clear();
+    INM.ItemID = "LUMBER";
+    INM.Description = "Lumber 2x4";
+    INM.StockUnit = "EA";
+    INM.UnitName = "EA";
+    INM.QtyOnOrder = 100;
+    INM.DefaultLocationID = "MAIN";
+    INM.DefaultBinID = "A1";
+    ASSERT_EQ(INMASTER.add(), 0);
+    INITEM.clear();
+    INI.ItemID = "LUMBER";
+    INI.LocationID = "MAIN";
+    INI.BinID = "A1";
+    ASSERT_EQ(INITEM.add(), 0);
+    Order(kOrder, "P-10", 100, 0, "");
+    Line(kFormsLine, kOrder, 1, "Job", "", "Forms", "01-100M", 10, 100, 1000);
+    Line(kLumberLine, kOrder, 2, "Inventory", "LUMBER", "Lumber 2x4", "", 100, 5, 500);
+    Order(kCommitment, "C-20", 200, 1, "02-200S");
+    Line(kContractLine, kCommitment, 1, "Job", "", "Contract", "02-200S", 1, 5000, 5000);
+    for (const auto& [code, cents] : {std::pair{"01-100M", 100000}, {"02-200S", 500000}}) {
+      JCCOST.clear();
+      JCC.RecordID = std::string("J1") + code;
+      ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+      JCC.CommittedCost.set_units(cents);
+      ASSERT_EQ(JCCOST.put(), 0);
+    }
+    ASSERT_EQ(Disagreements(), "");
+  }
+  static void Order(klv::rt::Long id, const char* number, klv::rt::Long vendor, klv::rt::Byte commitment,
+                    const char* code) {
+    POMASTER.clear();
+    POM.POID = id;
+    POM.PONumber = number;
+    POM.SortPONumber = number;
+    POM.VendorID = vendor;
+    POM.SortVendorID = vendor;
+    POM.IssueDate = klv::rt::date(11, 2, 2026);
+    POM.DefaultJob = "J1";
+    POM.SubCommitment = commitment;
+    POM.InvoiceNumber = code;
+    POM.Active = 1;
+    ASSERT_EQ(POMASTER.add(), 0);
+  }
+  static void Line(klv::rt::Long detail, klv::rt::Long poid, klv::rt::Long seq, const char* type, const char* item,
+                   const char* description, const char* code, long qty, double price, long total) {
+    PODETAIL.clear();
+    POD.DetailID = detail;
+    POD.POID = poid;
+    POD.SequenceNo = seq;
+    POD.DetailType = type;
+    POD.ItemID = item;
+    POD.Description = description;
+    POD.JobID = std::string(type) == "Job" ? "J1" : "";
+    POD.CostCode = code;
+    POD.QtyOrdered = qty;
+    POD.UnitPrice = price;
+    POD.UnitName = std::string(type) == "Job" && poid == kCommitment ? "LS" : "EA";
+    POD.PreTaxAmount = total;
+    POD.TotalAmount = total;
+    if (std::string(type) == "Inventory") POD.INVQuantity = qty;
+    ASSERT_EQ(PODETAIL.add(), 0);
+  }
+  static std::string Disagreements() { return posting_test::OpenLinesDisagreements(); }
+
+  // ---- what the other station does -------------------------------------------------------
+
+  // 40 EA of lumber received on this packing slip, as the slip's line form saves it.
+  static bool Receive() {
+    return klvap::purchasing::InTransaction(30, []() -> std::string {
+             PODETAIL.clear();
+             POD.DetailID = kLumberLine;
+             if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) return "line not read";
+             POD.QtyThisPackSlip = klv::rt::Dec(POD.QtyThisPackSlip) + klv::rt::Dec(40);
+             if (std::string e = klvap::purchasing::receiving::ReceiveLine(POD, klv::rt::Dec(40), false, ""); !e.empty())
+               return e;
+             return PODETAIL.put() == 0 ? std::string() : "Saving PODetail";
+           }) == "";
+  }
+  // An invoice billing `cents` (and `units` of quantity) of the line `detail`, entered in a
+  // batch of its own and posted.
+  bool BillAndPost(klv::rt::Long poid, klv::rt::Long detail, std::int64_t cents, std::int64_t units) {
+    const bool commitment = poid == kCommitment;
+    const int batch = next_batch++;
+    const klv::rt::ULong invoice = static_cast<klv::rt::ULong>(500 + batch);
+    POREC.clear();
+    POR.DetailID = static_cast<klv::rt::ULong>(detail);
+    POR.InvoiceID = invoice;
+    POR.LinkType = "I";
+    if (commitment) {
+      POR.TotalThisInvoice.set_units(cents);
+    } else {
+      POR.QtyReconciled.set_units(units);
+      POR.PriceReconciled = static_cast<double>(cents) / 100 / (static_cast<double>(units) / 10000);
+      POR.PreTaxReconciled.set_units(cents);
+      POR.TotalReconciled.set_units(cents);
+    }
+    if (POREC.add() != 0) return false;
+    posting_test::AddBatch(batch);
+    const PODETAIL_Record line = read_line(detail);
+    posting_test::AddInvoice(batch, {.id = invoice, .vendor = commitment ? 200u : 100u, .type = commitment ? 'S' : 'T',
+                                     .lines = {{.amount = cents, .job = "J1", .cost_code = line.CostCode.clipped()}},
+                                     .poid = poid});
+    ScriptDriver quiet;
+    return posting_test::Post({batch}) == 99;
+  }
+  // Another buyer changes the order's Job line to 12 at 100.00, or the commitment's line
+  // to 6,000.00, through the forms, and saves.
+  static bool OtherBuyer(klv::rt::Long poid) {
+    ScriptDriver script;
+    script.select_row("?Browse:2", 1).press("?Change:2");
+    if (poid == kOrder) script.type("?POD:QtyOrdered", "12");
+    else script.type("?POD:TotalAmount", "6000.00");
+    script.press("?OK").press("?OK");
+    Open(poid);
+    script.verify_done();
+    return GLOBALRESPONSE == klv::ui::RequestCompleted;
+  }
+  static void Open(klv::rt::Long poid) {
+    POMASTER.clear();
+    POM.POID = poid;
+    ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+    GLOBALREQUEST = klv::ui::ChangeRecord;
+    if (poid == kOrder) klvap::UpdatePOMaster();
+    else klvap::UpdatePOMasterCommitment();
+  }
+
+  // Station B: at the test's go does `work` and says 'd' (done) or 'x'.
+  klv_test::HeldStation Elsewhere(std::function<bool()> work) {
+    klvdata::close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, work](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      const bool done = work();
+      p.Say(done ? 'd' : 'x');
+      klvdata::close_company();
+      return 0;
+    });
+    Reopen();
+    EXPECT_EQ(b.Next(), 'r');
+    return b;
+  }
+};
+
+// The form here changes the order's Job line from 10 to 14 (or the commitment's line to
+// 5,500.00) through its line form, after the other station's work.
+void ChangeHere(ScriptDriver& script, klv::rt::Long poid) {
+  script.select_row("?Browse:2", 1).press("?Change:2");
+  if (poid == kOrder) script.type("?POD:QtyOrdered", "14");
+  else script.type("?POD:TotalAmount", "5500.00");
+  script.press("?OK");
+}
+
+TEST_F(OrderFormStationsTest, AFormClosedAfterAnotherStationsWorkBooksOnlyItsOwnChange) {
+  struct Case {
+    klv::rt::Long poid;
+    Meanwhile meanwhile;
+    Close close;
+  };
+  std::vector<Case> cases;
+  for (const Meanwhile m : {Meanwhile::Receive, Meanwhile::BillAndPost, Meanwhile::OtherBuyer})
+    for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+      cases.push_back({kOrder, m, c});
+      if (m != Meanwhile::Receive) cases.push_back({kCommitment, m, c});  // a commitment is billed, not received
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.poid == kOrder ? "order, " : "commitment, ") + name(c.meanwhile) + ", " + name(c.close));
+    Reset();
+    klv_test::HeldStation b = Elsewhere([this, c] {
+      switch (c.meanwhile) {
+        case Meanwhile::Receive: return Receive();
+        case Meanwhile::BillAndPost:
+          return c.poid == kOrder ? BillAndPost(kOrder, kFormsLine, 40000, 40000)
+                                  : BillAndPost(kCommitment, kContractLine, 200000, 0);
+        case Meanwhile::OtherBuyer: return OtherBuyer(c.poid);
+      }
+      return false;
+    });
+    // Another station's save of the order's header (its totals, or what the posting billed)
+    // meets the header this form read: told, the form shows the order as it is now, and
+    // the next OK saves.
+    const bool header_moved = c.meanwhile != Meanwhile::Receive && c.close != Close::Cancel;
+    ScriptDriver script;
+    script.then([&b](Window&) {
+      b.Go();
+      EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+    });
+    if (c.close == Close::OKChanged) ChangeHere(script, c.poid);
+    script.press(c.close == Close::Cancel ? "?Cancel" : "?OK");
+    if (header_moved) script.answer("&OK", "This record was changed by another station.").press("?OK");
+    Open(c.poid);
+    script.verify_done();
+    EXPECT_EQ(b.End(), 0);
+    EXPECT_EQ(Disagreements(), "");
+    if (c.close == Close::OKChanged) {
+      const PODETAIL_Record line = read_line(c.poid == kOrder ? kFormsLine : kContractLine);
+      if (c.poid == kOrder) EXPECT_EQ(line.QtyOrdered.units(), 140000);
+      else EXPECT_EQ(line.TotalAmount.units(), 550000);
+    }
+  }
+}
+
+// A station killed (SIGKILL) after its line form saved a changed line, before the order's
+// or commitment's OK: the line stands as changed and booked as it stands.
+TEST_F(OrderFormStationsTest, AStationKilledWhileChangingAnOrderLeavesItsLinesBooked) {
+  for (const klv::rt::Long poid : {kOrder, kCommitment}) {
+    SCOPED_TRACE(poid == kOrder ? "order" : "commitment");
+    Reset();
+    klvdata::close_company();
+    klv_test::HeldStation a = klv_test::StartHeldStation("station-a", [this, poid](const klv_test::StationPipes& p) {
+      Reopen();
+      ScriptDriver script;
+      ChangeHere(script, poid);
+      script.then([&p](Window&) {
+        p.Say('l');
+        p.WaitGo();  // held here, the form open, until killed
+      });
+      Open(poid);
+      return 0;
+    });
+    ASSERT_EQ(a.Next(), 'l') << "the station did not save its line";
+    ASSERT_EQ(::kill(a.pid(), SIGKILL), 0);
+    EXPECT_EQ(a.End(), -1);
+    Reopen();
+    const PODETAIL_Record line = read_line(poid == kOrder ? kFormsLine : kContractLine);
+    if (poid == kOrder) EXPECT_EQ(line.QtyOrdered.units(), 140000);
+    else EXPECT_EQ(line.TotalAmount.units(), 550000);
+    EXPECT_EQ(Disagreements(), "");
+  }
+}
+
+// A station killed (SIGKILL) in a new order after a file was attached on its Attachments
+// tab: the next opening gives the order's id back with its rows, the attachment's stored
+// copy with its row, so the next attachment given that row's id starts an empty folder.
+TEST_F(OrderFormStationsTest, AKilledNewOrdersAttachmentLeavesNoStoredCopy) {
+  const std::string scan = (root / "quote.pdf").string();
+  std::ofstream(scan) << "%PDF-1.4\n";
+  // The station signs in, as a clerk does: its signed-in row names its process.
+  constexpr const char* kPassword = "station pass";
+  ASSERT_EQ(klvdata::set_password("ADM", kPassword, klvdata::MinPasswordIterations), 0);
+  klvdata::close_company();
+  klv_test::HeldStation a = klv_test::StartHeldStation("station-a", [this, scan](const klv_test::StationPipes& p) {
+    Reopen();
+    if (!klvdata::sign_in("ADM", kPassword).ok) return 5;
+    ScriptDriver script;
+    script.type("?EnteredVendor", "100")
+        .choose("?CurrentTab", "Attachments")
+        .drop("?IMAGELIST", "~FILE", scan)
+        .answer("&Yes", "Would you like to attach this file|to this Purchase Order?")
+        .then([&p](Window&) {
+          std::int64_t id = 0;
+          for (const auto& img :
+               klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(POM.POID)))
+            id = static_cast<std::int64_t>(img.RecordID);
+          p.SayLine(std::to_string(id));
+          p.WaitGo();  // held here, the new order open, until killed
+        });
+    GLOBALREQUEST = klv::ui::InsertRecord;
+    klvap::UpdatePOMaster();
+    return 0;
+  });
+  const std::string said = a.Line();
+  ASSERT_FALSE(said.empty() || said == "0") << "the station attached nothing";
+  const fs::path folder = root / "co" / "attachments" / said;
+  ASSERT_TRUE(fs::exists(folder)) << "the attachment was not stored";
+  ASSERT_EQ(::kill(a.pid(), SIGKILL), 0);
+  EXPECT_EQ(a.End(), -1);
+  Reopen();
+  klv_test::WaitTillStationEnded("station-a");
+  (void)klvdata::drop_orphaned_reservations();
+  IMAGES.clear();
+  IMG.RecordID = static_cast<klv::rt::ULong>(std::stoll(said));
+  EXPECT_NE(IMAGES.get(IMAGES.KeyRecordID), 0) << "the attachment's row stayed";
+  EXPECT_FALSE(fs::exists(folder)) << "the attachment's stored copy stayed";
+}
+
+}  // namespace
+}  // namespace purchasing_po_form_stations_test

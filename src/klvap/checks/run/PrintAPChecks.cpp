@@ -391,7 +391,6 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     // Taken here, once: the builders never read REPORTFILTER (the amount in words may use it).
     InstantSubcontractSummary = mode == InvoiceInstantPrint && filter.find(".1") != std::string::npos;
   }
-  VoucherPaperMark = "";
   // Only the check run prints the lines its stubs cannot hold on continuation sheets.
   ContinuationSheetsFollow = mode == CheckRunPrint ? 1 : 0;
   // 6. The passes: checks, then vouchers.
@@ -400,6 +399,10 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     checks = 0;
     for (const auto& p : PayQueue) (p.PayEFT == 3 ? voucher_checks : checks) += 1;
   }
+  // The paper of the vouchers is this printing's choice; a printing of the run again
+  // without vouchers keeps the paper of those printed before (their numbers are their own
+  // when it was plain paper, and the posting moves the account's numbers by it).
+  if (mode != CheckRunPrint || voucher_checks > 0 || PaidQueue.records() == 0) VoucherPaperMark = "";
   // A run of vouchers only is one pass, still the vouchers pass ("Vouchers.pdf").
   std::vector<std::string> passes;
   if (voucher_checks == 0) passes = {"All"};

@@ -5,6 +5,7 @@
 // the vouchers printed again never take the numbers of those kept; the count told is the
 // count posted. Also what such a reprint meets: co-payees, hand payments posted with the
 // run, the voucher e-mail list, and "Undo Check Run" after a reprint.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -303,6 +304,17 @@ TEST_P(LayoutReprint, EveryNumberIsOneVendorsOnceWithItsOwnSheetsAndImage) {
   }
   EXPECT_EQ(posted_numbers, final_numbers);
 
+  // The account's next numbers go past the last check and the last voucher, each its own.
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  long last_check = 0, last_voucher = 0;
+  for (const auto& [vendor, number] : final_numbers)
+    (VoucherVendor(vendor) ? last_voucher : last_check) =
+        std::max(VoucherVendor(vendor) ? last_voucher : last_check, std::stol(number.substr(VoucherVendor(vendor) ? 3 : 0)));
+  EXPECT_EQ(klv::rt::Dec(GLM.NextCheckNo).to_int64(), last_check + 1);
+  EXPECT_EQ(klv::rt::Dec(GLM.NextVoucherNumber).to_int64(), last_voucher + 1);
+
   // The count told is the count posted.
   std::set<std::string> checks, vouchers;
   for (const auto& [vendor, number] : final_numbers) (VoucherVendor(vendor) ? vouchers : checks).insert(number);
@@ -405,6 +417,22 @@ TEST_F(CheckRunReprintTest, UndoAfterAReprintLeavesEveryTableAsBefore) {
     const std::string name = e.path().filename().string();
     EXPECT_FALSE(name.rfind("Check", 0) == 0 || name.rfind("Voucher", 0) == 0 || name.rfind("Cont", 0) == 0) << name;
   }
+}
+
+// A second run in the same program after one with continuation sheets: none of the first
+// run's lines goes on its sheets (it has none to send, so no sheet prints at all).
+TEST_F(CheckRunReprintTest, ASecondRunPrintsNoSheetOfTheFirst) {
+  ASSERT_NO_FATAL_FAILURE(UseFormat("Magnetic"));
+  ASSERT_NE(PrintReprintAndPost(Reprint::CheckRange), "");
+  AddBatch(4);
+  AddInvoice(4, {.id = 300, .vendor = 200, .lines = {{.amount = 5000}}});
+  ASSERT_EQ(Post({4}), 99);
+  PendingPayment(300, 5000);
+  ScriptDriver s;
+  PrintAndConfirm(s, "Posted 1 check (1012) from account 1000,");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(ck::ContinuationQueue.records(), 0);
 }
 
 }  // namespace

@@ -134,6 +134,17 @@ void ReleaseAPCPrintRunID(Long run_id) {
     r = it->second;
     held_run_ids().erase(it);
   }
+  if (klv::db::in_transaction() && klv::db::is_server_path(klv::db::Database::path())) {
+    // Given back as it was taken, on a connection of its own: inside the check run's open
+    // transaction the release went with its undoing, and every id of the run's earlier
+    // printings stayed reserved until the program ended.
+    std::thread own([&] {
+      klv::db::release_number(r);
+      klv::db::release_thread();
+    });
+    own.join();
+    return;
+  }
   klv::db::release_number(r);
 }
 

@@ -43,7 +43,8 @@ extern Long APCPrintRunID;
 // transaction on the embedded database (which then holds the company's write lock).
 // 0 when no id could be had (no database, or the write lock not had in time).
 Long NewAPCPrintRunID();
-// Gives a run id this program holds back, once its rows are gone (or committed).
+// Gives a run id this program holds back, once its rows are gone (or committed); on the
+// database server inside a transaction, on a connection of its own, as it was taken.
 void ReleaseAPCPrintRunID(Long run_id);
 
 // The stub amounts SetModuleVariables derives from the current APCPRINT record.

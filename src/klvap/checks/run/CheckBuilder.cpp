@@ -404,9 +404,11 @@ void overflow_from(int capacity) {
     row.NotPaid = l.NotPaid;
     row.Discount = l.Discount;
     row.NetAmount = l.NetAmount;
+    // A line is on the sheets once for its check (the copies of a check share its number);
+    // another check's line that reads the same is that check's own.
     bool known = false;
     for (const auto& c : ContinuationQueue) {
-      if (c.Vendor == row.Vendor && c.InvoiceNo == row.InvoiceNo && c.Date == row.Date &&
+      if (c.CheckNo == row.CheckNo && c.Vendor == row.Vendor && c.InvoiceNo == row.InvoiceNo && c.Date == row.Date &&
           c.Description == row.Description && c.Goss == row.Goss && c.NotPaid == row.NotPaid &&
           c.Discount == row.Discount && c.NetAmount == row.NetAmount) {
         known = true;

@@ -241,7 +241,7 @@ extern Byte AlignmentMode;   // 1 while an alignment sample prints
 extern Byte PreviewOnly;     // 1 while a preview run shows its checks with printing from the preview off
 extern Text<1> CheckSortOrder;  // "A" checks in vendor-name order, "N" in vendor-number order
 extern Decimal<15, 0> FirstCheck;    // the running check (and voucher) counter
-extern Decimal<9, 0> VoucherNumber;  // the first voucher number of the run
+extern Decimal<9, 0> VoucherNumber;  // the run's next voucher number: its first, then past each printing's
 extern Byte SeparateChecksByJob;     // "Print Separate Checks by Job"
 extern Byte SeparateChecksBySub;     // "Print Subcontract Summary on Check Stub"
 extern Byte IncludeJobInfo;          // job number and name in stub descriptions

@@ -218,14 +218,19 @@ void split_run_pdf(const PassResult& pass, bool vouchers) {
   }
 }
 
-// The files of the checks the run keeps (PaidQueue: printed properly before a reprint)
-// stay listed; every other entry of an earlier printing goes, with its file.
-void keep_paid_check_files(bool check_run) {
-  std::set<std::string> keep;
+// What a printing of the check run keeps of the printings before it: only what belongs to
+// the checks and vouchers printed properly (PaidQueue, after "No" to the question). Their
+// files stay listed, their lines stay on the continuation sheets' queue and their vendors on
+// the voucher e-mail list; every other entry goes (with its file), for the checks printed
+// again take new numbers and bring their own. Anything else (an instant check, the sample)
+// starts with none of it.
+void keep_paid_checks_work(bool check_run) {
+  std::set<std::string> keep, numbers;
   if (check_run) {
     for (const auto& p : PaidQueue) {
       std::string number = clip(p.PaidCheckNo.str());
       if (p.PaidEFT == 3 && number.rfind("EFT", 0) != 0) number = "EFT" + number;
+      numbers.insert(number);
       const std::string file = CheckPdfFileName(p.PaidEFT == 3, number);
       if (!file.empty()) keep.insert(file);
     }
@@ -237,6 +242,17 @@ void keep_paid_check_files(bool check_run) {
     if (keep.count(file)) continue;
     fs::remove(file, ec);
     CheckPdfQueue.del();
+  }
+  for (long i = static_cast<long>(VoucherEmailQueue.records()); i >= 1; --i) {
+    VoucherEmailQueue.get(i);
+    if (keep.count(clip(VoucherEmailQueue.buf.EQPDFFileName.str()))) continue;
+    VoucherEmailQueue.del();
+  }
+  if (!check_run) return;
+  for (long i = static_cast<long>(ContinuationQueue.records()); i >= 1; --i) {
+    ContinuationQueue.get(i);
+    if (numbers.count(clip(ContinuationQueue.buf.CheckNo.str()))) continue;
+    ContinuationQueue.del();
   }
 }
 
@@ -363,9 +379,7 @@ PrintChecksOutcome PrintAPChecks(int mode) {
   // 1. The company record; the lists of the last printing.
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
-  keep_paid_check_files(mode == CheckRunPrint);
-  VoucherEmailQueue.clear();
-  VoucherEmailQueue.free();
+  keep_paid_checks_work(mode == CheckRunPrint);
   fill_company_texts();
   const CheckPrinterScope printer;
   klv::rt::Long instant_id = 0;
@@ -377,7 +391,6 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     // Taken here, once: the builders never read REPORTFILTER (the amount in words may use it).
     InstantSubcontractSummary = mode == InvoiceInstantPrint && filter.find(".1") != std::string::npos;
   }
-  VoucherPaperMark = "";
   // Only the check run prints the lines its stubs cannot hold on continuation sheets.
   ContinuationSheetsFollow = mode == CheckRunPrint ? 1 : 0;
   // 6. The passes: checks, then vouchers.
@@ -386,6 +399,10 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     checks = 0;
     for (const auto& p : PayQueue) (p.PayEFT == 3 ? voucher_checks : checks) += 1;
   }
+  // The paper of the vouchers is this printing's choice; a printing of the run again
+  // without vouchers keeps the paper of those printed before (their numbers are their own
+  // when it was plain paper, and the posting moves the account's numbers by it).
+  if (mode != CheckRunPrint || voucher_checks > 0 || PaidQueue.records() == 0) VoucherPaperMark = "";
   // A run of vouchers only is one pass, still the vouchers pass ("Vouchers.pdf").
   std::vector<std::string> passes;
   if (voucher_checks == 0) passes = {"All"};
@@ -399,6 +416,10 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     }
     const PrintChecksOutcome outcome = print_pass(mode, instant_id);
     if (outcome != PrintChecksOutcome::Printed) return outcome;
+    // Vouchers numbered on their own (plain paper) took their numbers: a printing of the
+    // run again (after "No") goes on after them, never from the run's first voucher.
+    if (mode == CheckRunPrint && pass == "Vouchers" && clip(VoucherPaperMark.str()) == "EFT")
+      VoucherNumber = FirstCheck;
   }
   return PrintChecksOutcome::Printed;
 }

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "klvdata/files/APDETB.hpp"
@@ -593,10 +595,72 @@ std::string damage_words(const fs::path& folder, const std::string& finding) {
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
 // company data; closes it when that fails.
+// The samples the program shipped before their current text, by the SHA-256 of each file
+// as it was written into a company's forms/ folder.
+struct ShippedSample {
+  std::string_view name;
+  std::string_view sha256;
+};
+constexpr ShippedSample kEarlierSamples[] = {
+    {"Laser Check.klf", "8c70328297943883181815f16792f2f73a1042b55b1465ac8446ea2f0d0acc86"},
+    {"Laser Check.klf", "8465d8d61a26f876f53b35cb25255ce6442e9d89bdf7a13fc20314236bd13d0e"},
+    {"Laser Check.klf", "ef4ccb28d891a6954bbfebcb98b7476959705c9e3e729a5ba90198127af5aa42"},
+    {"Laser Check.klf", "48730954817885afd88f0e4c2192e4da655bf73a5d70321cc99a7f56fc417568"},
+    {"Laser Check.klf", "c156d00d73b7dddfb940a6d5d03e60f530c54d648fa3d22b1acd8fd22e90ad72"},
+    {"Posted Invoices by Vendor.klf", "8d10fcaf7faef702a47cb33dcc333a9b552f1e481bb68d4e2f2668d8b2e98028"},
+    {"Purchase Order.klf", "93504f7da3abf4ac546d148921677eb78dda77d71c71b622ea243eb13e131570"},
+};
+
+std::string sha256_hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &n, EVP_sha256(), nullptr) != 1) return {};
+  return hex(digest, n);
+}
+
+}  // namespace
+
+std::vector<std::string> UpdateShippedSampleForms(const fs::path& folder) {
+  std::vector<std::string> updated;
+  for (const SampleForm& form : sample_forms()) {
+    const fs::path p = folder / CompanyFormsName / form.name;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) continue;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (text == form.text) continue;
+    const std::string sum = sha256_hex(text);
+    bool shipped = false;
+    for (const ShippedSample& s : kEarlierSamples) shipped = shipped || (s.name == form.name && s.sha256 == sum);
+    if (!shipped) continue;  // the clerk's own changes stay
+    // Written beside it and put in its place in one step: a station reading the form reads
+    // the old sample or the new, never part of one.
+    const fs::path fresh = p.parent_path() / (p.filename().string() + ".new-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove(fresh, ec);
+    try {
+      write_company_file(fresh, form.text);
+    } catch (const CompanyError&) {
+      fs::remove(fresh, ec);
+      continue;  // a folder that cannot be written keeps its form: it still prints
+    }
+    fs::rename(fresh, p, ec);
+    if (ec) {
+      fs::remove(fresh, ec);
+      continue;
+    }
+    updated.emplace_back(form.name);
+  }
+  return updated;
+}
+
+namespace {
+
 void enter_company(const fs::path& folder) {
   try {
     for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName})
       make_private_folder(folder / sub);
+    UpdateShippedSampleForms(folder);
     reset_company_globals();
     set_path(DATAPATH, folder);
     set_path(INIPATH, folder);

@@ -52,6 +52,11 @@ struct SampleForm {
 };
 std::span<const SampleForm> sample_forms();
 
+// A company's copy of a sample (forms/) still as an earlier version of the program shipped
+// it, byte for byte, is replaced by the current sample; a copy the clerk changed is left as
+// it is. Done as a company opens; the names of the forms replaced.
+std::vector<std::string> UpdateShippedSampleForms(const std::filesystem::path& folder);
+
 // A company whose data is kept on a database server: section "Database" of company.ini
 // (Server, Port, Name, User, TLS, PasswordFile). The password is never kept there: it
 // comes from the environment (PGPASSWORD) or a password file (PasswordFile, or the

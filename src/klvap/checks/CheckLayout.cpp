@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/tax1099/FileText.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "platform/db/file.hpp"
 #include "platform/report/bind.hpp"
@@ -207,6 +208,13 @@ Long PictureBoxWidth(const std::string& picture, const FontDef& own, const rpt::
   return chars * measure.width("0", own_font(own, band_font));
 }
 
+// The payee's name and address on a face, stub or voucher: fitted to their boxes as the
+// listings and the 1099 paper fit names, never through their pictures' character counts.
+bool PayeeText(const std::string& name) {
+  return name == "APCP:VendorName" || name == "APCP:VendorPrintName" || name == "LOC:9209PAYTOSTRING" ||
+         name.rfind("APCP:Address", 0) == 0;
+}
+
 }  // namespace
 
 klv::rt::Ref ResolveCheckName(const std::string& name, const Resolver& extra) {
@@ -296,6 +304,19 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
           const auto parsed = klv::rt::Picture::parse(c.picture);
           const bool number = parsed.picture && parsed.picture->kind() == klv::rt::Picture::Kind::Number;
           control.whole = c.whole || c.width == rpt::DEFAULT_SIZE || number;
+          if (PayeeText(name)) {
+            // Whole; else in the narrow face a little smaller; a street with the post office's
+            // abbreviations; else cut on a word. A town's line with its ZIP is never cut.
+            control.use = [name, extra](const std::string&) {
+              return klv::rt::clip(ResolveCheckName(name, extra).text());
+            };
+            control.whole = false;
+            control.cut_on_word();
+            if (name.rfind("APCP:Address", 0) == 0) {
+              control.whole_if = [](const std::string& text) { return tax1099::TownLine(text); };
+              control.shorter = [](const std::string& text) { return tax1099::PostalAbbreviations(text); };
+            }
+          }
           break;
         }
         case Item::Text:

@@ -42,7 +42,7 @@ void stub_head(BandDef& b, Long top, Long text_y, Long rule, bool summary) {
   v.push_back(box("SHADEHEADING", 10, 479, 7900, 200, true));
   v.push_back(text("Check Date", 104, text_y));
   v.push_back(center(value("APCP:CheckDate", 1198, text_y, "@d02", 906)));
-  v.push_back(text("Check Number", 2302, text_y));
+  v.push_back(tag(text("Check Number", 2302, text_y), "NUMBERCAPTION"));  // "Voucher Number" on a voucher's
   v.push_back(value("APCP:CheckNumber", 3479, text_y, "@s15", 1021));
   v.push_back(hidden(right(value("APCP:VendorName", 4625, text_y, "@s50", 3177, 198))));
   const char* heads[7] = {"Invoice #", "Date", "Description", "Gross", summary ? "Disc/Bkchg" : "Not Paid",

@@ -55,7 +55,7 @@ const char* suffix(LaserPosition p) {
   }
 }
 
-klv::rt::Text<100> pay_to_9209;
+klv::rt::Text<140> pay_to_9209;  // a print name of 85, " AND " and a co-payee of 50
 
 void move(rpt::Report& r, const std::string& equate, Long x, Long y) {
   auto& c = r.control(equate);
@@ -124,6 +124,8 @@ void laser_settings(rpt::Report& r) {
       r.unhide(ValueEquate(band, "APCP:VendorName"));
     }
   }
+  if (klv::rt::clip(PrintPass.str()) == "Vouchers")
+    for (const char* band : {"STUB", "STUBS"}) r.control("?" + std::string(band) + ":NUMBERCAPTION").text = "Voucher Number";
   if (format && format->code == "9209") apply_9209(r);
   if (!(klv::rt::clip(VoucherPaperMark.str()) == "EFT" && VoucherCompanyAddress != 0))
     for (const char* band : {"EFTCHECK9039", "EFTCHECK9099"}) {
@@ -234,8 +236,7 @@ std::string PayToLine9209(std::string_view print_name, std::string_view address1
     if (co_payee.size() > 50) co_payee.resize(50);
     line += " AND " + klv::rt::clip(co_payee);
   }
-  if (line.size() > 100) line.resize(100);
-  return line;
+  return line;  // whole: the layout fits it to its box
 }
 
 bool StubColourScheme(int scheme, StubColours& out) {

@@ -28,7 +28,8 @@ PassResult PrintAPLaserBlank();
 void PrintInsidePrintableArea(klv::report::Report& r, const std::string& band);
 
 // The 9209 pay-to line for a print name and first address line: the clipped name,
-// " AND " and the co-payee after "AND TO: " when the address starts so; cut to 100.
+// " AND " and the co-payee after "AND TO: " when the address starts so (whole: its box
+// fits it as it fits any payee's name).
 std::string PayToLine9209(std::string_view print_name, std::string_view address1);
 
 // Colours of SYS:StubColorScheme 1-4 (border, fill); scheme 0 and others: none.

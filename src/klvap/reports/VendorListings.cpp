@@ -98,8 +98,9 @@ void RunNameListing() {
     b.width = 2500;
     b.add(listing_text("?RQ:VendorID", 0, 0, 300, 129, "@s6", [&current] { return std::to_string(current->id); }));
     // A name is never cut: in a wider font the last column's names reach the paper's side
-    // and print smaller.
-    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s50", [&current] { return current->name; })).kept_whole();
+    // and print smaller. A person's "Last;First" prints as the labels print it ("First
+    // Last"); the list keeps its order by the name as filed.
+    b.add(listing_text("?RQ:VendorName", 313, 0, 2063, 129, "@s50", [&current] { return LabelName(current->name); })).kept_whole();
   };
   d.record = [&queue, &current](previewkit::ReportRun& run) {
     TakeListingParameterLines(run);
@@ -145,7 +146,7 @@ void RunPhoneListing() {
     b.add(listing_text("?RQ:VendorID", -42, 0, 400, 129, "@s6", [&current] {
       return klv::rt::format(klv::rt::Value(current->id), "@n_5");
     })).right();
-    b.add(listing_text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return current->name; }))
+    b.add(listing_text("?RQ:VendorName", 406, 0, 1813, 129, "@s35", [&current] { return LabelName(current->name); }))
         .cut_on_word();
     // A number is never cut: in a wider font it prints smaller.
     b.add(listing_text("?RQ:Phone", 2240, 0, 1450, 129, "@s20", [&current] { return current->phone; })).kept_whole();
@@ -215,7 +216,7 @@ void RunAddressListing() {
     b.width = 2500;
     // Names and streets are cut on a word, the town's line is kept whole (the line it falls
     // on, below), a number is never cut.
-    b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return current->name; })).cut_on_word();
+    b.add(listing_text("?RQ:VendorName", 0, 0, 1938, 156, "@s50", [&current] { return LabelName(current->name); })).cut_on_word();
     b.add(listing_text("?RQ:VendorID", 1813, 0, 450, 156, "@s10", [&current] { return std::to_string(current->id); }))
         .right();
     b.add(listing_text("?LineOne", 0, 156, 1938, 156, "@s25", [&lines] { return lines[0]; })).cut_on_word();

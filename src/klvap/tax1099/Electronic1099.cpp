@@ -384,6 +384,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
                 "they take at most 40 characters.";
     return out;
   }
+  if (out.error = PayerCityZipRefusal(); !out.error.empty()) return out;
   p.address = upper(payerStreet.line);
   p.city = upper(clip(SYS.City.str()));
   p.state = upper(clip(SYS.State.str()));
@@ -671,6 +672,20 @@ std::string PayeeCityZipRefusal(const std::string& who, const APVENDOR_Record& v
   return who + " has " + missing + " in its address in the United States; the tax authority's files require both "
                "there. Enter the vendor's " + fields + " (Accounts Payable Vendors, Change), or untag the vendor in "
                "the 1099 Printing Options window to leave it out.";
+}
+
+std::string PayerCityZipRefusal() {
+  const std::string zip = Digits(SYS.Zip.str());
+  const bool noCity = clip(AsciiText(SYS.City.str())).empty(), noZip = zip.empty();
+  if (!noCity && !noZip) {
+    if (zip.size() == 5 || zip.size() == 9) return "";
+    return "The company has the ZIP code \"" + clip(AsciiText(SYS.Zip.str())) + "\" in its address; the tax "
+           "authority's files take one of five or nine digits. Enter the company's ZIP code in its settings.";
+  }
+  const std::string missing = noCity && noZip ? "neither a city nor a ZIP code" : noCity ? "no city" : "no ZIP code";
+  const std::string fields = noCity && noZip ? "city and ZIP code" : noCity ? "city" : "ZIP code";
+  return "The company has " + missing + " in its address; the tax authority's files require both for the payer. "
+         "Enter the company's " + fields + " in its settings.";
 }
 
 std::string FileRunRefusal(int year) {

@@ -177,6 +177,11 @@ std::string PhoneDigits(std::string_view phone);
 // goes in as it stands).
 std::string PayeeCityZipRefusal(const std::string& who, const klvdata::APVENDOR_Record& v, const PayeePlace& place);
 
+// Why the company (the payer, in SYS) cannot go in the files: a blank city or ZIP code, or a
+// ZIP code of other than five or nine digits, as a payee's in the United States; empty when
+// both are given as the files take them.
+std::string PayerCityZipRefusal();
+
 // What the file writers check before reading a payee: the year given and vendors tagged;
 // the reason they refuse, or empty.
 std::string FileRunRefusal(int year);

@@ -153,6 +153,15 @@ fs::path numbered(const fs::path& plain, long k) {
 
 }  // namespace
 
+std::string BusinessNameOf(const std::string& vendorName) {
+  // The mark between a person's last and first name is no character of a name: a blank, as
+  // the fixed-width file's name line has it ("Ramirez Luis").
+  std::string name = portal_text(vendorName);
+  for (char& c : name)
+    if (c == ';') c = ' ';
+  return clip(single_blanks(klv::rt::left(name)));
+}
+
 bool PersonName(const std::string& name, std::string& first, std::string& last) {
   auto trim = [](std::string t) {
     const auto b = t.find_first_not_of(' ');
@@ -199,6 +208,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
   // The rows, checked before any file is written; the 1099-NEC vendors whose box is to
   // become 1.
   if (out.error = FileRunRefusal(year); !out.error.empty()) return out;
+  if (out.error = PayerCityZipRefusal(); !out.error.empty()) return out;
   std::vector<std::vector<std::string>> rows;  // the fields of each row
   std::vector<AccountOfReturn> returns;        // each row's return, for its account number
   std::vector<klv::rt::ULong> toBoxOne;
@@ -262,7 +272,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
         return out;
       }
       names.second = dba;
-    } else if (const std::string name = portal_text(APV.VendorName.str()); !PayeeNameLines(name, dba, 40, names)) {
+    } else if (const std::string name = BusinessNameOf(APV.VendorName.str()); !PayeeNameLines(name, dba, 40, names)) {
       out.error = NameLinesRefusal(who, name);
       return out;
     }

@@ -12,6 +12,11 @@ namespace klvap::tax1099 {
 // state columns).
 std::vector<std::string> PortalTitles(const std::string& type);
 
+// A business's (an EIN payee's) name as the portal's file takes it: the vendor's name without
+// commas and periods, a ";" kept between a person's last and first name a blank
+// ("Ramirez;Luis" Ramirez Luis, as the fixed-width file's name line).
+std::string BusinessNameOf(const std::string& vendorName);
+
 // A person's name as the vendor's name gives it, "Last;First": false when the name has no
 // ";" or either part is blank.
 bool PersonName(const std::string& name, std::string& first, std::string& last);

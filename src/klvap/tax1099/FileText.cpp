@@ -185,4 +185,17 @@ bool StreetOnOneLine(std::string_view street, std::string_view suite, std::size_
   return out.line.size() <= width;
 }
 
+bool TownLine(std::string_view text) {
+  const std::size_t comma = text.rfind(", ");
+  if (comma == std::string_view::npos) return false;
+  const std::string_view after = text.substr(comma + 2);
+  const std::size_t from = after.find_first_not_of(' '), to = after.find_last_not_of(' ');
+  if (from == std::string_view::npos) return false;
+  const std::string_view words = after.substr(from, to - from + 1);
+  std::size_t blanks = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) blanks += words[i] == ' ' && words[i - 1] != ' ';
+  // The state, the ZIP code, a postal code in two parts: no more than four words, one digit at least.
+  return blanks <= 3 && words.find_first_of("0123456789") != std::string_view::npos;
+}
+
 }  // namespace klvap::tax1099

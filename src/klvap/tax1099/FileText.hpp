@@ -2,8 +2,8 @@
 // Text as the tax authority's fixed-width information-return file takes it: the letters
 // of Windows-1252 written as their ASCII letters and any other byte outside printable
 // ASCII as a blank; the postal abbreviations a payee address in the United States may
-// carry as its state; a name line cut after a whole word; and the street and suite of an
-// address on the one line the file gives them.
+// carry as its state; a name line cut after a whole word; the street and suite of an
+// address on the one line the file gives them; and which address line is a town's.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,5 +51,10 @@ struct StreetLines {
   bool shortened = false;
 };
 bool StreetOnOneLine(std::string_view street, std::string_view suite, std::size_t width, StreetLines& out);
+
+// An address line that is its town's, with the state and ZIP code (or a postal code) after
+// its last ", " ("Rancho Santa Margarita Village, CA  92688-1234"): printed whole (smaller
+// where it must), never cut before or inside its ZIP code.
+bool TownLine(std::string_view text);
 
 }  // namespace klvap::tax1099

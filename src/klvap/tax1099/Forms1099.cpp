@@ -67,13 +67,15 @@ klv::report::Control field(const std::string& equate, const BandLayout& band, co
                                        FormValue(s.value, l));
   // A name or a street longer than its picture ends on a whole word, as the file has it;
   // what fits prints as it stands. One that meets a rule or the next box is cut on a word.
+  // A town's line with its state and ZIP code is never cut: it prints smaller where it must.
   if (const std::size_t n = text_picture_length(s.picture); n != 0 && s.align == Align::Left) {
     c.use = [use = c.use, n](const std::string&) {
       const std::string text = clip(use("@s255"));
-      return text.size() <= n ? text : WholeWords(text, n);
+      return text.size() <= n || TownLine(text) ? text : WholeWords(text, n);
     };
     if (s.w == Natural) c.cut_on_word();
   }
+  if (s.align == Align::Left) c.whole_if = [](const std::string& text) { return TownLine(text); };
   if (s.align == Align::Right && s.w != Natural) {
     // The picture's leading blanks would only narrow an amount fitted into its width (an
     // amount of natural width keeps them: its width is the picture's).

@@ -94,7 +94,7 @@ enum class PayerBlock { Joined, Stacked };
 
 // The locals a form's values come from besides the record buffers.
 struct FormLocals {
-  klv::rt::Text<50> PayerOne, PayerTwo, PayerThree;
+  klv::rt::Text<60> PayerOne, PayerTwo, PayerThree;  // a city of 40, its state and ZIP+4
   klv::rt::Text<50> RecipientOne;
   klv::rt::Text<80> RecipientTwo;
   klv::rt::Text<80> RecipientThree;  // the city line, with a foreign address's country

@@ -772,16 +772,24 @@ Report::Laid Report::lay_out(Band& b) const {
         // name is cut at its column.
         const bool figure = c.kind == ControlKind::String && is_figure(text);
         const Font laid = f;
-        bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text);
+        bool whole = c.kind == ControlKind::Text || c.whole || is_figure(text) || (c.whole_if && c.whole_if(text));
         if (!whole && !is_micr_face(f.face) && m.width(text, f) + c.justify_offset > w) {
           if (c.on_word || text.find(' ') != std::string::npos) {
-            // A name: whole a little smaller, else its whole words that fit at that size (and
-            // its kept end); a first word alone too wide prints whole, smaller still.
+            // A name: whole a little smaller (or its shorter form so), else its whole words that
+            // fit at that size (and its kept end); a first word alone too wide prints whole,
+            // smaller still.
+            std::string shorter = c.shorter ? c.shorter(text) : text;
+            if (shorter != text) {
+              // Whole in its abbreviated form, else that form is what is cut.
+              Font g = laid;
+              if (fit_name(m, text, f, w - c.justify_offset)) shorter = text;
+              else if (fit_name(m, shorter, g, w - c.justify_offset)) text = shorter, f = g;
+            }
             if (!fit_name(m, text, f, w - c.justify_offset)) {
-              std::string given = text, body = text, end;
-              if (!c.kept_end.empty() && text.size() > c.kept_end.size() &&
-                  text.compare(text.size() - c.kept_end.size(), c.kept_end.size(), c.kept_end) == 0) {
-                body = text.substr(0, text.size() - c.kept_end.size());
+              std::string given = text, body = shorter, end;
+              if (!c.kept_end.empty() && body.size() > c.kept_end.size() &&
+                  body.compare(body.size() - c.kept_end.size(), c.kept_end.size(), c.kept_end) == 0) {
+                body = body.substr(0, body.size() - c.kept_end.size());
                 end = c.kept_end;
               }
               text = fit_on_word(m, body, f, w - c.justify_offset, end);

@@ -83,6 +83,13 @@ struct Control {
   // name's smallest size prints whole and smaller still, as a string kept whole does. Kept
   // whole as well, it is never cut and shrinks within its own box.
   bool on_word = false;
+  // A line of an address whose text it holds true of (a town's line with its state and ZIP
+  // among the lines of a payee's block) is kept whole as `whole` keeps it.
+  std::function<bool(const std::string& text)> whole_if;
+  // A shorter form of a name's text (a street's words as the post office abbreviates them):
+  // tried, whole and then in the narrow face a little smaller, when the text does not fit
+  // so; what does not fit then either is cut on a word.
+  std::function<std::string(const std::string& text)> shorter;
   // The end a name's cut never takes (" Totals:" after a vendor's name): a text ending in
   // it is cut on a word before it and keeps it.
   std::string kept_end;

@@ -487,7 +487,21 @@ std::string fit_on_word(TextMeasure& m, const std::string& text, const Font& fon
     if (m.width(t.substr(0, ends[mid]) + kept_end, font) <= width) lo = mid;
     else hi = mid - 1;
   }
-  return t.substr(0, ends[lo]) + kept_end;
+  // A cut never ends on what joins the words it leaves out: "Lumber &" reads as
+  // "Lumber", "Tideline Lumber," as "Tideline Lumber". The first word stays whatever it is.
+  std::size_t end = ends[lo];
+  for (std::size_t k = lo; k > 0;) {
+    std::size_t start = t.rfind(' ', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string_view last(t.data() + start, end - start);
+    if (last == "&" || last == "+" || last == "-" || last == "/") {
+      end = ends[--k];
+      continue;
+    }
+    while (end > start + 1 && t[end - 1] == ',') --end;
+    break;
+  }
+  return t.substr(0, end) + kept_end;
 }
 
 std::vector<std::string> wrap_at_marks(TextMeasure& m, const std::string& text, const Font& font, Long width) {

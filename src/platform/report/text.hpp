@@ -85,8 +85,9 @@ class TextMeasure;
 
 // A text fitted to `width` in `font` on a word: the text (trailing blanks dropped) when it
 // fits, else its longest start that ends on a whole word (words are parted by blanks) and
-// fits, followed by `kept_end`, which is never shortened (a city line's state and ZIP after
-// its city). When not even the first word fits, that word whole followed by `kept_end`: a
+// fits, never ending on a joining "&", "+", "-" or "/" nor on a comma ("Tideline Lumber",
+// not "Tideline Lumber &"), followed by `kept_end`, which is never shortened (a city
+// line's state and ZIP after its city). When not even the first word fits, that word whole followed by `kept_end`: a
 // word is never cut into another, and the caller prints what is too wide smaller or on a
 // line of its own. Leading blanks are kept; blanks before `kept_end` are the caller's.
 std::string fit_on_word(TextMeasure& measure, const std::string& text, const Font& font, Long width,

@@ -277,6 +277,9 @@ std::vector<std::string> cut_words(const std::vector<Word>& words, const std::se
         while (k < name.size() && i + k < line.size() && line[i + k]->text == name[k]) ++k;
         if (k == 0 || k == name.size() || i + k >= line.size()) continue;
         const std::string& shown = line[i + k]->text;
+        // A name cut after a word drops the word's comma ("Oakmont Steel Erectors" of
+        // "Oakmont Steel Erectors, Inc."): that word is whole.
+        if (name[k].back() == ',' && shown == name[k].substr(0, name[k].size() - 1)) continue;
         if (shown.size() < name[k].size() && name[k].compare(0, shown.size(), shown) == 0 &&
             room_for(i + k, name[k].size() - shown.size()))
           out.push_back("page " + std::to_string(w.page) + ": \"" + line_text(line, i) + "\"");

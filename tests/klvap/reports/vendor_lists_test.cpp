@@ -4,6 +4,8 @@
 // and address texts, label cells to the thousandth, and the detail listing's bands.
 #include <cairo.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 
@@ -531,6 +533,24 @@ TEST_F(VendorListTest, NameListingSortsCaseBlindAndExportsInReadingOrder) {
   // The key by name reads case-blind: bravo, Charlie, delta.
   EXPECT_EQ(rows[4], "3\tbravo");
   EXPECT_EQ(rows[6], "1\tdelta");
+}
+
+// A person's name as filed ("Alvarez;Marco") prints on the name listing as the labels print
+// it, first name first; the export keeps it as filed.
+TEST_F(VendorListTest, NameListingPrintsAPersonsNameAsTheLabelsDo) {
+  add_vendor(1, "Alvarez;Marco");
+  add_vendor(2, "Able Concrete");
+  format("Na");
+  save_format();
+  DECIMALVARIABLE = static_cast<double>(APL.LimitID);
+  klvap::reports::VendorListModule() = {};
+  const auto pages = preview_pages("Vendor Listing", [] { klvap::PrintAPVendorServer(); });
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(runs(pages[0], [](const std::string& s) { return clip(s) == "Marco Alvarez"; }).size(), 1u);
+  EXPECT_TRUE(runs(pages[0], [](const std::string& s) { return s.find(';') != std::string::npos; }).empty());
+  std::vector<std::string> rows;
+  for (int i = 1; i <= RXQUEUE.records(); ++i) rows.push_back(clip(RXQUEUE.at(i).RXLINE.str()));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "1\tAlvarez;Marco"), rows.end());
 }
 
 // A name longer than 35 characters prints whole in every user font (taller and wider faces

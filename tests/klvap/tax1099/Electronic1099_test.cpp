@@ -942,6 +942,46 @@ TEST_F(Electronic1099, AmountsTooLargeAndAddressesOfNeitherCountryAreRefused) {
   EXPECT_EQ(f.payees.at("NE").at(0).at("amt1"), "999999999999");
 }
 
+// The company's own city and ZIP code are checked as a payee's: both files refused, naming
+// the company and what to enter, nothing written.
+TEST_F(Electronic1099, ThePayersCityAndZipAreCheckedAsAPayees) {
+  const struct {
+    const char *city, *zip, *message;
+  } cases[] = {
+      {"Boise", "926", "The company has the ZIP code \"926\" in its address; the tax authority's files take one of "
+                       "five or nine digits. Enter the company's ZIP code in its settings."},
+      {"Boise", "83702-12", "The company has the ZIP code \"83702-12\""},
+      {"Boise", "", "The company has no ZIP code in its address; the tax authority's files require both for the "
+                    "payer. Enter the company's ZIP code in its settings."},
+      {" ", "83702", "The company has no city in its address"},
+  };
+  vendor({10, "Nec Payee", 3, 1, "700.00", "12-3456789"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + "|" + c.zip);
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.City = c.city;
+    SYS.Zip = c.zip;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    std::ofstream(target) << "the old file";
+    const auto r = WriteElectronic1099(2025, target, work, true);
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_EQ(contents(target), "the old file");
+    const auto p = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "n.csv", true, true);
+    EXPECT_FALSE(p.written);
+    EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+    EXPECT_FALSE(fs::exists(target.parent_path() / "n.csv"));
+  }
+  // Nine digits go in.
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.City = "Boise";
+  SYS.Zip = "83702-1234";
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  EXPECT_TRUE(WriteElectronic1099(2025, target, work, true).written);
+}
+
 // The payer's telephone number in both files: its ten digits, without the country code
 // and the extension the company's settings carry.
 TEST_F(Electronic1099, ThePayersPhoneIsItsTenDigits) {

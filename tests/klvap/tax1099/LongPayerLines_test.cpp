@@ -1,5 +1,5 @@
 // The longest values the payer and a recipient take (a street and suite of 40 and 50, a
-// 20-character phone with its country code and extension, a DBA) on the 1099-NEC,
+// 20-character phone with its country code and extension, a city of 40 with a ZIP+4, a DBA) on the 1099-NEC,
 // 1099-MISC and 1099-INT forms, pre-printed and blank paper, and on Form 1096, read back from the PDF
 // of their pages: no word printed cut (a start of one of the words that is not itself one
 // of them), the phone whole, the streets' first words there.
@@ -15,6 +15,8 @@ namespace {
 constexpr const char* PayerStreet = "440 Northwest Industrial Parkway East";  // 40 at most
 constexpr const char* PayerSuite = "Suite 120 Building Seven Receiving Dock";
 constexpr const char* PayerPhone = "+1 (949) 555-0100 x9";
+constexpr const char* PayerCity = "Rancho Santa Margarita Village Estates";  // 40 at most
+constexpr const char* PayerZip = "92688-1234";
 constexpr const char* PayeeStreet = "12500 Foothill Boulevard Warehouse Entrance North";
 constexpr const char* PayeeSuite = "Suite 120 Building Seven Receiving Dock";
 
@@ -30,6 +32,8 @@ class LongPayerLinesTest : public FormsTest {
     SYS.Address2 = PayerSuite;
     SYS.Phone = PayerPhone;
     SYS.Fax = PayerPhone;
+    SYS.City = PayerCity;
+    SYS.Zip = PayerZip;
     EXPECT_EQ(SYSTEMS.put(), 0);
   }
   // The words of the pages' PDF.
@@ -61,8 +65,9 @@ void expect_whole(const std::vector<klv_test::PdfWord>& own, const std::vector<k
                   bool phone) {
   std::set<std::string> captions, vocabulary;
   for (const auto& w : own) captions.insert(w.text);
-  for (const char* t : {PayerStreet, PayerSuite, PayerPhone, PayeeStreet, PayeeSuite})
+  for (const char* t : {PayerStreet, PayerSuite, PayerPhone, PayeeStreet, PayeeSuite, PayerCity, PayerZip})
     for (const auto& w : words_of(t)) vocabulary.insert(w);
+  vocabulary.insert(words_of(PayerCity).back() + ",");
   // The abbreviations the 1099 file shortens a street with are whole words too.
   for (const char* a : {"NW", "Pkwy", "Ste", "E", "Ind", "Blvd", "Bldg", "N"}) vocabulary.insert(a);
   std::map<std::string, int> seen;
@@ -76,6 +81,9 @@ void expect_whole(const std::vector<klv_test::PdfWord>& own, const std::vector<k
         << "\"" << w.text << "\" is cut from \"" << *whole << "\":" << all;
   }
   EXPECT_GT(seen["440"], 0) << all;
+  // The payer's town line whole, its ZIP+4 with it.
+  EXPECT_GT(seen[PayerZip], 0) << all;
+  EXPECT_GT(seen["Rancho"], 0) << all;
   if (phone) {
     EXPECT_GT(seen["555-0100"], 0) << all;
   }

@@ -160,6 +160,26 @@ TEST_F(PortalFiles, MiscAmountsStandUnderTheirMeaningAndAPersonGoesOutAsAPerson)
   EXPECT_EQ(business.amounts.size(), 1u) << ::testing::PrintToString(business.amounts);
 }
 
+// An EIN payee whose name is kept as a person's ("Ramirez;Luis"): a business by its name
+// line, the mark between the names a blank as in the fixed-width file's name line.
+TEST_F(PortalFiles, AnEinPayeeNamedAsAPersonGoesOutWithoutTheMark) {
+  read("Ridgeline Holdings");
+  APV.Print1099 = 1;
+  APV.Print1099Box = 1;
+  APV.VendorName = "Ramirez; Luis";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  tag("Ridgeline Holdings");
+  const auto r = klvap::tax1099::WritePortalFiles(year, "MISC", out, "misc.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  std::vector<std::string> faults;
+  const auto payees = check_file(out / "misc.csv", "MISC", faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  const Payee& business = portal_reader::only(payees, federal_id("Ridgeline Holdings"));
+  EXPECT_EQ(business.tinType, "EIN");
+  EXPECT_EQ(business.nameType, "B");
+  EXPECT_EQ(business.line1, "Ramirez Luis");
+}
+
 // 1099-NEC and 1099-INT: businesses by their name line (a DBA name on line 2), the tax
 // withheld of a 1099-NEC payee in its column, the payee a cent below the minimum left out,
 // the payee in Canada by its country's code, province and postal code.

@@ -747,6 +747,29 @@ TEST(Controls, AWordIsNeverCutAndANameCutIsRecorded) {
   expect_nothing_clipped();
 }
 
+// A name cut on a word never ends on what joins it to the words left out: an "&", "+",
+// "-" or "/" goes with them, and a comma after the last word kept is dropped; the kept end
+// follows what is left.
+TEST(Controls, ANameCutOnAWordLeavesNoJoinDangling) {
+  TextMeasure m;
+  const Font font{.face = "Liberation Sans", .size = 10};
+  const struct {
+    std::string text, fits, shown, end;
+  } cases[] = {
+      {"Tideline Lumber & Millwork Supply", "Tideline Lumber &", "Tideline Lumber", ""},
+      {"Tideline Lumber, Millwork and Supply", "Tideline Lumber, Mill", "Tideline Lumber", ""},
+      {"Harbor Steel + Rebar Fabricators", "Harbor Steel + Re", "Harbor Steel", ""},
+      {"Acme & / Partners Ltd", "Acme & / Par", "Acme", ""},
+      {"Tideline Lumber & Millwork Totals:", "Tideline Lumber & Totals:", "Tideline Lumber Totals:", " Totals:"},
+      {"Alpha Beta Gamma", "Alpha Beta", "Alpha Beta", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string body = c.end.empty() ? c.text : c.text.substr(0, c.text.size() - c.end.size());
+    EXPECT_EQ(fit_on_word(m, body, font, m.width(c.fits, font), c.end), c.shown);
+  }
+}
+
 // An address broken over lines parts only at its marks (a blank, after "@" or "/", before
 // ".", "-" or "_"), each line as long as its width allows and the whole address kept; a part
 // wider than the line gives no lines (its box then prints it smaller).

@@ -438,7 +438,7 @@ void payee_block() {
     const std::string co = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? s(APVA.VendorName) : std::string();
     name = clip(name) + " AND " + co;
   }
-  CheckWork.VendorName = name.substr(0, 50);
+  CheckWork.VendorName = name;
   InsuranceExpiryLines();
   if (SYS.DBAOnChecks == 1 && APV.DBA == 1 && !s(APV.DBAName).empty()) {
     CheckWork.VendorPrintName = s(APV.DBAName) + " dba " + s(CheckWork.VendorPrintName);
@@ -590,7 +590,7 @@ void RemitToBlock() {
   lines.push_back(std::string(APV.Address.view()));
   lines.push_back(std::string(APV.Address2.view()));
   lines.push_back(city_line);
-  Text<50>* out[] = {&CheckWork.Address1, &CheckWork.Address2, &CheckWork.Address3, &CheckWork.Address4};
+  Text<60>* out[] = {&CheckWork.Address1, &CheckWork.Address2, &CheckWork.Address3, &CheckWork.Address4};
   int k = 0;
   for (const auto& l : lines) {
     if (clip(l).empty() || k == 4) continue;

@@ -179,11 +179,13 @@ void WriteCheckRecord() {
   APCP.VendorNumber = PayQueue.buf.PayVendorID;
 
   APCP.VendorName = CheckWork.VendorName;
-  APCP.VendorPrintName = std::string(CheckWork.VendorPrintName.view()).substr(0, 60);
-  APCP.Address1 = std::string(CheckWork.Address1.view()).substr(0, 40);
-  APCP.Address2 = std::string(CheckWork.Address2.view()).substr(0, 40);
-  APCP.Address3 = std::string(CheckWork.Address3.view()).substr(0, 40);
-  APCP.Address4 = std::string(CheckWork.Address4.view()).substr(0, 40);
+  // The payee's name and address whole (the record holds the longest the work area builds):
+  // the layouts fit them to their boxes, cut on a word at worst.
+  APCP.VendorPrintName = CheckWork.VendorPrintName;
+  APCP.Address1 = CheckWork.Address1;
+  APCP.Address2 = CheckWork.Address2;
+  APCP.Address3 = CheckWork.Address3;
+  APCP.Address4 = CheckWork.Address4;
   APCP.AccountString = std::string(AccountString.view()).substr(0, 40);
   APCP.AccountStringCheckFace = std::string(AccountStringCheckFace.view()).substr(0, 40);
   APCP.AmountInWords = CheckWork.AmountInWords;

@@ -370,9 +370,9 @@ struct CheckWorkArea {
   Text<15> CheckNumber;
   Decimal<15, 2> TotalNetAmount, TotalGross, TotalDiscount, TotalBackcharge, TotalRetained,
       TotalNotPaid;
-  Text<50> VendorName;
-  Text<80> VendorPrintName;
-  Text<50> Address1, Address2, Address3, Address4;
+  Text<120> VendorName;  // "(id) name", with " AND " and a co-payee's name
+  Text<85> VendorPrintName;  // a DBA name, " dba " and the vendor's name
+  Text<60> Address1, Address2, Address3, Address4;  // "AND TO: " and a co-payee's name
   Text<200> AmountInWords;
   Text<50> CostCodeDescription;
   Text<30> JobString;

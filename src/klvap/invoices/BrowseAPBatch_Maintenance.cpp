@@ -530,8 +530,8 @@ int BatchBrowse::DeleteInvoice() {
       return RequestCancelled;
     MOD::DeleteConfirmed = 1;
   }
-  // One transaction: the cascade, then the invoice form's deletion of the invoice, its
-  // lines and its payment. The invoice still on file afterwards undoes it all.
+  // One transaction: the cascade, the invoice form's deletion of the invoice, then its lines
+  // and its payment. The invoice still on file afterwards undoes it all.
   const ULong id = APIB.InvoiceID;
   DeleteCascade cascade;
   klv::db::Transaction tx;
@@ -544,6 +544,14 @@ int BatchBrowse::DeleteInvoice() {
   const int response = RunForm(2, DeleteRecord);
   MOD::DeleteConfirmed = 0;
   const bool deleted = !InvoiceOnFile(id);
+  // The trade form deletes the invoice's row alone: its lines with their payment shares and
+  // its prepaid payment go here, read inside the same transaction (the subcontract and
+  // retention forms took theirs already, and find none).
+  if (deleted) {
+    klv::abc::BufferGuard keep(APIB);
+    APIB.InvoiceID = id;
+    for (char step : {'G', 'H'}) RunDeleteStep(step, cascade);
+  }
   if (tx.owns()) {
     if (deleted) {
       if (tx.commit() != 0) klv::ui::message(klv::db::error() + " Deleting APInvB");

@@ -537,6 +537,20 @@ int BatchBrowse::DeleteInvoice() {
   klv::db::Transaction tx;
   (void)tx.begin(5, {&PODETAIL, &PODETSER, &POREC, &APINV, &GLAMORT, &IMAGES, &NOTES, &USERLOG, &POSTLOG, &APDETB,
                      &APDETPMB, &APINVPMB, &APINVB});
+  // The batch's lock before anything is read: a line, note or attachment another station
+  // is adding to the invoice commits first and is read with the rest, or finds the invoice
+  // gone.
+  if (const std::string batch_no = clip(APIB.BatchNo); !batch_no.empty() && batch_no.size() <= 5 &&
+                                                        batch_no.find_first_not_of("0123456789") == std::string::npos)
+    if (const int rc = klvmisc::HoldInvoiceBatchLock(std::stol(batch_no)); rc != 0 && rc != klv::db::NoTransaction) {
+      tx.rollback();
+      klv::ui::message(rc == klv::db::FileLocked ? "Invoice " + clip(APIB.InvoiceNo) +
+                                                       " is being written at another station.  Nothing was "
+                                                       "deleted.|Please try again when it is saved."
+                                                 : klv::db::error() + " Locking APBatch",
+                       "Invoice Not Deleted", MessageIcon::Exclamation);
+      return RequestCancelled;
+    }
   if (log_check) LogDeletedInstantCheck();
   for (char step : {'A', 'B', 'C', 'D', 'E', 'F'}) RunDeleteStep(step, cascade);
   MOD::InvoiceType = APIB.Type.str();

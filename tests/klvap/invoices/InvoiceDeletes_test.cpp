@@ -7,6 +7,8 @@
 #include <string>
 
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -15,6 +17,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "support/demo_fixture.hpp"
+#include "support/held_station.hpp"
 #include "support/orphans.hpp"
 #include "support/own_connection.hpp"
 
@@ -26,6 +29,7 @@ namespace {
 using namespace klvdata;
 using klv::rt::clip;
 using klv::ui::ScriptDriver;
+using klv::ui::Window;
 namespace fs = std::filesystem;
 
 class InvoiceDeletesTest : public ::testing::Test {
@@ -67,6 +71,22 @@ class InvoiceDeletesTest : public ::testing::Test {
   static std::int64_t rows(const std::string& table, const std::string& column, std::int64_t id) {
     return klv_test::OwnConnectionNumber("SELECT count(*) FROM \"" + table + "\" WHERE \"" + column + "\" = ?1", id);
   }
+  void Reopen() {
+    klvdata::open_company(root / "demo");
+    USERID = "ADM";
+  }
+  // Deletes the invoice numbered `number` from the batch list, as the clerk does.
+  static void delete_from_list(const std::string& batch, const char* number) {
+    ScriptDriver script;
+    script.select_row("?BROWSEAPBATCH", batch)
+        .select_row("?BROWSEAPINVB", number)
+        .press("?DELETE")
+        .answer("Yes", "Are you sure you wish to delete the highlighted record?")
+        .answer("&OK", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
+        .press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+  }
   static std::int64_t shares(std::int64_t invoice) {
     return klv_test::OwnConnectionNumber(
         "SELECT count(*) FROM \"APDETPMB\" s WHERE s.\"DetailID\" IN (SELECT \"DetailID\" FROM \"APDETB\" WHERE "
@@ -97,15 +117,7 @@ TEST_F(InvoiceDeletesTest, ATradeInvoiceDeletedFromTheListTakesItsLinesSharesAnd
       ASSERT_GT(rows("APINVPMB", "InvoiceID", id), 0);
       ASSERT_GT(shares(id), 0);
     }
-    ScriptDriver script;
-    script.select_row("?BROWSEAPBATCH", batch)
-        .select_row("?BROWSEAPINVB", c.number)
-        .press("?DELETE")
-        .answer("Yes", "Are you sure you wish to delete the highlighted record?")
-        .answer("&OK", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
-        .press("?CLOSE");
-    klvap::BrowseAPBatch();
-    script.verify_done();
+    delete_from_list(batch, c.number);
     EXPECT_EQ(rows("APINVB", "InvoiceID", id), 0);
     EXPECT_EQ(rows("APDETB", "InvoiceID", id), 0);
     EXPECT_EQ(shares(id), 0);
@@ -133,6 +145,59 @@ TEST_F(InvoiceDeletesTest, ATradeInvoiceDeletedFromTheListTakesItsLinesSharesAnd
     EXPECT_EQ(POSTTYPE, 99);
     klv_test::expect_no_orphans("after posting the batch");
   }
+}
+
+// LEASE-YARD is open on the trade form here with a new line on its line form, while
+// station B (a process with a host name of its own) deletes the invoice from its batch
+// list. The line's OK reads the invoice inside its save, finds it gone, says so under
+// "Invoice Deleted" and writes nothing; the form's Cancel then writes nothing either.
+// (Before, the line was written under the deleted invoice, and only the invoice's OK was
+// told "Record No Longer on File".)
+TEST_F(InvoiceDeletesTest, ALineOKdOnAnInvoiceDeletedAtAnotherStationIsToldAndNotWritten) {
+  const APINVB_Record inv = unposted("LEASE-YARD");
+  const auto id = static_cast<std::int64_t>(inv.InvoiceID);
+  const std::string batch = batch_name(inv);
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, batch](const klv_test::StationPipes& p) {
+    Reopen();
+    p.Say('r');
+    p.WaitGo();
+    delete_from_list(batch, "LEASE-YARD");
+    p.Say(::testing::Test::HasFailure() ? 'x' : 'd');
+    klvdata::close_company();
+    return 0;
+  });
+  Reopen();
+  ASSERT_EQ(b.Next(), 'r');
+  const std::int64_t lines = klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APDETB\"");
+  ScriptDriver script;
+  script.press("?INSERT:3")
+      .choose("?APDB:DETAILTYPE", "G/L Account")
+      .type("?APDB:ControlAccount", "6100")
+      .type("?APDB:AMOUNT", "10")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the invoice was not deleted at the other station";
+      })
+      .press("?OK")
+      .answer("&OK", "Invoice LEASE-YARD was deleted at another station while it was open here.|The line was not "
+                     "saved.  Close the invoice.")
+      .then([](Window& w) { EXPECT_EQ(w.title.rfind("Changing a Trade Invoice", 0), 0u) << w.title; })
+      .press("?CANCEL");
+  APIB = inv;
+  klvap::invoices::MOD::InvoiceType = "T";
+  klvap::invoices::ReconcilePO = 0;
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPInv();
+  script.verify_done();
+  bool titled = false;
+  for (const auto& m : script.messages()) titled = titled || m.title == "Invoice Deleted";
+  EXPECT_TRUE(titled) << script.transcript_text();
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(rows("APINVB", "InvoiceID", id), 0);
+  EXPECT_EQ(rows("APDETB", "InvoiceID", id), 0);
+  EXPECT_EQ(klv_test::OwnConnectionNumber("SELECT count(*) FROM \"APDETB\""), lines - 1);  // the deleted one's line
+  klv_test::expect_no_orphans("after the line's OK");
 }
 
 }  // namespace

@@ -621,9 +621,11 @@ void ReportRun::run() {
   if (end == RunEnd::Cancelled) response_ = 2;
   if (end == RunEnd::PartialPreview) response_ = 1;
   if (definition.quick_scan) f.send("QUICKSCAN=off");
-  // A read the company's data refused ends a report's loop as its end would: what it read
-  // is shown, and the clerk is told that it is not all.
-  if (klv::db::data_failures() != data_failures) {
+  // A read the company's data refused ends a report's own loop as its end would: what it
+  // read is shown, and the clerk is told that it is not all (a read of the frame's own
+  // that failed was told by its warning already, and a run that made no page ends with its
+  // notice after the report's own word).
+  if (ok && !failed_ && pages_ && !pages_->files().empty() && klv::db::data_failures() != data_failures) {
     const klv::db::Failure failed = klv::db::last_data_failure();
     klv::ui::message((failed.sentence.empty() ? failed.text : failed.sentence) +
                          "|This report could not read all of its records: what it shows is not complete.",

@@ -104,6 +104,29 @@ class VendorOwnerStationsTest : public ::testing::Test {
     return b;
   }
 
+  // Station B: at the test's go deletes vendor 400 (the delete's lock taken first, its
+  // cascade and the vendor removed), says 'a' and holds its transaction open until the next
+  // go; says 'c' once committed.
+  klv_test::HeldStation DeleteHeldElsewhere() {
+    close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
+      if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      close_company();
+      return rc == 0 ? 0 : 4;
+    });
+    Reopen();
+    return b;
+  }
+
   fs::path root;
 };
 
@@ -156,22 +179,7 @@ TEST_F(VendorOwnerStationsTest, NothingIsAddedToAVendorDeletedMeanwhile) {
 TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWritten) {
   const std::string scan = (root / "w9.pdf").string();
   std::ofstream(scan) << "%PDF-1.4\n";
-  close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
-    if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
-    p.Say('a');
-    p.WaitGo();
-    const int rc = tx.commit();
-    p.Say(rc == 0 ? 'c' : 'x');
-    close_company();
-    return rc == 0 ? 0 : 4;
-  });
-  Reopen();
+  klv_test::HeldStation b = DeleteHeldElsewhere();
   ASSERT_EQ(b.Next(), 'r');
   const long images = posting_test::RawRowCount("IMAGES");
   // The go given from a thread of its own, joined however the script ends.
@@ -352,22 +360,7 @@ TEST_F(VendorOwnerStationsTest, NothingDescribingAVendorIsSavedOnceAnotherStatio
 // writes nothing. (Before, on the server, it read the vendor still committed and saved the
 // contact under a vendor no longer on file.)
 TEST_F(VendorOwnerStationsTest, AContactSavedWhileTheVendorIsBeingDeletedWaitsAndIsNotWritten) {
-  close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
-    if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
-    p.Say('a');
-    p.WaitGo();
-    const int rc = tx.commit();
-    p.Say(rc == 0 ? 'c' : 'x');
-    close_company();
-    return rc == 0 ? 0 : 4;
-  });
-  Reopen();
+  klv_test::HeldStation b = DeleteHeldElsewhere();
   ASSERT_EQ(b.Next(), 'r');
   const std::int64_t contacts = posting_test::RawRowCount("CONTACT");
   klv_test::LaterGo go;

@@ -40,6 +40,7 @@
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 
@@ -438,6 +439,9 @@ std::size_t drop_orphaned_reservations() {
 void prepare_company_data() {
   declare_relations();
   drop_orphaned_reservations();
+  // A process lock's holder killed while it held the lock (a retention edit's copy of its
+  // lines) left its note; the lock went with the process.
+  (void)klv::db::drop_ended_lock_notes();
   repair_duplicate_history();
 }
 

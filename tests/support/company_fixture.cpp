@@ -3,6 +3,7 @@
 // server, and the base fixture CompanyTest. Compiled once into klv_test_support rather than
 // inline in every test file that includes the header.
 #include "support/company_fixture.hpp"
+#include "support/damaged_pages.hpp"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -170,6 +171,43 @@ std::int64_t damage_root_page(const fs::path& db_file, const std::string& table)
   if (page <= 0 || page_size <= 0) throw std::runtime_error("no table " + table + " in " + db_file.string());
   std::FILE* f = std::fopen(db_file.c_str(), "r+b");
   if (!f) throw std::runtime_error("cannot write " + db_file.string());
+  std::fseek(f, static_cast<long>((page - 1) * page_size), SEEK_SET);
+  const std::string junk(static_cast<std::size_t>(page_size), '\x5a');
+  std::fwrite(junk.data(), 1, junk.size(), f);
+  std::fclose(f);
+  return page;
+}
+
+std::int64_t damage_last_page(const fs::path& db_file, const std::string& table) {
+  detail::checkpoint(db_file);
+  sqlite3* db = nullptr;
+  std::int64_t root = 0, page_size = 0;
+  if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size()) FROM sqlite_master "
+                               "WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        root = sqlite3_column_int64(st, 0);
+        page_size = sqlite3_column_int64(st, 1);
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  if (root <= 1 || page_size <= 0) throw std::runtime_error("no table " + table + " in " + db_file.string());
+  std::FILE* f = std::fopen(db_file.c_str(), "r+b");
+  if (!f) throw std::runtime_error("cannot write " + db_file.string());
+  // The root of a table of more than one page is an interior page (type 5): its header
+  // holds the number of its right-most child at bytes 8 to 11, big-endian.
+  unsigned char header[12] = {};
+  std::fseek(f, static_cast<long>((root - 1) * page_size), SEEK_SET);
+  const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+  if (!read || header[0] != 5) {
+    std::fclose(f);
+    throw std::runtime_error("table " + table + " fits on one page");
+  }
+  const std::int64_t page = (std::int64_t{header[8]} << 24) | (header[9] << 16) | (header[10] << 8) | header[11];
   std::fseek(f, static_cast<long>((page - 1) * page_size), SEEK_SET);
   const std::string junk(static_cast<std::size_t>(page_size), '\x5a');
   std::fwrite(junk.data(), 1, junk.size(), f);

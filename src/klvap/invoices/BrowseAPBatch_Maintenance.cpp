@@ -530,13 +530,27 @@ int BatchBrowse::DeleteInvoice() {
       return RequestCancelled;
     MOD::DeleteConfirmed = 1;
   }
-  // One transaction: the cascade, then the invoice form's deletion of the invoice, its
-  // lines and its payment. The invoice still on file afterwards undoes it all.
+  // One transaction: the cascade, the invoice form's deletion of the invoice, then its lines
+  // and its payment. The invoice still on file afterwards undoes it all.
   const ULong id = APIB.InvoiceID;
   DeleteCascade cascade;
   klv::db::Transaction tx;
   (void)tx.begin(5, {&PODETAIL, &PODETSER, &POREC, &APINV, &GLAMORT, &IMAGES, &NOTES, &USERLOG, &POSTLOG, &APDETB,
                      &APDETPMB, &APINVPMB, &APINVB});
+  // The batch's lock before anything is read: a line, note or attachment another station
+  // is adding to the invoice commits first and is read with the rest, or finds the invoice
+  // gone.
+  if (const std::string batch_no = clip(APIB.BatchNo); !batch_no.empty() && batch_no.size() <= 5 &&
+                                                        batch_no.find_first_not_of("0123456789") == std::string::npos)
+    if (const int rc = klvmisc::HoldInvoiceBatchLock(std::stol(batch_no)); rc != 0 && rc != klv::db::NoTransaction) {
+      tx.rollback();
+      klv::ui::message(rc == klv::db::FileLocked ? "Invoice " + clip(APIB.InvoiceNo) +
+                                                       " is being written at another station.  Nothing was "
+                                                       "deleted.|Please try again when it is saved."
+                                                 : klv::db::error() + " Locking APBatch",
+                       "Invoice Not Deleted", MessageIcon::Exclamation);
+      return RequestCancelled;
+    }
   if (log_check) LogDeletedInstantCheck();
   for (char step : {'A', 'B', 'C', 'D', 'E', 'F'}) RunDeleteStep(step, cascade);
   MOD::InvoiceType = APIB.Type.str();
@@ -544,6 +558,14 @@ int BatchBrowse::DeleteInvoice() {
   const int response = RunForm(2, DeleteRecord);
   MOD::DeleteConfirmed = 0;
   const bool deleted = !InvoiceOnFile(id);
+  // The trade form deletes the invoice's row alone: its lines with their payment shares and
+  // its prepaid payment go here, read inside the same transaction (the subcontract and
+  // retention forms took theirs already, and find none).
+  if (deleted) {
+    klv::abc::BufferGuard keep(APIB);
+    APIB.InvoiceID = id;
+    for (char step : {'G', 'H'}) RunDeleteStep(step, cascade);
+  }
   if (tx.owns()) {
     if (deleted) {
       if (tx.commit() != 0) klv::ui::message(klv::db::error() + " Deleting APInvB");

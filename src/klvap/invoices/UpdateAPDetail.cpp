@@ -8,6 +8,7 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail_Form.hpp"
@@ -38,6 +39,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/queue.hpp"
@@ -205,6 +207,14 @@ Level LineForm::Init() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
   CallerInvoiceID = APDB.InvoiceID;
+  InvoiceBatchNo = clip(APIB.BatchNo);
+  InvoiceNo = clip(APIB.InvoiceNo);
+  {
+    const klv::abc::BufferGuard keep(APIB);
+    APINVB.clear();
+    APIB.InvoiceID = CallerInvoiceID;
+    InvoiceOnFileAtOpen = APINVB.get(APINVB.KeyInvoiceID) == 0;
+  }
   for (klv::db::File* f : LineFormFiles()) OpenFile(*f);
   OpenRelated(APDETB);
   SYSTEMS.clear();
@@ -354,6 +364,31 @@ void LineForm::Reset(bool force) {
   if (window && !AcceptAll) ShowDescriptions();
   WindowManager::Reset(force);
   if (!AcceptAll) DECIMALVARIABLE = APDB.TotalAmount;
+}
+
+// The line is written only under an invoice still unposted, read again inside the line's
+// save under its batch's lock (the lock the invoice's delete and posting take): a line of
+// an invoice deleted or posted at another station since the form opened is not written,
+// and the clerk is told; the form closes.
+Level LineForm::SaveRecord() {
+  if (Request == InsertRecord || Request == ChangeRecord) {
+    const std::string gone =
+        invoices::InvoiceStillUnposted(CallerInvoiceID, InvoiceBatchNo, InvoiceNo, InvoiceOnFileAtOpen, "The line was not saved.");
+    if (!gone.empty()) {
+      const bool closes = gone.find(" at another station while it was open here.") != std::string::npos;
+      const char* title = !closes                                              ? "Line Not Saved"
+                          : gone.find(" was posted at ") != std::string::npos ? "Invoice Posted"
+                                                                               : "Invoice Deleted";
+      ReportAfterSave([this, gone, title, closes] {
+        klv::ui::message(gone, title, MessageIcon::Exclamation);
+        if (!closes) return;
+        Response = RequestCancelled;
+        w.post(Event::CloseWindow);
+      });
+      return Level::Notify;
+    }
+  }
+  return WindowManager::SaveRecord();
 }
 
 void LineForm::TakeCompleted() {

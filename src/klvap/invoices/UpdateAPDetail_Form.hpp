@@ -137,6 +137,10 @@ class LineForm : public klv::abc::WindowManager {
   bool TypeVisited = false;
   bool CostCodeEnter = false;
   klv::rt::ULong CallerInvoiceID = 0;
+  // The invoice the line belongs to as the form found it at opening: whether it was on
+  // file (a new invoice is not until its own save), its batch and number.
+  bool InvoiceOnFileAtOpen = false;
+  std::string InvoiceBatchNo, InvoiceNo;
   std::string SerialFailure;  // shown once the line is saved
   void Build();
   void Show(const char* equate, bool on);
@@ -197,6 +201,7 @@ class LineForm : public klv::abc::WindowManager {
   void ShowDescriptions();
   void Reset(bool force = false) override;
   void TakeCompleted() override;
+  Level SaveRecord() override;
   Level TakeEvent() override;
   void Press(const char* button) { w.post(Event::Accepted, button); }
   static bool TypeListKey(int k);

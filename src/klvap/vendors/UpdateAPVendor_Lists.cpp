@@ -1,6 +1,7 @@
 // The vendor form's lists of rows that hang on the vendor: additional phone numbers and
 // contacts, additional expirations, notes, remit-to addresses, attachments and the amounts
 // paid per year.
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -349,28 +350,33 @@ void Form::SetupLists() {
     AddBrowse(*b);
   }
 
-  SetProcedure(7, procedure(&klvmisc::UPDATECONTACT));
-  SetProcedure(8, procedure(&klvmisc::UPDATEPHONE));
-  SetProcedure(9, procedure(&klvmisc::UPDATEEXPIRE));
-  // A new note of the vendor is saved only while the vendor is on file, read again inside
-  // the note's save under the lock the vendor's delete takes.
-  SetProcedure(10, [this](int request) {
-    GLOBALREQUEST = request;
-    if (request != InsertRecord) {
-      klvmisc::UPDATENOTES();
+  // A new contact, phone number, expiration, note or remit-to address of the vendor is
+  // saved only while the vendor is on file, read again inside the row's save under the lock
+  // the vendor's delete takes: the delete and the save run one after the other, and a row
+  // saved after the delete is not written but told.
+  using Checked = void (*)(const std::function<std::string()>&);
+  auto checked = [this](Checked form, void (*plain)(), const char* not_done) {
+    return [this, form, plain, not_done](int request) {
+      GLOBALREQUEST = request;
+      if (request != InsertRecord) {
+        plain();
+        return static_cast<int>(GLOBALRESPONSE);
+      }
+      const klv::rt::ULong vendor = APV.VendorID;
+      const bool saved = Request == ChangeRecord;
+      form([=] { return VendorStillOnFile(vendor, saved, not_done); });
       return static_cast<int>(GLOBALRESPONSE);
-    }
-    const klv::rt::ULong vendor = APV.VendorID;
-    const bool saved = Request == ChangeRecord;
-    klvmisc::UpdateNoteChecked([=] { return VendorStillOnFile(vendor, saved, "The note was not saved."); });
-    return static_cast<int>(GLOBALRESPONSE);
-  });
-  SetProcedure(11, [](int request) {
+    };
+  };
+  SetProcedure(7, checked(&klvmisc::UpdateContactChecked, &klvmisc::UPDATECONTACT, "The contact was not saved."));
+  SetProcedure(8, checked(&klvmisc::UpdatePhoneChecked, &klvmisc::UPDATEPHONE, "The phone number was not saved."));
+  SetProcedure(9, checked(&klvmisc::UpdateExpireChecked, &klvmisc::UPDATEEXPIRE, "The expiration was not saved."));
+  SetProcedure(10, checked(&klvmisc::UpdateNoteChecked, &klvmisc::UPDATENOTES, "The note was not saved."));
+  SetProcedure(11, [remit_to = checked(&UpdateRemitToChecked, &UpdateRemitTo, "The remit-to address was not saved.")](
+                       int request) {
     REPORTFILTER = "AP";
     if (request == InsertRecord) GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(APV.VendorID);
-    GLOBALREQUEST = request;
-    UpdateRemitTo();
-    return static_cast<int>(GLOBALRESPONSE);
+    return remit_to(request);
   });
   SetProcedure(12, procedure(&klvmisc::UPDATEIMAGES));
 }

@@ -2,6 +2,7 @@
 // viewed, its fields following the user's text-case preferences.
 #include "klvap/vendors/UpdateRemitTo.hpp"
 
+#include <functional>
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -35,6 +36,8 @@ constexpr std::pair<const char*, const char*> kRemitToCaseFields[] = {
 
 struct RemitToLocationsWindow : klv::abc::WindowManager {
   klv::ui::Window w;
+  // A new address's check, run inside the save's transaction before the row is written.
+  std::function<std::string()> insert_check;
 
   Level Init() override {
     if (auto l = OpenVendorSubform(*this, "UpdateRemitTo", "Remit To Address",
@@ -139,6 +142,9 @@ struct RemitToLocationsWindow : klv::abc::WindowManager {
       Response = RequestCancelled;
       w.post(Event::CloseWindow);
       return Level::Benign;
+    } else if (f == "?OK" && Request == InsertRecord && insert_check) {
+      DropSaveSteps();
+      AddSaveStep(insert_check);
     }
     return WindowManager::TakeAccepted();
   }
@@ -162,8 +168,11 @@ struct RemitToLocationsWindow : klv::abc::WindowManager {
 
 }  // namespace
 
-void UpdateRemitTo() {
+void UpdateRemitTo() { UpdateRemitToChecked({}); }
+
+void UpdateRemitToChecked(const std::function<std::string()>& insert_check) {
   RemitToLocationsWindow win;
+  win.insert_check = insert_check;
   GLOBALRESPONSE = win.Run();
 }
 

@@ -5,6 +5,12 @@
 // GLOBALRESPONSE and leaves the saved row in the ARS buffer; GLOBALREPORTLIMIT is 0 after
 // the form closes. Insert, change and delete need USR:MayChangeVendors of the signed-in
 // user; without it the form opens only to view.
+#include <functional>
+#include <string>
+
 namespace klvap {
 void UpdateRemitTo();
+// The same, a new address's save first running `insert_check` inside its transaction (a
+// text it answers refuses the save and is told).
+void UpdateRemitToChecked(const std::function<std::string()>& insert_check);
 }

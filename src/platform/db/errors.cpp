@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/backend.hpp"
+#include "platform/db/data_failures.hpp"
 #include "platform/db/database.hpp"
 
 namespace klv::db {
@@ -37,6 +38,12 @@ ErrorHook& hook() {
 }
 
 thread_local unsigned long failure_runs = 0;
+
+// The failures of the company's data itself (an engine's or server's refusal, a file that is
+// no database), counted, and the latest of them.
+thread_local unsigned long data_failure_count = 0;
+thread_local int data_failed_code = 0, data_failed_driver_code = 0;
+thread_local std::string data_failed_message;
 
 }  // namespace
 
@@ -110,6 +117,10 @@ bool error_is_damage() {
 bool error_is_connection_limit() { return last.code == DriverError && last.driver_code == connection_limit_code; }
 
 unsigned long failure_run() { return failure_runs; }
+
+unsigned long data_failures() { return data_failure_count; }
+
+Failure last_data_failure() { return failure_of(data_failed_code, data_failed_driver_code, data_failed_message); }
 
 Failure failure_of(int code, int driver_code, const std::string& driver_message, const std::string& lock_notice) {
   Failure f;
@@ -185,6 +196,12 @@ void set_error(int code, const File* file, int driver_code, std::string driver_m
   if (code != 0) {
     failed = last;
     failed_run = failure_runs;
+  }
+  if (code == DriverError || code == InvalidFile) {
+    ++data_failure_count;
+    data_failed_code = code;
+    data_failed_driver_code = driver_code;
+    data_failed_message = last.driver_message;
   }
   if (code != 0) {
     ErrorHook h;

@@ -484,4 +484,41 @@ bool process_lock_held(std::string_view name) {
 
 void pause_process_lock_keeping(bool paused) { keeper.pause(paused); }
 
+int drop_ended_lock_notes() {
+  struct Note {
+    std::string table, station;
+    std::int64_t pid = 0;
+  };
+  std::vector<Note> notes;
+  const std::string lead = note_name("");
+  try {
+    Connection& conn = thread_connection(thread_context());
+    const Dialect& d = conn.dialect();
+    // The notes' names sort together: from the lead up to the next character after its blank.
+    Statement& s = conn.prepare("SELECT " + d.quote("tbl") + ", " + d.quote("station") + ", " + d.quote("pid") +
+                                " FROM " + d.quote(reservation_table()) + " WHERE " + d.quote("tbl") + " >= ?1 AND " +
+                                d.quote("tbl") + " < ?2");
+    s.bind_text(1, lead);
+    s.bind_text(2, lead.substr(0, lead.size() - 1) + "!");
+    while (s.step()) notes.push_back({std::string(s.column_text(0)), std::string(s.column_text(1)), s.column_int(2)});
+    s.reset();
+    int dropped = 0;
+    for (const Note& n : notes) {
+      if (process_lock_held(std::string_view(n.table).substr(lead.size()))) continue;
+      Statement& del = conn.prepare("DELETE FROM " + d.quote(reservation_table()) + " WHERE " + d.quote("tbl") +
+                                    " = ?1 AND " + d.quote("station") + " = ?2 AND " + d.quote("pid") + " = ?3");
+      del.bind_text(1, n.table);
+      del.bind_text(2, n.station);
+      del.bind_int(3, n.pid);
+      while (del.step()) {
+      }
+      del.reset();
+      ++dropped;
+    }
+    return dropped;
+  } catch (const DbError&) {
+    return 0;
+  }
+}
+
 }  // namespace klv::db

@@ -46,4 +46,9 @@ bool process_lock_held(std::string_view name);
 // the tests play such a station with it.
 void pause_process_lock_keeping(bool paused);
 
+// Drops the holders' notes of locks no process holds now: a holder killed before it let its
+// lock go left its note, which tells of a holder that is no more. Answers how many went
+// (0 also without a database or when the notes cannot be read).
+int drop_ended_lock_notes();
+
 }  // namespace klv::db

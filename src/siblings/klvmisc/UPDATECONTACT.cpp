@@ -9,7 +9,9 @@ namespace klvmisc {
 using namespace klvdata;
 using klv::rt::ref;
 
-void UPDATECONTACT() {
+void UPDATECONTACT() { UpdateContactChecked({}); }
+
+void UpdateContactChecked(const std::function<std::string()>& insert_check) {
   RowForm form("Update Contact", CONTACT,
                {{"?CON:FirstName", "First Name", ref(CON.FirstName), "@s20", klv::ui::ControlKind::Entry, true},
                 {"?CON:MiddleInitial", "M.I.", ref(CON.MiddleInitial), "@s1"},
@@ -17,6 +19,7 @@ void UPDATECONTACT() {
                 {"?CON:Phone", "Phone", ref(CON.Phone), "@s20"},
                 {"?CON:Email", "Email", ref(CON.Email), "@s60"}},
                {"VendorID"});
+  form.InsertCheck = insert_check;
   RunRowForm(form);
 }
 

@@ -11,7 +11,9 @@ using namespace klvdata;
 using klv::rt::ref;
 using klv::ui::ControlKind;
 
-void UPDATEEXPIRE() {
+void UPDATEEXPIRE() { UpdateExpireChecked({}); }
+
+void UpdateExpireChecked(const std::function<std::string()>& insert_check) {
   RowForm form("Update Expiration", EXPIRE,
                {{"?EXP:Document", "Document", ref(EXP.Document), "@s20", ControlKind::Entry, true},
                 {"?EXP:Carrier", "Carrier", ref(EXP.Carrier), "@s30"},
@@ -27,6 +29,7 @@ void UPDATEEXPIRE() {
                 {"?EXP:Compliance", "Compliance", ref(EXP.Compliance), "@s1"},
                 {"?EXP:Memo", "Memo", ref(EXP.Memo), "@s1000", ControlKind::Text}},
                {"VendorID"});
+  form.InsertCheck = insert_check;
   RunRowForm(form);
 }
 

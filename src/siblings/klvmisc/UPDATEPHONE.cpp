@@ -9,11 +9,14 @@ namespace klvmisc {
 using namespace klvdata;
 using klv::rt::ref;
 
-void UPDATEPHONE() {
+void UPDATEPHONE() { UpdatePhoneChecked({}); }
+
+void UpdatePhoneChecked(const std::function<std::string()>& insert_check) {
   RowForm form("Update Phone Number", PHONE,
                {{"?PHO:Type", "Type", ref(PHO.Type), "@s10"},
                 {"?PHO:Number", "Number", ref(PHO.Number), "@s20", klv::ui::ControlKind::Entry, true}},
                {"VendorID"});
+  form.InsertCheck = insert_check;
   RunRowForm(form);
 }
 

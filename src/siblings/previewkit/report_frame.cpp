@@ -13,6 +13,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
+#include "platform/db/data_failures.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
@@ -595,6 +596,7 @@ void ReportRun::run() {
 
   bool started = false;
   bool ok = true;
+  const unsigned long data_failures = klv::db::data_failures();
   const RunEnd end = progress.run(
       [&] {
         if (!started) {
@@ -619,6 +621,16 @@ void ReportRun::run() {
   if (end == RunEnd::Cancelled) response_ = 2;
   if (end == RunEnd::PartialPreview) response_ = 1;
   if (definition.quick_scan) f.send("QUICKSCAN=off");
+  // A read the company's data refused ends a report's own loop as its end would: what it
+  // read is shown, and the clerk is told that it is not all (a read of the frame's own
+  // that failed was told by its warning already, and a run that made no page ends with its
+  // notice after the report's own word).
+  if (ok && !failed_ && pages_ && !pages_->files().empty() && klv::db::data_failures() != data_failures) {
+    const klv::db::Failure failed = klv::db::last_data_failure();
+    klv::ui::message((failed.sentence.empty() ? failed.text : failed.sentence) +
+                         "|This report could not read all of its records: what it shows is not complete.",
+                     klv::abc::DataLayerTitle(failed), klv::ui::MessageIcon::Exclamation);
+  }
 
   if (previewing_)
     output_preview(end, progress.escaped());

@@ -14,6 +14,7 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "platform/report/render.hpp"
+#include "support/damaged_pages.hpp"
 #include "support/pdf_words.hpp"
 #include "vendor_lists_fixture.hpp"
 
@@ -826,6 +827,33 @@ TEST_F(VendorListTest, LabelSheetAsPictureHasItsInkAtEveryCellsOrigin) {
     }
     cairo_surface_destroy(img);
   }
+}
+
+// The vendor list "All" on a company file whose last page of vendors is damaged: the list
+// prints the vendors it could read and says, under "Damaged Company Data", that it could
+// not read them all. (Before, it printed the first vendors with no word.)
+TEST_F(VendorListTest, AListThatCannotReadAllItsVendorsSaysSo) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "a damaged page is a company file's";
+  for (klv::rt::ULong id = 1; id <= 67; ++id) add_vendor(id, "Vendor " + std::to_string(id));
+  format("Na");
+  save_format();
+  const auto id = APL.LimitID;
+  const fs::path folder = klvdata::company_folder();
+  klvdata::close_company();
+  klv_test::damage_last_page(folder / klvdata::CompanyDatabaseName, "APVENDOR");
+  klvdata::open_company(folder);
+  USERID = "TST";
+  DECIMALVARIABLE = static_cast<double>(id);
+  klvap::reports::VendorListModule() = {};
+  const auto jobs = printed.printer->jobs().size();
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed).|This report could not read all "
+                  "of its records: what it shows is not complete.");
+  klvap::PrintAPVendorServer();
+  s.verify_done();
+  ASSERT_FALSE(s.messages().empty());
+  EXPECT_EQ(s.messages().front().title, "Damaged Company Data");
+  EXPECT_EQ(printed.printer->jobs().size(), jobs + 1);  // what it read is printed
 }
 
 }  // namespace

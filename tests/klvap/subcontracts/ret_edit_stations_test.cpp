@@ -410,6 +410,17 @@ TEST_F(RetEditKilledTest, AStationKilledInItsEditLeavesNothingThePostingFollows)
   EXPECT_EQ(run_ret_form(InsertRecord), RequestCancelled);
   look.verify_done();
   EXPECT_EQ(posting_test::RawRowCount("APDETB"), 0);
+  // A's note of its lock on the copy stays until the next opening, which drops it: the lock
+  // went with A. (Before, it stayed after every later opening.)
+  const std::string notes =
+      "SELECT COUNT(*) FROM \"_klv_reserved\" WHERE \"station\" = 'station-a' AND \"tbl\" LIKE '%process lock "
+      "unconfirmed retention lines %'";
+  EXPECT_EQ(OwnConnectionNumber(notes), 1);
+  klv_test::WaitTillStationEnded("station-a");
+  klvdata::close_company();
+  klvdata::open_company(root / "co");
+  Settings();
+  EXPECT_EQ(OwnConnectionNumber(notes), 0);
 }
 
 // The saved payment deleted, station A (signed in) enters a new retention payment of

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -28,6 +29,7 @@
 #include "siblings/klvmisc/write_locks.hpp"
 #include "../held_attachment_add.hpp"
 #include "support/held_station.hpp"
+#include "support/orphans.hpp"
 #include "support/own_connection.hpp"
 
 namespace vendors_owner_stations_test {
@@ -102,6 +104,29 @@ class VendorOwnerStationsTest : public ::testing::Test {
     return b;
   }
 
+  // Station B: at the test's go deletes vendor 400 (the delete's lock taken first, its
+  // cascade and the vendor removed), says 'a' and holds its transaction open until the next
+  // go; says 'c' once committed.
+  klv_test::HeldStation DeleteHeldElsewhere() {
+    close_company();
+    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+      Reopen();
+      p.Say('r');
+      p.WaitGo();
+      klv::db::Transaction tx;
+      if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
+      if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
+      p.Say('a');
+      p.WaitGo();
+      const int rc = tx.commit();
+      p.Say(rc == 0 ? 'c' : 'x');
+      close_company();
+      return rc == 0 ? 0 : 4;
+    });
+    Reopen();
+    return b;
+  }
+
   fs::path root;
 };
 
@@ -154,22 +179,7 @@ TEST_F(VendorOwnerStationsTest, NothingIsAddedToAVendorDeletedMeanwhile) {
 TEST_F(VendorOwnerStationsTest, AFileAttachedWhileTheVendorIsBeingDeletedIsNotWritten) {
   const std::string scan = (root / "w9.pdf").string();
   std::ofstream(scan) << "%PDF-1.4\n";
-  close_company();
-  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
-    Reopen();
-    p.Say('r');
-    p.WaitGo();
-    klv::db::Transaction tx;
-    if (tx.begin_all(5) != 0 || klvmisc::HoldVendorLock(400) > 0 || !read_vendor(400)) return 2;
-    if (klv::abc::relate(APVENDOR).Delete(false) != klv::ui::Level::Benign) return 3;
-    p.Say('a');
-    p.WaitGo();
-    const int rc = tx.commit();
-    p.Say(rc == 0 ? 'c' : 'x');
-    close_company();
-    return rc == 0 ? 0 : 4;
-  });
-  Reopen();
+  klv_test::HeldStation b = DeleteHeldElsewhere();
   ASSERT_EQ(b.Next(), 'r');
   const long images = posting_test::RawRowCount("IMAGES");
   // The go given from a thread of its own, joined however the script ends.
@@ -284,6 +294,100 @@ TEST_F(VendorOwnerStationsTest, AVendorDeletedTheMomentItsNewFilesAreOnFileTakes
   EXPECT_FALSE(read_vendor(400));
   EXPECT_EQ(posting_test::RawRowCount("IMAGES"), images);
   EXPECT_EQ(klv_test::StoredAttachments(), std::set<std::string>{});
+}
+
+// What describes a vendor, added on its form while another station deletes it: a phone
+// number, a contact, an expiration and a remit-to address, each refused in words at its OK
+// and none on file; nothing of vendor 400 is left, and a new vendor 400 shows none of
+// them. (Before, each was saved under the deleted vendor with no word, and the next new
+// vendor taking its number showed the contact and the insurance.)
+TEST_F(VendorOwnerStationsTest, NothingDescribingAVendorIsSavedOnceAnotherStationDeletedIt) {
+  struct Case {
+    int tab;
+    const char* add;
+    const char* field;
+    const char* text;
+    const char* table;
+    const char* not_saved;
+  };
+  const Case cases[] = {
+      {1, "?INSERT:1", "?PHO:Number", "555-0100", "PHONE", "The phone number was not saved."},
+      {1, "?INSERT:2", "?CON:FirstName", "Dana", "CONTACT", "The contact was not saved."},
+      {4, "?INSERT:3", "?EXP:Document", "General liability", "EXPIRE", "The expiration was not saved."},
+      {8, "?INSERT:5", "?ARS:Name", "Idle Supply Lockbox", "ARSHIPTO", "The remit-to address was not saved."},
+  };
+  klv_test::HeldStation b = DeletedElsewhere();
+  std::vector<std::int64_t> before;
+  for (const Case& c : cases) before.push_back(posting_test::RawRowCount(c.table));
+  ASSERT_TRUE(read_vendor(400));
+  ScriptDriver script;
+  script.then([&b](Window&) {
+    b.Go();
+    EXPECT_EQ(b.Next(), 'd') << "the vendor was not deleted at the other station";
+  });
+  for (const Case& c : cases)
+    script.choose("?CURRENTTAB", c.tab)
+        .press(c.add)
+        .type(c.field, c.text)
+        .press("?OK")
+        .answer("&OK", std::string("Vendor 400 was deleted at another station while it was open here.|") +
+                           c.not_saved + "  Close the vendor.")
+        .press("?Cancel");
+  script.press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  EXPECT_EQ(b.End(), 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(posting_test::RawRowCount(cases[i].table), before[i]) << cases[i].table;
+  klv_test::expect_no_orphans("after vendor 400's delete");
+  // A new vendor under the same number starts with empty lists.
+  add_vendor(400, "New Supply");
+  ScriptDriver fresh;
+  fresh.then([](Window& w) {
+    for (const char* list : {"?LIST:1", "?LIST:2", "?LIST:3", "?LIST:4", "?LIST:5"})
+      EXPECT_EQ(w.control(list).row_count(), 0) << list;
+  });
+  fresh.press("?Cancel");
+  ASSERT_TRUE(read_vendor(400));
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  fresh.verify_done();
+}
+
+// Station B deletes vendor 400 and holds the delete uncommitted while a contact's OK here
+// saves: the save waits for B's commit (the vendor's lock), then finds the vendor gone and
+// writes nothing. (Before, on the server, it read the vendor still committed and saved the
+// contact under a vendor no longer on file.)
+TEST_F(VendorOwnerStationsTest, AContactSavedWhileTheVendorIsBeingDeletedWaitsAndIsNotWritten) {
+  klv_test::HeldStation b = DeleteHeldElsewhere();
+  ASSERT_EQ(b.Next(), 'r');
+  const std::int64_t contacts = posting_test::RawRowCount("CONTACT");
+  klv_test::LaterGo go;
+  ASSERT_TRUE(read_vendor(400));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 1)
+      .press("?INSERT:2")
+      .type("?CON:FirstName", "Dana")
+      .then([&](Window&) {
+        b.Go();
+        ASSERT_EQ(b.Next(), 'a');
+        go.After(b, 1000);  // B commits while the save waits for it
+      })
+      .press("?OK")
+      .answer("&OK", "Vendor 400 was deleted at another station while it was open here.|The contact was not saved.  "
+                     "Close the vendor.")
+      .press("?Cancel")
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  go.Join();
+  EXPECT_EQ(b.Next(), 'c');
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(posting_test::RawRowCount("CONTACT"), contacts);
+  EXPECT_FALSE(read_vendor(400));
+  klv_test::expect_no_orphans("after vendor 400's delete");
 }
 
 }  // namespace

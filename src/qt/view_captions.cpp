@@ -31,6 +31,13 @@ QWidget* WindowView::build_label(Item& item, QWidget* parent) {
   l->setTextFormat(Qt::PlainText);
   // A string in a box of its own wraps its words only when the box holds two lines.
   if (absolute_ && driver_.gui().units().y(c->height) >= 2 * l->fontMetrics().lineSpacing()) l->setWordWrap(true);
+  // A figure in a box of its own stands at the box's right, as the figure of an entry does
+  // (its text as far from the edge as an entry's), so figures above each other line up;
+  // left-aligned, a proportional font's padding blanks put them anywhere.
+  if (absolute_ && item.kind == ControlKind::String && c->width > 0 && numeric_picture(c->picture)) {
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setContentsMargins(0, 0, entry_text_margin(*l), 0);
+  }
   return l;
 }
 
@@ -38,7 +45,11 @@ QWidget* WindowView::build_link(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::RichText);
-  connect(l, &QLabel::linkActivated, this, [this, c] { act([c](ui::Window& win) { win.input_press(*c); }); });
+  connect(l, &QLabel::linkActivated, this, [this, c] {
+    act([c](ui::Window& win) {
+      if (typing_taken(win, *c, false)) win.input_press(*c);
+    });
+  });
   return l;
 }
 

@@ -146,7 +146,7 @@ constexpr Spot kLayout[] = {
     {"?APIB:HOLDREASON", 330, 94, 120, 12},
     {"?LOC:ACCOUNTDESC", 400, 108, 100, 10},
     // Print Check below the checking account, clear of the description under it.
-    {"?PRINTCHECK", 502, 106, 50, 13},
+    {"?PRINTCHECK", 502, 108, 50, 12},
     {"?APIB:DESCRIPTION:PROMPT", 264, 123, 50, 10},
     {"?APIB:DESCRIPTION", 316, 121, 236, 12},
     // The tabs

@@ -355,6 +355,7 @@ TEST(QtEntryEditing, AClickOnAnyChoiceTakesTheTypingFirst) {
   auto* entry = qobject_cast<QLineEdit*>(v->widget("?Number"));
   auto* figure = qobject_cast<QLineEdit*>(v->widget("?Amount"));
   ASSERT_TRUE(entry && figure);
+  ASSERT_TRUE(take_focus(entry));  // the window active, its procedure caught up
   const auto click_terms = [&] {
     auto* c = qobject_cast<QComboBox*>(v->widget("?Terms"));
     QTest::mouseClick(c, Qt::LeftButton);

@@ -31,6 +31,19 @@ QWidget* WindowView::build_label(Item& item, QWidget* parent) {
   l->setTextFormat(Qt::PlainText);
   // A string in a box of its own wraps its words only when the box holds two lines.
   if (absolute_ && driver_.gui().units().y(c->height) >= 2 * l->fontMetrics().lineSpacing()) l->setWordWrap(true);
+  // A figure in a box that ends where a figure entry of the window ends stands at the box's
+  // right, as the entry's figure does (its text as far from the edge), so the figures above
+  // each other line up; left-aligned, a proportional font's padding blanks put it anywhere.
+  if (absolute_ && item.kind == ControlKind::String && c->width > 0 && numeric_picture(c->picture)) {
+    const bool under_entry = std::any_of(window_.controls().begin(), window_.controls().end(), [c](const auto& e) {
+      return e->kind() == ControlKind::Entry && numeric_picture(e->picture) && e->width > 0 &&
+             e->x + e->width == c->x + c->width;
+    });
+    if (under_entry) {
+      l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      l->setContentsMargins(0, 0, entry_text_margin(*l), 0);
+    }
+  }
   return l;
 }
 
@@ -38,7 +51,11 @@ QWidget* WindowView::build_link(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::RichText);
-  connect(l, &QLabel::linkActivated, this, [this, c] { act([c](ui::Window& win) { win.input_press(*c); }); });
+  connect(l, &QLabel::linkActivated, this, [this, c] {
+    act([c](ui::Window& win) {
+      if (typing_taken(win, *c, false)) win.input_press(*c);
+    });
+  });
   return l;
 }
 

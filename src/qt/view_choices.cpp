@@ -12,7 +12,11 @@ QWidget* WindowView::build_check(Item& item, QWidget* parent) {
   auto* b = new QCheckBox(q(c->text), parent);
   Item* ip = &item;
   connect(b, &QCheckBox::clicked, this,
-          [this, c, ip](bool on) { act_on(*ip, [c, on](ui::Window& win) { win.input_check(*c, on); }); });
+          [this, c, ip](bool on) {
+            act_on(*ip, [c, on](ui::Window& win) {
+              if (typing_taken(win, *c, true)) win.input_check(*c, on);
+            });
+          });
   return b;
 }
 
@@ -42,8 +46,10 @@ QWidget* WindowView::build_radio(Item& item, QWidget* parent) {
     option->radios->addButton(r, static_cast<int>(n));
     item.owner = option;
     ui::Control* opt = option->control;
-    connect(r, &QRadioButton::clicked, this, [this, opt, n, option] {
-      act_on(*option, [opt, n](ui::Window& win) { win.input_choose(*opt, n); });
+    connect(r, &QRadioButton::clicked, this, [this, c, opt, n, option] {
+      act_on(*option, [c, opt, n](ui::Window& win) {
+        if (typing_taken(win, *c, false)) win.input_choose(*opt, n);
+      });
     });
   } else {
     connect(r, &QRadioButton::clicked, this, [this, c] { act([c](ui::Window& win) { win.input_focus(*c); }); });
@@ -64,7 +70,9 @@ QWidget* WindowView::build_combo(Item& item, QWidget* parent) {
   }
   Item* ip = &item;
   connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c, ip](int index) {
-    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) {
+      if (typing_taken(win, *c, true)) win.input_choose(*c, n);
+    });
   });
   // The list dropped down (by the mouse or a key): the window's DroppedDown.
   cb->view()->installEventFilter(

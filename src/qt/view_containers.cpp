@@ -32,7 +32,9 @@ QWidget* WindowView::build_sheet(Item& item, QWidget* parent) {
   Item* ip = &item;
   connect(s, &QTabWidget::currentChanged, this, [this, c, ip](int index) {
     if (syncing_) return;
-    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+    act_on(*ip, [c, n = static_cast<long>(index) + 1](ui::Window& win) {
+      if (typing_taken(win, *c, false)) win.input_choose(*c, n);
+    });
   });
   item.sheet = s;
   return s;

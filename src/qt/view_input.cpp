@@ -118,16 +118,20 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
         const int column = index.isValid() ? index.column() + 1 : 0;
         act([c, code, row, column](ui::Window& w) {
           if (c->focusable()) w.input_focus(*c);
-          if (row > 0) w.input_mouse(*c, code, row, column);
+          if (row > 0 && typing_taken(w, *c, c->focusable())) w.input_mouse(*c, code, row, column);
         });
         return true;
       }
       if (it->alerts.count(code) || window_alerts_.count(code)) {
-        act([c, code](ui::Window& w) { w.input_mouse(*c, code); });
+        act([c, code](ui::Window& w) {
+          if (typing_taken(w, *c, false)) w.input_mouse(*c, code);
+        });
         return true;
       }
       if ((it->kind == ControlKind::Region || it->kind == ControlKind::Image) && event->type() == QEvent::MouseButtonPress) {
-        act([c, code](ui::Window& w) { w.input_mouse(*c, code); });
+        act([c, code](ui::Window& w) {
+          if (typing_taken(w, *c, false)) w.input_mouse(*c, code);
+        });
       }
       return false;
     }

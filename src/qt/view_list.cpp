@@ -27,7 +27,9 @@ QWidget* WindowView::build_list(Item& item, QWidget* parent) {
   t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, c](int section) {
     const int code = mouse_code(Qt::LeftButton, QApplication::keyboardModifiers(), false);
-    act([c, code, section](ui::Window& win) { win.input_mouse(*c, code, 0, section + 1); });
+    act([c, code, section](ui::Window& win) {
+      if (typing_taken(win, *c, false)) win.input_mouse(*c, code, 0, section + 1);
+    });
   });
   connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c, t, &item](int section, int, int size) {
     if (syncing_ || t->fitting) return;

@@ -49,6 +49,7 @@ QWidget* WindowView::build_spin(Item& item, QWidget* parent) {
   Item* ip = &item;
   s->on_step = [this, c, ip](int steps) {
     act_on(*ip, [c, steps](ui::Window& win) {
+      if (!typing_taken(win, *c, true)) return;
       for (int i = 0; i < std::abs(steps); ++i) win.input_key(*c, steps > 0 ? Key::Up : Key::Down);
     });
   };

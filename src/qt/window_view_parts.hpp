@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QScrollArea>
@@ -45,6 +46,8 @@
 #include <QTextCursor>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -66,6 +69,21 @@ using ui::ControlKind;
 // The program's texts are Windows-1252; Qt's are Unicode.
 inline QString q(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
 inline std::string text_of(const QString& s) { return rt::utf8_to_cp1252(s.toStdString()); }
+
+// A click on `target` takes what was typed into the entry being edited first, as Tab
+// does; false when that entry refused its text (its message shown), and the click then
+// does nothing. `focus_sent`: the click also gave `target` the focus, which the view sent
+// to the window before it (a check box, a combo, a list, a spin box): that move completed
+// the entry already, or was refused, and is not tried again (a second message). Without
+// it (a radio, a tab, a list's heading, a picture, a link) the entry is completed here.
+// (A click on a radio left the typing on the screen only, and the redisplay that followed
+// showed what the entry held before: "GM-7804-B" typed, "Open" clicked, "GM-7804" saved.)
+inline bool typing_taken(ui::Window& w, const ui::Control& target, bool focus_sent) {
+  ui::Control* f = w.focus();
+  if (!f || f == &target || !f->touched) return true;
+  if (focus_sent) return false;
+  return w.input_complete(*f);
+}
 
 // A spin box whose arrows step the model's variable: the steps go to the procedure.
 class SpinBox : public QAbstractSpinBox {
@@ -173,6 +191,18 @@ class Entry : public QLineEdit {
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLineEdit::mouseDoubleClickEvent(e);
     if (whole_on_double_click && e->button() == Qt::LeftButton) selectAll();
+  }
+  // A character typed into a full entry is not taken, and the entry says why under it: the
+  // field holds no more (typing stopped without a word at a batch description's 25th).
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool full = maxLength() < 32767 && text().size() >= maxLength() && !hasSelectedText() && !isReadOnly();
+    if (full && !e->text().isEmpty() && e->text().at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      QToolTip::showText(mapToGlobal(QPoint(0, height())), limit_words(maxLength()), this);
+    QLineEdit::keyPressEvent(e);
+  }
+  static QString limit_words(int n) {
+    return QStringLiteral("This field holds at most %1 characters.").arg(n);
   }
   QSize sizeHint() const override {
     QSize s = QLineEdit::sizeHint();
@@ -580,6 +610,11 @@ inline bool digits_picture(const std::string& picture) {
 
 inline bool numeric_picture(const std::string& picture) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
+}
+
+// How far an entry's text stands from its right edge: its frame and text margin.
+inline int entry_text_margin(const QWidget& w) {
+  return w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w) + 2;
 }
 
 // Tells when a combo's list pops up: its view is shown.

@@ -1,8 +1,10 @@
 // The batch list opened on the desktop beside another station's write held past the wait
 // on the company file (a connection of the test's own holding the write lock, no posting
-// announced): the box "Unposted Invoices Not Repaired" says in words that the repair was
-// left for the next opening, the list then opens, and choosing another batch says nothing.
-// The 1280x800 desktop is kept as pictures after each box on the way: the box
+// announced): the repair waits the company's 10 seconds, as a save does, and asks whether
+// to keep waiting; Escape stops waiting, the box "Unposted Invoices Not Repaired" says in
+// words that the repair was left for the next opening, the list then opens, and choosing
+// another batch says nothing. The 1280x800 desktop is kept as pictures after each box on the
+// way: the question (batch_list_held_write_wait.png), the box
 // (batch_list_held_write_box.png), the list after it (batch_list_held_write_list.png) and
 // the list with the other batch chosen (batch_list_held_write_chosen.png).
 #include <gtest/gtest.h>
@@ -10,8 +12,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTest>
 
+#include <chrono>
 #include <string>
 
 #include "clerk_clicks.hpp"
@@ -62,8 +67,22 @@ TEST(BatchListBesideHeldWrite, TheBoxTheListAndAChosenBatchAsTheClerkSeesThem) {
     ~LetGo() { c.exec("ROLLBACK"); }
   } let_go{*other};
 
+  const auto opened = std::chrono::steady_clock::now();
   Procedure proc([] { klvap::BrowseAPBatch(); });
-  QMessageBox* box = shown_box(60000);
+  QMessageBox* question = shown_box(60000);
+  ASSERT_NE(question, nullptr) << proc.error;
+  EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(9500)) << "the company's wait";
+  pump(150);
+  picture("batch_list_held_write_wait.png");
+  EXPECT_EQ(question->windowTitle().toStdString(), "Waiting for Another Station");
+  EXPECT_NE(question->text().indexOf("has waited 10 seconds"), -1) << question->text().toStdString();
+  const QPointer<QMessageBox> asked = question;
+  QTest::keyClick(question, Qt::Key_Escape);
+  ASSERT_TRUE(pump_until([&] {
+    QMessageBox* b = shown_box(50);
+    return b && b != asked.data();
+  }));
+  QMessageBox* box = shown_box(1000);
   ASSERT_NE(box, nullptr) << proc.error;
   pump(150);
   picture("batch_list_held_write_box.png");

@@ -62,7 +62,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
     title.remove('&');
     if (a->menu()) menus[title.toStdString()] = letters_of(title, a->menu()->actions());
   }
-  EXPECT_EQ(menus["File"], "File: cx");
+  EXPECT_EQ(menus["File"], "File: cox");
   EXPECT_EQ(menus["Vendors"], "Vendors: vdtsl");
   EXPECT_EQ(menus["Invoices"], "Invoices: ilsu");
   EXPECT_EQ(menus["Payments"], "Payments: p");

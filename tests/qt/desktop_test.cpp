@@ -1,6 +1,7 @@
 // The desktop host: the procedure registry, signing in, the main window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "qt_helpers.hpp"
 
 #include "klvdata/company.hpp"
+#include "klvdata/globals.hpp"
 #include "klvdata/demo/demo_company.hpp"
 
 namespace klv::host {
@@ -214,6 +216,50 @@ TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
   EXPECT_TRUE(m.isVisible());
   EXPECT_TRUE(pump_until([] { return qt::Gui::instance()->running() == 0; }));
   EXPECT_TRUE(pump_until([&] { return !m.isVisible(); }));
+}
+
+
+// File > Options: Cancel and Esc ask before a form's typing is thrown away until the user
+// turns it off; the choice is kept in the settings file for that user, applied to the forms
+// as the main window opens and as OK is pressed. (Nothing in the program could set it.)
+TEST(MainWindow, OptionsKeepWhetherCancelAsksForEachUser) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString settings = dir.filePath("desktop.ini");
+  ProcedureRegistry registry;
+  klvdata::GLO::ConfirmCancel = 0;
+  {
+    MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "CLK", nullptr, settings);
+    EXPECT_EQ(klvdata::GLO::ConfirmCancel, 1) << "on for a user who has not chosen";
+    m.show();
+    QAction* options = nullptr;
+    for (QAction* a : m.menuBar()->actions().front()->menu()->actions())
+      if (a->text() == "&Options...") options = a;
+    ASSERT_NE(options, nullptr);
+    options->trigger();
+    QDialog* dialog = nullptr;
+    pump_until([&] { return (dialog = m.findChild<QDialog*>("options")) != nullptr && dialog->isVisible(); }, 5000);
+    ASSERT_NE(dialog, nullptr);
+    auto* ask = dialog->findChild<QCheckBox*>("confirm_cancel");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(ask->isChecked());
+    pump(100);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(qt::test::screenshot_path("desktop_options.png")));
+    QTest::mouseClick(ask, Qt::LeftButton);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    ASSERT_TRUE(pump_until([&] { return m.findChild<QDialog*>("options") == nullptr; }));
+    EXPECT_EQ(klvdata::GLO::ConfirmCancel, 0);
+  }
+  klvdata::GLO::ConfirmCancel = 1;
+  {
+    MainWindow again(*qt::Gui::instance(), registry, "Demo Construction", "CLK", nullptr, settings);
+    EXPECT_EQ(klvdata::GLO::ConfirmCancel, 0) << "CLK's choice kept";
+  }
+  {
+    MainWindow other(*qt::Gui::instance(), registry, "Demo Construction", "ADM", nullptr, settings);
+    EXPECT_EQ(klvdata::GLO::ConfirmCancel, 1) << "ADM has not chosen";
+  }
+  klvdata::GLO::ConfirmCancel = 0;
 }
 
 } // namespace

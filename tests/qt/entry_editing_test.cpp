@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,8 +17,12 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -305,6 +313,147 @@ TEST(QtEntryEditing, ARefusedFigureIsRefusedOnceAndTheEntryGivenBackSelected) {
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(price, (rt::Decimal<15, 5>("2.37")));
   EXPECT_EQ(code.clipped(), "0100");
+}
+
+// A click on a radio, a check box, a drop list's row or a tab takes what was typed into
+// the entry being edited first, as Tab does; the procedure redisplays the window at each
+// of those clicks, as the invoice form does. (Before, the typing stayed on the screen
+// only, the redisplay put back what the entry held: "GM-7804-B" typed, a click on "Open"
+// left "GM-7804".)
+TEST(QtEntryEditing, AClickOnAnyChoiceTakesTheTypingFirst) {
+  rt::Text<20> number;
+  number = "GM-7804";
+  rt::Decimal<11, 2> amount;
+  rt::Long pay = 0, tab = 1;
+  rt::Byte hold = 0;
+  rt::Text<10> terms;
+  terms = "Net 30";
+  Procedure p([&] {
+    ui::Window w("Pay Type Over");
+    auto& sheet = w.add(ControlKind::Sheet, "?Sheet").bind(rt::ref(tab));
+    auto& general = w.add(ControlKind::Tab, "?Tab:1", "&General", &sheet);
+    w.add(ControlKind::Prompt, "?NumberPrompt", "Invoice &Number:", &general);
+    w.add(ControlKind::Entry, "?Number", "", &general).bind(rt::ref(number)).pict("@s20");
+    w.add(ControlKind::Prompt, "?AmountPrompt", "&Amount:", &general);
+    w.add(ControlKind::Entry, "?Amount", "", &general).bind(rt::ref(amount)).pict("@n-14.2");
+    auto& option = w.add(ControlKind::Option, "?Pay", "Pay Type", &general).bind(rt::ref(pay));
+    w.add(ControlKind::Radio, "?Pay:1", "Open", &option).radio_value(0);
+    w.add(ControlKind::Radio, "?Pay:2", "Paid by Handcheck", &option).radio_value(1);
+    w.add(ControlKind::Check, "?Hold", "Payment &Hold", &general).bind(rt::ref(hold));
+    w.add(ControlKind::Prompt, "?TermsPrompt", "&Terms:", &general);
+    w.add(ControlKind::DropList, "?Terms", "", &general).bind(rt::ref(terms)).choices("Net 30|Net 10|Due Now");
+    auto& more = w.add(ControlKind::Tab, "?Tab:2", "&More", &sheet);
+    w.add(ControlKind::String, "?MoreText", "Nothing more", &more);
+    w.add(ControlKind::Button, "?OK", "&OK");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+      if (w.event() == ui::Event::Accepted || w.event() == ui::Event::NewSelection) w.display();
+    }
+  });
+  WindowView* v = view("Pay Type Over");
+  ASSERT_NE(v, nullptr);
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Number"));
+  auto* figure = qobject_cast<QLineEdit*>(v->widget("?Amount"));
+  ASSERT_TRUE(entry && figure);
+  ASSERT_TRUE(take_focus(entry));  // the window active, its procedure caught up
+  const auto click_terms = [&] {
+    auto* c = qobject_cast<QComboBox*>(v->widget("?Terms"));
+    QTest::mouseClick(c, Qt::LeftButton);
+    pump(100);
+    c->view()->setCurrentIndex(c->model()->index(1, 0));
+    QTest::keyClick(c->view(), Qt::Key_Return);
+  };
+  const struct {
+    const char* clicked;
+    std::function<void()> click;
+    std::function<bool()> done;
+  } clicks[] = {
+      {"a radio",
+       [&] {
+         QWidget* r = v->widget("?Pay:2");
+         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));  // on its circle
+       },
+       [&] { return pay == 1; }},
+      {"a check box",
+       [&] {
+         QWidget* b = v->widget("?Hold");
+         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));  // on its box
+       },
+       [&] { return hold == 1; }},
+      {"a drop list's row", click_terms, [&] { return terms.clipped() == "Net 10"; }},
+      {"a tab",
+       [&] {
+         auto* bar = v->widget("?Sheet")->findChild<QTabBar*>();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+       },
+       [&] { return tab == 2; }},
+  };
+  std::string typed = "GM-7804";
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.clicked);
+    if (!entry->isVisible()) {
+      auto* bar = v->widget("?Sheet")->findChild<QTabBar*>();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+      ASSERT_TRUE(pump_until([&] { return entry->isVisible() && Gui::instance()->caught_up(); }));
+    }
+    // Into the entry from another, so that the window knows where the typing goes.
+    QTest::mouseClick(figure, Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return figure->hasFocus() && Gui::instance()->caught_up(); }));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return entry->hasFocus() && Gui::instance()->caught_up(); }));
+    QTest::keyClick(entry, Qt::Key_End);
+    QTest::keyClicks(entry, "-B");
+    typed += "-B";
+    c.click();
+    ASSERT_TRUE(pump_until([&] { return c.done() && Gui::instance()->caught_up(); }, 5000));
+    EXPECT_EQ(number.clipped(), typed);
+    if (entry->isVisible()) {
+      EXPECT_EQ(entry->text().toStdString(), typed);
+    }
+  }
+  if (!entry->isVisible()) {
+    auto* bar = v->widget("?Sheet")->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    ASSERT_TRUE(pump_until([&] { return entry->isVisible() && Gui::instance()->caught_up(); }));
+  }
+  v->QWidget::window()->grab().save(screenshot_path("entry_typing_taken_by_click.png"));
+
+  QTest::mouseClick(figure, Qt::LeftButton);
+  ASSERT_TRUE(pump_until([&] { return figure->hasFocus() && Gui::instance()->caught_up(); }));
+  QTest::keyClick(figure, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(figure, "12.50");
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(amount, (rt::Decimal<11, 2>("12.50")));
+  EXPECT_EQ(number.clipped(), typed);
+}
+
+// An entry stops at its field's width and says so under it when a further character is
+// typed (a batch description stopped at its 25th character without a word).
+TEST(QtEntryEditing, AFullEntrySaysHowManyCharactersItHolds) {
+  rt::Text<25> description;
+  Procedure p([&] {
+    ui::Window w("Adding a Batch");
+    w.add(ControlKind::Prompt, "?DescriptionPrompt", "&Description:");
+    w.add(ControlKind::Entry, "?Description").bind(rt::ref(description)).pict("@s25");
+    w.add(ControlKind::Button, "?OK", "&OK");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Adding a Batch");
+  ASSERT_NE(v, nullptr);
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Description"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(take_focus(entry));
+  QTest::keyClicks(entry, "Weekly invoices of the Main");
+  EXPECT_EQ(entry->text().toStdString(), "Weekly invoices of the Ma");
+  EXPECT_EQ(QToolTip::text().toStdString(), "This field holds at most 25 characters.");
+  pump(100);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("entry_full_told.png")));
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(description.clipped(), "Weekly invoices of the Ma");
 }
 
 // A button whose press asks a question and then hands the focus and the default to another

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "layout_check.hpp"
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
 #include "qt_helpers.hpp"
@@ -189,6 +191,47 @@ TEST(QtFormLayout, AWindowOverAnotherOpensAsADialogWithoutMinimiseOrMaximise) {
   QTest::mouseClick(inner->widget("?OK"), Qt::LeftButton);
   EXPECT_TRUE(pump_until([] { return Gui::instance()->find_view("Invoice") == nullptr; }));
   outer->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+
+// At given positions a figure shown as text stands at the right of its box, where an
+// entry's figure stands: figures in boxes of one width line up above each other
+// ("Record Will Be Changed" showed its contract amount and previous commitments
+// left-aligned over a right-aligned amount to commit). Words stay at the left.
+TEST(FormLayout, FiguresInBoxesLineUpOnTheRightWithTheEntrysFigure) {
+  rt::Decimal<15, 2> contract("12345.67"), committed("5.00"), amount("250.00");
+  rt::Text<30> words;
+  words = "Phase 1";
+  Procedure p([&] {
+    ui::Window w("Figures Over");
+    w.add(ControlKind::String, "?Words").bind(rt::ref(words)).pict("@s30").place(92, 8, 86, 10);
+    w.add(ControlKind::String, "?Contract").bind(rt::ref(contract)).pict("@n-14.2").place(92, 22, 86, 10);
+    w.add(ControlKind::String, "?Committed").bind(rt::ref(committed)).pict("@n-14.2").place(92, 36, 86, 10);
+    w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-21.2").place(92, 50, 86, 12);
+    w.add(ControlKind::Button, "?OK", "OK").place(92, 70, 42, 14);
+    while (w.accept()) {
+      if (w.event() == Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Figures Over");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
+  ASSERT_NE(entry, nullptr);
+  // Where the entry's figure ends, in the window.
+  const int entry_end = entry->mapTo(v, entry->rect().topRight()).x() -
+                        entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry) - 2;
+  for (const char* equate : {"?Contract", "?Committed"}) {
+    SCOPED_TRACE(equate);
+    auto* l = qobject_cast<QLabel*>(v->widget(equate));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->alignment() & Qt::AlignRight);
+    const int end = l->mapTo(v, l->contentsRect().topRight()).x();
+    EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
+  }
+  EXPECT_TRUE(qobject_cast<QLabel*>(v->widget("?Words"))->alignment() & Qt::AlignLeft);
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());
 }
 

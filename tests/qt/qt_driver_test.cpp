@@ -442,6 +442,11 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
                                   ui::Button::No));
     answers.push_back(ui::message("Closed without a button", "Vendors", ui::MessageIcon::Hand,
                                   ui::Button::Ok | ui::Button::Cancel));
+    // The buttons that stop a wait are the box's Cancel: Escape stops waiting.
+    answers.push_back(ui::message("Still writing", "Waiting for Another Station", ui::MessageIcon::Question,
+                                  "&Keep Waiting|&Stop Waiting", 1));
+    answers.push_back(ui::message("Not answering", "Database Server Not Answering", ui::MessageIcon::Question,
+                                  "&Keep Waiting|&Give Up", 1));
     answers.push_back(ui::message("Done", "Posting", ui::MessageIcon::Tick));
   });
   auto* box = top_level<QMessageBox>();
@@ -477,6 +482,16 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
   box = top_level<QMessageBox>();
   QTest::keyClick(box, Qt::Key_Escape);
 
+  for (const char* text : {"Still writing", "Not answering"}) {
+    ASSERT_TRUE(pump_until([&] {
+      auto* b = top_level<QMessageBox>(50);
+      return b && b->text() == text;
+    }));
+    box = top_level<QMessageBox>();
+    EXPECT_EQ(box->defaultButton()->text(), "&Keep Waiting");
+    QTest::keyClick(box, Qt::Key_Escape);
+  }
+
   ASSERT_TRUE(pump_until([&] {
     auto* b = top_level<QMessageBox>(50);
     return b && b->text() == "Done";
@@ -486,7 +501,7 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
   box->buttons().front()->click();
 
   ASSERT_TRUE(p.wait_end());
-  EXPECT_EQ(answers, (std::vector<int>{1, ui::Button::No, ui::Button::Cancel, 1}));
+  EXPECT_EQ(answers, (std::vector<int>{1, ui::Button::No, ui::Button::Cancel, 2, 2, 1}));
 }
 
 // A box shown while the procedure answers the window's default button (the export's

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLocale>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "klvdata/company.hpp"
+#include "klvdata/globals.hpp"
 #include "qt/gui.hpp"
 #include "qt/path_lines.hpp"
 
@@ -194,6 +196,59 @@ QMessageBox* no_company_question(const QString& folder) {
   return box;
 }
 
+// ---- the person's settings ---------------------------------------------------------------
+
+namespace {
+// The settings of each user who signs in on this computer: "Users/<user id>/...".
+QString user_key(const QString& user, const char* name) {
+  return QStringLiteral("Users/%1/%2").arg(user.trimmed().isEmpty() ? QStringLiteral("-") : user.trimmed(),
+                                            QString::fromLatin1(name));
+}
+}  // namespace
+
+Preferences Preferences::load(const QString& settings_file, const QString& user) {
+  Preferences p;
+  if (settings_file.isEmpty()) return p;
+  QSettings settings(settings_file, QSettings::IniFormat);
+  p.confirm_cancel = settings.value(user_key(user, "ConfirmCancel"), p.confirm_cancel).toBool();
+  return p;
+}
+
+void Preferences::save(const QString& settings_file, const QString& user) const {
+  if (settings_file.isEmpty()) return;
+  QSettings settings(settings_file, QSettings::IniFormat);
+  settings.setValue(user_key(user, "ConfirmCancel"), confirm_cancel);
+}
+
+void Preferences::apply() const { klvdata::GLO::ConfirmCancel = confirm_cancel ? 1 : 0; }
+
+OptionsDialog::OptionsDialog(const Preferences& now, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(tr("Options"));
+  setObjectName("options");
+  auto* layout = new QVBoxLayout(this);
+  confirm_cancel_ = new QCheckBox(tr("&Ask before Cancel or Esc throws away what was typed into a form"), this);
+  confirm_cancel_->setObjectName("confirm_cancel");
+  confirm_cancel_->setChecked(now.confirm_cancel);
+  layout->addWidget(confirm_cancel_);
+  auto* note = new QLabel(tr("Cancel, Esc and the close box then ask \"Are you sure you want to cancel?\" before a "
+                             "changed invoice, line, vendor or order is closed unsaved. Windows opened from now on "
+                             "follow the setting."),
+                          this);
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  setMinimumWidth(confirm_cancel_->sizeHint().width() + 40);
+}
+
+Preferences OptionsDialog::chosen() const {
+  Preferences p;
+  p.confirm_cancel = confirm_cancel_->isChecked();
+  return p;
+}
+
 QString program_name() { return QObject::tr("Accounts Payable"); }
 QString program_version() { return QStringLiteral(KLV_PROGRAM_VERSION); }
 
@@ -209,6 +264,8 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
   QMenu* file = menuBar()->addMenu(tr("&File"));
   QAction* close_windows = file->addAction(tr("&Close All Windows"), this, [this] { gui_.close_down(); });
   close_windows->setStatusTip(tr("Closes the open windows; the program stays open"));
+  QAction* options = file->addAction(tr("&Options..."), this, [this] { open_options(); });
+  options->setStatusTip(tr("Your settings: whether Cancel asks before typing is thrown away"));
   file->addSeparator();
   QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -303,7 +360,21 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
     QSettings settings(settings_file_, QSettings::IniFormat);
     const QByteArray saved = settings.value("MainWindow/Geometry").toByteArray();
     if (!saved.isEmpty()) restoreGeometry(saved);
+    preferences_ = Preferences::load(settings_file_, user_);
+    preferences_.apply();
   }
+}
+
+void MainWindow::open_options() {
+  auto* dialog = new OptionsDialog(preferences_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    preferences_ = dialog->chosen();
+    preferences_.apply();
+    preferences_.save(settings_file_, user_);
+  });
+  dialog->open();
 }
 
 QString MainWindow::about_text() const {

@@ -10,6 +10,7 @@
 #include "host/desktop/accounts.hpp"
 #include "host/desktop/procedure_registry.hpp"
 
+class QCheckBox;
 class QLabel;
 class QMessageBox;
 class QLineEdit;
@@ -63,6 +64,29 @@ void warn_when_damaged(Accounts& accounts, QObject* context);
 // company there. The folder shows whole, broken only after a "/". The caller owns the box.
 QMessageBox* no_company_question(const QString& folder);
 
+// The person's settings of the program (File > Options), kept in the settings file
+// beside the main window's size, for each user who signs in there: whether Cancel, Esc or
+// the close box ask "Are you sure you want to cancel?" before a form throws away what was
+// typed into it (on unless the user turned it off). `apply` hands them to the library,
+// whose forms read them as they open.
+struct Preferences {
+  bool confirm_cancel = true;
+  static Preferences load(const QString& settings_file, const QString& user);
+  void save(const QString& settings_file, const QString& user) const;
+  void apply() const;
+};
+
+// The Options window: the person's settings, changed for the forms opened afterwards and
+// kept when OK is pressed.
+class OptionsDialog : public QDialog {
+ public:
+  explicit OptionsDialog(const Preferences& now, QWidget* parent = nullptr);
+  Preferences chosen() const;
+
+ private:
+  QCheckBox* confirm_cancel_;
+};
+
 // The program's name and version as About shows them.
 QString program_name();
 QString program_version();
@@ -73,7 +97,8 @@ QString program_version();
 // company, the user and the date. Each procedure runs on its own thread. Closing the
 // window closes the procedures' windows first. With a settings file the window opens at
 // the size and place it had when it last closed; else it fits its content, at least
-// 1000 x 700 where the screen allows.
+// 1000 x 700 where the screen allows. The user's Preferences are read from the settings
+// file and applied as the window is made; File > Options changes and keeps them.
 class MainWindow : public QMainWindow {
  public:
   MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString company, QString user,
@@ -82,6 +107,8 @@ class MainWindow : public QMainWindow {
   bool run(const std::string& name);
   // The text About shows.
   QString about_text() const;
+  // Opens File > Options (window-modal; OK applies and keeps the settings).
+  void open_options();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -93,6 +120,7 @@ class MainWindow : public QMainWindow {
   const ProcedureRegistry& registry_;
   QString company_, user_;
   QString settings_file_;
+  Preferences preferences_;
   QTreeWidget* tree_;
   QLabel* status_;
   bool closing_ = false;

@@ -182,8 +182,8 @@ bool build(int number, const std::string& t1, const std::string& t2, const std::
       return true;
     case 38:
       b = {"Record Was Not Updated",
-           "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
-           "Ctrl+' to recall your changes."};
+           "This record was changed by another station. Those changes will now be displayed. Type your changes "
+           "again, then save."};
       return true;
     default: return false;
   }

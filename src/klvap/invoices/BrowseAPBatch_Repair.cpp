@@ -21,6 +21,7 @@
 #include "klvdata/netuser_process.hpp"
 #include "klvdata/relations.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/keep_waiting.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
@@ -126,13 +127,22 @@ RepairReport RepairUnpostedInvoices() {
   // at again before anything is made for it (LinesLostTheirInvoice).
   klv::db::Transaction tx;
   // Another station's write lock (its posting) refuses the transaction and every write of
-  // the repair with it: nothing is repaired at this opening (each refused write would be
-  // told one by one), and the caller tells the clerk why once.
-  if (tx.begin(5, {&APINVB, &APDETB}) != 0 && klv::db::errorcode() == klv::db::FileLocked) {
+  // the repair with it. The repair waits for it as a save does: the company's wait, its
+  // window saying meanwhile that this station goes on by itself, then the clerk's choice to
+  // keep waiting or stop. Stopped (or nobody to ask), nothing is repaired at this opening
+  // (each refused write would be told one by one), and the caller tells the clerk why once.
+  // (It gave up after 5 seconds, while its window said it would go on by itself.)
+  constexpr double kWaitSeconds = 10;  // the company's wait for another station's write
+  for (int tries = 1; tx.begin(kWaitSeconds, {&APINVB, &APDETB}) != 0 && klv::db::errorcode() == klv::db::FileLocked;
+       ++tries) {
     // In words (the station at work where the company knows it), not by its code.
     const klv::db::Failure f = klv::db::last_failure();
-    report.refused = f.sentence.empty() ? klv::db::error() : f.sentence;
-    return report;
+    const std::string refused = f.sentence.empty() ? klv::db::error() : f.sentence;
+    if (!klv::abc::KeepWaitingForAnotherStation(
+            kWaitSeconds * tries, "Stopping leaves the unposted invoices unchecked until this window opens again.")) {
+      report.refused = refused;
+      return report;
+    }
   }
 
   // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted, but

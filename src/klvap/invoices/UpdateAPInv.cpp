@@ -145,9 +145,10 @@ constexpr Spot kLayout[] = {
     {"?APIB:HOLDPAYMENT", 264, 96, 64, 10},
     {"?APIB:HOLDREASON", 330, 94, 120, 12},
     {"?LOC:ACCOUNTDESC", 400, 108, 100, 10},
-    {"?PRINTCHECK", 502, 106, 50, 14},
-    {"?APIB:DESCRIPTION:PROMPT", 264, 120, 50, 10},
-    {"?APIB:DESCRIPTION", 316, 118, 236, 12},
+    // Print Check below the checking account, clear of the description under it.
+    {"?PRINTCHECK", 502, 108, 50, 12},
+    {"?APIB:DESCRIPTION:PROMPT", 264, 123, 50, 10},
+    {"?APIB:DESCRIPTION", 316, 121, 236, 12},
     // The tabs
     {"?SHEET1", 4, 140, 380, 172},
     {"?POTAB", 4, 140, 380, 172},

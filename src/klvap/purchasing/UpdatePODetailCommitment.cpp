@@ -86,12 +86,13 @@ class LineForm : public klv::abc::WindowManager {
     prompt("?POD:Description:Prompt", "Description:", 8);
     w.add(ControlKind::String, "?POD:Description", "").bind(ref(POD.Description)).pict("@s30").place(92, 8, 130, 10);
     prompt("?POD:PreTaxAmount:Prompt", "Contract Amount:", 22);
-    w.add(ControlKind::String, "?POD:PreTaxAmount", "").bind(ref(POD.PreTaxAmount)).pict("@n-14.2").place(92, 22, 70, 10);
+    // The figures end where the amount to commit ends: they line up on the right.
+    w.add(ControlKind::String, "?POD:PreTaxAmount", "").bind(ref(POD.PreTaxAmount)).pict("@n-14.2").place(92, 22, 86, 10);
     prompt("?POD:CommittedPrice:Prompt", "Previously Committed:", 36);
     w.add(ControlKind::String, "?POD:CommittedPrice", "")
         .bind(ref(POD.CommittedPrice))
         .pict("@n-14.2")
-        .place(92, 36, 70, 10);
+        .place(92, 36, 86, 10);
     prompt("?POD:TotalAmount:Prompt", "Amount to Commit", 52);
     w.add(ControlKind::Entry, "?POD:TotalAmount", "").bind(ref(POD.TotalAmount)).pict("@n-21.2").place(92, 50, 86, 12);
     w.add(ControlKind::Button, "?OK", "&OK").tip_text("Accept data and close the window").hot_key(klv::ui::Key::F10)
@@ -103,7 +104,7 @@ class LineForm : public klv::abc::WindowManager {
     auto& a = w.add(ControlKind::String, "?LOC:ChangeOrderAmount", "")
                   .bind(ref(LOC_ChangeOrderAmount))
                   .pict("@n-14.2")
-                  .place(92, 22, 70, 10);
+                  .place(92, 22, 86, 10);
     a.hidden = true;
     w.place = {0, 0, 232, 92};
   }

@@ -66,8 +66,11 @@ void LineForm::FindItem() {
 }
 
 // ---- applying an item ----------------------------------------------------------------------
+// The item's units in a list in place of the typed unit; the prompt "Unit Name" stands
+// beside either (it went with the entry, and the list stood unnamed).
 void LineForm::ShowUnitList(bool on) {
-  Show("?POD:UnitName", !on);
+  w.control("?POD:UnitName").hidden = on;
+  w.control("?POD:UnitName:Prompt").hidden = false;
   w.control("?PurchaseUnit").hidden = !on;
 }
 

@@ -62,8 +62,38 @@ class PODetailInvoiceForm : public DialogForm {
     if (GLO::ConfirmCancel) ConfirmCancel = true;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
+    opened_with_ = POD.TotalThisInvoice;
     return OpenOn("?POD:TOTALTHISINVOICE");
   }
+
+  // Cancel, Esc and the close box ask before the amount typed for this invoice is thrown
+  // away. The form writes no record of its own (its caller takes the amount on OK), so the
+  // question the framework asks when the record it saves has changed never came: the form
+  // closed without a word.
+  Level TakeAccepted() override {
+    if (window && !CancelControl.empty() && window->field() == CancelControl) {
+      if (!may_drop_typing()) return Level::Notify;
+      dropping_ = true;
+    }
+    return DialogForm::TakeAccepted();
+  }
+  Level TakeWindowEvent() override {
+    if (window && window->event() == klv::ui::Event::CloseWindow && !dropping_ && Response != RequestCompleted &&
+        !may_drop_typing())
+      return Level::Notify;
+    return DialogForm::TakeWindowEvent();
+  }
+
+ private:
+  // True when nothing typed would be lost, or the person says to throw it away.
+  bool may_drop_typing() {
+    if (!ConfirmCancel || !window) return true;
+    Update();  // what is typed but not yet left counts too
+    if (POD.TotalThisInvoice == opened_with_) return true;
+    return errors().Throw(klv::abc::Msg::ConfirmCancel) == Level::Benign;
+  }
+  klv::rt::Decimal<15, 2> opened_with_{};
+  bool dropping_ = false;
 };
 
 }  // namespace

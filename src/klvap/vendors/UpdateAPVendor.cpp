@@ -752,7 +752,10 @@ void Form::Ask() {
   else if (Request == InsertRecord) caption = "Adding a Vendor";
   else if (Request == ChangeRecord) caption = "Changing a Vendor";
   if (Request == InsertRecord) caption += "  (New)";
-  else if (Request == ChangeRecord || Request == DeleteRecord) caption += "  (" + clip(IdAndName) + ")";
+  // The vendor's whole name: IdAndName keeps 35 characters and cut longer names mid-word
+  // ("68  Northwestern Concrete Works & P").
+  else if (Request == ChangeRecord || Request == DeleteRecord)
+    caption += "  (" + std::to_string(static_cast<unsigned long>(APV.VendorID)) + "  " + clip(APV.VendorName) + ")";
   window->title = caption;
   klv::abc::WindowManager::Ask();
 }

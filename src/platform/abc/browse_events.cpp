@@ -15,6 +15,14 @@ Level BrowseClass::TakeEvent() {
   ui::Window* w = d_->manager_.window;
   if (!w) return Level::Benign;
   const ui::Event e = w->event();
+  // The incremental locator's entry edits as any entry and locates at every change of its
+  // text; also where the procedure filled the list before the window's opening came here
+  // (the purchase order list sorts itself as it opens: typing into "Locate PO Number"
+  // moved nothing).
+  if (e == ui::Event::OpenWindow)
+    for (const SortOrder& each : d_->orders_)
+      if (each.locator == LocatorKind::Incremental && !each.locator_entry.empty())
+        if (ui::Control* entry = w->find(each.locator_entry)) entry->immediate = true;
   if (e == ui::Event::OpenWindow && !d_->built_) {
     if (Request == 0) Request = d_->manager_.Request;
     if (!SelectControl.empty())
@@ -25,12 +33,8 @@ Level BrowseClass::TakeEvent() {
       d_->rebuild();
       d_->select_quiet(1);
     }
-    // The list opens with the focus, where typing locates; the incremental locator's entry
-    // edits as any entry and locates at every change of its text.
+    // The list opens with the focus, where typing locates.
     const SortOrder& o = d_->active();
-    for (const SortOrder& each : d_->orders_)
-      if (each.locator == LocatorKind::Incremental && !each.locator_entry.empty())
-        if (ui::Control* entry = w->find(each.locator_entry)) entry->immediate = true;
     if (o.locator == LocatorKind::Incremental && w->focus() && w->focus()->equate() == o.locator_entry)
       w->select(d_->list_equate_);
     return Level::Benign;

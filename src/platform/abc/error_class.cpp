@@ -71,8 +71,7 @@ std::vector<ErrorEntry> library_messages() {
        Level::Notify},
       {Msg::UseFileFailed, "%Error Accessing %File", "", MessageIcon::None, Button::Ok, Button::Ok, Level::Notify},
       {Msg::RecordReloaded,
-       "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
-       "Ctrl+' to recall your changes.",
+       "This record was changed by another station. Those changes will now be displayed. %Message",
        "Record Was Not Updated", x, Button::Ok, Button::Ok, Level::Notify},
       {Msg::InsertNotAllowed,
        "This procedure was called to insert a record, however inserts are not allowed for this procedure.  Press OK "

@@ -4,6 +4,7 @@
 // that asks before discarding, the history key's per-thread records, and the request's
 // response.
 #include "platform/abc/form.hpp"
+#include "platform/abc/keep_waiting.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/driver.hpp"
+#include "platform/ui/event.hpp"
 
 namespace klv::abc {
 
@@ -331,17 +333,22 @@ bool waited_out(std::chrono::steady_clock::time_point started, double seconds) {
   return waited >= std::chrono::duration<double>(seconds) - std::chrono::milliseconds(500);
 }
 
+// How the person gets back what they had typed after another station's changes were
+// shown: the form's own history key, named as it is written on the keyboard. (The box
+// named a "Ditto Button" no form has and Ctrl+' where the form's key was Ctrl+`.)
+std::string recall_words(int history_key) {
+  if (history_key == 0) return "Type your changes again, then save.";
+  std::string key = ui::key_name(history_key);
+  for (const auto& [name, shown] : {std::pair<std::string_view, const char*>{"Grave", "`"}, {"Apostrophe", "'"}})
+    if (key.ends_with(name)) key.replace(key.size() - name.size(), name.size(), shown);
+  return "To put back what you had typed in a field, press " + key + " in that field.";
+}
+
 // Past the save's wait (`waited` seconds in all): the clerk keeps waiting for the other
 // station, or stops (the form keeps what was typed).
 bool keep_waiting(double waited) {
-  // Nobody to ask (the command line, a robot): refused as before.
-  if (!ui::installed_driver()) return false;
-  const long seconds = std::lround(waited);
-  return ui::message("Another station is still writing to the company's files: this station has waited " +
-                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-                         " for it to finish.|Keep waiting until it has finished, or stop waiting? Stopping saves "
-                         "nothing of this record and leaves what you typed on the form.",
-                     "Waiting for Another Station", ui::MessageIcon::Question, "&Keep Waiting|&Stop Waiting", 1) == 1;
+  return KeepWaitingForAnotherStation(waited,
+                                      "Stopping saves nothing of this record and leaves what you typed on the form.");
 }
 
 }  // namespace
@@ -476,9 +483,10 @@ Level WindowManager::reload_changed() {
   histories()[history_name()] = std::move(mine);
   Loaded.take(*Primary);
   if (window && window->is_open()) window->display();
-  errors().Throw(Msg::RecordReloaded);
+  errors().ThrowMessage(Msg::RecordReloaded, recall_words(HistoryKey));
   return Level::Notify;
 }
+
 
 bool WindowManager::restore_history() {
   ui::Control* c = window->field_control() ? window->field_control() : window->focus();
@@ -495,6 +503,17 @@ bool WindowManager::restore_history() {
   window->display(c->equate());
   c->touched = true;  // leaving the control accepts the value
   return true;
+}
+
+bool KeepWaitingForAnotherStation(double waited, std::string_view stopping) {
+  // Nobody to ask (the command line, a robot): refused as before.
+  if (!ui::installed_driver()) return false;
+  const long seconds = std::lround(waited);
+  return ui::message("Another station is still writing to the company's files: this station has waited " +
+                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                         " for it to finish.|Keep waiting until it has finished, or stop waiting? " +
+                         std::string(stopping),
+                     "Waiting for Another Station", ui::MessageIcon::Question, "&Keep Waiting|&Stop Waiting", 1) == 1;
 }
 
 }  // namespace klv::abc

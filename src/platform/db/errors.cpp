@@ -101,11 +101,19 @@ const File* errorfile() { return last.file; }
 int driver_errorcode() { return last.driver_code; }
 std::string driver_error() { return last.driver_message; }
 
+namespace {
+// A damaged company file in a clerk's words: what it means and what to do, not the
+// engine's phrase ("database disk image is malformed"), which says neither.
+const char* const kDamaged =
+    "The company's data is damaged and cannot be written safely. Close the program on every station and open the "
+    "company again: it is checked as it opens, and the box then names the backup to put back.";
+}  // namespace
+
 std::string error_sentence() {
   if (last.code == 0) return {};
   const std::string& m = last.driver_message;
   if (is_sentence(m)) return m;
-  if (error_is_damage()) return "The company's data is damaged (" + m + ").";
+  if (error_is_damage()) return kDamaged;
   return {};
 }
 
@@ -155,7 +163,7 @@ Failure failure_of(int code, int driver_code, const std::string& driver_message,
       break;
     default:
       if (is_sentence(driver_message)) f.sentence = driver_message;
-      else if (f.damage) f.sentence = "The company's data is damaged (" + driver_message + ").";
+      else if (f.damage) f.sentence = kDamaged;
   }
   return f;
 }

@@ -35,7 +35,13 @@ std::string lower_plain(std::string_view s) {
   return out;
 }
 
-bool is_cancel(std::string_view caption) { return lower_plain(caption) == "cancel"; }
+// The button Escape and the close box answer: Cancel, or the one that stops waiting for
+// another station or the database server ("&Stop Waiting", "&Give Up"), never the one
+// that goes on.
+bool is_cancel(std::string_view caption) {
+  const std::string c = lower_plain(caption);
+  return c == "cancel" || c == "stop waiting" || c == "give up";
+}
 
 int show(MessageBox& box);
 

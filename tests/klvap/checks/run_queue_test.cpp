@@ -235,6 +235,23 @@ TEST_F(RunQueueTest, RunMarksAreOwnedAndReleased) {
   EXPECT_TRUE(ck::BeginCheckWindow());
 }
 
+// A vendor's name longer than 35 characters is listed whole in the check window's lists
+// (it was cut mid-word: "Northwestern Concrete Works & Prec").
+TEST_F(RunQueueTest, TheListsKeepALongNameWhole) {
+  const char* name = "Northwestern Concrete Works & Precast Supply";
+  vendor(1, name);
+  invoice({.id = 10, .vendor = 1});
+  invoice({.id = 11, .vendor = 1});
+  payment({.invoice = 10});
+  payment({.invoice = 11, .amount = "40.00", .kind = 1, .check_no = "5001"});
+  ck::BuildCheckRunQueue();
+  ASSERT_EQ(ck::AvailableQueue.records(), 1);
+  EXPECT_EQ(ck::AvailableQueue.at(1).AVVendorName, name);
+  ck::BuildHandPaymentList();
+  ASSERT_EQ(ck::HandPaymentQueue.records(), 1);
+  EXPECT_EQ(ck::HandPaymentQueue.at(1).HCVendorName, name);
+}
+
 TEST_F(RunQueueTest, HandPaymentList) {
   vendor(1, "Alpha Supply");
   vendor(2, "Beta Electric");

@@ -122,8 +122,9 @@ TEST(ShowStandardWarning, DriverErrorsAreToldInTheDataLayersSentence) {
     std::string text;
   } cases[] = {
       {11, "database disk image is malformed", 14, "Damaged Company Data",
-       "The company's data is damaged (database disk image is malformed).|An error was experienced during the update "
-       "of record."},
+       "The company's data is damaged and cannot be written safely. Close the program on every station and open the "
+       "company again: it is checked as it opens, and the box then names the backup to put back.|An error was "
+       "experienced during the update of record."},
       {373254, "The connection to the database server dbhost port 5433 was lost.", 35,
        "Connection to the Database Server Lost",
        "The connection to the database server dbhost port 5433 was lost.|This station could not read all the records "

@@ -2,7 +2,10 @@
 // highlighted batch, and the manual order.
 #include "klvap/invoices/BrowseAPBatch.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -77,6 +80,7 @@ TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrow
   EXPECT_NE(alone.refused.find("Casey L. is posting A/P Invoices"), std::string::npos) << alone.refused;
   ScriptDriver script;
   script
+      .answer("&Stop Waiting", "this station has waited 10 seconds for it to finish.")
       .answer("&OK",
               "The unposted invoices were not checked for repair: The company's files are in use: Casey L. is "
               "posting A/P Invoices.|Please try again when they are finished.|They are checked again the next time "
@@ -90,8 +94,9 @@ TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrow
   klv::db::set_lock_explainer({});
   sqlite3_close(other);
   script.verify_done();
-  ASSERT_FALSE(script.messages().empty());
-  EXPECT_EQ(script.messages().front().title, "Unposted Invoices Not Repaired");
+  ASSERT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(script.messages().front().title, "Waiting for Another Station");
+  EXPECT_EQ(script.messages().back().title, "Unposted Invoices Not Repaired");
   EXPECT_EQ(APDETB.records(), 1);
 }
 
@@ -100,6 +105,46 @@ TEST_F(BrowseAPBatchTest, ARepairRefusedByAnotherStationsPostingIsToldAndTheBrow
 // opening and told in words, the browse opens all the same, and choosing another batch
 // (which writes nothing) says nothing. The clerk read "File Is Locked (32)" and the browse
 // did not open, then "Company Files in Use ... The change was not saved" on choosing a batch.
+// The question to keep waiting, answered: Stop Waiting (or Escape) by `stop`, else Keep
+// Waiting after `meanwhile` ran (the other station letting go); when it was asked and how
+// many times.
+struct WaitQuestion : klv_test::KeepBoxes {
+  bool stop = true;
+  std::function<void()> meanwhile;
+  std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+  std::vector<double> asked_at;
+  int message(const klv::ui::MessageBox& box) override {
+    if (box.title != "Waiting for Another Station") return KeepBoxes::message(box);
+    asked_at.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    if (stop) return box.closed_answer;
+    if (meanwhile) meanwhile();
+    return 1;
+  }
+};
+
+// The repair waits for another station's write as a save does, the company's 10 seconds,
+// and then asks; Keep Waiting goes on once the other station lets go, and repairs. (It gave
+// up at 5 seconds, while its wait window said it would go on by itself.)
+TEST_F(BrowseAPBatchTest, TheRepairWaitsAsASaveDoesAndKeepWaitingRepairs) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the write lock of a company file";
+  add_batch(1, "Weekly");
+  add_line(3, 0);  // a line of no invoice: the opening's repair deletes it
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  WaitQuestion script;
+  script.stop = false;
+  script.meanwhile = [&] { EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK); };
+  script.press("?CLOSE");
+  klvap::BrowseAPBatch();
+  sqlite3_close(other);
+  ASSERT_EQ(script.asked_at.size(), 1u);
+  EXPECT_GE(script.asked_at.front(), 9.5);
+  ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+  EXPECT_EQ(script.boxes.front().title, "Unposted Invoices Repaired");
+  EXPECT_EQ(APDETB.records(), 0);
+}
+
 TEST_F(BrowseAPBatchTest, ABrowseOpenedBesideAWriteHeldPastTheWaitSaysSoInWordsAndOpens) {
   if (!klv_test::test_server().empty()) GTEST_SKIP() << "the write lock of a company file";
   add_batch(1, "Weekly");
@@ -109,11 +154,12 @@ TEST_F(BrowseAPBatchTest, ABrowseOpenedBesideAWriteHeldPastTheWaitSaysSoInWordsA
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  klv_test::KeepBoxes script;
+  WaitQuestion script;
   bool opened = false;
   script
       .then([&](Window& w) {
         opened = w.title == "Accounts Payable Invoices";
+        EXPECT_EQ(script.asked_at.size(), 1u) << "Stop Waiting answered the question to keep waiting";
         ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
         const auto& box = script.boxes.front();
         EXPECT_EQ(box.title, "Unposted Invoices Not Repaired");

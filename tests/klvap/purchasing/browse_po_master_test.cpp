@@ -168,6 +168,20 @@ TEST_F(BrowsePOMasterTest, ThePickerListsByItsFilterAndAnswersTheChosenOrder) {
   }
 }
 
+// What is typed into "Locate PO Number" moves the list to the first order it begins, as
+// each character comes (the list stayed where it was).
+TEST_F(BrowsePOMasterTest, LocatePONumberMovesTheListAsItIsTyped) {
+  ScriptDriver s;
+  s.expect_window("Purchase Orders")
+      .type("?POLocator", "p-3")
+      .then([](Window& w) { EXPECT_EQ(w.control("?Browse:1").selected, row_of(w, "P-300")); })
+      .type("?POLocator", "SC")
+      .then([](Window& w) { EXPECT_EQ(w.control("?Browse:1").selected, row_of(w, "SC-1")); })
+      .press("?Close");
+  klvap::BrowsePOMaster();
+  s.verify_done();
+}
+
 TEST_F(BrowsePOMasterTest, TagsByButtonSpaceAndClickWithTheShowCycleAndRev) {
   int exports = 0;
   klvap::Link("ExportPO", [&] { ++exports; });

@@ -248,6 +248,8 @@ TEST_F(POLineTest, AnInventoryLineInAUnitOfFactor12CountsStockingUnits) {
   s.then([](Window& w) {
      EXPECT_FALSE(w.control("?PurchaseUnit").hidden);
      EXPECT_TRUE(w.control("?POD:UnitName").hidden);
+     // The list of the item's units is named as the entry it stands for.
+     EXPECT_FALSE(w.control("?POD:UnitName:Prompt").hidden);
    })
       .choose("?PurchaseUnit", "CASE")
       .press("?OK");

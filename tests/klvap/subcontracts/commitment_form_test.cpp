@@ -198,6 +198,39 @@ TEST_F(CommitmentFormTest, TheLineFormTakesTheAmountTypedBeforeF10) {
   EXPECT_EQ(links[1].total, "250.00");
 }
 
+// The line form asks before Esc or Cancel throws away an amount typed for this invoice
+// (closed without a word before), also one not yet left; No keeps the form and the typing;
+// an unchanged amount closes without a question.
+TEST_F(CommitmentFormTest, TheLineFormAsksBeforeEscOrCancelThrowsAwayTheAmountTyped) {
+  const auto leave = [](klv::ui::ScriptDriver& s, bool esc) -> klv::ui::ScriptDriver& {
+    return esc ? s.key(klv::ui::Key::Esc) : s.press("?CANCEL");
+  };
+  for (const bool esc : {true, false}) {
+    SCOPED_TRACE(esc ? "Esc" : "Cancel");
+    batch_in_buffer();
+    BoxDriver script;
+    script.type("?APIB:PURCHASEORDERID", "SC-1").select_row("?PODLIST", 2).press("?CHANGELINE");
+    leave(script, esc)  // nothing typed: no question
+        .then([](Window& w) { EXPECT_NE(w.title, "Changing a Commitment Detail"); })
+        .press("?CHANGELINE")
+        .keys("?POD:TOTALTHISINVOICE", "250");
+    leave(script, esc)
+        .answer("&No", "Are you sure you want to cancel?")
+        .then([](Window& w) {
+          EXPECT_EQ(w.title, "Changing a Commitment Detail");
+          EXPECT_EQ(clip(w.control("?POD:TOTALTHISINVOICE").screen), "250");
+        });
+    leave(script, esc)
+        .answer("&Yes", "Are you sure you want to cancel?")
+        .then([](Window& w) { EXPECT_EQ(clip(klv::rt::left(w.control("?THISINVOICEAMOUNT").shown())), "4,100.00"); })
+        .press("?CANCEL");
+    EXPECT_EQ(run_commitment_form(InsertRecord), RequestCancelled);
+    script.verify_done();
+    ASSERT_EQ(script.boxes.size(), 2u);
+    EXPECT_EQ(script.boxes.front().title, "Update Cancelled");
+  }
+}
+
 // A second invoice on a commitment starts, as every new one does, by billing the whole of
 // it; when that bills past the contract the over-billing question comes before anything is
 // written, and No leaves the invoice open and unsaved.

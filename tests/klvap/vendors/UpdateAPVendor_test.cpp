@@ -177,6 +177,20 @@ TEST_F(UpdateAPVendorTest, DuplicateNameAndAddressWarnings) {
   EXPECT_EQ(APVENDOR.records(), 3);
 }
 
+// A long name shows whole in the form's title (it was cut at 35 characters, mid-word).
+TEST_F(UpdateAPVendorTest, TheTitleNamesALongNameWhole) {
+  add_vendor(68, "Northwestern Concrete Works & Precast Supply");
+  ASSERT_TRUE(read_vendor(68));
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Changing a Vendor  (68  Northwestern Concrete Works & Precast Supply)");
+      })
+      .press("?Cancel");
+  EXPECT_EQ(run(ChangeRecord), RequestCancelled);
+  script.verify_done();
+}
+
 TEST_F(UpdateAPVendorTest, ChangeCarriesTheHoldToOpenInvoicesAndWritesTheNote) {
   edit_systems([](auto& s) { s.VendorChangeNotes = 1; });
   add_vendor(7, "Acme");

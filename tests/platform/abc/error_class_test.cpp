@@ -107,8 +107,9 @@ TEST(ErrorClass, ASentenceOfTheDataLayerIsToldWholeWithWhatFailed) {
        "Database Server Not Answering",
        "The database server dbhost did not answer within 10 seconds.|The record could not be read."},
       {90, 11, "database disk image is malformed", Msg::UpdateFailed, "Damaged Company Data",
-       "The company's data is damaged (database disk image is malformed).|The changes to the record were not "
-       "saved."},
+       "The company's data is damaged and cannot be written safely. Close the program on every station and open the "
+       "company again: it is checked as it opens, and the box then names the backup to put back.|The changes to "
+       "the record were not saved."},
       {90, 0, "The connection to the database server dbhost was lost.", Msg::TransactionFailed,
        "Connection to the Database Server Lost",
        "The connection to the database server dbhost was lost.|The changes were not saved."},

@@ -283,7 +283,8 @@ TEST_F(FormTest, ASaveErrorIsReportedAndTheFormStaysOpen) {
         ASSERT_EQ(FVENDORALIAS.put(), 0);
       })
       .press("?OK")
-      .answer("&OK", "This record was changed by another station. Those changes will now be displayed.")
+      .answer("&OK", "This record was changed by another station. Those changes will now be displayed. To put back "
+                     "what you had typed in a field, press Ctrl+` in that field.")
       .then([](Window& w) {
         // The other station's changes are shown; the history key recalls the user's own.
         EXPECT_EQ(w.control("?FV:VendorName").shown(), "Acme Supply");

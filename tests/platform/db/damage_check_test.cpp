@@ -87,8 +87,12 @@ TEST_F(DamageCheckTest, FindsDamageBehindTheWorkAndTellsItOnce) {
   EXPECT_EQ(found.code, db::DriverError);
   EXPECT_EQ(found.text.find("database disk image is malformed: "), 0u) << found.text;
   EXPECT_EQ(db::driver_errorcode(), 11);
-  EXPECT_EQ(db::error_sentence().find("The company's data is damaged (database disk image is malformed"), 0u)
+  // Told in a clerk's words, with what to do, never the engine's phrase.
+  EXPECT_EQ(db::error_sentence().find("The company's data is damaged and cannot be written safely. Close the program "
+                                      "on every station"),
+            0u)
       << db::error_sentence();
+  EXPECT_EQ(db::error_sentence().find("malformed"), std::string::npos) << db::error_sentence();
   EXPECT_EQ(told.load(), 1);
   EXPECT_EQ(words, found.text);
   // Checked again after a change: still damaged, not told again.

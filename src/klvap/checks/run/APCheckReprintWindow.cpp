@@ -114,7 +114,7 @@ struct ReprintWindow : klv::ui::WindowController {
     w.add(ControlKind::Prompt, "?PrintedList:Prompt", "Checks Printed by System:").place(12, 62, 150, 10).disabled =
         true;
     auto& printed = w.add(ControlKind::List, "?PrintedList")
-                        .list_format("[24R(2)|*@n_6b@96L(2)|*@s35@](120)|~Vendor~48R(2)|*~Amount~@n-15.2@"
+                        .list_format("[24R(2)|*@n_6b@96L(2)|*@s50@](120)|~Vendor~48R(2)|*~Amount~@n-15.2@"
                                      "34L(2)|*~Check #~@s15@")
                         .rows(std::make_shared<CheckListSource>(true))
                         .place(12, 74, 218, 132);
@@ -131,7 +131,7 @@ struct ReprintWindow : klv::ui::WindowController {
     w.add(ControlKind::Prompt, "?ReprintList:Prompt", "Reprint the Following Checks:").place(266, 62, 150, 10).disabled =
         true;
     auto& reprint = w.add(ControlKind::List, "?ReprintList")
-                        .list_format("[24R(2)|*@n_6b@120L(2)|*@s35@](144)|~Vendor~52R(2)|*~Amount~@n-15.2@")
+                        .list_format("[24R(2)|*@n_6b@120L(2)|*@s50@](144)|~Vendor~52R(2)|*~Amount~@n-15.2@")
                         .rows(std::make_shared<CheckListSource>(false))
                         .place(266, 74, 218, 114);
     reprint.disabled = true;

@@ -56,11 +56,11 @@ constexpr const char* kActivity = "posting A/P Checks";
 // The EFT column shows its icon alone: the indent puts the payment's kind (3) out of the
 // column, so no number stands beside the icon.
 constexpr const char* kAvailableFormat =
-    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s35@44L(2)|M*~Job ID~L(1)@s10@90L(2)|M*~Co-Payee~L(1)@s30@"
+    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@44L(2)|M*~Job ID~L(1)@s10@90L(2)|M*~Co-Payee~L(1)@s30@"
     "20C(20)|*J~EFT~C(0)@n1b@60R(2)|M*~Amount~L(1)@n-15.2@";
-constexpr const char* kPayFormat = "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s35@60R(2)|M*~Amount~L(1)@n-15.2@";
+constexpr const char* kPayFormat = "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@60R(2)|M*~Amount~L(1)@n-15.2@";
 constexpr const char* kHandFormat =
-    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s35@60L(2)|M*~Paid By~L(1)@s20@60R(2)|M*~Amount~L(1)@n-15.2@"
+    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@60L(2)|M*~Paid By~L(1)@s20@60R(2)|M*~Amount~L(1)@n-15.2@"
     "44R(2)|M*~Date~L(1)@d1b@50L(2)|M*~Account~L(1)@s12@";
 
 // The laser formats show "Laser Print Height".

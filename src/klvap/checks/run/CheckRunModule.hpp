@@ -33,7 +33,7 @@ using klv::rt::ULong;
 struct AvailableRow {
   ULong AVVendorID = 0;
   Long AVVendorID_NFG = -1, AVVendorID_NBG = -1, AVVendorID_SFG = -1, AVVendorID_SBG = -1;
-  Text<35> AVVendorName;
+  Text<50> AVVendorName;  // the whole name, as the lists show it
   Long AVVendorName_NFG = -1, AVVendorName_NBG = -1, AVVendorName_SFG = -1, AVVendorName_SBG = -1;
   Text<10> AVJobID;  // the job of the check's first payment
   Long AVJobID_NFG = -1, AVJobID_NBG = -1, AVJobID_SFG = -1, AVJobID_SBG = -1;
@@ -81,7 +81,7 @@ extern klv::rt::Queue<AvailableRow> AvailableQueue;
 struct PayRow {
   ULong PayVendorID = 0;
   Long PayVendorID_NFG = -1, PayVendorID_NBG = -1, PayVendorID_SFG = -1, PayVendorID_SBG = -1;
-  Text<35> PayVendorName;
+  Text<50> PayVendorName;  // the whole name, as the lists show it
   Long PayVendorName_NFG = -1, PayVendorName_NBG = -1, PayVendorName_SFG = -1, PayVendorName_SBG = -1;
   Decimal<15, 2> PayAmount;
   Long PayAmount_NFG = -1, PayAmount_NBG = -1, PayAmount_SFG = -1, PayAmount_SBG = -1;
@@ -142,7 +142,7 @@ PaidRow PaidRowOf(const PayRow& p);
 struct HandPaymentRow {
   ULong HCVendorID = 0;
   Long HCVendorID_NFG = -1, HCVendorID_NBG = -1, HCVendorID_SFG = -1, HCVendorID_SBG = -1;
-  Text<35> HCVendorName;
+  Text<50> HCVendorName;  // the whole name, as the lists show it
   Long HCVendorName_NFG = -1, HCVendorName_NBG = -1, HCVendorName_SFG = -1, HCVendorName_SBG = -1;
   Text<20> HCPaidBy;  // "Ck #" number for a numeric check number, else the number itself
   Long HCPaidBy_NFG = -1, HCPaidBy_NBG = -1, HCPaidBy_SFG = -1, HCPaidBy_SBG = -1;

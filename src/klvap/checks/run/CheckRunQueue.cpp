@@ -258,7 +258,7 @@ void BuildCheckRunQueue() {
       auto& b = AvailableQueue.buf;
       b = AvailableRow{};
       b.AVVendorID = vendor;
-      b.AVVendorName = std::string(APV.VendorName.view()).substr(0, 35);
+      b.AVVendorName = APV.VendorName.str();
       b.AVJobID = APIP.JobID;
       b.AVCoPayee = static_cast<ULong>(APIP.CoPayee);
       b.AVCoPayeeName = co_payee_name(b.AVCoPayee);
@@ -299,7 +299,7 @@ void BuildCheckRunQueue() {
   for (long n = static_cast<long>(AvailableQueue.records()); n >= 1; --n) {
     AvailableQueue.get(n);
     if (AvailableQueue.buf.AVAmount < 0) {
-      NegativeCheckQueue.buf.NCVendorName = AvailableQueue.buf.AVVendorName;
+      NegativeCheckQueue.buf.NCVendorName = AvailableQueue.buf.AVVendorName.str();
       NegativeCheckQueue.buf.NCAmount = AvailableQueue.buf.AVAmount;
       NegativeCheckQueue.add();
       AvailableQueue.del();
@@ -384,7 +384,7 @@ void BuildHandPaymentList() {
       auto& b = HandPaymentQueue.buf;
       b = HandPaymentRow{};
       b.HCVendorID = vendor;
-      b.HCVendorName = std::string(APV.VendorName.view()).substr(0, 35);
+      b.HCVendorName = APV.VendorName.str();
       const std::string number = clip(APIP.CheckNo.view());
       b.HCPaidBy = klv::rt::is_numeric(number) ? "Ck #" + number : number;
       b.HCCheckAmount = amount;

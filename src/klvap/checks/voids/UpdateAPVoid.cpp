@@ -104,7 +104,7 @@ class VoidForm : public UpdateForm {
   klv::rt::Text<20> LOC_ClearedStatus{};
   klv::rt::Decimal<15, 2> LOC_TransAmount{};
   klv::rt::Text<30> LOC_JournalInfo{};
-  klv::rt::Text<40> VendorName{};
+  klv::rt::Text<50> VendorName{};  // a vendor's whole name (it was cut at 40)
   klv::rt::Text<20> FiscalPeriodText{};
 
   Level Init() override {
@@ -147,7 +147,7 @@ class VoidForm : public UpdateForm {
     prompt("?APVD:VendorID", "Vendor:", nullptr, 8, 8, 50);
     w.add(ControlKind::Entry, "?APVD:VendorID").bind(ref(APVD.VendorID)).pict("@n_8b").place(60, 8, 40, 12);
     w.add(ControlKind::Button, "?LookupVendor", "...").tip_text("Select a Vendor").place(102, 8, 14, 12);
-    w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s40").place(120, 10, 220, 10);
+    w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s50").place(120, 10, 220, 10);
     prompt("?CheckList", "Check Number:", nullptr, 8, 24, 50);
     w.add(ControlKind::DropList, "?CheckList")
         .list_format("60L(2)|~Check Number~@s15@40R(2)|~Date~C(0)@d1b@60R(2)|~Amount~@n-15.2@40R(2)|~GL Reference~@n_10@")

@@ -367,6 +367,10 @@ int HoldRunCheckNumbers(const std::string& account, long long first, long long l
   if (const int rc = klv::db::hold_numbers(RunNumbers, account, first, last); rc != 0) return rc;
   held.account = account;
   held.ranges.emplace_back(first, last);
+  // The run's own numbers take the place of what its window announced (the window's lists
+  // may hold more checks than the run prints); the window announces again if the run is
+  // undone.
+  ReleaseCheckWindowNumbers();
   return 0;
 }
 

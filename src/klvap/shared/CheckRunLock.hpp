@@ -100,8 +100,10 @@ void ReleaseInstantCheckNumber();
 // check and voucher its lists hold), in the reservations the printing run and instant checks
 // publish in, so that the number offered as the account's next (FirstUnusedCheckNumber) and
 // an instant check's test pass over them while the clerk picks vendors. A new announcement
-// takes the place of the window's last one. 0 when held, else the data layer's error. Let go
-// by ReleaseCheckWindowNumbers as the window closes; a program that ends holds them no longer.
+// takes the place of the window's last one, and the numbers its run publishes
+// (HoldRunCheckNumbers) take the place of both. 0 when held, else the data layer's error. Let
+// go by ReleaseCheckWindowNumbers as the window closes; a program that ends holds them no
+// longer.
 int AnnounceCheckWindowNumbers(const std::string& account, long long first, long long last);
 void ReleaseCheckWindowNumbers();
 

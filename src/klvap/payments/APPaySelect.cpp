@@ -6,6 +6,7 @@
 #include "klvap/payments/APPaySelect.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <set>
@@ -35,6 +36,7 @@
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/row_mark.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -217,7 +219,7 @@ void add_job(PaySelection& s, const std::string& job) {
 
 // Select All's pass without questions; answers the skipped and warned vendors' lines.
 void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vector<VendorLine>& skipped,
-                     std::vector<VendorLine>& warned) {
+                     std::vector<VendorLine>& warned, RunLeft& left) {
   auto& m = PaySelectModule();
   s.CoPayeeAnswers.clear();
   s.CoPayeeCheckAmounts.clear();
@@ -256,28 +258,123 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   }
   // The co-payee question names the check the run writes the vendor: the sum of what it
   // selects of the vendor's invoices by printed check.
+  std::vector<Long> asked;
   for (const auto& p : picks) {
     const Long vendor = s.Rows.at(p.row).SQVendorID;
     if (co_payee.count(vendor) == 0 || (p.method != 0 && p.method != 4)) continue;
     if (!read_invoice(p.invoice, false) || API.HoldPayment != 0 || !API.NotApproved.is_zero()) continue;
     PayAmount& sum = s.CoPayeeCheckAmounts[vendor];
     sum = PayAmount(sum + PendingInFull(0));
+    if (std::find(asked.begin(), asked.end(), vendor) == asked.end()) asked.push_back(vendor);
   }
-  // The run writes every listed invoice in one transaction.
-  klv::db::BulkCache cache;
-  SelectionTransaction tx;
+  // Every question before the run's write: the vendors' co-payees in the order the run
+  // meets them.
+  const klv::rt::Byte method = m.PaymentMethod;
+  for (const Long vendor : asked) AskRunCoPayee(s, vendor);
+  m.PaymentMethod = method;
+  std::vector<RunInvoice> invoices;
+  invoices.reserve(picks.size());
+  for (const auto& p : picks) invoices.push_back({p.row, p.invoice, s.Rows.at(p.row).SQMark, p.method});
   // The rows keep their places while the run selects; the unsigned contracts it meets are
   // told in one list afterwards.
   s.GatherUnsignedContracts = true;
-  for (const auto& p : picks) {
-    s.Current = p.row;
-    if (!read_invoice(p.invoice, false) || API.HoldPayment != 0) continue;
+  left = write_run(s, invoices, [&s, &m](const RunInvoice& i) {
+    if (API.HoldPayment != 0) return;
     if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
-    m.PaymentMethod = p.method;
+    m.PaymentMethod = i.method;
     SelectInvoiceForPayment(s);
-  }
+  }, [&s] {
+    s.Disputed.clear();
+    s.UnsignedContracts.clear();
+    s.DataMismatchFound = 0;
+  });
   s.GatherUnsignedContracts = false;
-  tx.commit();
+}
+
+std::string run_invoice_line(const PaySelectRow& r) {
+  const std::string name = clip(r.SQVendorName);
+  return "Invoice " + clip(r.SQInvoiceNo) + " of vendor " + std::to_string(r.SQVendorID) +
+         (name.empty() ? std::string() : " (" + name + ")");
+}
+
+RunLeft write_run(PaySelection& s, const std::vector<RunInvoice>& invoices,
+                  const std::function<void(const RunInvoice&)>& write, const std::function<void()>& restart) {
+  RunLeft left;
+  // Invoices whose write failed in an earlier attempt, with the code of the failure.
+  std::map<Long, int> failed;
+  klv::db::BulkCache cache;
+  // A write refused halfway through an invoice (another station wrote its row between this
+  // run's read and its write) leaves the invoice half written: the run is undone and
+  // written again without it. Each attempt leaves out one more invoice at least.
+  for (std::size_t attempt = 0; attempt <= invoices.size(); ++attempt) {
+    left.changed.clear();
+    left.failed.clear();
+    SelectionTransaction tx;
+    if (!tx.open) {
+      left.not_written = "Another station is writing payment selections or invoices right now, so the run could "
+                         "not start.";
+      return left;
+    }
+    const PaySelectQuietWrites quiet;
+    bool again = false;
+    for (const auto& i : invoices) {
+      s.Current = i.row;
+      if (const auto f = failed.find(i.invoice); f != failed.end()) {
+        (f->second == klv::db::RecordChanged || f->second == klv::db::RecordNotAvailable ? left.changed : left.failed)
+            .push_back(run_invoice_line(s.Rows.at(i.row)));
+        continue;
+      }
+      // Read again inside the write: an invoice changed since the list showed it is left as
+      // the other station made it.
+      if (!read_invoice(i.invoice, false) || !i.listed || klv::db::row_mark(APINV).pos != i.listed.pos ||
+          klv::db::row_mark(APINV).ver != i.listed.ver) {
+        left.changed.push_back(run_invoice_line(s.Rows.at(i.row)));
+        continue;
+      }
+      const long before = PaySelectWritesFailed();
+      write(i);
+      if (PaySelectWritesFailed() != before) {
+        failed[i.invoice] = PaySelectLastFailure();
+        again = true;
+        break;
+      }
+    }
+    if (again) {
+      tx.tx.rollback();
+      tx.open = false;
+      if (restart) restart();
+      continue;
+    }
+    if (const int rc = tx.tx.commit(); rc != 0) {
+      const std::string why = klv::db::error_sentence();
+      left.not_written = why.empty() ? klv::db::error() : why;
+      left.changed.clear();
+      left.failed.clear();
+    }
+    tx.open = false;
+    return left;
+  }
+  return left;
+}
+
+void tell_run_left(const RunLeft& left, const std::string& run, const std::string& title) {
+  if (!left.not_written.empty()) {
+    klv::ui::message(left.not_written + "|Nothing of " + run + " was written: no invoice was changed.",
+                     title + " Not Done", MessageIcon::Exclamation);
+    return;
+  }
+  if (!left.changed.empty())
+    klv::ui::message(list_message("These invoices were changed at another station since this list showed them "
+                                  "(selected, paid or held there), so " + run + " left them as that station made "
+                                  "them:||",
+                                  left.changed,
+                                  "|Everything else was written. The list now shows the invoices as they are.",
+                                  "invoice", "invoices"),
+                     "Invoices Changed at Another Station", MessageIcon::Exclamation);
+  if (!left.failed.empty())
+    klv::ui::message(list_message("These invoices could not be written, so " + run + " left them as they are:||",
+                                  left.failed, "|Everything else was written.", "invoice", "invoices"),
+                     "Invoices Not Written", MessageIcon::Exclamation);
 }
 
 std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list) {
@@ -593,7 +690,9 @@ void PaySelectAll(PaySelection& s, long first, long last, std::vector<std::strin
   if (first > last) std::swap(first, last);
   std::vector<VendorLine> sk, wa;
   const Long restore = s.Row() ? s.Row()->SQInvoiceID : 0;
-  select_all_rows(s, first, last, handPayment, sk, wa);
+  RunLeft left;
+  select_all_rows(s, first, last, handPayment, sk, wa, left);
+  tell_run_left(left, "Select All", "Select All");
   skipped = texts(sk);
   warned = texts(wa);
   LoadPaySelectList(s);
@@ -602,17 +701,13 @@ void PaySelectAll(PaySelection& s, long first, long last, std::vector<std::strin
 
 void PayDeselectAll(PaySelection& s) {
   const Long restore = s.Row() ? s.Row()->SQInvoiceID : 0;
-  {
-    SelectionTransaction tx;
-    for (long n = 1; n <= s.Rows.records(); ++n) {
-      s.Current = n;
-      if (!read_invoice(s.Rows.at(n).SQInvoiceID, false)) continue;
-      DeselectInvoiceForPayment(s);
-    }
-    // Only the listed invoices' pending payments go: a payment of no invoice is left to
-    // whoever wrote it.
-    tx.commit();
-  }
+  // Only the listed invoices' pending payments go: a payment of no invoice is left to
+  // whoever wrote it.
+  std::vector<RunInvoice> invoices;
+  invoices.reserve(static_cast<std::size_t>(s.Rows.records()));
+  for (long n = 1; n <= s.Rows.records(); ++n) invoices.push_back({n, s.Rows.at(n).SQInvoiceID, s.Rows.at(n).SQMark, 0});
+  const RunLeft left = write_run(s, invoices, [&s](const RunInvoice&) { DeselectInvoiceForPayment(s); }, {});
+  tell_run_left(left, "Deselect All", "Deselect All");
   LoadPaySelectList(s);
   SortPaySelectList(s, s.SortColumn, false, true, restore);
 }

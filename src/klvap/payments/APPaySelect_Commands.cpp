@@ -128,12 +128,17 @@ void PaySelectWindow::Deselect() {
   return_focus(true, true);
 }
 
-// Runs the routine the row calls for (its retention, else in full) in the transaction.
-void PaySelectWindow::select_chosen(const PaySelectRow& r) {
+// Runs the routine the row calls for (its retention, else in full) in the transaction, on
+// the invoice read again inside it: false, nothing written, when the invoice is no longer
+// as it was read before the clerk's questions (`read`) or a write of it was refused.
+bool PaySelectWindow::select_chosen(const PaySelectRow& r, const klv::db::RowMark& read) {
+  const Long vendor = static_cast<Long>(APV.VendorID);
   SelectionTransaction tx;
+  if (!tx.still_as_read(r.SQInvoiceID, read)) return false;
+  if (static_cast<Long>(APV.VendorID) != vendor || vendor != API.VendorID) read_vendor(API.VendorID);
   if (only_retention(r)) SelectRetentionForPayment(s);
   else SelectInvoiceForPayment(s);
-  tx.commit();
+  return tx.commit_whole();
 }
 
 void PaySelectWindow::HandPayment() {
@@ -143,6 +148,8 @@ void PaySelectWindow::HandPayment() {
   m.ForceDiscount = ForceDiscount;
   ShowImportantVendorNotes(s);
   read_invoice(r->SQInvoiceID, true);
+  // The invoice as read before the clerk's questions: what the payment writes on.
+  const klv::db::RowMark read = klv::db::row_mark(APINV);
   read_vendor(API.VendorID);
   if (API.HoldPayment == 1) {
     held_by_vendor_notice();
@@ -198,10 +205,9 @@ void PaySelectWindow::HandPayment() {
     w.select("?Browse:1");
     return;
   }
-  read_invoice(r->SQInvoiceID, true);
   read_vendor(API.VendorID);
   s.MultiMode = 0;
-  select_chosen(*r);
+  if (!select_chosen(*r, read)) return changed_elsewhere(*r);
   RefreshPaySelectRow(s);
   after_refresh();
   return_focus(true);
@@ -246,6 +252,11 @@ void PaySelectWindow::EFT() {
                                         "Payment by EFT?",
                                         "Switch Payment Selection Status?", MessageIcon::Question, "&Yes|&No") == 1;
   }
+  // What the invoices' writes left (changed at another station since they were read here);
+  // the unsigned contracts they meet are told after the run, not inside a write.
+  RunLeft left;
+  s.UnsignedContracts.clear();
+  s.GatherUnsignedContracts = true;
   {
     klv::ui::WaitCursor busy;
     const long from = s.EFTMode == 1 ? highlighted : 1, to = s.EFTMode == 1 ? highlighted : s.Rows.records();
@@ -254,6 +265,8 @@ void PaySelectWindow::EFT() {
       const PaySelectRow row = s.Rows.at(n);
       ShowImportantVendorNotes(s);
       read_invoice(row.SQInvoiceID, true);
+      // The invoice as read before this row's questions: what its selection writes on.
+      const klv::db::RowMark read = klv::db::row_mark(APINV);
       m.PreNoteChoice = 0;
       if (!read_bank(API.VendorID)) {
         if (s.EFTMode == 1) {
@@ -311,17 +324,25 @@ void PaySelectWindow::EFT() {
       }
       reset_hand_payment();
       m.PaymentMethod = m.PreNoteChoice == 1 ? 4 : 3;
-      read_invoice(row.SQInvoiceID, true);
       read_vendor(API.VendorID);
       s.MultiMode = s.EFTMode == 2 ? 1 : 0;
       add_job(s, clip(API.JobID));
-      select_chosen(row);
+      const long counted = s.EFTSelectedCount;
+      if (!select_chosen(row, read)) {
+        s.EFTSelectedCount = counted;
+        left.changed.push_back(run_invoice_line(row));
+      }
       RefreshPaySelectRow(s);
     }
   }
+  s.GatherUnsignedContracts = false;
   Browse().selected = highlighted;
   after_refresh();
   return_focus(false);
+  tell_run_left(left, s.EFTMode == 2 ? "the EFT selection" : "EFT", "EFT");
+  if (!s.UnsignedContracts.empty())
+    klv::ui::message(unsigned_contracts_message(s.UnsignedContracts), "Unsigned Contract Warning",
+                     MessageIcon::Information);
   if (!s.NoteJobs.empty()) ShowImportantJobNotes(s);
   if (s.EFTMode == 2) {
     const auto n = s.EFTSelectedCount;
@@ -401,10 +422,12 @@ void PaySelectWindow::SelectAll() {
   }
   RestoreInvoiceID = highlighted_id();
   std::vector<VendorLine> skipped, warned;
+  RunLeft left;
   {
     klv::ui::WaitCursor busy;
-    select_all_rows(s, block ? from : 0, block ? to : 0, hand, skipped, warned);
+    select_all_rows(s, block ? from : 0, block ? to : 0, hand, skipped, warned, left);
   }
+  tell_run_left(left, "Select All", "Select All");
   if (!s.NoteJobs.empty()) ShowImportantJobNotes(s);
   BlockFirst = BlockLast = 0;
   reload_sorted(RestoreInvoiceID);

@@ -10,6 +10,7 @@
 // Only those files include it.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -139,9 +140,35 @@ std::string list_message(const std::string& head, const std::vector<std::string>
 std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list);
 bool only_retention(const PaySelectRow& r);
 void add_job(PaySelection& s, const std::string& job);
-// Select All's pass without questions; answers the skipped and warned vendors' lines.
+// An invoice a run writes: its row, its id, the record's mark as the list read it and the
+// payment method it is selected with.
+struct RunInvoice {
+  long row;
+  Long invoice;
+  klv::db::RowMark listed;
+  klv::rt::Byte method;
+};
+// What a run left unwritten, one line for each invoice ("Invoice INV-5 of vendor 7 (Acme
+// Supply)"): changed at another station since the list showed it, or refused for another
+// reason; or the whole run, with the reason (`not_written`).
+struct RunLeft {
+  std::vector<std::string> changed, failed;
+  std::string not_written;
+};
+// A run's writes in one transaction, without a question or a box while it is open: each
+// invoice read again inside it and written by `write` (the invoice in API) only while its
+// record is as the list read it. An invoice one of whose writes is refused is left out and
+// the run written again from the start (`restart` clears what the writes gathered).
+RunLeft write_run(PaySelection& s, const std::vector<RunInvoice>& invoices,
+                  const std::function<void(const RunInvoice&)>& write, const std::function<void()>& restart);
+// Tells the clerk by name what the run (`run`, "Select All") left, after its transaction;
+// nothing when it left nothing. `title` heads the box of a run that wrote nothing.
+void tell_run_left(const RunLeft& left, const std::string& run, const std::string& title);
+std::string run_invoice_line(const PaySelectRow& r);
+// Select All's pass: the questions first (the co-payees), then the writes without one;
+// answers the skipped and warned vendors' lines and what the writes left.
 void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vector<VendorLine>& skipped,
-                     std::vector<VendorLine>& warned);
+                     std::vector<VendorLine>& warned, RunLeft& left);
 // The lines of the skipped and warned vendors as Select All reports them.
 std::vector<std::string> texts(const std::vector<VendorLine>& lines);
 
@@ -189,7 +216,7 @@ struct PaySelectWindow : klv::ui::WindowController {
   void held_notice();
   void held_by_vendor_notice();
   void Deselect();
-  void select_chosen(const PaySelectRow& r);
+  bool select_chosen(const PaySelectRow& r, const klv::db::RowMark& read);
   void HandPayment();
   void EFT();
   void Partial();

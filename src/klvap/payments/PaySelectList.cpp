@@ -34,6 +34,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/row_mark.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
@@ -50,12 +51,16 @@ namespace {
 PayAmount amt(const klv::rt::Dec& d) { return PayAmount(d); }
 
 long failed_writes = 0;
+int last_failure = 0;
+bool quiet_writes = false;
 
 // A file error: the error text and the operation, no title; the routine goes on (counted:
-// a command that selects one invoice writes nothing of it then, PaySelectWritesFailed).
+// a command that selects one invoice writes nothing of it then, PaySelectWritesFailed). In
+// a run no box: the run tells afterwards which invoices it left.
 void select_failed(const std::string& what) {
   ++failed_writes;
-  klv::ui::message(klv::db::error() + what);
+  last_failure = klv::db::errorcode();
+  if (!quiet_writes) klv::ui::message(klv::db::error() + what);
 }
 
 std::string money_text(const PayAmount& v, const char* picture) {
@@ -177,6 +182,11 @@ void choose_co_payee(PaySelection& s, const std::string& question, bool consultR
         return;
       }
   }
+  // A run asks before it opens its transaction (AskRunCoPayee); inside it nothing is asked.
+  if (quiet_writes) {
+    m.CoPayee = 0;
+    return;
+  }
   if (klv::ui::message(question, "Co-Payee?", MessageIcon::Question, "&Yes|&No") != 1) {
     m.CoPayee = 0;
     // "No" is the vendor's answer for the rest of the run as well.
@@ -196,6 +206,21 @@ void choose_co_payee(PaySelection& s, const std::string& question, bool consultR
   GetCoPayee();
   REPORTFILTER = filter;
   if (s.MultiMode == 1) s.CoPayeeAnswers.emplace_back(vendor, m.CoPayee);
+}
+
+// The co-payee question of a full selection of vendor APV's invoice: the check's amount is,
+// in a run, what the run pays the vendor (its first invoice may hold only retention, and
+// the question then named 0.00), else `pending`.
+std::string co_payee_question(const PaySelection& s, Long vendor, const PayAmount& pending) {
+  PayAmount check = pending;
+  if (s.MultiMode == 1)
+    if (const auto run = s.CoPayeeCheckAmounts.find(vendor); run != s.CoPayeeCheckAmounts.end()) check = run->second;
+  std::string amount = money_text(check, "@n-12.2");
+  amount.erase(0, amount.find_first_not_of(' '));
+  return "Vendor (" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName) +
+         " is currently set up to require co-payees on checks.|Do you wish to assign a co-payee for this check in "
+         "the amount of $" +
+         amount + "?";
 }
 
 void unsigned_contract_warning(PaySelection& s, const std::string& job, const std::string& costCode) {
@@ -593,6 +618,7 @@ void LoadPaySelectList(PaySelection& s) {
       while (v.next() == 0) {
         PaySelectRow r;
         r.SQInvoiceID = API.InvoiceID;
+        r.SQMark = klv::db::row_mark(APINV);
         r.SQVendorID = API.VendorID;
         r.SQInvoiceNo = API.InvoiceNo;
         r.SQInvoiceDate = API.InvoiceDate;
@@ -726,19 +752,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
     API.DiscountToBePosted = PayAmount{};
   }
   if (static_cast<Long>(APV.VendorID) != API.VendorID) read_pay_vendor(API.VendorID);
-  // The check's amount: in a run, what the run pays the vendor (its first invoice may hold
-  // only retention, and the question then named 0.00).
-  PayAmount check = API.PendingPayments;
-  if (s.MultiMode == 1)
-    if (const auto run = s.CoPayeeCheckAmounts.find(API.VendorID); run != s.CoPayeeCheckAmounts.end()) check = run->second;
-  std::string amount = money_text(check, "@n-12.2");
-  amount.erase(0, amount.find_first_not_of(' '));
-  choose_co_payee(s,
-                  "Vendor (" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName) +
-                      " is currently set up to require co-payees on checks.|Do you wish to assign a co-payee for this "
-                      "check in the amount of $" +
-                      amount + "?",
-                  true);
+  choose_co_payee(s, co_payee_question(s, API.VendorID, API.PendingPayments), true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.
   std::vector<UnpostedPaymentRow> pending;
@@ -833,7 +847,11 @@ void SelectInvoiceForPayment(PaySelection& s) {
       APDP.CheckNo = m.HandCheckNumber;
       APDP.AmountPaid = open;
       APDP.Posted = 0;
-      if (APDETPMT.add() != 0) klv::ui::message("Error Inserting APDetPmt Record");
+      if (APDETPMT.add() != 0) {
+        ++failed_writes;
+        last_failure = klv::db::errorcode();
+        if (!quiet_writes) klv::ui::message("Error Inserting APDetPmt Record");
+      }
     }
   } else {
     if (!API.PendingPayments.is_zero()) {
@@ -929,12 +947,26 @@ void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals) {
 
 long PaySelectWritesFailed() { return failed_writes; }
 
+int PaySelectLastFailure() { return last_failure; }
+
+PaySelectQuietWrites::PaySelectQuietWrites() : was_(quiet_writes) { quiet_writes = true; }
+PaySelectQuietWrites::~PaySelectQuietWrites() { quiet_writes = was_; }
+
+void AskRunCoPayee(PaySelection& s, Long vendor) {
+  auto& m = PaySelectModule();
+  if (!read_pay_vendor(vendor)) return;
+  const klv::rt::Byte method = m.PaymentMethod;
+  m.PaymentMethod = 0;  // the question is a printed check's
+  choose_co_payee(s, co_payee_question(s, vendor, PayAmount{}), true);
+  m.PaymentMethod = method;
+}
+
 void RefreshPaySelectRow(PaySelection& s) {
   auto* r = s.Row();
   if (!r) return;
   APINV.clear();
   API.InvoiceID = r->SQInvoiceID;
-  (void)APINV.get(APINV.KeyInvoiceID);
+  r->SQMark = APINV.get(APINV.KeyInvoiceID) == 0 ? klv::db::row_mark(APINV) : klv::db::RowMark{};
   PayAmount discount = API.Discount;
   if (!API.DiscountTaken.is_zero() && discount.is_zero()) discount = API.DiscountTaken;
   r->SQAvailableDiscount = amt(discount - API.DiscountTaken);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/abc/queue_list.hpp"
+#include "platform/db/row_mark.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -69,6 +70,9 @@ struct PaySelectRow {
   // The text colours of the row's text columns (-1: the list's own).
   klv::rt::Long TextColour = -1;
   klv::rt::Long SelectedTextColour = -1;
+  // The invoice's record as the row was read (its position and version): a run writes only
+  // on an invoice still as the list shows it.
+  klv::db::RowMark SQMark{};
 };
 
 // Colours of the list (red in the low byte).
@@ -153,6 +157,25 @@ void RefreshPaySelectRow(PaySelection& s);
 // How many writes of the selecting routines have failed in this process so far: a command
 // compares it before and after its routine.
 long PaySelectWritesFailed();
+// The error code of the last failed write of the selecting routines (0: none yet).
+int PaySelectLastFailure();
+// While one lives, a failed write of the selecting routines is counted and kept
+// (PaySelectLastFailure) without a box: a run holds its transaction then, and tells
+// afterwards, by name, the invoices it left.
+class PaySelectQuietWrites {
+ public:
+  PaySelectQuietWrites();
+  ~PaySelectQuietWrites();
+  PaySelectQuietWrites(const PaySelectQuietWrites&) = delete;
+  PaySelectQuietWrites& operator=(const PaySelectQuietWrites&) = delete;
+
+ private:
+  bool was_;
+};
+// Asks the co-payee question of a run for vendor `vendor` (read into APV) as the run's
+// selection would, before the run opens its transaction: the answer is kept in the run
+// (CoPayeeAnswers), and the selection inside the transaction takes it without asking.
+void AskRunCoPayee(PaySelection& s, klv::rt::Long vendor);
 
 // The reminders shown while selecting.
 void RemindOutstandingLienWaiver(PaySelection& s, klv::rt::Long vendorId);

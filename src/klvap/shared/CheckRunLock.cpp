@@ -52,6 +52,17 @@ constexpr std::string_view InstantCheckMark = " (instant check)";
 constexpr const char* RunNumbers = "_check numbers";
 // The reservation of the number an instant check prints, within the account.
 constexpr const char* InstantNumbers = "_instant check numbers";
+// The reservations of the numbers an open check window will take, within the account.
+constexpr const char* WindowNumbers = "_check window numbers";
+// The numbers this program's check window announced, and their account.
+struct HeldWindowNumbers {
+  std::string account;
+  std::int64_t first = 0, last = 0;
+};
+HeldWindowNumbers& held_window_numbers() {
+  static HeldWindowNumbers held;
+  return held;
+}
 // The number this program's instant check holds, and its account.
 struct HeldInstantNumber {
   std::string account;
@@ -310,7 +321,8 @@ std::string LiveCheckNumberHolder(const std::string& number, const std::string& 
   const std::int64_t n = PublishedNumber(number);
   if (n <= 0) return {};
   for (const auto& [table, words] : {std::pair{RunNumbers, "a check run printing at "},
-                                     std::pair{InstantNumbers, "an instant check printing at "}}) {
+                                     std::pair{InstantNumbers, "an instant check printing at "},
+                                     std::pair{WindowNumbers, "the check window open at "}}) {
     const klv::db::ReservationRow row = klv::db::number_holder(table, account, n);
     if (row.reservation.number == 0) continue;
     if (row.pid == static_cast<std::int64_t>(::getpid()) && row.station == klv::db::station_name()) continue;
@@ -355,6 +367,10 @@ int HoldRunCheckNumbers(const std::string& account, long long first, long long l
   if (const int rc = klv::db::hold_numbers(RunNumbers, account, first, last); rc != 0) return rc;
   held.account = account;
   held.ranges.emplace_back(first, last);
+  // The run's own numbers take the place of what its window announced (the window's lists
+  // may hold more checks than the run prints); the window announces again if the run is
+  // undone.
+  ReleaseCheckWindowNumbers();
   return 0;
 }
 
@@ -363,6 +379,24 @@ void ReleaseRunCheckNumbers() {
   // One not let go (a lost server) is passed over as its program ends, and removed at this
   // station's next sign-in with what ended programs held.
   for (const auto& [from, to] : held.ranges) (void)klv::db::release_held_numbers(RunNumbers, held.account, from, to);
+  held = {};
+}
+
+int AnnounceCheckWindowNumbers(const std::string& account, long long first, long long last) {
+  HeldWindowNumbers& held = held_window_numbers();
+  if (held.account == account && held.first == first && held.last == last) return 0;
+  ReleaseCheckWindowNumbers();
+  if (first <= 0 || last < first) return 0;
+  if (const int rc = klv::db::hold_numbers(WindowNumbers, account, first, last); rc != 0) return rc;
+  held = {account, first, last};
+  return 0;
+}
+
+void ReleaseCheckWindowNumbers() {
+  HeldWindowNumbers& held = held_window_numbers();
+  // Numbers not let go (a lost server) are passed over as their program ends, and removed
+  // at this station's next sign-in with what ended programs held.
+  if (held.first != 0) (void)klv::db::release_held_numbers(WindowNumbers, held.account, held.first, held.last);
   held = {};
 }
 

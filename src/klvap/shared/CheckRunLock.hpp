@@ -49,9 +49,10 @@ bool CheckNumberUsed(const std::string& number, const std::string& account, klv:
 // What another program that is still running prints with check number `number` on
 // `account` now, in words ("a check run printing at station-a", "an instant check printing
 // at station-a"); blank when none does. Check runs publish their numbers
-// (HoldRunCheckNumbers) and an instant check its number (HoldInstantCheckNumber) before
-// they test them, so a number another station is about to print is seen here before its
-// payment is on file.
+// (HoldRunCheckNumbers), an open check window the numbers it will take
+// (AnnounceCheckWindowNumbers) and an instant check its number (HoldInstantCheckNumber)
+// before they test them, so a number another station is about to print is seen here before
+// its payment is on file.
 std::string LiveCheckNumberHolder(const std::string& number, const std::string& account);
 // CheckNumberUsed, or a number LiveCheckNumberHolder names: the test of the number an
 // instant check prints and of the number offered as the account's next.
@@ -93,6 +94,18 @@ void ReleaseRunCheckNumbers();
 // ReleaseInstantCheckNumber.
 int HoldInstantCheckNumber(const std::string& account, const std::string& number);
 void ReleaseInstantCheckNumber();
+
+// The numbers an open check window will take, announced from the time it shows its first
+// number until it closes: from `first` to `last` (its first number and one after it for each
+// check and voucher its lists hold), in the reservations the printing run and instant checks
+// publish in, so that the number offered as the account's next (FirstUnusedCheckNumber) and
+// an instant check's test pass over them while the clerk picks vendors. A new announcement
+// takes the place of the window's last one, and the numbers its run publishes
+// (HoldRunCheckNumbers) take the place of both. 0 when held, else the data layer's error. Let
+// go by ReleaseCheckWindowNumbers as the window closes; a program that ends holds them no
+// longer.
+int AnnounceCheckWindowNumbers(const std::string& account, long long first, long long last);
+void ReleaseCheckWindowNumbers();
 
 // The note an instant check keeps from the save of its number until its run ends, in the
 // user's run folder, one for each check (the station, process and invoice in its name): a

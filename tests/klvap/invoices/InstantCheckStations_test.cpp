@@ -251,6 +251,51 @@ TEST_F(InstantCheckStationsTest, AStationKilledWithItsCheckOutLeavesItsNumberOff
   posting_test::ExpectBooksAgree();
 }
 
+// Station W opens the check window (first check 1045) and its clerk picks vendors; the
+// number offered here as the account's next passes over the number the window will take
+// (before: 1045 was offered, which the window's run then printed as well), and is 1045 again
+// once the window closed without printing.
+TEST_F(InstantCheckStationsTest, TheNumberOfferedBesideAnOpenCheckWindowIsNotTheOneTheWindowTakes) {
+  if (!klv_test::StationsOfTheirOwn()) GTEST_SKIP() << "no host name of a process's own here";
+  checks_from_1045();
+  klvdata::close_company();
+  klv_test::HeldStation window = klv_test::StartHeldStation("station-w", [&](const klv_test::StationPipes& pipes) {
+    klvdata::open_company(root / "co");
+    Settings();
+    APPDATAFOLDER = (root / "appdata").string();
+    BoxDriver script;
+    std::string first;
+    script
+        .then([&](klv::ui::Window& w) {
+          first = clip(w.control("?FirstCheck").shown());
+          pipes.Say('o');  // the window shows its first number
+          pipes.WaitGo();
+        })
+        .press("?Cancel");
+    klvap::CheckOptions();
+    script.verify_done();
+    klvdata::close_company();
+    return first == "1045" ? 0 : 3;
+  });
+  ASSERT_EQ(window.Next(), 'o') << "the window did not open";
+  klvdata::open_company(root / "co");
+  Settings();
+  const auto offered = [] {
+    BoxDriver script;
+    script.answer("&No");
+    APINVB.clear();
+    APIB.CheckingAccount = "1000";
+    EXPECT_FALSE(klvap::instant_check::AssignNextCheckNumber());
+    script.verify_done();
+    const std::string& text = script.messages().back().text;
+    return text.substr(text.rfind(' ') + 1);
+  };
+  EXPECT_EQ(offered(), "1046?") << "the number the open window takes was offered";
+  window.Go();
+  EXPECT_EQ(window.End(), 0);
+  EXPECT_EQ(offered(), "1045?") << "the closed window's number stays held";
+}
+
 // Station A's instant check 1045 printed and waits unposted in batch 3; a hand check of
 // batch 4 typed with 1045 is warned of, the warning naming that check, and No takes the
 // number back: one payment carries 1045.

@@ -6,8 +6,10 @@
 // (klvap_posting_processes).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 #include "support/held_station.hpp"
+#include "support/server_cut.hpp"
 
 namespace {
 
@@ -84,6 +87,80 @@ class PaySelectStationsTest : public ::testing::Test {
     return out;
   }
 
+  // Invoice 1 without its disputed amount (Select All leaves a disputed invoice out).
+  static void Undisputed() {
+    APINV.clear();
+    API.InvoiceID = 1;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.NotApproved.set_units(0);
+    ASSERT_EQ(APINV.put(), 0);
+  }
+  // Invoice 1 selected for hand check 5001 in the thread's transaction, as another
+  // station's "Record Hand Payment" writes it.
+  static void SelectByHandCheck() {
+    auto& m = klvap::PaySelectModule();
+    m.PaymentMethod = 1;
+    m.HandCheckNumber = "5001";
+    m.HandCheckDate = kToday;
+    m.HandCheckAccount = "1000";
+    APINV.clear();
+    API.InvoiceID = 1;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) return;
+    klvap::PaySelection s;
+    klvap::SelectInvoiceForPayment(s);
+  }
+  // What stays of B's hand check: its one payment row and the invoice naming it.
+  static void ExpectHandCheckAsBMadeIt() {
+    EXPECT_EQ(PendingRows(), "5001/1/100000") << "B's hand check stays; nothing of this station's run";
+    APINV.clear();
+    API.InvoiceID = 1;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    EXPECT_EQ(API.PendingHandCheck.clipped(), "5001");
+    EXPECT_EQ(API.PendingPayments.units(), 100000);
+  }
+  // The one box telling that the run left invoice 1 as the other station made it.
+  static void ExpectToldByName(const std::vector<klv::ui::MessageBox>& boxes, const std::string& run) {
+    ASSERT_EQ(boxes.size(), 1u) << klv_test::Boxes(boxes);
+    EXPECT_EQ(boxes[0].title, "Invoices Changed at Another Station");
+    EXPECT_NE(boxes[0].text.find("so " + run + " left them as that station made them"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Invoice INV-1 of vendor 100"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(klv_test::BoxFault(boxes[0]), "") << boxes[0].text;
+  }
+  // Station B selects invoice 1 by hand check in its transaction and holds before its
+  // commit; the run here reads the invoice as listed and comes to write it while B holds
+  // (on the server it has read the invoice before B's commit; on a company file it waits
+  // for B's write), B committing a second after the run began.
+  void RunBesideAHeldHandCheck(const std::function<void(klvap::PaySelection&)>& run, const std::string& name) {
+    klvap::PaySelection s;
+    klvap::LoadPaySelectList(s);
+    ASSERT_EQ(s.Rows.records(), 1);
+    close_company();
+    klv_test::AnsweringStation b =
+        klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+          Reopen();
+          klv::db::Transaction tx;
+          if (tx.begin_all(30) != 0) return std::string("no transaction");
+          SelectByHandCheck();
+          hold();
+          const int rc = tx.commit();
+          close_company();
+          return std::to_string(rc);
+        });
+    b.WaitHeld();
+    Reopen();
+    std::thread go([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      b.Go();
+    });
+    klv_test::KeepBoxes boxes;
+    run(s);
+    go.join();
+    EXPECT_EQ(b.End(), "0");
+    ExpectToldByName(boxes.boxes, name);
+    ExpectHandCheckAsBMadeIt();
+  }
+
   fs::path root;
 };
 
@@ -138,6 +215,87 @@ TEST_F(PaySelectStationsTest, AnInvoiceSelectedAtAnotherStationWhileTheClerkAnsw
   ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
   EXPECT_EQ(API.PendingHandCheck.clipped(), "5001");
   EXPECT_EQ(API.PendingPayments.units(), 100000);
+}
+
+// Select All asks its co-payee question for vendor 100; meanwhile station B records hand
+// check 5001 on invoice 1. The run asks before it writes, finds the invoice changed since
+// its list showed it, leaves B's hand check and tells the invoice by name (before: the
+// question was asked inside the run's transaction; on the server B's payment row was deleted
+// and the run's printed check written beside the invoice still naming 5001, the box saying
+// nothing was written; on a company file B waited on the run's write lock and gave up).
+TEST_F(PaySelectStationsTest, SelectAllAsksBeforeItWritesAndLeavesAnInvoicePaidAtAnotherStationMeanwhile) {
+  Reopen();
+  Undisputed();
+  APVENDOR.clear();
+  APV.VendorID = 100;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.CoPayeeRequired = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  close_company();
+  klv_test::AnsweringStation b =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        Reopen();
+        hold();
+        klv::db::Transaction tx;
+        if (tx.begin_all(30) != 0) return std::string("no transaction");
+        SelectByHandCheck();
+        const int rc = tx.commit();
+        close_company();
+        return std::to_string(rc);
+      });
+  b.WaitHeld();
+  Reopen();
+  HookedDriver s;
+  s.at = "Co-Payee?";
+  s.hook = [&] {
+    EXPECT_FALSE(klv::db::in_transaction()) << "asked inside the run's write";
+    b.Go();
+    EXPECT_EQ(b.End(), "0");
+  };
+  s.press("?PayAllButton")
+      .answer("&No", "is currently set up to require co-payees on checks.")
+      .answer("&OK", "left them as that station made them")
+      .press("?Close")
+      .answer("&OK", "This process is not complete until this payment is posted.");
+  klvap::APPaySelect();
+  s.verify_done();
+  ASSERT_EQ(s.boxes.size(), 3u);
+  EXPECT_EQ(s.boxes[1].title, "Invoices Changed at Another Station");
+  EXPECT_NE(s.boxes[1].text.find("Invoice INV-1 of vendor 100"), std::string::npos) << s.boxes[1].text;
+  ExpectHandCheckAsBMadeIt();
+}
+
+// The instant between a run's read of an invoice and its write, for each run: B's hand
+// check written meanwhile stays whole and the invoice is told by name (before: Deselect All
+// deleted B's payment row and left the invoice showing B's 1,000.00 pending with no row
+// behind it; Select All wrote its printed check beside B's hand check).
+TEST_F(PaySelectStationsTest, DeselectAllLeavesAnInvoiceAnotherStationWroteBetweenItsReadAndItsWrite) {
+  Reopen();
+  Undisputed();
+  {
+    // Selected here first by printed check: Deselect All has something to take back.
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin_all(5), 0);
+    APINV.clear();
+    API.InvoiceID = 1;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    klvap::PaySelection s;
+    klvap::SelectInvoiceForPayment(s);
+    ASSERT_EQ(tx.commit(), 0);
+  }
+  ASSERT_EQ(PendingRows(), "/0/100000");
+  RunBesideAHeldHandCheck([](klvap::PaySelection& s) { klvap::PayDeselectAll(s); }, "Deselect All");
+}
+
+TEST_F(PaySelectStationsTest, SelectAllLeavesAnInvoiceAnotherStationWroteBetweenItsReadAndItsWrite) {
+  Reopen();
+  Undisputed();
+  RunBesideAHeldHandCheck(
+      [](klvap::PaySelection& s) {
+        std::vector<std::string> skipped, warned;
+        klvap::PaySelectAll(s, 0, 0, skipped, warned);
+      },
+      "Select All");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // their totals, the moves between the lists, and the buttons that start the check run.
 #include "klvap/checks/run/CheckOptions.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvap/shared/WindowNames.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -129,6 +131,7 @@ class CheckWindow : public klv::abc::WindowManager {
     if (USR.ViewBankBalance == 1) ReadBalance();
     // 7. The checks.
     BuildCheckRunQueue();
+    AnnounceNumbers();
     // 8. The user's activity.
     if (!Announce()) return Level::Notify;
     ContinuationQueue.free();
@@ -236,6 +239,7 @@ class CheckWindow : public klv::abc::WindowManager {
       BuildCheckRunQueue();
       BuildHandPaymentList();
       ShowHandPayments();
+      AnnounceNumbers();
     };
     F.show_posted = [this] {
       // The posting moved the account's balance; the posting controller's buffers stay.
@@ -267,6 +271,17 @@ class CheckWindow : public klv::abc::WindowManager {
       FirstCheck = 0;
       VoucherNumber = 0;
     }
+  }
+
+  // The numbers this window will take, announced from the time it shows its first number:
+  // its first check and one number after it for each row of its lists (a check, or a
+  // voucher printed on check stock after the checks). Another station's offer of the
+  // account's next number passes over them. Not announced (a busy write lock): the window
+  // works as before, its run publishing its numbers when it prints.
+  void AnnounceNumbers() {
+    const long long first = klv::rt::Dec(FirstCheck).to_int64();
+    const long long rows = static_cast<long long>(AvailableQueue.records() + PayQueue.records());
+    (void)AnnounceCheckWindowNumbers(clip(ACCOUNTFIELD.view()), first, first + std::max(rows, 1LL) - 1);
   }
 
   // The balance of the checking account in the latest fiscal period.
@@ -463,6 +478,8 @@ class CheckWindow : public klv::abc::WindowManager {
       if (end == RunEnd::Posted || end == RunEnd::NotPosted) {
         Response = klv::ui::RequestCompleted;
         w.post(Event::CloseWindow);
+      } else {
+        AnnounceNumbers();
       }
       Redisplay();
       return Level::Notify;
@@ -497,6 +514,7 @@ class CheckWindow : public klv::abc::WindowManager {
     }
     if (f == "?FirstCheck") {
       TestCheckNumber();
+      AnnounceNumbers();
       UpdateRunTotals(F);
       return Level::Notify;
     }
@@ -655,6 +673,7 @@ class CheckWindow : public klv::abc::WindowManager {
     ReadUser();
     if (USR.ViewBankBalance == 1) ReadBalance();
     ReadNumbers();
+    AnnounceNumbers();
     UpdateRunTotals(F);
     SYSTEMS.clear();
     if (SYSTEMS.set() == 0) (void)SYSTEMS.next();
@@ -674,9 +693,10 @@ class CheckWindow : public klv::abc::WindowManager {
   }
 
   void Release() {
-    // Every mark this window gave out, those of the run list too. The company's check run
-    // stays held until the window is gone (CheckOptions).
+    // Every mark this window gave out, those of the run list too, and the numbers it
+    // announced. The company's check run stays held until the window is gone (CheckOptions).
     ReleaseRunMarks();
+    ReleaseCheckWindowNumbers();
     if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) {
       int height = SYS.LaserPrintHeight;
       const std::string h = clip(PrintHeight.view());

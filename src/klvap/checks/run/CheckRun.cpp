@@ -198,12 +198,8 @@ bool CheckNumberUsed(const std::string& number) { return klvap::CheckNumberUsed(
 // The first number of the checks this run would print that the account has already used
 // (its check history: payments and ledger rows); blank when every one is new.
 std::string FirstUsedCheckNumber() {
-  long long checks = 0;
-  if (SelectVendor) {
-    for (const PayRow& p : PayQueue) checks += p.PayEFT != 3;
-  } else {
-    for (const AvailableRow& a : AvailableQueue) checks += a.AVEFT != 3;
-  }
+  // The vouchers too: printed on check stock they take the numbers after the checks.
+  const long long checks = static_cast<long long>(SelectVendor ? PayQueue.records() : AvailableQueue.records());
   const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
   for (long long n = first; n < first + checks; ++n)
     if (CheckNumberUsed(std::to_string(n))) return std::to_string(n);
@@ -211,12 +207,12 @@ std::string FirstUsedCheckNumber() {
 }
 
 // The check numbers this run prints from FirstCheck, first and last: one for each check of
-// the run list and, before the listed checks move into it, of the available list.
+// the run list and, before the listed checks move into it, of the available list; and one
+// for each voucher, which takes the numbers after the checks when printed on check stock
+// (so that a hand check typed meanwhile at another station is refused them).
 std::pair<long long, long long> RunCheckNumbers() {
-  long long checks = 0;
-  for (const PayRow& p : PayQueue) checks += p.PayEFT != 3;
-  if (!SelectVendor)
-    for (const AvailableRow& a : AvailableQueue) checks += a.AVEFT != 3;
+  long long checks = static_cast<long long>(PayQueue.records());
+  if (!SelectVendor) checks += static_cast<long long>(AvailableQueue.records());
   const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
   if (first <= 0) return {1, 0};
   return {first, first + checks - 1};

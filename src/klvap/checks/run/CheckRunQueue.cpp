@@ -348,6 +348,7 @@ void ReleaseRunMarks() {
 }
 
 void EndCheckWindow() {
+  ReleaseCheckWindowNumbers();
   ReleaseCheckRunLock();
   check_window_open = false;
 }

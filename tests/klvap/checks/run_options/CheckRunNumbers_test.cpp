@@ -12,6 +12,7 @@
 #include "klvap/checks/run/CheckRun.hpp"
 #include "klvdata/company_move.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
 #include "run_options_fixture.hpp"
@@ -146,6 +147,37 @@ TEST_F(RunOptionsTest, ACheckNumberUsedOnTheAccountRefusesTheRun) {
   EXPECT_EQ(PrintedJobs(), jobs);
   EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(before));
   EXPECT_EQ(States(), (PaymentStates{.pending = 1, .posted = 3}));
+  ExpectNoPrintRunLeft();
+}
+
+// Two checks (1001, 1002) and vendor 300's EFT voucher, which on check stock takes 1003,
+// the number of a hand check saved with an invoice not posted yet: the run is refused
+// before anything prints (before: the voucher printed as EFT1003 beside hand check 1003 of
+// the same account).
+TEST_F(RunOptionsTest, AVoucherNumberAHandCheckOfTheAccountCarriesRefusesTheRun) {
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (APIP.InvoiceID == 3) {
+      APIP.HandCheck = 3;
+      ASSERT_EQ(APINVPMT.put(), 0);
+      break;
+    }
+  APINVPMB.clear();
+  APIPB.InvoiceID = 90;
+  APIPB.CheckNo = "1003";
+  APIPB.CheckingAccount = "1000";
+  ASSERT_EQ(APINVPMB.add(), 0);
+  const long jobs = PrintedJobs();
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .answer("&OK", "Check number 1003 has already been used on account 1000, so this check run would print it a "
+                     "second time.")
+      .press("?Cancel");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(PrintedJobs(), jobs);
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   ExpectNoPrintRunLeft();
 }
 

@@ -131,10 +131,13 @@ inline void PrintAndConfirm(ScriptDriver& s, const std::string& posted = "Posted
 }
 
 // A check run that ended, whichever way, leaves no work row in APCPRINT and holds no
-// reserved number.
+// reserved number (but for the numbers its window, still open, announces it will take).
 inline void ExpectNoPrintRunLeft() {
   EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
-  EXPECT_EQ(klv::db::reservations().size(), 0u) << "numbers still reserved";
+  std::size_t reserved = 0;
+  for (const klv::db::ReservationRow& r : klv::db::reservations())
+    reserved += !(ck::CheckWindowIsOpen() && r.reservation.table == "_check window numbers");
+  EXPECT_EQ(reserved, 0u) << "numbers still reserved";
   EXPECT_EQ(ck::APCPrintRunID, 0);
   EXPECT_EQ(ck::ContinuationSheetsFollow, 0) << "continuation sheets still said to follow";
 }

@@ -13,7 +13,7 @@
 
 #include "platform/ui/driver.hpp"
 #include "qt/dialog_boxes.hpp"
-#include "support/engine_locks.hpp"
+#include "platform/db/engine_locks.hpp"
 
 namespace klv::qt::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/db/test_schema.hpp"
 #include "platform/db/text_file.hpp"
-#include "support/engine_locks.hpp"
+#include "platform/db/engine_locks.hpp"
 
 namespace dbtest {
 namespace {

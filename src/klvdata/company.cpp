@@ -19,7 +19,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -28,6 +30,7 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "klvdata/record_words.hpp"
@@ -38,6 +41,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 
 namespace klvdata {
@@ -399,7 +403,7 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role, cons
 
 namespace {
 
-std::string damage_words(const fs::path& folder, const std::string& finding);
+std::string damage_words(const fs::path& folder, const std::string& finding, bool postings);
 
 void open_company_as(const fs::path& folder_in, bool owner);
 
@@ -572,7 +576,7 @@ void open_company_as(const fs::path& folder_in, bool owner) {
       throw CompanyError("The company cannot be opened: this station's user may not write in its folder " +
                          folder.string() + " (or its database " + CompanyDatabaseName +
                          "). The folder's owner or the administrator can give this user the right to write there.");
-    if (klv::db::error_is_damage()) throw CompanyError(damage_words(folder, klv::db::driver_error()));
+    if (klv::db::error_is_damage()) throw CompanyError(damage_words(folder, klv::db::driver_error(), false));
     throw CompanyError("The company database cannot be opened: " + klv::db::error());
   }
   enter_company(folder);
@@ -583,14 +587,16 @@ void open_company_as(const fs::path& folder_in, bool owner) {
 }
 
 // The words for the person about a damaged company file: what the check found and the
-// newest backup to put in its place.
-std::string damage_words(const fs::path& folder, const std::string& finding) {
+// newest backup to put in its place, with what putting it back undoes when `postings` (read
+// on this thread: not on the check's, which the company's closing waits for).
+std::string damage_words(const fs::path& folder, const std::string& finding, bool postings) {
   const auto kept = klv::db::backup_generations(folder / "backups", "company");
   return "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
          (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
                                      "before going on.")
                        : "Close the program on every station, keep a copy of the company folder, and put the "
-                         "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + ".");
+                         "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + "." +
+                             (postings ? " " + posted_after_backup(kept.back()) : std::string()));
 }
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
@@ -707,13 +713,52 @@ void close_company() {
 std::string company_damage() {
   if (!company_is_open()) return {};
   const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
-  return found.finished && found.code != 0 ? damage_words(g_folder, found.text) : std::string();
+  return found.finished && found.code != 0 ? damage_words(g_folder, found.text, true) : std::string();
+}
+
+std::string posted_after_backup(const fs::path& backup) {
+  std::error_code ec;
+  const auto written = fs::last_write_time(backup, ec);
+  if (ec) return {};
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+  std::tm local{};
+  if (!::localtime_r(&t, &local)) return {};
+  const klv::rt::Long made_on = klv::rt::date(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  const klv::rt::Long made_at = klv::rt::make_time(local.tm_hour, local.tm_min, local.tm_sec);
+  auto when = [](klv::rt::Long date, klv::rt::Long time) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%02ld/%02ld/%04ld %02ld:%02ld", static_cast<long>(klv::rt::month(date)),
+                  static_cast<long>(klv::rt::day(date)), static_cast<long>(klv::rt::year(date)),
+                  static_cast<long>(klv::rt::hours(time)), static_cast<long>(klv::rt::minutes(time)));
+    return std::string(text);
+  };
+  const std::string made = when(made_on, made_at);
+  std::vector<std::string> lines;
+  const POSTLOG_Record kept = PLG;
+  POSTLOG.clear();
+  int rc = POSTLOG.set(POSTLOG.KeyEntryID);
+  while (rc == 0 && (rc = POSTLOG.next()) == 0)
+    if (PLG.Date > made_on || (PLG.Date == made_on && PLG.Time >= made_at))
+      lines.push_back(when(PLG.Date, PLG.Time) + "  " + klv::rt::clip(PLG.Text.view()));
+  PLG = kept;
+  if (rc != klv::db::RecordNotAvailable)
+    return "The company's posting log cannot be read, so what was posted after the backup was made (" + made +
+           ") is not known here: ask for help before putting it back.";
+  if (lines.empty()) return "Nothing was posted after it was made (" + made + ").";
+  constexpr std::size_t Shown = 12;
+  std::string out = "Putting it back undoes what was posted after it was made (" + made +
+                    "), which must then be posted again:";
+  const std::size_t first = lines.size() > Shown ? lines.size() - Shown : 0;
+  if (first > 0) out += "|(" + std::to_string(first) + " earlier postings, not shown)";
+  for (std::size_t i = first; i < lines.size(); ++i) out += "|" + lines[i];
+  return out;
 }
 
 void when_company_damaged(std::function<void(const std::string& words)> tell) {
   if (!company_is_open() || !tell) return;
   klv::db::Database::when_damaged([folder = g_folder, tell = std::move(tell)](const std::string& finding) {
-    tell(damage_words(folder, finding));
+    tell(damage_words(folder, finding, false));
   });
 }
 

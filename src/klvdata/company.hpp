@@ -202,6 +202,12 @@ void close_company();
 // waits for the check's finding. Empty for a sound company, or none open.
 std::string company_damage();
 
+// What putting `backup` back in place of the company's file would undo: the postings its
+// posting log holds from after the backup was made, in a sentence and a line each ("|"
+// before each line, the newest last), or that nothing was posted since. Read on the
+// calling thread's connection; a log that cannot be read is said to be so.
+std::string posted_after_backup(const std::filesystem::path& backup);
+
 // `tell` gets the same words when the open company's check finds damage: on the check's
 // thread, or at once on the calling thread when it has already. Told once in an opening;
 // nothing for a sound company. Closing the company waits for a call in progress.

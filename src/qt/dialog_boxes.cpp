@@ -4,11 +4,13 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeDatabase>
 #include <QMenu>
 #include <QMessageBox>
 #include <QGridLayout>
@@ -147,10 +149,42 @@ QWidget* show_popup(QWidget* parent, QPoint at, const ui::PopupMenu& menu, std::
   return m;
 }
 
+namespace {
+
+// The file dialog's types and pictures, told by a file's name alone. Qt's own reads the
+// beginning of every file whose name says nothing of its type: the company's database
+// and its "-wal" and "-shm" beside it, in the company folder where many dialogs start.
+// The engine's locks on those files belong to the process, and closing any other
+// descriptor of a file lets them all go: with them gone, another station may restart
+// or remove the log under this station's connection, and the file is damaged.
+class NamedTypes final : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (!info.isFile()) return QAbstractFileIconProvider::icon(info);
+    const QMimeType mime = mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    QIcon i = QIcon::fromTheme(mime.iconName());
+    if (i.isNull()) i = QIcon::fromTheme(mime.genericIconName());
+    return i.isNull() ? icon(File) : i;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QAbstractFileIconProvider::type(info);
+    const QMimeType mime = mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeDatabase mimes_;
+};
+
+}  // namespace
+
 QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::function<void(bool, std::string)> answer) {
   auto* d = new QFileDialog(parent, q(dialog.title));
   modal_over(d, parent);
   d->setOption(QFileDialog::DontUseNativeDialog);
+  static NamedTypes named_types;  // read from the dialogs' own threads: it keeps no state
+  d->setIconProvider(&named_types);
   QStringList filters;
   for (const auto& [description, patterns] : dialog.filters()) {
     QString p = q(patterns);

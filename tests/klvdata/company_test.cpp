@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,6 +35,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -207,6 +210,44 @@ TEST_F(CompanyFolder, AFolderThatIsNotACompanyIsRefusedAndLeftAsItWas) {
     EXPECT_FALSE(company_is_open()) << p;
     EXPECT_EQ(snapshot(p), before) << p;
   }
+}
+
+// The damaged file's advice names what putting its backup back would undo: the postings
+// logged from the time the backup was made on, not those before.
+TEST_F(CompanyFolder, TheBackupToPutBackNamesWhatWasPostedAfterIt) {
+  NewCompany nc;
+  nc.name = "Backup Words";
+  create_company(root / "co", nc);
+  const auto logged = [](klv::rt::Long date, klv::rt::Long time, const char* text) {
+    POSTLOG.clear();
+    PLG.Kind = "P";
+    PLG.Text = text;
+    PLG.Date = date;
+    PLG.Time = time;
+    ASSERT_EQ(POSTLOG.add(), 0) << POSTLOG.error();
+  };
+  logged(klv::rt::date(12, 17, 2026), klv::rt::make_time(9, 59), "Posted batch 3");
+  logged(klv::rt::date(12, 17, 2026), klv::rt::make_time(10, 0, 30), "Void of checks 10611 and 10612  Amount: 11,920.72");
+  logged(klv::rt::date(12, 18, 2026), klv::rt::make_time(8, 5), "InstantCheck(AP)  Check#: 10615");
+  const fs::path backup = root / "co" / "backups" / "company-20261217-100000.db";
+  fs::create_directories(backup.parent_path());
+  write_file(backup, "a backup");
+  const auto made_at = [&](int day, int hour) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_isdst = -1;
+    fs::last_write_time(backup, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local))));
+  };
+  made_at(17, 10);
+  EXPECT_EQ(posted_after_backup(backup),
+            "Putting it back undoes what was posted after it was made (12/17/2026 10:00), which must then be posted "
+            "again:|12/17/2026 10:00  Void of checks 10611 and 10612  Amount: 11,920.72|12/18/2026 08:05  "
+            "InstantCheck(AP)  Check#: 10615");
+  made_at(19, 10);
+  EXPECT_EQ(posted_after_backup(backup), "Nothing was posted after it was made (12/19/2026 10:00).");
 }
 
 TEST_F(CompanyFolder, ARefusedOpenKeepsTheCompanyThatWasOpen) {

@@ -36,6 +36,9 @@ class Accounts {
   // behind the opening finds it (on the check's thread; at once when it has already).
   // Nothing for a sound company.
   virtual void when_damaged(std::function<void(const std::string& words)> /*tell*/) {}
+  // The same words read on the calling thread, with what putting the backup back would undo
+  // (the postings since it was made); empty for a sound company.
+  virtual std::string damage() { return {}; }
   virtual std::string company_name() = 0;
   virtual std::string user_id() = 0;
   virtual void close() = 0;

@@ -56,6 +56,8 @@ class CompanyAccounts : public Accounts {
     return out;
   }
 
+  std::string damage() override { return klvdata::company_damage(); }
+
   void when_damaged(std::function<void(const std::string& words)> tell) override {
     klvdata::when_company_damaged(std::move(tell));
   }

@@ -177,10 +177,15 @@ QString schema_problems_warning(const std::vector<std::string>& problems) {
 }
 
 void warn_when_damaged(Accounts& accounts, QObject* context) {
-  accounts.when_damaged([context](const std::string& words) {
+  accounts.when_damaged([context, &accounts](const std::string& words) {
     QMetaObject::invokeMethod(
         context,
-        [text = q(words)] {
+        [&accounts, words] {
+          // Read again here, on the thread of the windows: the words then name the postings
+          // that putting the backup back would undo.
+          const std::string full = accounts.damage();
+          QString text = q(full.empty() ? words : full);
+          text.replace('|', '\n');  // the library's line breaks
           std::unique_ptr<QMessageBox> box(
               qt::message_box(QMessageBox::Warning, program_name(), text, QMessageBox::Ok));
           box->exec();

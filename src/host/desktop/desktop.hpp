@@ -56,8 +56,8 @@ QString schema_problems_warning(const std::vector<std::string>& problems);
 
 // The warning box about a damaged company file, shown when the check behind the opening
 // finds the damage (Accounts::when_damaged): the words come on the check's thread, the box
-// is shown on `context`'s thread (the GUI thread) over whatever window is up then. `context`
-// outlives the company's opening (the application).
+// is shown on `context`'s thread (the GUI thread) over whatever window is up then, its words
+// read again there (Accounts::damage). `context` and `accounts` outlive the company's opening.
 void warn_when_damaged(Accounts& accounts, QObject* context);
 
 // The question asked when the folder to open holds no company: whether to create the demo

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include "platform/db/internal.hpp"
 #include "platform/db/statement_time.hpp"
@@ -1039,6 +1040,19 @@ bool Database::is_open() {
 std::string Database::path() {
   std::lock_guard<std::mutex> g(g_mutex);
   return g_db ? g_db->path : std::string();
+}
+
+bool Database::is_own_file(const std::string& path) {
+  const std::string open = Database::path();
+  if (open.empty() || is_server_path(open)) return false;
+  struct stat given {};
+  if (::stat(path.c_str(), &given) != 0) return false;
+  for (const char* tail : {"", "-wal", "-shm", "-journal"}) {
+    struct stat own {};
+    if (::stat((open + tail).c_str(), &own) == 0 && own.st_dev == given.st_dev && own.st_ino == given.st_ino)
+      return true;
+  }
+  return false;
 }
 
 std::vector<SchemaProblem> Database::schema_problems() {

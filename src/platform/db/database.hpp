@@ -47,6 +47,11 @@ public:
   static std::vector<SchemaProblem> schema_problems();
   // Whether the file is a company database (reads only its header, changes nothing).
   static bool is_company_file(const std::string& path, Backend* backend = nullptr);
+  // Whether `path` names the open database's file or one of its engine's files beside it
+  // ("-wal", "-shm", "-journal"), by the file's identity whatever path names it: a file
+  // the process never opens itself while the database is open (closing the descriptor
+  // would let go every lock the engine holds on it for the process).
+  static bool is_own_file(const std::string& path);
   // Waits at most `seconds` for the database's write lock and lets it go again at once:
   // a lock held by a station that died is released by the system, and its unfinished
   // transaction is rolled back when the next station takes the database over. 0 when

@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
@@ -520,13 +521,31 @@ public:
   }
 
   bool is_company_file(const std::string& path) override {
-    // The header: the format text, and the application id at offset 68 (big-endian).
-    std::ifstream in(path, std::ios::binary);
-    char h[72];
-    if (!in.read(h, sizeof h)) return false;
-    if (std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16)) return false;
-    auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(h[i])); };
-    std::uint32_t id = b(68) << 24 | b(69) << 16 | b(70) << 8 | b(71);
+    // The header: the format text, and the application id at offset 68 (big-endian). Read
+    // through the engine's own file layer, never a stream of ours: the engine's locks on
+    // the file belong to the process, and closing any other descriptor of the file lets
+    // them all go for every connection this process has open on it (another station
+    // closing then finds the file unused and removes the log this one still writes into).
+    // The engine's layer keeps the descriptor open while a lock of the process is held.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return false;
+    std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
+    if (vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) != SQLITE_OK) return false;
+    struct stat sb {};
+    if (::stat(full.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    std::vector<std::max_align_t> room(static_cast<std::size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+    auto* file = reinterpret_cast<sqlite3_file*>(room.data());
+    int flags = 0;
+    if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+      if (file->pMethods) file->pMethods->xClose(file);
+      return false;
+    }
+    unsigned char h[72];
+    const int rc = file->pMethods->xRead(file, h, sizeof h, 0);
+    file->pMethods->xClose(file);
+    if (rc != SQLITE_OK) return false;  // a short read too: no header
+    if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;
+    const std::uint32_t id = std::uint32_t{h[68]} << 24 | std::uint32_t{h[69]} << 16 | std::uint32_t{h[70]} << 8 | h[71];
     return id == static_cast<std::uint32_t>(kApplicationId);
   }
 };

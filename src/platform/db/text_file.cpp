@@ -19,6 +19,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/text_file_of.hpp"
 
@@ -183,6 +184,8 @@ std::int64_t TextFile::bytes() const {
 int TextFile::open() {
   if (f_) return fail(FileAlreadyOpen, "already open:");
   if (!exists()) return fail(FileNotFound, "no file");
+  // Never the company's own database (closing it here would let the engine's locks go).
+  if (Database::is_own_file(working().string())) return fail(AccessDenied, "the company's database is no text file:");
   f_ = std::fopen(working().c_str(), "r+be");
   if (!f_) return fail(AccessDenied, "cannot open");
   pending_.clear();

@@ -25,14 +25,15 @@ namespace {
 
 // A damaged company file is not posted into (the posting would commit beside the damage)
 // nor copied as a generation (it would push a whole one out): the message names the
-// damage and the newest backup to put in its place.
+// damage, the newest backup to put in its place and what putting it back undoes.
 std::string damaged_message(const std::filesystem::path& folder, const std::string& damage) {
   const auto kept = klv::db::backup_generations(folder / "backups", klvdata::PostingBackupStem);
   std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
   if (kept.empty())
     return text + "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
   return text + "Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
-         kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again.";
+         kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again. " +
+         klvdata::posted_after_backup(kept.back());
 }
 
 // How far the backup has come, in the words of its window: "Copied 120 MB of 994 MB of the

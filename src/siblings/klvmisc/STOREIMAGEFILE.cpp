@@ -12,6 +12,7 @@
 
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -106,6 +107,14 @@ bool STOREIMAGEFILE() {
   const std::string target = StoredImageFile();
   if (target.empty()) return false;
   const std::string name = fs::path(target).filename().string();
+  // The company's own database is never read here: closing it would let go the locks the
+  // engine holds on it for this station's connection.
+  if (klv::db::Database::is_own_file(source)) {
+    klv::ui::message("The attachment " + fs::path(source).filename().string() +
+                         " was not stored: it is the company's own data file, which the stations keep open.",
+                     "Attachments", klv::ui::MessageIcon::Exclamation);
+    return false;
+  }
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat src {};
   if (in.fd < 0 || ::fstat(in.fd, &src) != 0 || !S_ISREG(src.st_mode)) return false;

@@ -25,6 +25,7 @@
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/CheckRunLock.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "platform/db/process_lock.hpp"
 #include "platform/db/transaction.hpp"
@@ -294,6 +295,31 @@ TEST_F(InstantCheckStationsTest, TheNumberOfferedBesideAnOpenCheckWindowIsNotThe
   window.Go();
   EXPECT_EQ(window.End(), 0);
   EXPECT_EQ(offered(), "1045?") << "the closed window's number stays held";
+}
+
+// The box of a check whose program ended says what the rows hold: its invoice on file
+// without the check number (the save of the number never committed), or no invoice at all
+// (a new invoice's save never committed).
+TEST_F(InstantCheckStationsTest, AnUnfinishedInstantChecksBoxSaysWhatIsOnFile) {
+  checks_from_1045();
+  const auto unnumbered = hand_check_invoice("INV-A", "");
+  const std::string tail = "|This number may have printed:|Check 1045||Void or destroy any check printed with it before "
+                           "printing the invoice's check again.";
+  const std::pair<klv::rt::ULong, std::string> cases[] = {
+      {unnumbered, "; its invoice is on file without the check number, so its check was not saved."},
+      {unnumbered + 100, ", and its invoice is not on file: neither the invoice nor its check was saved."},
+  };
+  for (const auto& [invoice, words] : cases) {
+    SCOPED_TRACE(words);
+    klvap::WriteInstantCheckNote(invoice, "INV-A", "1000", "1045");  // as a program that ended leaves it
+    BoxDriver script;
+    script.answer("&OK", "The last instant check for account 1000 (invoice INV-A) ended before it was finished" + words +
+                             tail)
+        .press("?Cancel");
+    klvap::CheckOptions();
+    script.verify_done();
+  }
+  EXPECT_EQ(payments_numbered("1045"), 0);
 }
 
 // Station A's instant check 1045 printed and waits unposted in batch 3; a hand check of

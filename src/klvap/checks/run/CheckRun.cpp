@@ -33,6 +33,7 @@
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -1007,6 +1008,7 @@ struct RunNote {
   std::string start, station, account, numbers;
   std::vector<klv::rt::Long> print_runs;  // the print runs whose rows the run wrote
   std::string invoice, check;              // an instant check's invoice number and check
+  klv::rt::ULong invoice_id = 0;           // and its invoice's id (0: a former version's note)
 };
 
 RunNote ReadRunNote(const std::string& path) {
@@ -1025,7 +1027,10 @@ RunNote ReadRunNote(const std::string& path) {
     if (key == "station") std::getline(s >> std::ws, note.station);
     if (key == "account") std::getline(s >> std::ws, note.account);
     if (key == "printrun" && (s >> a) && a > 0) note.print_runs.push_back(static_cast<klv::rt::Long>(a));
-    if (key == "invoice" && (s >> a)) std::getline(s >> std::ws, note.invoice);
+    if (key == "invoice" && (s >> a)) {
+      note.invoice_id = a > 0 ? static_cast<klv::rt::ULong>(a) : 0;
+      std::getline(s >> std::ws, note.invoice);
+    }
     if (key == "check") std::getline(s >> std::ws, note.check);
     if ((key == "checks" || key == "vouchers") && (s >> a >> b))
       note.numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
@@ -1063,6 +1068,29 @@ void TellUnfinishedRun() {
   fs::remove(path, ec);
 }
 
+namespace {
+
+// What the company's rows hold of an unfinished instant check's invoice and check, read
+// when it is told: its program may have ended before the save, after it, or (a damaged
+// file) with the save lost.
+std::string InstantCheckOnFile(const RunNote& note) {
+  if (note.invoice_id == 0) return "; its invoice was saved with the check number.";
+  {
+    const klv::abc::BufferGuard keep(APIB);
+    APINVB.clear();
+    APIB.InvoiceID = note.invoice_id;
+    if (APINVB.get(APINVB.KeyInvoiceID) == 0) {
+      if (clip(APIB.CheckNo.view()) == note.check) return "; its invoice was saved with the check number.";
+      return "; its invoice is on file without the check number, so its check was not saved.";
+    }
+  }
+  if (const std::string holder = CheckNumberHolder(note.check, note.account, 0); !holder.empty())
+    return "; its invoice is no longer in its batch, and check " + note.check + " is on file as " + holder + ".";
+  return ", and its invoice is not on file: neither the invoice nor its check was saved.";
+}
+
+}  // namespace
+
 void TellUnfinishedInstantCheck() {
   // Each check's note: a check whose program ended is told once, then its note goes; a
   // check still printing in another program keeps its note.
@@ -1073,8 +1101,8 @@ void TellUnfinishedInstantCheck() {
     if (!fs::exists(path, ec)) continue;
     klv::ui::message("The last instant check for account " + note.account +
                          (note.invoice.empty() ? std::string() : " (invoice " + note.invoice + ")") +
-                         " ended before it was finished; its invoice was saved with the check number.|This number "
-                         "may have printed:|Check " + note.check +
+                         " ended before it was finished" + InstantCheckOnFile(note) +
+                         "|This number may have printed:|Check " + note.check +
                          "||Void or destroy any check printed with it before printing the invoice's check again.",
                      "Unfinished Instant Check", MessageIcon::Exclamation);
     fs::remove(path, ec);

@@ -46,4 +46,13 @@ bool process_lock_held(std::string_view name);
 // the tests play such a station with it.
 void pause_process_lock_keeping(bool paused);
 
+// How many of this process's sessions on the database server were found ended by the
+// server (a restart, a session ended from outside) and made again, counted from the
+// process's start; and the words of the last ("The connection to the database server ...
+// was lost."). What a session held (its locks, and with them what showed the process
+// alive to the other stations) went with it: a caller that finds something of its own gone
+// compares the count with the one it noted.
+unsigned long sessions_renewed();
+std::string last_session_lost();
+
 }  // namespace klv::db

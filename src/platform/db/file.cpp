@@ -280,7 +280,7 @@ std::vector<std::pair<const Key*, std::string>> internal::keyed_statements(const
 // ---------------------------------------------------------------- opening
 
 int File::open() {
-  const auto opening = [&]() -> int {
+  return run([&]() -> int {
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
     FileState& st = file_state(c, *this);
@@ -288,9 +288,7 @@ int File::open() {
     if (thread_connection(c).table_columns(table_).empty()) return FileNotFound;
     st.open = true;
     return 0;
-  };
-  const int rc = run(opening);
-  return read_again(rc) ? run(opening) : rc;
+  });
 }
 
 int File::close() {

@@ -158,21 +158,8 @@ int File::step(bool forward) {
 int File::next() { return step(true); }
 int File::previous() { return step(false); }
 
-namespace internal {
-
-bool read_again(int rc) {
-  if (rc != DriverError || driver_errorcode() != lost_connection_code) return false;
-  try {
-    return !thread_context().tx_active;
-  } catch (const DbError&) {
-    return false;
-  }
-}
-
-}  // namespace internal
-
 int File::get(Key& k) {
-  const auto read = [&]() -> int {
+  return run([&]() -> int {
     if (&k.file() != this) throw std::logic_error("key of another file");
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
@@ -187,9 +174,7 @@ int File::get(Key& k) {
     s.reset();
     FileAccess::keep_loaded(st, *this, buffer());
     return 0;
-  };
-  const int rc = run(read);
-  return read_again(rc) ? run(read) : rc;
+  });
 }
 
 Position File::position() const {
@@ -232,7 +217,7 @@ int File::reset(const Position& p) {
 }
 
 int File::get(const Position& p) {
-  const auto read = [&]() -> int {
+  return run([&]() -> int {
     if (!p.valid()) return RecordNotFound;
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
@@ -247,9 +232,7 @@ int File::get(const Position& p) {
     s.reset();
     FileAccess::keep_loaded(st, *this, buffer());
     return 0;
-  };
-  const int rc = run(read);
-  return read_again(rc) ? run(read) : rc;
+  });
 }
 
 std::int64_t File::records() {

@@ -216,12 +216,6 @@ bool drop_lost_connection(ThreadContext& c);
 // A session of the process found ended by the server (`words`: the connection's lost text):
 // counted for sessions_renewed().
 void note_session_lost(const std::string& words);
-// A read (or an opening) outside a transaction that answered `rc` after finding the thread's
-// connection ended by the server since its last statement (a restart, the session ended
-// from outside): the first statement is where the loss is found, and a read changes
-// nothing, so it is made once more, on a new connection. Inside a transaction the loss
-// stands (the transaction went with it).
-bool read_again(int rc);
 unsigned long sessions_renewed_count();
 std::string last_session_lost_text();
 FileState& file_state(ThreadContext& c, const File& f);

@@ -123,25 +123,6 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   EXPECT_EQ(lines_of(id).size(), 2u);
 }
 
-// After a restart of the server the station's connection is gone; nothing of its work was
-// under way. A vendor number typed on the open invoice form is found (read on a new
-// connection), not taken for a vendor not on file: no vendor list opens and no box.
-// (Before: the vendor list opened on "7".)
-TEST_F(InvoiceSaveCut, AVendorTypedOnTheFormAfterARestartIsFound) {
-  batch_in_buffer();
-  klv_test::KeepBoxes script;
-  script.then([&](Window&) { ASSERT_TRUE(own.restart()); })
-      .type("?ENTEREDVENDOR", "7")
-      .then([&](Window& w) {
-        EXPECT_EQ(APIB.VendorID, 7u);
-        EXPECT_EQ(clip(w.control("?LOCALVENDORNAME").shown()), "Acme Supply");
-      })
-      .press("?CANCEL");
-  run_form(InsertRecord);
-  script.verify_done();
-  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
-}
-
 // The station slept through a restart (its locks not taken again meanwhile) while another
 // station signed in and took its sign-in for an ended one's. Its posting then says the
 // connection was lost, that the sign-in went with it and that the posting goes on, not that
@@ -156,6 +137,10 @@ TEST_F(InvoiceSaveCut, APostingAfterARestartThatTookTheSignInSaysTheConnectionWa
     Settings();
     p.Say('r');
     p.WaitGo();
+    // Its first read after the restart finds the loss; the sign-in connects again.
+    APVENDOR.clear();
+    APV.VendorID = 7;
+    (void)APVENDOR.get(APVENDOR.KeyVendorID);
     if (!klvdata::sign_in("ADM", kPassword).ok) return 2;
     p.Say('s');
     klvdata::close_company();

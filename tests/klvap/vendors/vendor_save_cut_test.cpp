@@ -289,30 +289,6 @@ TEST_F(VendorSaveFull, ANewVendorOnAFullServerIsOneBoxNothingWrittenAndTheSameSa
   EXPECT_EQ(counts.value(added), "1");
 }
 
-// Anyone with the stations' password can end this station's sessions
-// (pg_terminate_backend of the same role). A vendor deleted afterwards is deleted on a new
-// connection with no box, or told in words and left on file: never left on file with
-// nothing said. (Before: nothing deleted and nothing said.)
-TEST_F(VendorSaveFull, AVendorDeletedAfterTheStationsSessionsWereEndedIsDeletedOrTold) {
-  const std::string vendor7 = "SELECT count(*) FROM \"APVENDOR\" WHERE \"VendorID\" = 7";
-  ASSERT_TRUE(read_vendor(7));  // as the vendor list hands it to the form
-  klv_test::EndStationSessions(database());
-  klv_test::KeepBoxes script;
-  const int response = run(DeleteRecord);
-  script.verify_done();
-  klv_test::OtherClients counts(database());
-  const std::string left = counts.value(vendor7);
-  if (script.boxes.empty()) {
-    EXPECT_EQ(response, RequestCompleted);
-    EXPECT_EQ(left, "0") << "nothing said, so the vendor is deleted";
-  } else {
-    ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
-    EXPECT_EQ(klv_test::BoxFault(script.boxes.front()), "") << klv_test::Boxes(script.boxes);
-    EXPECT_NE(script.boxes.front().text.find("connection"), std::string::npos) << klv_test::Boxes(script.boxes);
-    EXPECT_EQ(left, "1") << "told, so the vendor is left on file:" << klv_test::Boxes(script.boxes);
-  }
-}
-
 }  // namespace
 
 }  // namespace vendors_save_cut_test

@@ -98,14 +98,18 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
 // What the stations connect as, once their role is set up: a password made now is shown
 // this once (nothing keeps it in the clear).
 void report_station_role(const klvdata::StationRole& role) {
-  if (role.made) {
+  if (role.made && env(kStationPasswordVariable).empty()) {
     fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
                "password {}\n",
                role.name, role.password);
-    if (env(kStationPasswordVariable).empty())
-      fmt::print("Keep this password; it is not shown again. Put it in each station's password file. Set {} to "
-                 "choose it.\n",
-                 kStationPasswordVariable);
+    fmt::print("Keep this password; it is not shown again. Put it in each station's password file. Set {} to "
+               "choose it.\n",
+               kStationPasswordVariable);
+  } else if (role.made) {
+    // A password the owner gave is never printed: it may be on a screen others read.
+    fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
+               "with the password in {}.\n",
+               role.name, kStationPasswordVariable);
   } else if (role.set_password) {
     fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
                "a role that was there: its password is now the one in {}.\n",

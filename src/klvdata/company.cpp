@@ -1035,6 +1035,7 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
   NET.PostingAlert = 0;
   if (have) NETUSER.put();
   else NETUSER.add();
+  note_signed_in_sessions();
   return {true, {}};
 }
 

@@ -131,6 +131,16 @@ void mark_netuser_process(NETUSER_Record& r) {
   klv::db::set_error(code, file, driver_code, std::move(driver_message));
 }
 
+namespace {
+unsigned long g_renewed_at_sign_in = 0;
+}  // namespace
+
+void note_signed_in_sessions() { g_renewed_at_sign_in = klv::db::sessions_renewed(); }
+
+std::string session_lost_since_sign_in() {
+  return klv::db::sessions_renewed() != g_renewed_at_sign_in ? klv::db::last_session_lost() : std::string();
+}
+
 int get_own_netuser_row() {
   NETUSER.clear();
   NET.UserID = USERID;

@@ -55,4 +55,11 @@ void mark_netuser_process(NETUSER_Record& r);
 // answer is the file error of the read (35). In every case NET names this process.
 int get_own_netuser_row();
 
+// Noted as this process signs in (its row written): the server's sessions it had lost so
+// far. Then: the words of a session of this process the server ended since (a restart, its
+// sessions ended from outside), which took with it what showed this process alive, so its
+// sign-in row may be gone; empty when none was lost since.
+void note_signed_in_sessions();
+std::string session_lost_since_sign_in();
+
 }  // namespace klvdata

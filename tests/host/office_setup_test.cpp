@@ -17,9 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
 #include "support/environment.hpp"
+#include "support/own_connection.hpp"
 #include "host_run.hpp"
 
 namespace {
@@ -219,6 +224,24 @@ class OfficeSetUp : public ::testing::Test {
   // shown and the backup is the newest kept inside the server.
   void StationOpensSavesAndPostsWithItsBackup(const fs::path& folder, const std::string& admin_password) {
     open_company(folder);
+    // In the station's sessions no setting is the role's own: each it gave itself is the
+    // server's built-in value (or the program's, given at the start).
+    {
+      const std::unique_ptr<klv::db::Connection> c = klv_test::OwnConnection();
+      ASSERT_TRUE(c);
+      klv::db::Statement& st = c->prepare(
+          "SELECT coalesce(string_agg(name || '=' || setting, ', ' ORDER BY name), '') FROM pg_settings WHERE source "
+          "IN ('user', 'database user')");
+      ASSERT_TRUE(st.step());
+      EXPECT_EQ(std::string(st.column_text(0)), "") << "settings of the role in the station's session";
+      st.reset();
+      klv::db::Statement& planner = c->prepare(
+          "SELECT current_setting('enable_indexscan') || ' ' || current_setting('random_page_cost') || ' ' || "
+          "current_setting('work_mem')");
+      ASSERT_TRUE(planner.step());
+      EXPECT_EQ(std::string(planner.column_text(0)), "on 4 4MB");
+      planner.reset();
+    }
     ASSERT_TRUE(sign_in("ADM", admin_password).ok) << klv::db::error();
     APVENDOR.clear();
     ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
@@ -601,17 +624,33 @@ TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
         role_wide("client_min_messages = error"), role_wide("synchronous_commit = off"), role_wide("row_security = off"),
         role_wide("quote_all_identifiers = on"), role_wide("array_nulls = off"), role_wide("default_tablespace = pg_global"),
         "DO $$BEGIN END$$", role_wide("plpgsql.extra_errors = 'all'"),
-        role_wide("local_preload_libraries = 'nothere'")},
+        role_wide("local_preload_libraries = 'nothere'"),
+        // The planner's (which the program leaves to the server) and the memory of a sort:
+        // before, a station's session took them, and a 40,000-invoice company's opening,
+        // save and posting each took some ten times as long.
+        role_wide("enable_indexscan = off"), role_wide("enable_bitmapscan = off"),
+        role_wide("enable_indexonlyscan = off"), role_wide("random_page_cost = 4000"),
+        role_wide("cpu_tuple_cost = 100"), role_wide("work_mem = '64kB'"), role_wide("jit_above_cost = 0"),
+        "DO $$BEGIN EXECUTE 'ALTER ROLE CURRENT_USER SET ' || CASE WHEN current_setting('server_version_num')::int >= "
+        "160000 THEN 'debug_parallel_query' ELSE 'force_parallel_mode' END || ' = on'; END$$"},
        "refused"},
       {"in the company's database, outranking the role's",
        {role_wide("search_path = nowhere"), in_database("search_path = '$user'"),
         in_database("idle_in_transaction_session_timeout = '1ms'"), in_database("idle_session_timeout = '2s'"),
-        in_database("lock_timeout = '1ms'"), in_database("default_transaction_read_only = on")},
+        in_database("lock_timeout = '1ms'"), in_database("default_transaction_read_only = on"),
+        in_database("enable_nestloop = off"), in_database("seq_page_cost = 0.001")},
        "\"$user\""},
   };
   const std::string settings_sql =
       "SELECT coalesce(sum(cardinality(setconfig)), 0) FROM pg_db_role_setting WHERE setrole = (SELECT oid FROM "
       "pg_roles WHERE rolname = $1)";
+  // The time of a station's opening, save and posting is written beside each round's (for
+  // the reader comparing them with a company without the settings; no time is asserted).
+  const auto timed = [&] {
+    const auto started = std::chrono::steady_clock::now();
+    StationOpensSavesAndPostsWithItsBackup(folder, admin_password);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  };
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.what);
     // Run in one session, as the role's login (each counts from the role's next session).
@@ -621,7 +660,7 @@ TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
     const std::string shown = value_as(station, database, "SHOW search_path", {});
     EXPECT_EQ(shown.empty() ? "refused" : shown, round.plain_session);
 
-    StationOpensSavesAndPostsWithItsBackup(folder, admin_password);
+    std::printf("opening, save and posting with %s: %lld ms\n", round.what, static_cast<long long>(timed()));
 
     const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
     ASSERT_EQ(upgraded.code, 0) << upgraded.output;
@@ -631,6 +670,43 @@ TEST_F(OfficeSetUp, TheStationsRolesOwnSettingsLockNoStationOut) {
                     {});
     EXPECT_EQ(value_as(station, database, "SHOW search_path", {}), "\"$user\", public");
   }
+}
+
+// The stations' password given in KLVAP_STATION_PASSWORD is the role's and is never
+// printed (before, the set-up printed it as it prints one it made).
+TEST_F(OfficeSetUp, AStationPasswordGivenIsSetAndNotPrinted) {
+  const std::string database = OwnDatabase("given");
+  ::setenv("KLVAP_STATION_PASSWORD", "given-by-the-owner-7", 1);
+  const klv_test::HostRun made = MakeSmallDemo(root / "given", database);
+  ::unsetenv("KLVAP_STATION_PASSWORD");
+  ASSERT_EQ(made.code, 0) << made.output;
+  EXPECT_EQ(made.output.find("given-by-the-owner-7"), std::string::npos) << made.output;
+  EXPECT_NE(made.output.find("Stations connect as " + database + "_station (reads and writes rows; cannot change or "
+                             "drop tables, nor change users), with the password in KLVAP_STATION_PASSWORD."),
+            std::string::npos)
+      << made.output;
+  EXPECT_TRUE(scram_holds(value_as("postgres", "postgres", "SELECT rolpassword FROM pg_authid WHERE rolname = $1",
+                                   {database + "_station"}),
+                          "given-by-the-owner-7"));
+}
+
+// A station's start asks the server only for settings it knows: a PostgreSQL 15 server
+// logs no "unrecognized configuration parameter" for it. (Before, two such FATAL lines for
+// each station's start: the first connection of each of its processes asked for
+// transaction_timeout, which came with version 17, and was asked again without it.)
+TEST_F(OfficeSetUp, AStationsStartLeavesNoRefusedSettingInTheServersLog) {
+  const Office office = MakeOffice("quiet");
+  const fs::path log = fs::path(klv_test::test_server()) / "server.log";
+  ASSERT_TRUE(fs::exists(log)) << log;
+  const auto before = fs::file_size(log);
+  const klv_test::HostRun opened = klv_test::run_host({"--company", office.folder.string()});
+  EXPECT_EQ(opened.code, 0) << opened.output;
+  std::ifstream in(log);
+  in.seekg(static_cast<std::streamoff>(before));
+  std::string line, refused;
+  while (std::getline(in, line))
+    if (line.find("unrecognized configuration parameter") != std::string::npos) refused += line + "\n";
+  EXPECT_EQ(refused, "");
 }
 
 // The count of backups kept inside the server is the owner's: company.ini's

@@ -183,6 +183,9 @@ private:
   std::set<std::uint32_t> refused_;
   std::unordered_map<std::uint32_t, std::size_t> invoice_at_;
   std::vector<std::uint32_t> rejected_units_;
+  // The last detail line read had no account column at all (a comma or tab line cut
+  // short): what its refusal says in place of a bad account.
+  std::string detail_account_missing_;
   std::set<std::uint32_t> blank_totals_;
   std::size_t bad_character_lines_ = 0;
   // The code of each column of the map's parts.
@@ -236,9 +239,13 @@ void Reader::ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& e
 void Reader::ReadDetail(std::string_view line, ImportDetail& dq, ValueErrors& e, bool one_file) {
   FieldCursor cursor(line, format_);
   const ColumnList& columns = layout_.Map.detail;
+  detail_account_missing_.clear();
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const FieldColumn& c = columns[k];
     const std::string v = cursor.Next(c.Length);
+    if (cursor.Missing() && detail_codes_[k] == "G")
+      detail_account_missing_ = "Line cut short: no account (column " + std::to_string(k + 1) + " of " +
+                                std::to_string(columns.size()) + ")";
     if (one_file) dq.InvoiceID = header_count_;
     const std::string_view code = detail_codes_[k];
     const std::string_view name = c.Field;
@@ -313,7 +320,7 @@ std::string Reader::CheckDetail(ImportDetail& dq) {
   // may leave it blank; a line of neither kind names its own.
   const bool cost_line = !ClipView(dq.JobID).empty() || !ClipView(dq.EquipmentID).empty();
   if ((!cost_line || !ClipView(dq.GLAccount).empty()) && !lookups_.AccountExists(dq.GLAccount))
-    return "Bad Account#: " + dq.GLAccount;
+    return detail_account_missing_.empty() ? "Bad Account#: " + dq.GLAccount : detail_account_missing_;
   if (!invoice_at_.contains(dq.InvoiceID)) return "Detail with no Invoice: " + std::to_string(dq.InvoiceID);
   return "";
 }
@@ -472,6 +479,10 @@ std::string FieldCursor::Next(int length) {
   const std::size_t start = pos_;
   quotes_ = Sound;
   raw_ = {};
+  // A comma or tab line that ended with the field before has no such field at all.
+  missing_ = ended_;
+  if (format_ != 'F' && (start >= len || line_.find(format_ == 'T' ? '\t' : ',', start) == std::string_view::npos))
+    ended_ = true;
   if (start >= len) return "";
   if (format_ == 'F') {
     const std::size_t end = std::min(len, start + static_cast<std::size_t>(std::max(length, 0)));

@@ -142,6 +142,9 @@ public:
   Quotes LastQuotes() const { return quotes_; }
   // The field last cut as it stands in the line, quotes and all.
   std::string_view LastRaw() const { return raw_; }
+  // The field last cut was not in the line at all: a comma or tab line ended before it (a
+  // fixed-width line's blank end is clipped, so its fields are blank, never missing).
+  bool Missing() const { return missing_; }
 
 private:
   std::string_view line_;  // without trailing blanks
@@ -149,6 +152,8 @@ private:
   std::size_t pos_ = 0;
   Quotes quotes_ = Sound;
   std::string_view raw_;
+  bool ended_ = false;  // the last field cut ran to the end of the line
+  bool missing_ = false;
 };
 
 // The file's text is UTF-8 (marked by a byte-order mark, UTF-16 decoded by the source, or

@@ -6,10 +6,12 @@
 #include "klvap/interchange/InvoiceImportWrite.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/InvoiceImportRules.hpp"
@@ -30,6 +32,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/process_lock.hpp"
 #include "platform/db/transaction.hpp"
 #include "siblings/klvmisc/write_locks.hpp"
 
@@ -45,6 +48,32 @@ std::string ImportKeptOut(std::string_view what) {
   return "Another station is importing or posting " + std::string(what) +
          ", or writing to the company's files, and kept them longer than this station waits." + kNothing +
          "|Please try again when it has finished.";
+}
+
+ImportAtWork::ImportAtWork(std::string_view what, double seconds)
+    : name_(std::string(what) + " import of " + klvdata::COMPANYID.clipped()) {
+  klv::db::ProcessLockHolder holder;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    holder = {};
+    const int rc = klv::db::take_process_lock(name_, klvdata::USERID.clipped(), &holder);
+    if (rc == 0) {
+      held_ = true;
+      return;
+    }
+    // The lock that cannot be tried (the server lost) keeps the import's own refusals.
+    if (rc != klv::db::FileLocked) return;
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string station = holder.station.empty() ? std::string("another station") : "station " + holder.station;
+  refusal_ = (holder.owner.empty() ? "Another user" : "User " + holder.owner) + " at " + station + " is importing " +
+             std::string(what) + "s and kept them longer than this station waits.|Nothing was imported.|Please try "
+             "again when that import has finished.";
+}
+
+ImportAtWork::~ImportAtWork() {
+  if (held_) klv::db::release_process_lock(name_);
 }
 
 std::string BatchGoneText(long batch) {
@@ -507,6 +536,12 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   const klv::abc::BufferGuard k11(SYS);
   const klv::abc::BufferGuard k12(APB);
   ImportWritten result;
+  // Another station's import at work is named (a frozen one too); then the files.
+  const ImportAtWork at_work("invoice", seconds);
+  if (!at_work.refusal().empty()) {
+    result.error = at_work.refusal();
+    return result;
+  }
   klv::db::Transaction tx;
   if (tx.begin(seconds, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0) {
     result.error = ImportKeptOut("invoices");

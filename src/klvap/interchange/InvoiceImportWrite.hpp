@@ -5,6 +5,7 @@
 // codes the batch pushes over budget gathered in OverBudgetQ. Everything is written in one
 // transaction over the batch's files: either all of it or, on any failure, nothing.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "klvap/interchange/InvoiceImportRead.hpp"
@@ -39,6 +40,26 @@ struct ImportWritten {
 // "Batch N is no longer on file: it was posted or deleted at another station.  Nothing was
 // imported."
 std::string BatchGoneText(long batch);
+
+// An import's writing at this station, for its whole length: the process lock "<what>
+// import of COMPANY" (`what` "invoice" or "purchase order"), noting the user. Another
+// station's import holding it is waited for `seconds` (one that ended lets it go with its
+// program), then refused naming that station and user: "User ADM at station STATION-B is
+// importing invoices and kept them longer than this station waits.|Nothing was
+// imported.|Please try again when that import has finished."
+class ImportAtWork {
+ public:
+  ImportAtWork(std::string_view what, double seconds);
+  ~ImportAtWork();
+  ImportAtWork(const ImportAtWork&) = delete;
+  ImportAtWork& operator=(const ImportAtWork&) = delete;
+  // Empty when the import may write.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  std::string name_, refusal_;
+  bool held_ = false;
+};
 
 // Writes the reading into the batch (the reading's lists are consumed) and fills
 // OverBudgetQ, sorted by job and cost code, with the codes pushed over budget. Waits up to

@@ -233,6 +233,8 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   const klv::abc::BufferGuard keep_pom(POM);
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
+  const ImportAtWork at_work("purchase order", seconds);
+  if (!at_work.refusal().empty()) return at_work.refusal();
   klv::db::Transaction tx;
   if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive)
     return ImportKeptOut("purchase orders");

@@ -355,11 +355,9 @@ klv::ui::Level Form::TakeAccepted() {
   klvap::EasyAutoEntry().TakeAccepted(w_, f);
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
-    const Level l = klv::abc::BrowseWindow::TakeAccepted();
-    // A copy that cannot be made is told (what was saved stays saved), as in the other
-    // invoice forms.
-    if (const std::string failed = invoices::CopyUnpostedInvoiceFiles(); !failed.empty()) klv::ui::message(failed);
-    return l;
+    // The save comes after the completion pass this starts: the copy of the unposted
+    // invoices follows it (TakeCompleted), never runs ahead of it.
+    return klv::abc::BrowseWindow::TakeAccepted();
   }
   if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;
   const Level l = klv::abc::BrowseWindow::TakeAccepted();

@@ -450,6 +450,10 @@ std::string Form::WritePayments() {
 
 void Form::TakeCompleted() {
   CarryValues();
+  // The copy of the unposted invoices once the save is made (and only then): a copy that
+  // cannot be made is told, and what was saved stays saved.
+  if (const std::string failed = invoices::CopyUnpostedInvoiceFiles(); !failed.empty())
+    klv::ui::message(failed, "Safety Copy Not Made", MessageIcon::Exclamation);
   klv::abc::BrowseWindow::TakeCompleted();
 }
 
@@ -480,13 +484,23 @@ void Form::CarryValues() {
 namespace klvap::invoices {
 
 std::string CopyUnpostedInvoiceFiles() {
-  klv::db::Transaction tx;  // both copies as of one moment
-  if (const int rc = tx.begin_all(5); rc != 0 && rc != klv::db::TransactionActive)
-    return klv::db::error() + " Backing up APInvB";
-  if (klv::db::copy_table(klvdata::APINVB, InvoiceCopyName) != 0) return klv::db::error() + " Backing up APInvB";
-  if (klv::db::copy_table(klvdata::APDETB, LineCopyName) != 0) return klv::db::error() + " Backing up APDetB";
-  if (tx.commit() != 0) return klv::db::error() + " Backing up APInvB";
-  return {};
+  int rc = 0;
+  {
+    klv::db::Transaction tx;  // both copies as of one moment
+    rc = tx.begin_all(5);
+    if (rc == klv::db::TransactionActive) rc = 0;
+    if (rc == 0) rc = klv::db::copy_table(klvdata::APINVB, InvoiceCopyName);
+    if (rc == 0) rc = klv::db::copy_table(klvdata::APDETB, LineCopyName);
+    if (rc == 0) rc = tx.commit();
+  }
+  if (rc == 0) return {};
+  // Only a safety copy: the invoice stands. Told in words (the data layer's sentence when it
+  // has one), never by the copy's file or a code.
+  const klv::db::Failure f = klv::db::last_failure();
+  const std::string why = f.code == rc ? f.sentence : std::string();
+  return "The invoice was saved, but this station could not bring the safety copy of the unposted invoices up to "
+         "date" +
+         (why.empty() ? std::string(".") : ": " + why) + "|The next invoice saved brings it up to date.";
 }
 
 }  // namespace klvap::invoices

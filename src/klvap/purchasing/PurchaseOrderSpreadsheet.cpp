@@ -3,7 +3,11 @@
 // and the window that names the workbook.
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -231,10 +235,12 @@ struct SpreadsheetWindow : WorkWindow {
       fill_sheet(book, company, t);
     }
 
-    std::string folder = GLO::TempPath.clipped();
-    if (folder.empty()) folder = std::filesystem::temp_directory_path().string();
+    std::string temp = GLO::TempPath.clipped();
+    if (temp.empty()) temp = std::filesystem::temp_directory_path().string();
     std::string saved;
     try {
+      const std::string folder = UsersOwnFolder(temp);
+      if (folder.empty()) throw rpt::WorkbookError("no folder of the user's own under " + temp);
       saved = book.save(folder, "Purchase Orders");
     } catch (const rpt::WorkbookError&) {
       klv::ui::message("Unable to create Microsoft Excel spreadsheet.", "Error", klv::ui::MessageIcon::Information);
@@ -245,6 +251,18 @@ struct SpreadsheetWindow : WorkWindow {
 };
 
 }  // namespace
+
+std::string UsersOwnFolder(const std::string& temp) {
+  const std::string folder = (std::filesystem::path(temp) / ("klvap-" + std::to_string(::getuid()))).string();
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Not followed: a link or another user's folder planted under the name is refused, never
+  // written through.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return folder;
+}
 
 void PurchaseOrderSpreadsheet() { RunForResponse<SpreadsheetWindow>(); }
 

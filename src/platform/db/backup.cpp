@@ -1210,15 +1210,36 @@ int copy_table(File& f, std::string_view name) {
     };
     if (present != 5) {
       whole();
-    } else {
-      const std::string changed = " WHERE " + pos + " IN (SELECT " + d.quote("pos") + " FROM " + dirty + ")";
-      run_once(c.prepare("DELETE FROM " + to + changed));
+    } else if (c.table_columns(f.table()).size() != copy_columns) {
       // Columns added to the file since make the rows unfit: the copy is made whole.
-      if (c.table_columns(f.table()).size() != copy_columns) {
-        whole();
-      } else {
-        run_once(c.prepare("INSERT INTO " + to + " SELECT * FROM " + from + changed));
-        run_once(c.prepare("DELETE FROM " + dirty));
+      whole();
+    } else {
+      // The positions noted so far, taken in one statement: on a server each statement
+      // sees what others committed before it, so positions read again in the statements
+      // below could include a row changed meanwhile whose old copy was never removed (its
+      // copy then refused as a duplicate key). A position noted after this statement stays
+      // noted for the next copy.
+      std::vector<std::int64_t> positions;
+      Statement& take = c.prepare("DELETE FROM " + dirty + " RETURNING " + d.quote("pos"));
+      while (take.step()) positions.push_back(take.column_int(0));
+      take.reset();
+      // In runs of bound positions: each row's copy goes and its row as it is now comes
+      // again; nothing else writes the copy while this transaction holds its lock. A run's
+      // places are a power of two, the last position repeated in those left over, so few
+      // statements are ever prepared.
+      constexpr std::size_t kRun = 512;
+      for (std::size_t at = 0; at < positions.size(); at += kRun) {
+        const std::size_t n = std::min(kRun, positions.size() - at);
+        std::size_t places = 1;
+        while (places < n) places *= 2;
+        std::string marks;
+        for (std::size_t i = 0; i < places; ++i) marks += i ? ", ?" : "?";
+        const std::string these = " WHERE " + pos + " IN (" + marks + ")";
+        for (const std::string& sql : {"DELETE FROM " + to + these, "INSERT INTO " + to + " SELECT * FROM " + from + these}) {
+          Statement& st = c.prepare(sql);
+          for (std::size_t i = 0; i < places; ++i) st.bind_int(static_cast<int>(i + 1), positions[at + std::min(i, n - 1)]);
+          run_once(st);
+        }
       }
     }
     if (int rc = tx.commit(); rc != 0) return rc;

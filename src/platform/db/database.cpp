@@ -385,10 +385,33 @@ ThreadContext& thread_context() {
   return c;
 }
 
+namespace {
+std::mutex g_lost_mutex;
+unsigned long g_sessions_lost = 0;
+std::string g_last_lost;
+}  // namespace
+
+void note_session_lost(const std::string& words) {
+  const std::lock_guard<std::mutex> g(g_lost_mutex);
+  ++g_sessions_lost;
+  g_last_lost = words;
+}
+
+unsigned long sessions_renewed_count() {
+  const std::lock_guard<std::mutex> g(g_lost_mutex);
+  return g_sessions_lost;
+}
+
+std::string last_session_lost_text() {
+  const std::lock_guard<std::mutex> g(g_lost_mutex);
+  return g_last_lost;
+}
+
 bool drop_lost_connection(ThreadContext& c) {
   if (!c.conn || !c.conn->lost()) return false;
   // The server ended its transaction with it; the thread's ends here.
   c.lost = c.conn->lost_text();
+  note_session_lost(c.lost);
   drop_held_rows();
   // What the open transaction wrote went with it: its rows and versions are not on file.
   if (c.tx_active) forget_current_records(c);

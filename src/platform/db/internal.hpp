@@ -213,6 +213,11 @@ std::unique_ptr<Connection> reading_connection(ThreadContext& c);
 // When the thread's connection to the server was lost: notes it (ThreadContext::lost),
 // ends the thread's transaction and drops the connection; answers whether it did.
 bool drop_lost_connection(ThreadContext& c);
+// A session of the process found ended by the server (`words`: the connection's lost text):
+// counted for sessions_renewed().
+void note_session_lost(const std::string& words);
+unsigned long sessions_renewed_count();
+std::string last_session_lost_text();
 FileState& file_state(ThreadContext& c, const File& f);
 // The file's state for its error alone, without making a connection (the thread's may have
 // been dropped with the server's: telling a failure makes none).

@@ -1180,6 +1180,7 @@ public:
     // The server's notices ("... does not exist, skipping") are not for the user: silenced
     // from the connection's start (connect_quietly).
     auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms, options.statement_timeout_ms);
+    reset_role_settings(*conn);
     mark_company(*conn, info.get("dbname"));
     return conn;
   }
@@ -1212,20 +1213,40 @@ private:
   // still let in). A server older than one of them refuses it at the start, naming it: the
   // connection is asked for again without it, and the server's version noted for the next.
   // A connection connect_with could not make is returned as it is.
+  //
+  // The first connection of the process to a server asks only for what every server the
+  // program takes knows (kOldestServer's): an older server's refusal of a newer name is a
+  // FATAL line in its log for each station's start. A newer server, once it answers with its
+  // version, is asked again with its own settings (that first session already had its role's
+  // time-outs, which only a setting at the start outranks); a start ended by the newest of
+  // them (a transaction's time-out) is asked again with every setting.
   static PGconn* connect_set(const ConnInfo& given) {
     ConnInfo info = given;
-    info.set("options", with_session_settings(given.get("options"), known_version(given)));
+    const int known = known_version(given);
+    info.set("options", with_session_settings(given.get("options"), known > 0 ? known : kOldestServer));
+    bool all_asked = known > 0;
     for (;;) {
       PGconn* c = connect_with(info);
       if (PQstatus(c) == CONNECTION_OK) {
-        std::lock_guard<std::mutex> g(versions_mutex());
-        versions()[server_key(info)] = PQserverVersion(c);
-        return c;
+        const int version = PQserverVersion(c);
+        {
+          std::lock_guard<std::mutex> g(versions_mutex());
+          versions()[server_key(info)] = version;
+        }
+        // A server that did not tell its version is asked for no more.
+        const std::string own = with_session_settings(given.get("options"), version > 0 ? version : kOldestServer);
+        if (all_asked || own == info.get("options")) return c;
+        PQfinish(c);
+        info.set("options", own);
+        all_asked = true;
+        continue;
       }
-      const std::string fewer = without_refused_setting(info.get("options"), PQerrorMessage(c));
-      if (fewer.empty()) return c;
+      const std::string message = PQerrorMessage(c);
+      const std::string fewer = without_refused_setting(info.get("options"), message);
+      if (fewer.empty() && (all_asked || message.find("transaction timeout") == std::string::npos)) return c;
       PQfinish(c);
-      info.set("options", fewer);
+      info.set("options", fewer.empty() ? with_session_settings(given.get("options"), 0) : fewer);
+      all_asked = true;
     }
   }
 
@@ -1264,6 +1285,19 @@ private:
     std::string msg = done ? std::string() : trim_message(PQresultErrorMessage(r.r));
     PQfinish(c);
     if (!done) throw DbError(state ? map_state(state) : DriverError, driver_code_of(state), msg);
+  }
+
+  // Every setting the role gave itself (ALTER ROLE ... SET, role-wide or in the database,
+  // which anyone with the stations' password may run) that the start did not outrank goes
+  // back to the server's built-in value for the session: the planner's (an index scan turned
+  // off, a parallel plan forced, its costs), the memory a sort takes, and whatever a newer
+  // server adds, each by the name this server knows. What the server's administrator
+  // set in its configuration, or the database's owner for the database, is not the
+  // role's and stays.
+  static void reset_role_settings(PgConnection& conn) {
+    conn.command(
+        "SELECT pg_catalog.set_config(name, coalesce(boot_val, ''), false) FROM pg_catalog.pg_settings "
+        "WHERE source IN ('user', 'database user') AND context = 'user'");
   }
 
   // A company database carries its mark; an empty database gets it (with the collation

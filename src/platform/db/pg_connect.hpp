@@ -50,6 +50,9 @@ std::string with_server_keepalives(const std::string& options);
 // `version` (PQserverVersion, 0 when not known yet) leaves out those its server would not
 // know.
 std::string with_session_settings(const std::string& options, int version = 0);
+// The oldest server whose settings every server the program takes knows (PostgreSQL 15):
+// what a first connection asks for before it knows its server's version.
+inline constexpr int kOldestServer = 150000;
 // `options` without the setting of with_session_settings() that a server's `refusal` of the
 // connection names as one it does not know (an older server); empty when it names none.
 std::string without_refused_setting(const std::string& options, const std::string& refusal);

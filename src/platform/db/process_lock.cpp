@@ -332,6 +332,7 @@ class Keeper {
       // Only the open company's: a lock of a database closed since is let go when next
       // asked for.
       if (h.db && h.database == open && (!h.conn || h.conn->ended_while_idle())) {
+        if (h.conn) note_session_lost(h.conn->lost_text());
         try {
           std::unique_ptr<Connection> again = take_on_own_connection(h.db, it->first, h.owner, nullptr);
           if (again)
@@ -520,5 +521,8 @@ int drop_ended_lock_notes() {
     return 0;
   }
 }
+
+unsigned long sessions_renewed() { return sessions_renewed_count(); }
+std::string last_session_lost() { return last_session_lost_text(); }
 
 }  // namespace klv::db

@@ -51,4 +51,13 @@ void pause_process_lock_keeping(bool paused);
 // (0 also without a database or when the notes cannot be read).
 int drop_ended_lock_notes();
 
+// How many of this process's sessions on the database server were found ended by the
+// server (a restart, a session ended from outside) and made again, counted from the
+// process's start; and the words of the last ("The connection to the database server ...
+// was lost."). What a session held (its locks, and with them what showed the process
+// alive to the other stations) went with it: a caller that finds something of its own gone
+// compares the count with the one it noted.
+unsigned long sessions_renewed();
+std::string last_session_lost();
+
 }  // namespace klv::db

@@ -32,6 +32,19 @@ void check_state([[maybe_unused]] const ThreadContext& c) {
          "the connection's transaction is the thread's transaction");
 }
 
+// Begins the transaction on the thread's connection. One the server ended while it was idle
+// (a restart, its session ended from outside) is found by this first statement: nothing
+// was begun on it, so the transaction begins on a new connection, rather than the caller
+// going on without one.
+void begin_on(ThreadContext& c, int ms) {
+  try {
+    thread_connection(c).begin(ms);
+  } catch (const DbError& e) {
+    if (e.driver_code() != lost_connection_code || c.tx_active || !drop_lost_connection(c)) throw;
+    thread_connection(c).begin(ms);
+  }
+}
+
 }  // namespace
 
 int logout(double seconds, const std::vector<File*>& files) {
@@ -40,9 +53,8 @@ int logout(double seconds, const std::vector<File*>& files) {
     check_state(c);
     if (c.tx_active) return report(TransactionActive);
     for (File* f : files) ensure_schema(c, *f);
-    Connection& conn = thread_connection(c);
     int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
-    conn.begin(ms);
+    begin_on(c, ms);
     c.tx_active = true;
     ++c.tx_serial;
     c.tx_all = false;
@@ -64,9 +76,8 @@ int logout_all(double seconds) {
     ThreadContext& c = thread_context();
     check_state(c);
     if (c.tx_active) return report(TransactionActive);
-    Connection& conn = thread_connection(c);
     int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
-    conn.begin(ms);
+    begin_on(c, ms);
     c.tx_active = true;
     ++c.tx_serial;
     c.tx_all = true;

@@ -106,7 +106,16 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
     out.code = read;
     return out;
   }
-  if (!found) klv::ui::message(klv::db::error() + " Getting NetUser");
+  if (!found) {
+    // Gone with this station's session on the server (a restart, its sessions ended from
+    // outside), not removed by another station: said so, and signed in again here.
+    if (const std::string lost = klvdata::session_lost_since_sign_in(); !lost.empty())
+      klv::ui::message(lost + "|This station's sign-in went with that connection. It is signed in again now, and " +
+                           std::string(activity) + " goes on.",
+                       "Connection to the Database Server Renewed", klv::ui::MessageIcon::Information);
+    else
+      klv::ui::message(klv::db::error() + " Getting NetUser");
+  }
   mark_own(NET, activity, posting_state);
   if (int rc = save_own_row(found); rc != 0) {
     out.code = rc;

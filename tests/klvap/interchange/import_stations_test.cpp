@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -253,41 +254,54 @@ TEST_F(ImportStationsTest, TwoStationsImportingOneInvoiceFileWriteEachInvoiceOnc
 
 // An import behind another station's import held in its write (its files and the invoice
 // numbers' lock taken, as an import holds them while it writes) waits its time and says
-// in words that another station's import kept it out and that nothing was imported: not
-// "Could not gain exclusive access to A/P Data files", no file's name, no code.
+// in words that another station's import kept it out, naming that station and its user, and
+// that nothing was imported: not "Could not gain exclusive access to A/P Data files", no
+// file's name, no code. A station writing the same files without importing (a posting) is
+// told as before. (Before, a held import was told as any station writing.)
 TEST_F(ImportStationsTest, AnImportBehindAnotherStationsHeldImportIsToldInWords) {
   BatchAndFile("K-", 1, 3);
   const auto preview = InvoicePreview();
-  close_company();
-  klv_test::AnsweringStation other = klv_test::StartAnsweringStation(
-      "STATION-B", root, [&](const std::function<void()>& hold) {
-        open_company(root / "co");
-        klv::db::Transaction tx;
-        if (tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0 || klvmisc::HoldInvoiceNumbersLock() != 0 ||
-            klvmisc::HoldInvoiceBatchLock(7) != 0)
-          return std::string("not held");
-        hold();
-        tx.rollback();
-        close_company();
-        return std::string("held");
-      });
-  other.WaitHeld();
-  open_company(root / "co");
-  klv::rt::fix_clock(kToday, 1);
-  USERID = "ADM";
-  COMPANYID = company;
-  InvoiceReading r = preview();
-  ImportTarget t;
-  t.BatchID = 7;
-  t.FileType = OneFileHeaderDetail;
-  const ImportWritten w = WriteImportedBatch(r, t, kToday, 0.5);
-  other.Go();
-  EXPECT_EQ(other.End(), "held");
-  EXPECT_EQ(w.invoices, 0);
-  EXPECT_EQ(w.error,
-            "Another station is importing or posting invoices, or writing to the company's files, and kept them longer "
-            "than this station waits.|Nothing was imported.|Please try again when it has finished.");
-  EXPECT_EQ(InvoiceNumbers("K-"), (std::map<std::string, int>{{"K-OLD", 1}}));
+  for (const bool importing : {true, false}) {
+    SCOPED_TRACE(importing ? "an import held" : "files held");
+    close_company();
+    klv_test::AnsweringStation other = klv_test::StartAnsweringStation(
+        "STATION-B", root, [&](const std::function<void()>& hold) {
+          open_company(root / "co");
+          USERID = "ADM";
+          COMPANYID = company;
+          std::optional<ImportAtWork> at_work;
+          if (importing) at_work.emplace("invoice", 0);
+          klv::db::Transaction tx;
+          if ((at_work && !at_work->refusal().empty()) || tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0 ||
+              klvmisc::HoldInvoiceNumbersLock() != 0 || klvmisc::HoldInvoiceBatchLock(7) != 0)
+            return std::string("not held");
+          hold();
+          tx.rollback();
+          at_work.reset();
+          close_company();
+          return std::string("held");
+        });
+    other.WaitHeld();
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = "ADM";
+    COMPANYID = company;
+    InvoiceReading r = preview();
+    ImportTarget t;
+    t.BatchID = 7;
+    t.FileType = OneFileHeaderDetail;
+    const ImportWritten w = WriteImportedBatch(r, t, kToday, 0.5);
+    other.Go();
+    EXPECT_EQ(other.End(), "held");
+    EXPECT_EQ(w.invoices, 0);
+    EXPECT_EQ(w.error,
+              importing ? "User ADM at station STATION-B is importing invoices and kept them longer than this station "
+                          "waits.|Nothing was imported.|Please try again when that import has finished."
+                        : "Another station is importing or posting invoices, or writing to the company's files, and "
+                          "kept them longer than this station waits.|Nothing was imported.|Please try again when it "
+                          "has finished.");
+    EXPECT_EQ(InvoiceNumbers("K-"), (std::map<std::string, int>{{"K-OLD", 1}}));
+  }
 }
 
 // An import into a batch and the posting of that batch at another station: the posting

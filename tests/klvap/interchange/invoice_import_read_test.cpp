@@ -242,6 +242,10 @@ TEST(InvoiceRead, RejectedDetailDropsItsInvoiceWhole) {
   } cases[] = {
       {"D,0,J100,99-999,6000,1,\"x", "Bad Cost Code: 99-999"},
       {"D,0,,,9999,1,\"x", "Bad Account#: 9999"},
+      // Cut short before its account (before: "Bad Account#: "); the same line given a
+      // blank account is a bad account as before.
+      {"D,0,,", "Line cut short: no account (column 5 of 7)"},
+      {"D,0,,,,1,\"x", "Bad Account#: "},
       {"D,0,,,6000,1.2.3,\"x", "Bad Amount (Amount): 1.2.3"},
   };
   for (const Case& c : cases) {

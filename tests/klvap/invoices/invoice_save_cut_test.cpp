@@ -17,6 +17,8 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
+#include "platform/db/process_lock.hpp"
+#include "support/held_station.hpp"
 #include "support/server_cut.hpp"
 
 namespace invoices_save_cut_test {
@@ -119,6 +121,51 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   EXPECT_EQ(clip(saved[0].Description), "Rebar and ties");
   EXPECT_EQ(money(saved[0].ApprovedAmount), "175.50");
   EXPECT_EQ(lines_of(id).size(), 2u);
+}
+
+// The station slept through a restart (its locks not taken again meanwhile) while another
+// station signed in and took its sign-in for an ended one's. Its posting then says the
+// connection was lost, that the sign-in went with it and that the posting goes on, not that
+// "another station removed it". (Before: "Record No Longer on File: This station looked for
+// the user's sign-in record ... another station removed it, or it was never written.")
+TEST_F(InvoiceSaveCut, APostingAfterARestartThatTookTheSignInSaysTheConnectionWasMadeAgain) {
+  constexpr const char* kPassword = "restart-1";
+  ASSERT_EQ(klvdata::set_password("ADM", kPassword), 0);
+  klvdata::close_company();
+  klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this](const klv_test::StationPipes& p) {
+    klvdata::open_company(root / "co");
+    Settings();
+    p.Say('r');
+    p.WaitGo();
+    // Its first read after the restart finds the loss; the sign-in connects again.
+    APVENDOR.clear();
+    APV.VendorID = 7;
+    (void)APVENDOR.get(APVENDOR.KeyVendorID);
+    if (!klvdata::sign_in("ADM", kPassword).ok) return 2;
+    p.Say('s');
+    klvdata::close_company();
+    return 0;
+  });
+  ASSERT_EQ(b.Next(), 'r');
+  klvdata::open_company(root / "co");
+  Settings();
+  ASSERT_TRUE(klvdata::sign_in("ADM", kPassword).ok);
+  klv::db::pause_process_lock_keeping(true);
+  ASSERT_TRUE(own.restart());
+  b.Go();
+  EXPECT_EQ(b.Next(), 's');
+  EXPECT_EQ(b.End(), 0);
+  klv::db::pause_process_lock_keeping(false);
+  klv_test::KeepBoxes script;
+  EXPECT_TRUE(klvmisc::ClaimPostingOrTell("posting A/P Invoices", "You may post when they are finished."));
+  script.verify_done();
+  ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+  const auto& box = script.boxes.front();
+  EXPECT_EQ(box.title, "Connection to the Database Server Renewed");
+  EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(script.boxes);
+  EXPECT_NE(box.text.find(own.dir()), std::string::npos) << klv_test::Boxes(script.boxes);
+  EXPECT_NE(box.text.find("posting A/P Invoices goes on."), std::string::npos) << klv_test::Boxes(script.boxes);
+  klvmisc::ReleasePosting();
 }
 
 // A server of the test's own with few connections (the shared one is not filled under the

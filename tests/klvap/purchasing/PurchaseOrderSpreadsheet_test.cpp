@@ -3,10 +3,12 @@
 // a recording opener instead of the desktop.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +66,9 @@ std::string read_file(const fs::path& p) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+// The user's own folder's name under the temporary folder.
+std::string own() { return "klvap-" + std::to_string(::getuid()); }
 
 class Worksheet : public klv_test::CompanyTest {
  protected:
@@ -196,7 +201,7 @@ TEST_F(Worksheet, EachOrderOfTheUserGetsASheetLaidOutAsTheForm) {
 
   const std::string transcript = run();
   EXPECT_NE(transcript.find("open \"Creating Purchase Order Spreadsheets\""), std::string::npos) << transcript;
-  const fs::path book = temp / "Purchase Orders.xlsx";
+  const fs::path book = temp / own() / "Purchase Orders.xlsx";
   ASSERT_TRUE(fs::exists(book));
   EXPECT_EQ(read_file(root / "opened.txt"), book.string() + "\n");
   // The printing module keeps the company lines the sheets show.
@@ -333,7 +338,7 @@ TEST_F(Worksheet, NoRowsGiveABlankWorkbookAndAFolderThatRefusesItOpensNothing) {
   POP.PONumber = "9999";
   print_row("BOB", 3);
   run();
-  const fs::path book = temp / "Purchase Orders.xlsx";
+  const fs::path book = temp / own() / "Purchase Orders.xlsx";
   ASSERT_TRUE(fs::exists(book));
   EXPECT_EQ(read_file(root / "opened.txt"), book.string() + "\n");
   EXPECT_TRUE(has_line(read_back(book.string(), 1, {}), "sheet Sheet1"));
@@ -345,6 +350,46 @@ TEST_F(Worksheet, NoRowsGiveABlankWorkbookAndAFolderThatRefusesItOpensNothing) {
   EXPECT_NE(transcript.find("message \"Error\""), std::string::npos) << transcript;
   EXPECT_FALSE(fs::exists(root / "opened.txt"));
   EXPECT_FALSE(fs::exists(root / "no such folder"));
+}
+
+// The workbook goes in the user's own folder under the temporary folder (mode 0700), never
+// beside other users' files: a link planted under that folder's name, or a folder others
+// may write in, is refused in words, nothing is written through it and nothing is opened.
+// (Before, "Purchase Orders.xlsx" was written straight in the temporary folder.)
+TEST_F(Worksheet, TheWorkbookIsSavedInTheUsersOwnFolderAndAPlantedOneIsRefused) {
+  run();
+  const fs::path folder = temp / own();
+  ASSERT_TRUE(fs::exists(folder / "Purchase Orders.xlsx"));
+  EXPECT_FALSE(fs::exists(temp / "Purchase Orders.xlsx"));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Planted {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Planted cases[] = {
+      {"a link", [&] { fs::create_directory_symlink(elsewhere, folder); }},
+      {"a folder others may write in",
+       [&] {
+         fs::create_directory(folder);
+         fs::permissions(folder, fs::perms::owner_all | fs::perms::others_all);
+       }},
+      {"a file", [&] { std::ofstream(folder) << "planted"; }},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::remove(root / "opened.txt");
+    c.plant();
+    const std::string transcript =
+        run([](klv::ui::ScriptDriver& s) { s.answer("&OK", "Unable to create Microsoft Excel spreadsheet."); });
+    EXPECT_NE(transcript.find("message \"Error\""), std::string::npos) << transcript;
+    EXPECT_FALSE(fs::exists(root / "opened.txt"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(folder);
+  }
 }
 
 // The work file as CreatePOPrint leaves it: the sample purchase order (five taxable lines
@@ -368,7 +413,7 @@ TEST_F(WorksheetAfterPrintFile, TheSamplePurchaseOrderFillsOneSheet) {
   }
   klvap::SetShellOpener("xdg-open");
   GLO::TempPath = savedTemp;
-  const std::string out = read_back((temp / "Purchase Orders.xlsx").string(), 1,
+  const std::string out = read_back((temp / own() / "Purchase Orders.xlsx").string(), 1,
                                     {"H2", "C3", "C4", "C5", "B21", "D26", "G17", "G18", "H42", "I42", "I44"});
   for (const char* expected : {
            "sheet PO# JG-2991349",

@@ -883,6 +883,44 @@ TEST_F(ServerTest, TwoStationsCopyingOneTableAtOnceBothSucceed) {
   EXPECT_EQ(db::copy_table_rows("VendorsBak"), 3);
 }
 
+// Another station changes a row and commits while a copy is under way, between the copy's
+// statements (a trigger of the test's own makes the copy's removal of old rows take a
+// second): the copy succeeds, and the next one brings that row in. Before, the copy's
+// insert read the notes of changed rows anew, met the row's old copy and failed on its
+// duplicate key ("Creates Duplicate Key (40) Backing up APDetB" after an invoice's OK).
+TEST_F(ServerTest, ARowChangedAtAnotherStationWhileACopyIsUnderWayIsTakenByTheNextCopy) {
+  add_vendor("Alpha");
+  add_vendor("Beta");
+  ASSERT_EQ(db::copy_table(TVENDOR, "VendorsBak"), 0) << db::error();
+  const auto rename = [](klv::rt::ULong id, const char* name) {
+    TVENDOR.clear();
+    TV.VendorID = id;
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+    TV.VendorName = name;
+    ASSERT_EQ(TVENDOR.put(), 0) << db::error();
+  };
+  rename(1, "Alpha 2");  // noted: the next copy removes its old copy and copies it again
+  raw("CREATE FUNCTION klv_test_slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(1); RETURN NULL; "
+      "END $$");
+  raw("CREATE TRIGGER klv_test_slow BEFORE DELETE ON \"_klv_copy_VendorsBak\" FOR EACH STATEMENT EXECUTE FUNCTION "
+      "klv_test_slow()");
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rename(2, "Beta 2");  // committed while the copy sleeps in its removal
+    db::release_thread();
+  });
+  const int rc = db::copy_table(TVENDOR, "VendorsBak");
+  const std::string error = db::error();
+  other.join();
+  raw("DROP TRIGGER klv_test_slow ON \"_klv_copy_VendorsBak\"");
+  raw("DROP FUNCTION klv_test_slow()");
+  EXPECT_EQ(rc, 0) << error;
+  const std::string copied = "SELECT string_agg(rtrim(\"VendorName\"), ',' ORDER BY \"VendorID\") FROM \"_klv_copy_VendorsBak\"";
+  EXPECT_EQ(raw(copied), "Alpha 2,Beta");
+  EXPECT_EQ(db::copy_table(TVENDOR, "VendorsBak"), 0) << db::error();
+  EXPECT_EQ(raw(copied), "Alpha 2,Beta 2");
+}
+
 // A backup kept inside the server drops the oldest generations beyond those kept in its
 // own transaction: while the drop waits (another program reads the oldest), the stations
 // still see only the generations kept, never one more; then the new one takes the oldest's

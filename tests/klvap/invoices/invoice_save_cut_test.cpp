@@ -16,6 +16,8 @@
 #include "invoice_form_fixture.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
+#include "platform/db/backend.hpp"
+#include "platform/db/database.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 #include "platform/db/process_lock.hpp"
 #include "support/held_station.hpp"

@@ -48,8 +48,8 @@ TEST_F(InvoiceCopiesTest, EachOkRefreshesTheCopiesAndLeavesTheDatedBackupsAlone)
   EXPECT_EQ(klv::db::backup_generations(backups, "APInvBBak"), generations);
 }
 
-// A copy that cannot be made is told after the OK; the invoice stays saved. (The trade
-// form said nothing, unlike the other invoice forms.)
+// A copy that cannot be made is told after the OK, in words; the invoice stays saved. (The
+// trade form said nothing, unlike the other invoice forms.)
 TEST_F(InvoiceCopiesTest, ACopyThatFailsIsToldAndTheInvoiceStaysSaved) {
   const auto id = add_invoice(7, "A-1", {{"10.00"}});
   // Something not a table where the copy's table of changed rows belongs: the copy fails.
@@ -59,7 +59,10 @@ TEST_F(InvoiceCopiesTest, ACopyThatFailsIsToldAndTheInvoiceStaysSaved) {
   ASSERT_TRUE(read_invoice(id));
   batch_in_buffer();
   BoxDriver script;
-  script.press("?OK").answer("OK", " Backing up APInvB");
+  // Told in words after the save: no code, no file name.
+  script.press("?OK").answer("OK",
+                             "The invoice was saved, but this station could not bring the safety copy of the unposted "
+                             "invoices up to date.");
   ASSERT_TRUE(read_invoice(id));
   EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
   script.verify_done();

@@ -847,8 +847,8 @@ TEST_F(VendorListTest, AListThatCannotReadAllItsVendorsSaysSo) {
   klvap::reports::VendorListModule() = {};
   const auto jobs = printed.printer->jobs().size();
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed).|This report could not read all "
-                  "of its records: what it shows is not complete.");
+  s.answer("&OK", "box then names the backup to put back.|This report could not read all of its records: what it "
+                  "shows is not complete.");
   klvap::PrintAPVendorServer();
   s.verify_done();
   ASSERT_FALSE(s.messages().empty());

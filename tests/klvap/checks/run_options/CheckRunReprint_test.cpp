@@ -404,12 +404,17 @@ TEST_F(CheckRunReprintTest, UndoAfterAReprintLeavesEveryTableAsBefore) {
         EXPECT_EQ(klv::rt::Dec(ck::FirstCheck).to_int64(), 1001);
         EXPECT_EQ(klv::rt::Dec(ck::VoucherNumber).to_int64(), 5001);
         EXPECT_EQ(ck::ContinuationQueue.records(), 0);
-        for (const auto& r : klv::db::reservations()) ADD_FAILURE() << r.reservation.table << " " << r.reservation.number;
+        // Nothing held but the numbers the open window announces for its next run.
+        for (const auto& r : klv::db::reservations())
+          if (r.reservation.table != "_check window numbers")
+            ADD_FAILURE() << r.reservation.table << " " << r.reservation.number;
         ExpectNoPrintRunLeft();
       })
       .press("?Cancel");
   klvap::CheckOptions();
   s.verify_done();
+  // The window closed gives its announced numbers back too.
+  for (const auto& r : klv::db::reservations()) ADD_FAILURE() << r.reservation.table << " " << r.reservation.number;
   EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(before));
   EXPECT_EQ(States().pending, 82);
   EXPECT_EQ(States().posted + States().printed + States().marked, 0);

@@ -149,10 +149,10 @@ void checkpoint(const fs::path& db_file) {
     throw std::runtime_error("the template company's write-ahead log was not emptied");
 }
 
-}  // namespace detail
 
-std::int64_t damage_root_page(const fs::path& db_file, const std::string& table) {
-  detail::checkpoint(db_file);
+// The root page of `table` in the database file and the file's page size (0 and 0 when the
+// table is not found).
+std::pair<std::int64_t, std::int64_t> root_page(const fs::path& db_file, const std::string& table) {
   sqlite3* db = nullptr;
   std::int64_t page = 0, page_size = 0;
   if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -168,6 +168,14 @@ std::int64_t damage_root_page(const fs::path& db_file, const std::string& table)
     sqlite3_finalize(st);
   }
   sqlite3_close(db);
+  return {page, page_size};
+}
+
+}  // namespace detail
+
+std::int64_t damage_root_page(const fs::path& db_file, const std::string& table) {
+  detail::checkpoint(db_file);
+  const auto [page, page_size] = detail::root_page(db_file, table);
   if (page <= 0 || page_size <= 0) throw std::runtime_error("no table " + table + " in " + db_file.string());
   std::FILE* f = std::fopen(db_file.c_str(), "r+b");
   if (!f) throw std::runtime_error("cannot write " + db_file.string());
@@ -180,21 +188,7 @@ std::int64_t damage_root_page(const fs::path& db_file, const std::string& table)
 
 std::int64_t damage_last_page(const fs::path& db_file, const std::string& table) {
   detail::checkpoint(db_file);
-  sqlite3* db = nullptr;
-  std::int64_t root = 0, page_size = 0;
-  if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size()) FROM sqlite_master "
-                               "WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) {
-        root = sqlite3_column_int64(st, 0);
-        page_size = sqlite3_column_int64(st, 1);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
+  const auto [root, page_size] = detail::root_page(db_file, table);
   if (root <= 1 || page_size <= 0) throw std::runtime_error("no table " + table + " in " + db_file.string());
   std::FILE* f = std::fopen(db_file.c_str(), "r+b");
   if (!f) throw std::runtime_error("cannot write " + db_file.string());

@@ -599,8 +599,6 @@ std::string damage_words(const fs::path& folder, const std::string& finding, boo
                              (postings ? " " + posted_after_backup(kept.back()) : std::string()));
 }
 
-// Makes the open database the company of `folder`: its subfolders, paths, settings and
-// company data; closes it when that fails.
 // The samples the program shipped before their current text, by the SHA-256 of each file
 // as it was written into a company's forms/ folder.
 struct ShippedSample {
@@ -662,6 +660,8 @@ std::vector<std::string> UpdateShippedSampleForms(const fs::path& folder) {
 
 namespace {
 
+// Makes the open database the company of `folder`: its subfolders, paths, settings and
+// company data; closes it when that fails.
 void enter_company(const fs::path& folder) {
   try {
     for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName})

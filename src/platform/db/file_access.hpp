@@ -229,7 +229,11 @@ struct FileAccess {
     if (kind == kDup) {
       sql += " LIMIT 1";  // any other row with the values
     } else if (kind == kGet) {
-      sql += " ORDER BY " + order_by(d, k, true) + " LIMIT 1";
+      // Every component is held equal, so the key's order among the rows found is theirs by
+      // position alone. Naming the components too would cost the file a sort of its own
+      // for a folded key: its planner does not see an expression's order as fixed by the
+      // expression's equality, and sorts the rows in a temporary table.
+      sql += " ORDER BY " + d.quote("_pos") + " LIMIT 1";
     } else {
       sql += " ORDER BY " + order_by(d, k, forward) + std::string(" LIMIT ") + qparam(limit_param);
     }

@@ -30,6 +30,7 @@
 
 #include "platform/rt/date.hpp"
 #include "platform/rt/encoding.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "qt/icons.hpp"
 #include "qt/path_lines.hpp"
 
@@ -82,12 +83,22 @@ QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, 
   }
   auto answers = std::make_shared<std::map<QAbstractButton*, int>>();
   std::vector<QPushButton*> buttons;
+  std::vector<QPushButton*> nos;
   for (std::size_t i = 0; i < box.buttons.size(); ++i) {
     QPushButton* b = m->addButton(q(box.buttons[i]), QMessageBox::ActionRole);
     const int value = i < box.answers.size() ? box.answers[i] : static_cast<int>(i) + 1;
     (*answers)[b] = value;
     buttons.push_back(b);
     if (box.closed_answer != 0 && value == box.closed_answer) m->setEscapeButton(b);
+    if (ui::strip_access_key(box.buttons[i]) == "No") nos.push_back(b);
+  }
+  // A question without a Cancel ("&Yes|&No": "Are you sure you want to cancel?", "Confirm
+  // Delete") is answered No by Escape and by the title bar's close box, as a person backing
+  // out of it means; otherwise both did nothing, and the close box on the frame was dead.
+  int closed = box.closed_answer;
+  if (closed == 0 && nos.size() == 1) {
+    m->setEscapeButton(nos.front());
+    closed = (*answers)[nos.front()];
   }
   if (box.default_button >= 1 && box.default_button <= static_cast<int>(buttons.size()))
     m->setDefaultButton(buttons[static_cast<std::size_t>(box.default_button - 1)]);
@@ -103,7 +114,6 @@ QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, 
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }
-  const int closed = box.closed_answer;
   QObject::connect(m, &QDialog::finished, m, [m, answers, closed, answer](int) {
     QAbstractButton* b = m->clickedButton();
     const auto it = b ? answers->find(b) : answers->end();

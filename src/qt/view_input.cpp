@@ -51,6 +51,10 @@ bool WindowView::wants_key(const Item* item, int code) const {
     }
   }
   if ((kind == ControlKind::DropList || kind == ControlKind::DropCombo) && code == Key::Down) return true;
+  // The arrows choose within a radio's option group, round its ends, as in the model.
+  if (kind == ControlKind::Radio && item->owner &&
+      (code == Key::Up || code == Key::Down || code == Key::Left || code == Key::Right))
+    return true;
   return false;
 }
 

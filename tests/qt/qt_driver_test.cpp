@@ -504,6 +504,45 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
   EXPECT_EQ(answers, (std::vector<int>{1, ui::Button::No, ui::Button::Cancel, 2, 2, 1}));
 }
 
+// A question without a Cancel is answered No by Escape and by the title bar's close box
+// (before, both did nothing and the box stayed); a box with a Cancel still answers Cancel.
+TEST(QtDriver, EscapeAndTheCloseBoxAnswerNoWhereAQuestionHasNoCancel) {
+  struct Case {
+    const char* text;
+    bool by_close_box;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Are you sure you want to cancel?", false, 2},
+      {"Are you sure you wish to delete the highlighted record?", true, 2},
+      {"Standard buttons", false, ui::Button::No},
+      {"With a Cancel", true, 3},
+  };
+  std::vector<int> answers;
+  Procedure p([&] {
+    answers.push_back(ui::message(cases[0].text, "Update Cancelled", ui::MessageIcon::Question, "&Yes|&No", 2));
+    answers.push_back(ui::message(cases[1].text, "Confirm Delete", ui::MessageIcon::Question, "&Yes|&No", 1));
+    answers.push_back(ui::message(cases[2].text, "Print Lien Waivers", ui::MessageIcon::Question,
+                                  ui::Button::Yes | ui::Button::No, ui::Button::Yes));
+    answers.push_back(ui::message(cases[3].text, "Save", ui::MessageIcon::Question, "&Yes|&No|&Cancel", 1));
+  });
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pump_until([&] {
+      auto* b = top_level<QMessageBox>(50);
+      return b && b->text() == c.text;
+    })) << c.text;
+    auto* box = top_level<QMessageBox>();
+    if (c.by_close_box)
+      box->close();
+    else
+      QTest::keyClick(box, Qt::Key_Escape);
+  }
+  ASSERT_TRUE(p.wait_end());
+  std::vector<int> expected;
+  for (const Case& c : cases) expected.push_back(c.expected);
+  EXPECT_EQ(answers, expected);
+}
+
 // A box shown while the procedure answers the window's default button (the export's
 // "Export Process Complete" after Proceed) keeps the keyboard while it is open, also when
 // the window system hands it to the window behind: Enter answers the box, never the button

@@ -4,6 +4,7 @@
 // library's windows does Tab leave a group and come back into it later.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -301,6 +302,43 @@ std::vector<std::string> tab_round(WindowView& v, const Holders& controls) {
     now = focused_in(view, controls);
   }
   return seen;
+}
+
+// An option group is one Tab stop, its chosen radio; the arrows move the choice (and the
+// focus with it) inside the group, round its ends, and the option's variable follows.
+TEST(QtTabOrder, AnOptionGroupIsOneStopAndTheArrowsChooseInsideIt) {
+  rt::Text<10> before, after;
+  rt::Text<1> kind;
+  kind = "B";
+  Procedure p([&] {
+    ui::Window w("Option Group");
+    w.add(ControlKind::Entry, "?Before").bind(rt::ref(before)).pict("@s10");
+    auto& option = w.add(ControlKind::Option, "?Kind", "Kind").bind(rt::ref(kind));
+    w.add(ControlKind::Radio, "?A", "A", &option).radio_value("A");
+    w.add(ControlKind::Radio, "?B", "B", &option).radio_value("B");
+    w.add(ControlKind::Radio, "?C", "C", &option).radio_value("C");
+    w.add(ControlKind::Entry, "?After").bind(rt::ref(after)).pict("@s10");
+    w.add(ControlKind::Button, "?OK", "OK");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Option Group");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(tabbing(v, "?Before", 2), (std::vector<std::string>{"?B", "?After"}));
+  auto* c = qobject_cast<QAbstractButton*>(v->widget("?C"));
+  auto* a = qobject_cast<QAbstractButton*>(v->widget("?A"));
+  ASSERT_TRUE(a && c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(pump_until([&] { return v->widget("?B")->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(pump_until([&] { return c->hasFocus() && c->isChecked(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_TRUE(pump_until([&] { return a->hasFocus() && a->isChecked(); }));
+  EXPECT_EQ(tabbing(v, "?A", 1), (std::vector<std::string>{"?After"}));
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(kind, "A");
 }
 
 // Tab reads every window of the library in its layout's order: a round of Tab enters each

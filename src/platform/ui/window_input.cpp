@@ -277,6 +277,10 @@ void Window::key_on(Control* c, int code) {
   default_key(c, code);
 }
 
+namespace {
+bool arrow_in_group(Window& w, Control& c, int code);
+}  // namespace
+
 void Window::default_key(Control* c, int code) {
   // A button with this key is pressed.
   for (const auto& b : controls_) {
@@ -319,6 +323,7 @@ void Window::default_key(Control* c, int code) {
     return;
   }
   if (!c) return;
+  if (arrow_in_group(*this, *c, code)) return;
   if (c->kind() == ControlKind::List && (code == Key::Up || code == Key::Down || code == Key::Home ||
                                          code == Key::End || code == Key::PgUp || code == Key::PgDn)) {
     const long rows = c->row_count();
@@ -374,6 +379,7 @@ void Window::default_key(Control* c, int code) {
 
 namespace {
 bool beside_entry(const std::vector<Control*>& order, std::size_t i);
+bool passed_radio(const Control& c);
 
 // Whether a control stands on the tabs in front (a tab's own header always shows).
 bool on_front_tab(const Control& c) {
@@ -433,7 +439,8 @@ bool Window::access(Control* c, int code) {
       Control* k = *i;
       bool inside = false;
       for (Control* p = k->parent(); p && !inside; p = p->parent()) inside = p == &tab;
-      if (inside && k->focusable() && k->kind() != ControlKind::Button && !beside_entry(order, static_cast<std::size_t>(i - order.begin()))) {
+      if (inside && k->focusable() && k->kind() != ControlKind::Button && !passed_radio(*k) &&
+          !beside_entry(order, static_cast<std::size_t>(i - order.begin()))) {
         tab_into(*k);
         return;
       }
@@ -501,6 +508,40 @@ bool beside_entry(const std::vector<Control*>& order, std::size_t i) {
   }
   return false;
 }
+
+// A radio of an option group is one stop for Tab and Shift+Tab, the group's chosen radio:
+// the others are passed (the arrow keys reach them, choosing as they go). While no radio of
+// the group that can take the focus is chosen, the first that can takes the stop.
+bool passed_radio(const Control& c) {
+  const Control* option = c.kind() == ControlKind::Radio ? c.parent() : nullptr;
+  if (!option || option->kind() != ControlKind::Option) return false;
+  const auto radios = option->radios();
+  const long n = option->selected;
+  if (n >= 1 && n <= static_cast<long>(radios.size()) && radios[static_cast<std::size_t>(n - 1)]->focusable())
+    return radios[static_cast<std::size_t>(n - 1)] != &c;
+  for (const Control* r : radios)
+    if (r->focusable()) return r != &c;
+  return false;
+}
+
+// Up or Left, Down or Right on a radio of an option group: the radio before or after it in
+// the group that can take the focus is chosen, round the ends; true when the key was one of
+// these on such a radio.
+bool arrow_in_group(Window& w, Control& c, int code) {
+  if (code != Key::Up && code != Key::Down && code != Key::Left && code != Key::Right) return false;
+  Control* option = c.kind() == ControlKind::Radio ? c.parent() : nullptr;
+  if (!option || option->kind() != ControlKind::Option) return false;
+  const auto radios = option->radios();
+  const long n = static_cast<long>(radios.size());
+  const long at = static_cast<long>(std::find(radios.begin(), radios.end(), &c) - radios.begin());
+  const long step = code == Key::Up || code == Key::Left ? n - 1 : 1;
+  for (long i = (at + step) % n; i != at; i = (i + step) % n)
+    if (radios[static_cast<std::size_t>(i)]->focusable()) {
+      w.input_choose(*option, i + 1);
+      break;
+    }
+  return true;
+}
 }  // namespace
 
 Control* Window::next_focus(Control* from, bool backwards) const {
@@ -510,10 +551,17 @@ Control* Window::next_focus(Control* from, bool backwards) const {
   int i = backwards ? 0 : n - 1;
   if (from) i = static_cast<int>(std::find(order.begin(), order.end(), from) - order.begin());
   if (i >= n) i = backwards ? 0 : n - 1;
+  // From a radio of an option group (put there by the program or a procedure), Tab leaves
+  // the group.
+  const Control* group = from && from->kind() == ControlKind::Radio && from->parent() &&
+                                 from->parent()->kind() == ControlKind::Option
+                             ? from->parent()
+                             : nullptr;
   for (int step = 0; step < n; ++step) {
     i = backwards ? (i - 1 + n) % n : (i + 1) % n;
     Control* c = order[static_cast<std::size_t>(i)];
-    if (c->focusable() && !beside_entry(order, static_cast<std::size_t>(i))) return c;
+    if (group && c->parent() == group && c->kind() == ControlKind::Radio) continue;
+    if (c->focusable() && !beside_entry(order, static_cast<std::size_t>(i)) && !passed_radio(*c)) return c;
   }
   return nullptr;
 }

@@ -80,7 +80,7 @@ void invoice_form(Window& w) {
 TEST(TabOrder, AtGivenPositionsColumnByColumnInsideEachGroup) {
   EXPECT_EQ(walk(batch_form, "?Batch", 10),
             (std::vector<std::string>{"?User", "?Account", "?Reinsert", "?Taxable", "?CostType", "?WarnBudget",
-                                      "?Trade", "?Subcontract", "?OK", "?Cancel"}));
+                                      "?Trade", "?OK", "?Cancel", "?Batch"}));
   EXPECT_EQ(walk(invoice_form, "?VendorID", 6),
             (std::vector<std::string>{"?VendorName", "?More", "?PO", "?Invoice", "?Account", "?OK"}));
   // Shift+Tab reads it backwards, round the end.
@@ -132,6 +132,68 @@ TEST(TabOrder, AccessKeysPressOrCycleAndATabsLetterReachesItsFirstEntry) {
     if (w.event() == Event::Accepted) accepted.emplace_back(w.field());
   script.verify_done();
   EXPECT_EQ(accepted, std::vector<std::string>{"?Tag"});
+}
+
+// Three radios of an option group between two entries, the group's choice given by `chosen`
+// (0: none of them).
+std::function<void(Window&)> radio_group(long chosen) {
+  return [chosen](Window& w) {
+    w.add(ControlKind::Entry, "?Before");
+    auto& option = w.add(ControlKind::Option, "?Kind", "Kind");
+    w.add(ControlKind::Radio, "?A", "A", &option);
+    w.add(ControlKind::Radio, "?B", "B", &option);
+    w.add(ControlKind::Radio, "?C", "C", &option);
+    w.add(ControlKind::Entry, "?After");
+    option.selected = chosen;
+  };
+}
+
+// Tab and Shift+Tab stop once in an option group, on its chosen radio, from wherever they
+// come (a click may have put the focus on a radio not chosen); with none chosen the first
+// radio takes the stop.
+TEST(TabOrder, AnOptionGroupIsOneStopOnItsChosenRadio) {
+  struct Case {
+    long chosen;
+    const char* from;
+    int key;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {2, "?Before", Key::Tab, {"?B", "?After", "?Before"}},
+      {2, "?After", Key::ShiftTab, {"?B", "?Before", "?After"}},
+      {2, "?A", Key::Tab, {"?After"}},
+      {2, "?C", Key::ShiftTab, {"?Before"}},
+      {3, "?Before", Key::Tab, {"?C", "?After"}},
+      {0, "?Before", Key::Tab, {"?A", "?After"}},
+      {0, "?After", Key::ShiftTab, {"?A", "?Before"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(walk(radio_group(c.chosen), c.from, static_cast<int>(c.seen.size()), c.key), c.seen)
+        << "chosen " << c.chosen << ", from " << c.from;
+}
+
+// The arrows move the choice inside the group, round its ends, passing a radio that cannot
+// take the focus; the option's variable follows at once, and the focus goes with the choice.
+TEST(TabOrder, TheArrowsMoveTheChoiceInsideTheGroup) {
+  klv::rt::Text<1> kind;
+  kind = "B";
+  std::vector<std::string> seen;
+  ScriptDriver script;
+  script.focus("?B");
+  for (const int key : {Key::Down, Key::Down, Key::Up, Key::Left, Key::Right, Key::Right})
+    script.key(key).then([&](Window& w) { seen.push_back(std::string(kind.str()) + w.focus()->equate()); });
+  script.close_window();
+  Window w("Option Group");
+  radio_group(0)(w);
+  w.control("?Kind").bind(klv::rt::ref(kind));
+  w.control("?A").radio_value("A");
+  w.control("?B").radio_value("B");
+  w.control("?C").radio_value("C").disabled = true;
+  w.add(ControlKind::Radio, "?D", "D", &w.control("?Kind")).radio_value("D");
+  while (w.accept()) {
+  }
+  script.verify_done();
+  EXPECT_EQ(seen, (std::vector<std::string>{"D?D", "A?A", "D?D", "B?B", "D?D", "A?A"}));
 }
 
 TEST(TabOrder, LaidOutForItselfInWindowOrderContainerByContainer) {

@@ -2,7 +2,8 @@
 // station while the form was open: a distribution line OK'd on a trade invoice deleted
 // meanwhile ("Invoice Deleted"), and a contact OK'd on a vendor deleted meanwhile. The
 // other station's delete is made on a connection of the test's own to the company file.
-// Each box shows whole over its form on the 1280x800 desktop, and its words are checked;
+// Each box shows whole over its form on the 1280x800 desktop with its title and warning
+// sign (the contact's was a plain box, like a file's error), and its words are checked;
 // the pictures are kept: owner_deleted_invoice_line.png, owner_deleted_vendor_contact.png.
 // The line form closes after its box; the contact form stays, for the clerk's Cancel.
 // Nothing of the line or the contact is on file afterwards.
@@ -78,13 +79,14 @@ WindowView* newest_view(std::size_t more_than) {
 }
 
 // The box now showing, pictured whole over its form as `picture_name`; answers its
-// title and text.
+// title and text. Its warning sign shows: the clerk's entry was not saved.
 std::pair<std::string, std::string> look_at_box(WindowView& form, const char* picture_name) {
   QMessageBox* box = top_level<QMessageBox>();
   if (box == nullptr) {
     ADD_FAILURE() << "no box";
     return {};
   }
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
   pump(150);
   picture(picture_name);
   EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box->frameGeometry()))
@@ -186,6 +188,7 @@ TEST(OwnerDeletedBoxes, ALineOnADeletedInvoiceAndAContactOnADeletedVendorAreTold
     QTest::keyClicks(first, "Ann");
     ASSERT_TRUE(press(contact->windowTitle().toStdString().c_str(), "?OK"));
     const auto [box_title, text] = look_at_box(*contact, "owner_deleted_vendor_contact.png");
+    EXPECT_EQ(box_title, "Not Saved");
     EXPECT_EQ(text, "Vendor " + std::to_string(vendor) +
                         " was deleted at another station while it was open here.\nThe contact was not saved.  Close "
                         "the vendor.");

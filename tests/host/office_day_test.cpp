@@ -8,7 +8,8 @@
 // the middle of its work. The work is counted, not timed. Afterwards: no run crashed, none
 // showed "(32)" or the server's own words (a refusal while the server restarts is allowed),
 // everything a station was told was saved is on file, and the ledger's invariants hold on
-// the server's company. On a company file (host_tests) there is no server: skipped.
+// the server's company, with no row whose owner is gone. On a company file (host_tests) there
+// is no server: skipped.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -44,6 +45,7 @@
 #include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
+#include "support/orphans.hpp"
 #include "host_run.hpp"
 
 extern char** environ;
@@ -551,6 +553,8 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   EXPECT_EQ(marked, 0) << "payments left at a printed or run mark";
   posting_test::ExpectBooksAgree();
   posting_test::ExpectCommittedIsOpenLines();
+  // No row the day wrote, or a killed station left, has lost its owner.
+  klv_test::expect_no_orphans("after the office day");
   klvdata::close_company();
   std::error_code ec;
   fs::remove_all(root, ec);

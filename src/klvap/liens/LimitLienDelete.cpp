@@ -3,6 +3,7 @@
 // anything is deleted.
 #include "klvap/liens/LimitLienDelete.hpp"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIENP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/globals.hpp"
@@ -53,6 +55,23 @@ std::string ChangedMeanwhile(const Candidates& asked, const Candidates& now) {
   return "The lien waivers to delete changed at another station since you were asked: you were asked to delete " +
          Told(asked) + ", and there are now " + Told(now) +
          ". Nothing was deleted.|Delete again to delete them as they are now.";
+}
+
+// The print-queue rows of every user that name one of the waivers just deleted, in the
+// delete's transaction: a queue row without its waiver is a blank waiver on the
+// user-designed form.
+void DropQueuedCopies(const std::vector<klv::rt::ULong>& ids) {
+  std::vector<klv::rt::Long> rows;
+  APLIENP.clear();
+  if (APLIENP.set(APLIENP.KeyRowNumber) == 0)
+    while (APLIENP.next() == 0)
+      if (std::find(ids.begin(), ids.end(), APLP.LienRecordID) != ids.end()) rows.push_back(APLP.RowNumber);
+  for (const klv::rt::Long row : rows) {
+    APLIENP.clear();
+    APLP.RowNumber = row;
+    if (APLIENP.get(APLIENP.KeyRowNumber) == 0 && APLIENP.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APLienP");
+  }
 }
 
 struct DeleteWindow : klv::abc::WindowManager {
@@ -228,7 +247,7 @@ struct DeleteWindow : klv::abc::WindowManager {
       klv::ui::WaitCursor busy;
       // One transaction when it can be had within 5 seconds; otherwise one delete at a time.
       klv::db::Transaction tx;
-      (void)tx.begin(5, {&APLIEN});
+      (void)tx.begin(5, {&APLIEN, &APLIENP});
       // What the clerk was asked about is what is deleted: waivers signed, added or taken
       // away at another station since the question (a check run moving its waivers to the
       // earlier runs) leave everything as it is.
@@ -238,13 +257,19 @@ struct DeleteWindow : klv::abc::WindowManager {
         klv::ui::message(ChangedMeanwhile(found, now), "Nothing Deleted", MessageIcon::Exclamation);
         return;
       }
+      std::vector<klv::rt::ULong> removed;
       for (const klv::rt::ULong id : now.ids) {
         APLIEN.clear();
         APLW.RecordID = id;
         if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
-        if (APLIEN.remove() == 0) ++deleted;
-        else klv::ui::message(klv::db::error() + " Deleting APLien");
+        if (APLIEN.remove() == 0) {
+          ++deleted;
+          removed.push_back(id);
+        } else {
+          klv::ui::message(klv::db::error() + " Deleting APLien");
+        }
       }
+      DropQueuedCopies(removed);
       if (tx.commit() != 0) {
         // The commit undid the deletes: nothing was deleted, and the tags stay.
         klv::ui::message(klv::db::error() + " Deleting APLien");

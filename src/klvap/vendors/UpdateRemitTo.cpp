@@ -144,7 +144,7 @@ struct RemitToLocationsWindow : klv::abc::WindowManager {
       return Level::Benign;
     } else if (f == "?OK" && Request == InsertRecord && insert_check) {
       DropSaveSteps();
-      AddSaveStep(insert_check);
+      AddSaveStep(insert_check, "Not Saved", klv::ui::MessageIcon::Exclamation);
     }
     return WindowManager::TakeAccepted();
   }

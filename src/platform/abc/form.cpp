@@ -354,7 +354,7 @@ bool keep_waiting(double waited) {
 }  // namespace
 
 Level WindowManager::save() {
-  std::vector<SaveStep> steps;
+  std::vector<ToldStep> steps;
   steps.swap(save_steps_);
   report_after_ = nullptr;
   if (!Primary && steps.empty()) return Level::Benign;
@@ -386,9 +386,13 @@ Level WindowManager::save() {
     }
     const unsigned long run = db::failure_run();
     std::string failed;
-    for (const SaveStep& step : steps) {
-      failed = step();
-      if (!failed.empty()) break;
+    const ToldStep* refused = nullptr;
+    for (const ToldStep& step : steps) {
+      failed = step.run();
+      if (!failed.empty()) {
+        refused = &step;
+        break;
+      }
     }
     Level l = failed.empty() ? SaveRecord() : Level::Notify;
     const bool owned = tx.owns();
@@ -422,7 +426,7 @@ Level WindowManager::save() {
       told_at_once.emplace();
       continue;
     }
-    if (!failed.empty()) ui::message(failed);
+    if (refused) ui::message(failed, refused->title, refused->icon);
     if (report_after_) {
       auto report = std::move(report_after_);
       report_after_ = nullptr;

@@ -154,7 +154,12 @@ class WindowManager : public ui::WindowController {
   // A write of the save besides the record's own: answers an empty text when done, else
   // the text to report (shown after the rollback). It must not show a message itself.
   using SaveStep = std::function<std::string()>;
-  void AddSaveStep(SaveStep step) { save_steps_.push_back(std::move(step)); }
+  void AddSaveStep(SaveStep step) { save_steps_.push_back({std::move(step), {}, ui::MessageIcon::None}); }
+  // The same, its refusal told under `title` with `icon`: a refusal the clerk must not
+  // take for a file's error (the record's owner deleted at another station meanwhile).
+  void AddSaveStep(SaveStep step, std::string title, ui::MessageIcon icon) {
+    save_steps_.push_back({std::move(step), std::move(title), icon});
+  }
   void DropSaveSteps() { save_steps_.clear(); }
   // The save's wait for another station's write: the company's wait (the data layer's busy
   // time-out). Past it the clerk is asked whether to keep waiting (save()).
@@ -211,7 +216,12 @@ class WindowManager : public ui::WindowController {
   bool inserted_here_ = false;   // this form's new record was saved by such a pass
   bool cancel_confirmed_ = false;
   bool closing_saved_ = false;
-  std::vector<SaveStep> save_steps_;
+  struct ToldStep {
+    SaveStep run;
+    std::string title;
+    ui::MessageIcon icon;
+  };
+  std::vector<ToldStep> save_steps_;
   std::function<void()> report_after_;
 };
 

@@ -60,7 +60,7 @@ Level RowForm::TakeAccepted() {
   }
   if (w.field() == "?OK" && Request == klvdata::InsertRecord && InsertCheck) {
     DropSaveSteps();
-    AddSaveStep(InsertCheck);
+    AddSaveStep(InsertCheck, "Not Saved", klv::ui::MessageIcon::Exclamation);
   }
   return WindowManager::TakeAccepted();
 }

@@ -36,7 +36,8 @@ class RowForm : public klv::abc::WindowManager {
 
   klv::ui::Window w;
   // A new row's check, run inside the save's transaction before the row is written: a
-  // text it answers refuses the save and is told (the owner gone since the form opened).
+  // text it answers refuses the save and is told under "Not Saved" with the exclamation
+  // icon (the owner gone since the form opened).
   std::function<std::string()> InsertCheck;
 
  private:

@@ -7,6 +7,7 @@
 
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "liens_fixture.hpp"
+#include "support/orphans.hpp"
 
 namespace lientest {
 namespace {
@@ -121,6 +122,48 @@ TEST_F(LienDeleteTest, TaggedWaiversGoWhateverTheirRunAndTheTagsWithThem) {
   s.verify_done();
   EXPECT_EQ(TAGQUE.records(), 0);
   EXPECT_EQ(on_file(), (std::vector<klv::rt::ULong>{w2, customer}));
+}
+
+// A deleted waiver's rows in every user's print queue go with it, in the same transaction;
+// a waiver that stays keeps its own. Before, the rows stayed, naming a waiver not on file,
+// and the user-designed form printed them as blank waivers.
+TEST_F(LienDeleteTest, ADeletedWaiverLeavesNoRowInAnyPrintQueue) {
+  struct Case {
+    const char* name;
+    bool tagged;  // else the limits: vendor 2's earlier waivers
+    int deleted;  // 1 w1, 2 w2
+  };
+  const Case cases[] = {{"tagged", true, 1}, {"limits", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!read(w1)) w1 = waiver({.vendor = 1, .check = "0801", .job = "100100", .run = 0});
+    if (!read(w2)) w2 = waiver({.vendor = 2, .check = "0802", .job = "200200", .run = 0});
+    APLIENP.clear();
+    for (APLIENP.set(APLIENP.KeyRowNumber); APLIENP.next() == 0;) ASSERT_EQ(APLIENP.remove(), 0);
+    for (const char* user : {"ADM", "CLK"})
+      for (const klv::rt::ULong id : {w1, w2, latest}) {
+        APLIENP.clear();
+        APLP.LienRecordID = id;
+        APLP.UserID = user;
+        ASSERT_EQ(APLIENP.add(), 0) << APLIENP.error();
+      }
+    const klv::rt::ULong gone = c.deleted == 1 ? w1 : w2, kept = c.deleted == 1 ? w2 : w1;
+    TAGQUE.free();
+    BoxDriver s;
+    s.expect_window("Delete Lien Waivers");
+    if (c.tagged) {
+      ToggleTag(TAGQUE, static_cast<klv::rt::Long>(gone));
+      s.tick("?DeleteTagged");
+    } else {
+      s.tick("?SelectVendors").type("?VendorFrom", "2").type("?VendorTo", "2");
+    }
+    s.press("?Proceed").answer("&Yes").answer("OK", "The program has deleted 1 Lien Waivers.");
+    klvap::LimitLienDelete();
+    s.verify_done();
+    EXPECT_FALSE(read(gone));
+    for (const char* user : {"ADM", "CLK"}) EXPECT_EQ(queue_of(user), (std::vector<klv::rt::ULong>{kept, latest})) << user;
+    klv_test::expect_no_orphans("after deleting a queued waiver");
+  }
 }
 
 TEST_F(LienDeleteTest, NothingTaggedOrNotConfirmedDeletesNothingAndKeepsTheWindow) {

@@ -19,6 +19,7 @@
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
+#include "klvap/liens/UpdateAPLien.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -29,6 +30,7 @@
 #include "platform/report/previewer.hpp"
 #include "support/held_box.hpp"
 #include "support/held_station.hpp"
+#include "support/orphans.hpp"
 #include "support/own_station.hpp"
 
 namespace lientest {
@@ -135,6 +137,57 @@ TEST_F(LienStationsTest, ABulkDeleteHeldAtItsQuestionDeletesNothingOnceAWaiverWa
   Reopen();
   EXPECT_EQ(Waivers(), 1);
   EXPECT_EQ(Waivers("1001"), 1);
+}
+
+// A waiver open on its form here while station B deletes it (tagged, in the bulk delete):
+// the form's OK is told in words and writes nothing; no waiver comes back and no queue row
+// is left.
+TEST_F(LienStationsTest, AWaiverDeletedAtAnotherStationWhileItsFormIsOpenIsNotWrittenBack) {
+  const klv::rt::ULong id = waiver({.vendor = 1, .check = "0801", .run = 0});
+  APLIENP.clear();
+  APLP.LienRecordID = id;
+  APLP.UserID = "ADM";
+  ASSERT_EQ(APLIENP.add(), 0) << APLIENP.error();
+  close_company();
+  klv_test::AnsweringStation b = Start("STATION-B", [id](const std::function<void()>& hold) {
+    hold();
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(id));
+    BoxDriver script;
+    script.expect_window("Delete Lien Waivers")
+        .tick("?DeleteTagged")
+        .press("?Proceed")
+        .answer("&Yes")
+        .answer("OK", "The program has deleted 1 Lien Waivers.");
+    klvap::LimitLienDelete();
+    script.verify_done();
+    return std::string(read(id) ? "kept" : "deleted");
+  });
+  b.WaitHeld();
+  Reopen();
+  ASSERT_TRUE(read(id));
+  BoxDriver script;
+  script.expect_window("Changing a Lien Waiver")
+      .type("?APLW:Amount", "750.00")
+      .then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.End(), "deleted");
+      })
+      .press("?OK")
+      .answer("OK")
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPLien();
+  script.verify_done();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes.front().title, "Record No Longer on File");
+  EXPECT_EQ(script.boxes.front().text,
+            "Another station posted or deleted this record while it was open here.|The changes to lien waiver 0801 "
+            "of vendor 1 were not saved.|Open the list again to see what is on file now.");
+  EXPECT_FALSE(read(id));
+  EXPECT_EQ(Waivers(), 0);
+  EXPECT_TRUE(Queue("ADM").empty());
+  klv_test::expect_no_orphans("after the waiver's OK");
 }
 
 // Both stations list the previous payments (check 2001 without a waiver); station B makes

@@ -9,6 +9,7 @@
 #include "klvdata/files/MEMLIMIT.hpp"
 #include "platform/db/key_range.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
+#include "support/orphans.hpp"
 #include "vendor_lists_fixture.hpp"
 
 namespace vendor_lists_test {
@@ -188,6 +189,48 @@ TEST_F(VendorListTest, DuplicateCopiesTheListsAndFavouriteIsAddedOnce) {
       EXPECT_EQ(clip(ML.ReportName.str()), "A/P Vendor Listing");
     }
   EXPECT_EQ(favourites, 1);
+}
+
+// A format deleted from the window takes its value lists and the favourite that starts it,
+// and leaves the other format's; no list row or favourite names a format not on file.
+TEST_F(VendorListTest, AFormatDeletedTakesItsListsAndFavourite) {
+  format("Na");
+  APL.ReportTitle = "Keep";
+  save_format();
+  const auto kept = APL.LimitID;
+  list_row("VendorID", 100);
+  format("Na");
+  APL.ReportTitle = "Gone";
+  save_format();
+  const auto gone = APL.LimitID;
+  list_row("VendorID", 100);
+  list_row("APVendorUD", 2, "Yes");
+  auto favourites = [](klv::rt::ULong id) {
+    long n = 0;
+    MEMLIMIT.clear();
+    if (MEMLIMIT.set() == 0)
+      while (MEMLIMIT.next() == 0) n += ML.LimitID == static_cast<decltype(ML.LimitID)>(id);
+    return n;
+  };
+  ScriptDriver s;
+  s.expect_window("Vendor Listings")
+      .select_row("?List", "Keep")
+      .press("?AddFavorite")
+      .answer("OK", "This report has now been added to your Favorite Report list")
+      .select_row("?List", "Gone")
+      .press("?AddFavorite")
+      .answer("OK", "This report has now been added to your Favorite Report list")
+      .press("?Delete")
+      .answer("&OK", "Press OK to confirm deletion of this record.")
+      .press("?Close");
+  klvap::BrowseAPVendorListLimits();
+  s.verify_done();
+  EXPECT_EQ(klv::db::rows(APLIMITS, APLIMITS.KeyReport, "Vendor List").size(), 1u);
+  EXPECT_EQ(klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", static_cast<klv::rt::Long>(gone)).size(), 0u);
+  EXPECT_EQ(klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", static_cast<klv::rt::Long>(kept)).size(), 1u);
+  EXPECT_EQ(favourites(gone), 0);
+  EXPECT_EQ(favourites(kept), 1);
+  klv_test::expect_no_orphans("after deleting a format");
 }
 
 TEST_F(VendorListTest, SaveAndPrintWritesAndPrintsTheFormatAsShown) {

@@ -265,6 +265,55 @@ TEST_F(PaySelectStationsTest, SelectAllAsksBeforeItWritesAndLeavesAnInvoicePaidA
   ExpectHandCheckAsBMadeIt();
 }
 
+// The single Select of invoice 1 asks its co-payee question for vendor 100; meanwhile
+// station B records hand check 5001 on the invoice. The question is asked before the
+// Select's write, so B writes at once; the Select then finds the invoice changed, writes
+// nothing of its own and tells it by name (before: the question was asked inside the
+// Select's transaction; on a company file B waited on its write lock).
+TEST_F(PaySelectStationsTest, TheSingleSelectAsksItsCoPayeeQuestionBeforeItWritesAndLeavesAnInvoicePaidMeanwhile) {
+  Reopen();
+  Undisputed();
+  APVENDOR.clear();
+  APV.VendorID = 100;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.CoPayeeRequired = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  close_company();
+  klv_test::AnsweringStation b =
+      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+        Reopen();
+        hold();
+        klv::db::Transaction tx;
+        if (tx.begin_all(3) != 0) return std::string("no transaction");
+        SelectByHandCheck();
+        const int rc = tx.commit();
+        close_company();
+        return std::to_string(rc);
+      });
+  b.WaitHeld();
+  Reopen();
+  HookedDriver s;
+  s.at = "Co-Payee?";
+  s.hook = [&] {
+    EXPECT_FALSE(klv::db::in_transaction()) << "asked inside the Select's write";
+    b.Go();
+    EXPECT_EQ(b.End(), "0");
+  };
+  s.select_row("?Browse:1", "INV-1")
+      .press("?PayInFullButton")
+      .answer("&No", "in the amount of $1,000.00?")
+      .answer("&OK", "was changed at another station since you chose it here")
+      .press("?Close")
+      .answer("&OK", "This process is not complete until this payment is posted.");
+  klvap::APPaySelect();
+  s.verify_done();
+  ASSERT_EQ(s.boxes.size(), 3u) << klv_test::Boxes(s.boxes);
+  EXPECT_EQ(s.boxes[1].title, "Invoice Changed at Another Station");
+  EXPECT_NE(s.boxes[1].text.find("Invoice INV-1 of vendor 100"), std::string::npos) << s.boxes[1].text;
+  EXPECT_EQ(klv_test::BoxFault(s.boxes[1]), "") << s.boxes[1].text;
+  ExpectHandCheckAsBMadeIt();
+}
+
 // The instant between a run's read of an invoice and its write, for each run: B's hand
 // check written meanwhile stays whole and the invoice is told by name (before: Deselect All
 // deleted B's payment row and left the invoice showing B's 1,000.00 pending with no row

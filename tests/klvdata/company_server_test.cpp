@@ -16,6 +16,7 @@
 
 #include "klvdata/company.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
@@ -209,23 +210,33 @@ TEST_F(CompanyServerTest, ACreationThatDiedOnTheServerIsTakenBackByItsNextTry) {
     EXPECT_EQ(e.path().filename().string().find(".acme.partial-"), std::string::npos) << e.path();
 }
 
-// The server's sessions ended as a clerk signs in, while the users are read: the clerk is
-// told the data layer's sentence whole, not that the company's data is damaged with the
-// driver's code after it.
-TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostSaysSoAndNotThatTheDataIsDamaged) {
+// The server's sessions ended as a clerk signs in, while the users are read: the read is
+// made again on a new connection and the sign-in goes on as if nothing had happened (before:
+// it failed, telling the lost connection; earlier still, that the company's data was
+// damaged).
+TEST_F(CompanyServerTest, ASignInWhoseConnectionWasLostWhileReadingTheUsersReadsThemOnANewConnection) {
   NewCompany nc;
   nc.name = "Server Builders";
   nc.server = server;
   create_company(dir / "acme", nc);
   ASSERT_TRUE(company_is_open());
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  ASSERT_EQ(USERFILE.add(), 0) << USERFILE.error();
+  ASSERT_EQ(set_password("ADM", "cut-password-1"), 0);
   klv_test::ServerCut cut(company_database_path(dir / "acme"), klv_test::CutBy::Termination);
   cut.arm({"the users", "USERFILE", "", "", klv_test::CutAt::Read});
-  const SignInResult r = sign_in("ADM", "any password");
+  const SignInResult wrong = sign_in("ADM", "any password");
   EXPECT_TRUE(cut.cut());
   cut.disarm();
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, "The connection to the database server " + socket + " was lost.");
-  EXPECT_FALSE(signed_in());
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.message, "The user name or password is not correct.");
+  cut.arm({"the users", "USERFILE", "", "", klv_test::CutAt::Read});
+  const SignInResult r = sign_in("ADM", "cut-password-1");
+  EXPECT_TRUE(cut.cut());
+  cut.disarm();
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(signed_in());
 }
 
 }  // namespace

@@ -52,10 +52,15 @@ void PaySelectWindow::Select() {
     s.NoteJobs = {clip(API.JobID)};
     ShowImportantJobNotes(s);
   }
-  if (only_retention(*r)) {
-    if (klv::ui::message("Do you wish to select the retention amount of the |highlighted invoice for payment?",
-                         "Select Retention for Payment?", MessageIcon::Question, "&Yes|&No") != 1)
-      return;
+  const bool retention = only_retention(*r);
+  if (retention &&
+      klv::ui::message("Do you wish to select the retention amount of the |highlighted invoice for payment?",
+                       "Select Retention for Payment?", MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  // The co-payee question is asked before the write's transaction; inside it the invoice is
+  // read again, and one changed meanwhile is left as the other station made it.
+  const CoPayeeAskedFirst coPayee(s, retention);
+  if (retention) {
     SelectionTransaction tx;
     if (!tx.still_as_read(r->SQInvoiceID, read)) return changed_elsewhere(*r);
     SelectRetentionForPayment(s);

@@ -182,6 +182,11 @@ void choose_co_payee(PaySelection& s, const std::string& question, bool consultR
         return;
       }
   }
+  // The single Select asked before its transaction (CoPayeeAskedFirst).
+  if (s.CoPayeeFirstVendor != 0 && s.CoPayeeFirstVendor == vendor) {
+    m.CoPayee = s.CoPayeeFirstAnswer;
+    return;
+  }
   // A run asks before it opens its transaction (AskRunCoPayee); inside it nothing is asked.
   if (quiet_writes) {
     m.CoPayee = 0;
@@ -960,6 +965,25 @@ void AskRunCoPayee(PaySelection& s, Long vendor) {
   choose_co_payee(s, co_payee_question(s, vendor, PayAmount{}), true);
   m.PaymentMethod = method;
 }
+
+CoPayeeAskedFirst::CoPayeeAskedFirst(PaySelection& s, bool retention) : s_(s) {
+  auto& m = PaySelectModule();
+  s.CoPayeeFirstVendor = 0;
+  if (static_cast<Long>(APV.VendorID) != API.VendorID && !read_pay_vendor(API.VendorID)) return;
+  // The method the selection writes with (a card is a hand payment, a pre-note a printed check).
+  const klv::rt::Byte method = m.PaymentMethod == 2 ? 1 : m.PaymentMethod == 4 ? 0 : m.PaymentMethod;
+  if (APV.CoPayeeRequired != 1 || method != 0) return;
+  if (retention)
+    choose_co_payee(s, "This vendor is currently set up to require co-payees on checks.|Do you wish to assign a "
+                       "co-payee for this check?",
+                    false);
+  else
+    choose_co_payee(s, co_payee_question(s, API.VendorID, PendingInFull(method)), true);
+  s.CoPayeeFirstAnswer = m.CoPayee;
+  s.CoPayeeFirstVendor = API.VendorID;
+}
+
+CoPayeeAskedFirst::~CoPayeeAskedFirst() { s_.CoPayeeFirstVendor = 0; }
 
 void RefreshPaySelectRow(PaySelection& s) {
   auto* r = s.Row();

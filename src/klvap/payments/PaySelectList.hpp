@@ -111,6 +111,9 @@ struct PaySelection {
   klv::rt::Long EFTSelectedCount = 0;
   klv::rt::Byte DataMismatchFound = 0;
   std::vector<std::pair<klv::rt::Long, klv::rt::Long>> CoPayeeAnswers;  // vendor, co-payee
+  // The single Select's co-payee answer, asked before its transaction (CoPayeeAskedFirst):
+  // the vendor asked about (0: none) and the co-payee chosen (0: none).
+  klv::rt::Long CoPayeeFirstVendor = 0, CoPayeeFirstAnswer = 0;
   // A multi-selection run: what it pays each vendor that requires co-payees by printed
   // check (the co-payee question names it, not the first invoice's share).
   std::map<klv::rt::Long, PayAmount> CoPayeeCheckAmounts;
@@ -176,6 +179,20 @@ class PaySelectQuietWrites {
 // selection would, before the run opens its transaction: the answer is kept in the run
 // (CoPayeeAnswers), and the selection inside the transaction takes it without asking.
 void AskRunCoPayee(PaySelection& s, klv::rt::Long vendor);
+// While one lives, the single Select of the invoice in API (its vendor in APV) takes the
+// co-payee answer given when it was made: the question its selection (`retention`: of the
+// retention alone) asks, asked before the Select opens its transaction, so that no other
+// station's write waits on the clerk's answer.
+class CoPayeeAskedFirst {
+ public:
+  CoPayeeAskedFirst(PaySelection& s, bool retention);
+  ~CoPayeeAskedFirst();
+  CoPayeeAskedFirst(const CoPayeeAskedFirst&) = delete;
+  CoPayeeAskedFirst& operator=(const CoPayeeAskedFirst&) = delete;
+
+ private:
+  PaySelection& s_;
+};
 
 // The reminders shown while selecting.
 void RemindOutstandingLienWaiver(PaySelection& s, klv::rt::Long vendorId);

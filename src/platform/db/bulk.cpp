@@ -159,6 +159,8 @@ void internal::send_held_rows() {
   }
 }
 
+bool internal::holding_rows() { return !t_holding.empty() || t_rows_left; }
+
 void internal::drop_held_rows() {
   for (BulkAdd* b : t_holding) b->drop();
   if (!t_rows_left) return;

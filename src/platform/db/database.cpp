@@ -407,6 +407,24 @@ std::string last_session_lost_text() {
   return g_last_lost;
 }
 
+bool may_read_anew() {
+  try {
+    return !thread_context().tx_active && !holding_rows();
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+bool read_met_ended_connection(int rc) {
+  if (rc != DriverError || driver_errorcode() != lost_connection_code) return false;
+  try {
+    const ThreadContext& c = thread_context();
+    return !c.tx_active && c.conn && c.conn->lost();
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
 bool drop_lost_connection(ThreadContext& c) {
   if (!c.conn || !c.conn->lost()) return false;
   // The server ended its transaction with it; the thread's ends here.

@@ -280,7 +280,7 @@ std::vector<std::pair<const Key*, std::string>> internal::keyed_statements(const
 // ---------------------------------------------------------------- opening
 
 int File::open() {
-  return run([&]() -> int {
+  return read([&]() -> int {
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
     FileState& st = file_state(c, *this);

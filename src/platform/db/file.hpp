@@ -289,6 +289,11 @@ private:
   int fail(const std::exception& e) const;
   template <class Fn>
   int run(Fn&& fn);
+  // run(fn) for a read: outside a transaction, a read that finds the thread's connection
+  // ended by the server (a restart, the session ended from outside) is made once more, on
+  // a new connection, rather than answering as if nothing were on file.
+  template <class Fn>
+  int read(Fn&& fn);
   int fetch_page(internal::FileState& st, bool forward);
   int step(bool forward);
   int write_row(bool insert);

@@ -42,6 +42,13 @@ int File::run(Fn&& fn) {
   }
 }
 
+template <class Fn>
+int File::read(Fn&& fn) {
+  const bool anew = may_read_anew();
+  const int rc = run(fn);
+  return anew && read_met_ended_connection(rc) ? run(fn) : rc;
+}
+
 // ---------------------------------------------------------------- SQL building
 
 struct FileAccess {

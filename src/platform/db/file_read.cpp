@@ -129,7 +129,7 @@ int File::fetch_page(FileState& st, bool forward) {
 }
 
 int File::step(bool forward) {
-  return run([&]() -> int {
+  return read([&]() -> int {
     ThreadContext& c = thread_context();
     FileState& st = file_state(c, *this);
     if (st.mode == FileState::Mode::None) return RecordNotAvailable;
@@ -159,7 +159,7 @@ int File::next() { return step(true); }
 int File::previous() { return step(false); }
 
 int File::get(Key& k) {
-  return run([&]() -> int {
+  return read([&]() -> int {
     if (&k.file() != this) throw std::logic_error("key of another file");
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
@@ -217,7 +217,7 @@ int File::reset(const Position& p) {
 }
 
 int File::get(const Position& p) {
-  return run([&]() -> int {
+  return read([&]() -> int {
     if (!p.valid()) return RecordNotFound;
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
@@ -237,7 +237,7 @@ int File::get(const Position& p) {
 
 std::int64_t File::records() {
   std::int64_t n = -1;
-  run([&]() -> int {
+  read([&]() -> int {
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
     FileState& st = file_state(c, *this);

@@ -216,6 +216,13 @@ bool drop_lost_connection(ThreadContext& c);
 // A session of the process found ended by the server (`words`: the connection's lost text):
 // counted for sessions_renewed().
 void note_session_lost(const std::string& words);
+// A read may be made again on a new connection should it find the thread's ended (a
+// restart, its session ended from outside): asked before the read, true outside a
+// transaction with no rows a bulk add holds back (a read that sends them is a write).
+bool may_read_anew();
+// After a read asked so: whether it failed (`rc`) because the server ended the thread's
+// connection, which the read's retry then replaces. Never for another failure.
+bool read_met_ended_connection(int rc);
 unsigned long sessions_renewed_count();
 std::string last_session_lost_text();
 FileState& file_state(ThreadContext& c, const File& f);
@@ -311,6 +318,8 @@ void drop_used_reservations(ThreadContext& c);
 // is rolled back.
 void send_held_rows();
 void drop_held_rows();
+// Whether a bulk add of the thread holds rows back (not yet sent).
+bool holding_rows();
 // Notes the numbers the buffer of `f` gives by hand to its AutoNumber keys, for an add
 // within the thread's transaction on a server (tx_hand_numbers).
 void note_hand_numbers(ThreadContext& c, File& f);

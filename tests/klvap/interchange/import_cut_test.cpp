@@ -1,9 +1,10 @@
 // An invoice import on the database server cut off at each of its steps (the preview's
 // reading of the file against the company, the send of the rows, the commit), by a restart
 // of the server (the send and the commit) and by pg_terminate_backend of each session of
-// the station (every step): one box in a
-// sentence with a title saying nothing was imported, no invoice, line or payment written,
-// and the same import then goes through.
+// the station (every step). The preview's reading is a read outside a transaction: it is
+// made again on a new connection and the preview is whole, with no box. The send and the
+// commit: one box in a sentence with a title saying nothing was imported. No invoice, line
+// or payment written, and the same import then goes through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,7 +112,10 @@ TEST_F(ImportCut, AtEachStepOneBoxSaysNothingWasImportedAndNothingIsWritten) {
        })
           .press("?Preview");
       if (at_preview) {
-        s.then([](Window& w) { EXPECT_TRUE(w.control("?Import").disabled); }).press("?Close");
+        s.then([](Window& w) {
+           EXPECT_EQ(ErrQue().records(), 0);  // the file read whole on the new connection
+           EXPECT_FALSE(w.control("?Import").disabled);
+         }).press("?Close");
       } else {
         s.then([&](Window&) {
            EXPECT_EQ(ErrQue().records(), 0);  // the file read whole, without an error
@@ -122,14 +126,18 @@ TEST_F(ImportCut, AtEachStepOneBoxSaysNothingWasImportedAndNothingIsWritten) {
       s.verify_done();
       EXPECT_TRUE(cut.cut());
       cut.disarm();
+      EXPECT_EQ(APINVB.records(), 0);
+      EXPECT_EQ(APDETB.records(), 0);
+      EXPECT_EQ(APINVPMB.records(), 0);
+      if (at_preview) {
+        EXPECT_EQ(klv_test::Boxes(s.boxes), "");
+        continue;
+      }
       ASSERT_EQ(s.boxes.size(), 1u) << klv_test::Boxes(s.boxes);
       const auto& box = s.boxes.front();
       EXPECT_EQ(klv_test::BoxFault(box), "") << klv_test::Boxes(s.boxes);
       EXPECT_NE(box.text.find(own.dir()), std::string::npos) << klv_test::Boxes(s.boxes);
       EXPECT_NE(box.text.find("Nothing was imported."), std::string::npos) << klv_test::Boxes(s.boxes);
-      EXPECT_EQ(APINVB.records(), 0);
-      EXPECT_EQ(APDETB.records(), 0);
-      EXPECT_EQ(APINVPMB.records(), 0);
     }
   }
   // The same import once the server is left alone: both invoices, and the batch agrees.

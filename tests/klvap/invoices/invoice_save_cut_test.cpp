@@ -125,6 +125,24 @@ TEST_F(InvoiceSaveCut, AtEachStepOneBoxTheFormKeepsWhatWasTypedAndTheSameSaveThe
   EXPECT_EQ(lines_of(id).size(), 2u);
 }
 
+// After a restart of the server the station's connection is gone; nothing of its work was
+// under way. A vendor number typed on the open invoice form is found (read on a new
+// connection), not taken for a vendor not on file: no vendor list opens and no box.
+TEST_F(InvoiceSaveCut, AVendorTypedOnTheFormAfterARestartIsFound) {
+  batch_in_buffer();
+  klv_test::KeepBoxes script;
+  script.then([&](Window&) { ASSERT_TRUE(own.restart()); })
+      .type("?ENTEREDVENDOR", "7")
+      .then([&](Window& w) {
+        EXPECT_EQ(APIB.VendorID, 7u);
+        EXPECT_EQ(clip(w.control("?LOCALVENDORNAME").shown()), "Acme Supply");
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+}
+
 // The station slept through a restart (its locks not taken again meanwhile) while another
 // station signed in and took its sign-in for an ended one's. Its posting then says the
 // connection was lost, that the sign-in went with it and that the posting goes on, not that

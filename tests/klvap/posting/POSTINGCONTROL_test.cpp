@@ -827,23 +827,23 @@ TEST_F(PostInvoicesTest, RefusalsLeaveEveryFileAsItWas) {
   }
 }
 
-// The server lost as the posting reads the user's rights: the administrator is told that
-// the rights could not be read and why, not that the user may not post.
-TEST_F(PostInvoicesTest, RightsThatCannotBeReadAreNoRefusalOfTheUser) {
+// The station's sessions ended as the posting reads the user's rights: the read is made
+// again on a new connection and the posting goes on whole, with no box (before: "The rights
+// of user ADM could not be read: The connection to the database server ... was lost.
+// Nothing was posted; try again."; earlier still, that the user may not post).
+TEST_F(PostInvoicesTest, RightsWhoseReadMetAnEndedSessionAreReadAgainAndThePostingGoesOn) {
   if (klv_test::test_server().empty()) GTEST_SKIP() << "a lost server needs the test database server";
   AddBatch(1);
   AddInvoice(1, {.id = 87, .lines = {{.amount = 100}}});
   klv_test::ServerCut cut(klvdata::company_database_path(root / "co"), klv_test::CutBy::Termination);
   cut.arm({"the user's rights", "USERFILE", "", "", klv_test::CutAt::Read});
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The rights of user ADM could not be read: The connection to the database server " +
-                      klv_test::test_server() + " was lost. Nothing was posted; try again.");
-  EXPECT_EQ(Post({1}), 0);
+  EXPECT_EQ(Post({1}), 99);
   s.verify_done();
   EXPECT_TRUE(cut.cut());
   cut.disarm();
-  EXPECT_EQ(APINV.records(), 0);
-  EXPECT_EQ(APINVB.records(), 1);
+  EXPECT_EQ(APINV.records(), 1);
+  EXPECT_EQ(APINVB.records(), 0);
 }
 
 // The person is asked before the batches are posted (which batches, how many invoices,

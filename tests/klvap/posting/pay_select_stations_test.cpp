@@ -161,6 +161,43 @@ class PaySelectStationsTest : public ::testing::Test {
     ExpectHandCheckAsBMadeIt();
   }
 
+  // Vendor 100 requires co-payees and invoice 1 is undisputed. Station B, a process with a
+  // host name of its own, records hand check 5001 on invoice 1 once let go; `s` lets it go
+  // at the "Co-Payee?" question (which must not be asked inside a write) and waits for its
+  // commit before the answer. `steps` gives the window's script; the window then runs.
+  void RunWithAHandCheckAtTheCoPayeeQuestion(HookedDriver& s, const std::function<void()>& steps) {
+    Reopen();
+    Undisputed();
+    APVENDOR.clear();
+    APV.VendorID = 100;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.CoPayeeRequired = 1;
+    ASSERT_EQ(APVENDOR.put(), 0);
+    close_company();
+    klv_test::AnsweringStation b =
+        klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
+          Reopen();
+          hold();
+          klv::db::Transaction tx;
+          if (tx.begin_all(30) != 0) return std::string("no transaction");
+          SelectByHandCheck();
+          const int rc = tx.commit();
+          close_company();
+          return std::to_string(rc);
+        });
+    b.WaitHeld();
+    Reopen();
+    s.at = "Co-Payee?";
+    s.hook = [&] {
+      EXPECT_FALSE(klv::db::in_transaction()) << "asked inside a write";
+      b.Go();
+      EXPECT_EQ(b.End(), "0");
+    };
+    steps();
+    klvap::APPaySelect();
+    s.verify_done();
+  }
+
   fs::path root;
 };
 
@@ -224,44 +261,40 @@ TEST_F(PaySelectStationsTest, AnInvoiceSelectedAtAnotherStationWhileTheClerkAnsw
 // and the run's printed check written beside the invoice still naming 5001, the box saying
 // nothing was written; on a company file B waited on the run's write lock and gave up).
 TEST_F(PaySelectStationsTest, SelectAllAsksBeforeItWritesAndLeavesAnInvoicePaidAtAnotherStationMeanwhile) {
-  Reopen();
-  Undisputed();
-  APVENDOR.clear();
-  APV.VendorID = 100;
-  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
-  APV.CoPayeeRequired = 1;
-  ASSERT_EQ(APVENDOR.put(), 0);
-  close_company();
-  klv_test::AnsweringStation b =
-      klv_test::StartAnsweringStation("STATION-B", root, [this](const std::function<void()>& hold) {
-        Reopen();
-        hold();
-        klv::db::Transaction tx;
-        if (tx.begin_all(30) != 0) return std::string("no transaction");
-        SelectByHandCheck();
-        const int rc = tx.commit();
-        close_company();
-        return std::to_string(rc);
-      });
-  b.WaitHeld();
-  Reopen();
   HookedDriver s;
-  s.at = "Co-Payee?";
-  s.hook = [&] {
-    EXPECT_FALSE(klv::db::in_transaction()) << "asked inside the run's write";
-    b.Go();
-    EXPECT_EQ(b.End(), "0");
-  };
-  s.press("?PayAllButton")
-      .answer("&No", "is currently set up to require co-payees on checks.")
-      .answer("&OK", "left them as that station made them")
-      .press("?Close")
-      .answer("&OK", "This process is not complete until this payment is posted.");
-  klvap::APPaySelect();
-  s.verify_done();
+  RunWithAHandCheckAtTheCoPayeeQuestion(s, [&] {
+    s.press("?PayAllButton")
+        .answer("&No", "is currently set up to require co-payees on checks.")
+        .answer("&OK", "left them as that station made them")
+        .press("?Close")
+        .answer("&OK", "This process is not complete until this payment is posted.");
+  });
   ASSERT_EQ(s.boxes.size(), 3u);
   EXPECT_EQ(s.boxes[1].title, "Invoices Changed at Another Station");
   EXPECT_NE(s.boxes[1].text.find("Invoice INV-1 of vendor 100"), std::string::npos) << s.boxes[1].text;
+  ExpectHandCheckAsBMadeIt();
+}
+
+// The single Select of invoice 1 asks its co-payee question for vendor 100; meanwhile
+// station B records hand check 5001 on the invoice. The question is asked before the
+// Select's write, so B writes at once; the Select then finds the invoice changed, writes
+// nothing of its own and tells it by name (before: the question was asked inside the
+// Select's transaction; on a company file B waited on its write lock and gave up, on the
+// server the Select told "Record Changed at Another Station").
+TEST_F(PaySelectStationsTest, TheSingleSelectAsksItsCoPayeeQuestionBeforeItWritesAndLeavesAnInvoicePaidMeanwhile) {
+  HookedDriver s;
+  RunWithAHandCheckAtTheCoPayeeQuestion(s, [&] {
+    s.select_row("?Browse:1", "INV-1")
+        .press("?PayInFullButton")
+        .answer("&No", "in the amount of $1,000.00?")
+        .answer("&OK", "was changed at another station since you chose it here")
+        .press("?Close")
+        .answer("&OK", "This process is not complete until this payment is posted.");
+  });
+  ASSERT_EQ(s.boxes.size(), 3u) << klv_test::Boxes(s.boxes);
+  EXPECT_EQ(s.boxes[1].title, "Invoice Changed at Another Station");
+  EXPECT_NE(s.boxes[1].text.find("Invoice INV-1 of vendor 100"), std::string::npos) << s.boxes[1].text;
+  EXPECT_EQ(klv_test::BoxFault(s.boxes[1]), "") << s.boxes[1].text;
   ExpectHandCheckAsBMadeIt();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/abc/error_class.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
+#include "klvdata/files/PHONE.hpp"
 #include "support/server_cut.hpp"
 #include "vendors_fixture.hpp"
 
@@ -146,6 +147,75 @@ TEST_F(VendorSaveCut, AChangedVendorCutAtItsUpdateAndCommitIsKeptAsItWasAndTheSa
   script.verify_done();
   EXPECT_EQ(klv_test::Boxes(script.boxes), "");
   EXPECT_EQ(on_file(), "Acme Steel/Boise");
+}
+
+// The first value `sql` answers on `database`, read as another client: the raw rows.
+std::string RawValue(const std::string& database, const std::string& sql) {
+  PGconn* c = PQconnectdb(database.c_str());
+  PGresult* r = PQexec(c, sql.c_str());
+  std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
+                                                                            : PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+// Anyone with the stations' password can end this station's sessions (pg_terminate_backend
+// of the same role); a restart ends them too. A vendor deleted while they are ended (at the
+// vendor's own delete, at the commit) is told in words and left whole: the vendor and the
+// phone numbers that go with it; one deleted after they were ended (found at the delete's
+// first read) is deleted whole on a new connection, with no box.
+TEST_F(VendorSaveCut, AVendorDeletedWhileOrAfterTheStationsSessionsAreEndedIsDeletedWholeOrToldAndLeftWhole) {
+  const std::string database = company_database_path(root / "co");
+  const auto on_file = [&](klv::rt::ULong id) {
+    const std::string v = std::to_string(id);
+    return RawValue(database, "SELECT count(*) FROM \"APVENDOR\" WHERE \"VendorID\" = " + v) + "/" +
+           RawValue(database, "SELECT count(*) FROM \"PHONE\" WHERE \"VendorID\" = " + v);
+  };
+  for (klv::rt::ULong id : {7u, 8u}) {
+    add_vendor(id, "Acme " + std::to_string(id));
+    for (const char* number : {"208-555-0101", "208-555-0102"}) {
+      PHONE.clear();
+      PHO.VendorID = id;
+      PHO.Type = "Cell";
+      PHO.Number = number;
+      ASSERT_EQ(PHONE.add(), 0);
+    }
+  }
+  const CutStep steps[] = {{"the vendor's delete", "APVENDOR", "DELETE"},
+                           {"the phone numbers' delete", "PHONE", "DELETE"},
+                           {"the commit", "APVENDOR", "DELETE", "", CutAt::Commit}};
+  for (const CutBy by : {CutBy::Termination, CutBy::Restart}) {
+    klv_test::ServerCut cut(database, by, [] { return server->restart(); });
+    for (const CutStep& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + ", by " + to_string(by));
+      ASSERT_TRUE(read_vendor(7));  // as the vendor list hands it to the form
+      cut.arm(step);
+      klv_test::KeepBoxes script;
+      EXPECT_NE(run(DeleteRecord), RequestCompleted);
+      script.verify_done();
+      EXPECT_TRUE(cut.cut());
+      cut.disarm();
+      ASSERT_EQ(script.boxes.size(), 1u) << klv_test::Boxes(script.boxes);
+      EXPECT_EQ(klv_test::BoxFault(script.boxes.front()), "") << klv_test::Boxes(script.boxes);
+      EXPECT_NE(script.boxes.front().text.find("The connection to the database server " + server->dir()),
+                std::string::npos)
+          << klv_test::Boxes(script.boxes);
+      EXPECT_EQ(on_file(7), "1/2");
+    }
+  }
+  // Ended while the station was idle: by another session of the role, and by a restart.
+  for (const klv::rt::ULong id : {7u, 8u}) {
+    SCOPED_TRACE(id == 7 ? "ended by pg_terminate_backend" : "ended by a restart");
+    ASSERT_TRUE(read_vendor(id));
+    if (id == 7) klv_test::EndStationSessions(database);
+    else ASSERT_TRUE(server->restart());
+    klv_test::KeepBoxes script;
+    EXPECT_EQ(run(DeleteRecord), RequestCompleted);
+    script.verify_done();
+    EXPECT_EQ(klv_test::Boxes(script.boxes), "");
+    EXPECT_EQ(on_file(id), "0/0");
+  }
 }
 
 // A server of the test's own with few connections (the shared one is not filled under the

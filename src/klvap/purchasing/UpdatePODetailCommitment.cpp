@@ -124,6 +124,10 @@ class LineForm : public klv::abc::WindowManager {
   // The line written with its own change booked, in the save's transaction (a new
   // commitment's lines are booked by its first save).
   Level SaveRecord() override {
+    // A line another station changed or deleted since this form read it books nothing here.
+    if (Request == ChangeRecord)
+      if (const auto stored = purchasing::CompareStoredLine(Loaded); stored != purchasing::StoredLine::AsLoaded)
+        return SaveChangedElsewhere(stored == purchasing::StoredLine::Gone ? purchasing::kLineDeletedElsewhere : "");
     if (Request == InsertRecord || Request == ChangeRecord) {
       if (std::string e = purchasing::BookLineSave(); !e.empty()) {
         ReportAfterSave([e] { klv::ui::message(e); });

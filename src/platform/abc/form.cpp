@@ -473,6 +473,13 @@ Level WindowManager::SaveRecord() {
   }
 }
 
+Level WindowManager::SaveChangedElsewhere(const std::string& removed) {
+  if (Loaded.same_as_buffer()) return Level::Benign;
+  if (removed.empty()) ReportAfterSave([this] { reload_changed(); });
+  else ReportAfterSave([removed] { ui::message(removed, "Record Deleted", ui::MessageIcon::Exclamation); });
+  return Level::Notify;
+}
+
 Level WindowManager::reload_changed() {
   // Another station changed the record: show its changes and keep the user's values
   // where the history key recalls them.

@@ -17,6 +17,7 @@
 #include "../posting/posting_fixture.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
@@ -25,11 +26,13 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/relations.hpp"
 #include "support/ended_station.hpp"
 #include "support/held_station.hpp"
 #include "support/open_lines.hpp"
+#include "support/orphans.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_po_form_stations_test {
@@ -213,11 +216,11 @@ class OrderFormStationsTest : public ::testing::Test {
     ScriptDriver quiet;
     return posting_test::Post({batch}) == 99;
   }
-  // Another buyer changes the order's Job line to 12 at 100.00, or the commitment's line
-  // to 6,000.00, through the forms, and saves.
-  static bool OtherBuyer(klv::rt::Long poid) {
+  // Another buyer changes the order's Job line to 12 at 100.00 (or its lumber line, the
+  // list's row 2, to 12 EA), or the commitment's line to 6,000.00, through the forms, and saves.
+  static bool OtherBuyer(klv::rt::Long poid, long row = 1) {
     ScriptDriver script;
-    script.select_row("?Browse:2", 1).press("?Change:2");
+    script.select_row("?Browse:2", row).press("?Change:2");
     if (poid == kOrder) script.type("?POD:QtyOrdered", "12");
     else script.type("?POD:TotalAmount", "6000.00");
     script.press("?OK").press("?OK");
@@ -308,6 +311,145 @@ TEST_F(OrderFormStationsTest, AFormClosedAfterAnotherStationsWorkBooksOnlyItsOwn
       else EXPECT_EQ(line.TotalAmount.units(), 550000);
     }
   }
+}
+
+// The line form open here on a line of the order (or the commitment) while the other
+// station receives on that line, bills and posts it, saves a change to it or deletes it;
+// then the line form closes with OK after a change, OK unchanged or Cancel, and the order's
+// form with Cancel. Nothing the form saw when it opened is booked: a changed line's save is
+// refused ("changed by another station") and books nothing, an unchanged OK writes and books
+// nothing, and a line deleted meanwhile is not booked again. The raw rows have no orphan.
+TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
+  enum class There { Receive, BillAndPost, OtherBuyer, Delete };
+  const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
+                         "line deleted meanwhile"};
+  for (const klv::rt::Long poid : {kOrder, kCommitment})
+    for (const There t : {There::Receive, There::BillAndPost, There::OtherBuyer, There::Delete})
+      for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+        if (poid == kCommitment && t == There::Receive) continue;  // a commitment is billed, not received
+        SCOPED_TRACE(std::string(poid == kOrder ? "order, " : "commitment, ") + names[static_cast<int>(t)] + ", " +
+                     name(c));
+        Reset();
+        // The lumber line is the one received; the Job line (the commitment's one line) the other.
+        const klv::rt::Long detail = t == There::Receive ? kLumberLine : poid == kOrder ? kFormsLine : kContractLine;
+        const PODETAIL_Record opened = read_line(detail);
+        klv_test::HeldStation b = Elsewhere([this, t, poid, detail] {
+          switch (t) {
+            case There::Receive: return Receive();
+            case There::BillAndPost:
+              return poid == kOrder ? BillAndPost(kOrder, kFormsLine, 40000, 40000)
+                                    : BillAndPost(kCommitment, kContractLine, 200000, 0);
+            case There::OtherBuyer: return OtherBuyer(poid);
+            case There::Delete:
+              return klvap::purchasing::InTransaction(
+                         30, [detail] { return klvap::purchasing::DeleteOrderLine(detail); }) == "";
+          }
+          return false;
+        });
+        ScriptDriver script;
+        script.select_row("?Browse:2", detail == kLumberLine ? 2 : 1).press("?Change:2").then([&b](Window&) {
+          b.Go();
+          EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+        });
+        if (c == Close::OKChanged) {
+          if (poid == kCommitment) script.type("?POD:TotalAmount", "5500.00");
+          else script.type("?POD:QtyOrdered", detail == kLumberLine ? "120" : "14");
+        }
+        if (c == Close::Cancel) {
+          script.press("?Cancel");
+        } else {
+          script.press("?OK");
+          if (c == Close::OKChanged) {
+            // Told; the form stays open (on the line as it is now, or with what was typed).
+            script.answer("&OK", t == There::Delete ? "This line was deleted at another station while it was open here."
+                                                    : "This record was changed by another station.")
+                .press("?Cancel");
+            if (t == There::Delete && poid == kCommitment) script.answer("&Yes", "Are you sure you want to cancel?");
+          }
+        }
+        script.press("?Cancel");
+        Open(poid);
+        script.verify_done();
+        EXPECT_EQ(b.End(), 0);
+        EXPECT_EQ(Disagreements(), "");
+        klv_test::expect_no_orphans("after the line form closed");
+        // The line is as the other station left it (or gone): nothing of this form's.
+        PODETAIL.clear();
+        POD.DetailID = detail;
+        if (t == There::Delete) {
+          EXPECT_NE(PODETAIL.get(PODETAIL.KeyDetailID), 0) << "the deleted line is on file again";
+        } else {
+          ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+          if (t != There::OtherBuyer) {
+            EXPECT_EQ(POD.QtyOrdered.units(), opened.QtyOrdered.units());
+            EXPECT_EQ(POD.TotalAmount.units(), opened.TotalAmount.units());
+          }
+        }
+      }
+}
+
+// The packing slip's line form open here on the lumber line (100 EA, nothing received)
+// while the other station receives 40 EA on it, bills and posts 10 EA of it, changes it to
+// 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here, OK
+// with nothing typed, or Cancel. Nothing the form saw when it opened is booked: stock,
+// receipt rows and on order are what the line as stored says (the OK refused and told).
+TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
+  enum class There { Receive, BillAndPost, OtherBuyer, Delete };
+  const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
+                         "line deleted meanwhile"};
+  for (const There t : {There::Receive, There::BillAndPost, There::OtherBuyer, There::Delete})
+    for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+      SCOPED_TRACE(std::string(names[static_cast<int>(t)]) + ", " + name(c));
+      Reset();
+      klv_test::HeldStation b = Elsewhere([this, t] {
+        switch (t) {
+          case There::Receive: return Receive();
+          case There::BillAndPost: return BillAndPost(kOrder, kLumberLine, 5000, 100000);
+          case There::OtherBuyer: return OtherBuyer(kOrder, 2);
+          case There::Delete:
+            return klvap::purchasing::InTransaction(
+                       30, [] { return klvap::purchasing::DeleteOrderLine(kLumberLine); }) == "";
+        }
+        return false;
+      });
+      ScriptDriver script;
+      script.then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+      });
+      if (c == Close::OKChanged) script.type("?POD:QTYTHISPACKSLIP", "30");
+      if (c == Close::Cancel) {
+        script.press("?Cancel");
+      } else {
+        // The form fills the item's location and bin into the line, so an OK with nothing
+        // typed is a change too: told, nothing written, the form left open.
+        script.press("?OK")
+            .answer("&OK", t == There::Delete ? "This line was deleted at another station while it was open here."
+                                              : "This record was changed by another station.")
+            .press("?Cancel");
+      }
+      (void)read_line(kLumberLine);
+      GLOBALREQUEST = klv::ui::ChangeRecord;
+      klvap::ReconcilePODetail1();
+      script.verify_done();
+      EXPECT_EQ(b.End(), 0);
+      EXPECT_EQ(Disagreements(), "");
+      klv_test::expect_no_orphans("after the receiving line form closed");
+      // Stock and receipt rows are what the line as stored received (none once it is gone).
+      std::int64_t receipts = 0;
+      for (const auto& r : klv::db::rows(INPURCH, INPURCH.KeyPODetailID, kLumberLine))
+        receipts += r.Quantity.units();
+      PODETAIL.clear();
+      POD.DetailID = kLumberLine;
+      const bool on_file = PODETAIL.get(PODETAIL.KeyDetailID) == 0;
+      EXPECT_EQ(on_file, t != There::Delete);
+      const std::int64_t received = on_file ? POD.QtyRcvdNotInvoiced.units() + POD.QtyThisPackSlip.units() : 0;
+      EXPECT_EQ(receipts, received) << "the receipt rows hold what the line received";
+      INMASTER.clear();
+      INM.ItemID = "LUMBER";
+      ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+      EXPECT_EQ(INM.QtyOnHand.units(), receipts) << "the stock is what the receipts brought in";
+    }
 }
 
 // A station killed (SIGKILL) after its line form saved a changed line, before the order's

@@ -69,12 +69,10 @@ std::string BookLineSave();
 // transaction (`loaded`: the form's copy of the PODETAIL buffer as it read the line; its
 // DetailID names it). `stored` (when given) receives the line as stored. The buffer and the
 // file's position are kept. A line form books nothing unless the line is as it loaded it:
-// what another station did to the line meanwhile was booked by that station's write.
+// what another station did to the line meanwhile was booked by that station's write (a
+// changed line's save is refused, a deleted line's write fails: "Record No Longer on File").
 enum class StoredLine { AsLoaded, Changed, Gone };
 StoredLine CompareStoredLine(const klv::abc::RecordCopy& loaded, klvdata::PODETAIL_Record* stored = nullptr);
-// What a line form says when its line was deleted at another station while it was open.
-inline constexpr const char* kLineDeletedElsewhere =
-    "This line was deleted at another station while it was open here.|It was not saved.";
 
 // The delete of the line `detail` from an order's form, inside the caller's transaction:
 // the line as stored now gives back what it books (ReleaseOrderLine) when its order is on

@@ -212,9 +212,8 @@ class Form : public ReconcileLineForm {
   // The line changed or deleted at another station since this form read it: nothing of this
   // form's is written (a change is refused and told, an OK with nothing changed just closes).
   Level SaveRecord() override {
-    if (Request == ChangeRecord && Stored != purchasing::StoredLine::AsLoaded)
-      return SaveChangedElsewhere(Stored == purchasing::StoredLine::Gone ? purchasing::kLineDeletedElsewhere : "");
-    return ReconcileLineForm::SaveRecord();
+    if (Request == ChangeRecord && Stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+    return ReconcileLineForm::SaveRecord();  // a line deleted meanwhile: told by the write
   }
   purchasing::StoredLine Stored = purchasing::StoredLine::AsLoaded;
 

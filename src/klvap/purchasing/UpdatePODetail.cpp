@@ -503,9 +503,11 @@ void LineForm::TakeCompleted() {
 // (read again inside the transaction) books nothing here: a change is refused as changed by
 // another station, an OK with nothing changed writes nothing.
 Level LineForm::SaveRecord() {
-  if (Request == ChangeRecord)
-    if (const auto stored = purchasing::CompareStoredLine(Loaded); stored != purchasing::StoredLine::AsLoaded)
-      return SaveChangedElsewhere(stored == purchasing::StoredLine::Gone ? purchasing::kLineDeletedElsewhere : "");
+  if (Request == ChangeRecord) {
+    const auto stored = purchasing::CompareStoredLine(Loaded);
+    if (stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+    if (stored == purchasing::StoredLine::Gone) return WindowManager::SaveRecord();  // told by the write
+  }
   if (Request == InsertRecord || Request == ChangeRecord) {
     if (std::string e = purchasing::BookLineSave(); !e.empty()) {
       ReportAfterSave([e] { klv::ui::message(e); });

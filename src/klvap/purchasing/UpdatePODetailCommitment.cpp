@@ -125,9 +125,11 @@ class LineForm : public klv::abc::WindowManager {
   // commitment's lines are booked by its first save).
   Level SaveRecord() override {
     // A line another station changed or deleted since this form read it books nothing here.
-    if (Request == ChangeRecord)
-      if (const auto stored = purchasing::CompareStoredLine(Loaded); stored != purchasing::StoredLine::AsLoaded)
-        return SaveChangedElsewhere(stored == purchasing::StoredLine::Gone ? purchasing::kLineDeletedElsewhere : "");
+    if (Request == ChangeRecord) {
+      const auto stored = purchasing::CompareStoredLine(Loaded);
+      if (stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+      if (stored == purchasing::StoredLine::Gone) return WindowManager::SaveRecord();  // told by the write
+    }
     if (Request == InsertRecord || Request == ChangeRecord) {
       if (std::string e = purchasing::BookLineSave(); !e.empty()) {
         ReportAfterSave([e] { klv::ui::message(e); });

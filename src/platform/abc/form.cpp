@@ -473,10 +473,9 @@ Level WindowManager::SaveRecord() {
   }
 }
 
-Level WindowManager::SaveChangedElsewhere(const std::string& removed) {
+Level WindowManager::SaveChangedElsewhere() {
   if (Loaded.same_as_buffer()) return Level::Benign;
-  if (removed.empty()) ReportAfterSave([this] { reload_changed(); });
-  else ReportAfterSave([removed] { ui::message(removed, "Record Deleted", ui::MessageIcon::Exclamation); });
+  ReportAfterSave([this] { reload_changed(); });
   return Level::Notify;
 }
 

@@ -187,9 +187,8 @@ class WindowManager : public ui::WindowController {
   // transaction found it changed or removed by another station since the form loaded it:
   // with nothing changed here nothing is written (Benign); else the save is refused as the
   // write's own check refuses it, told after the rollback, the form showing the record as
-  // it is now; a record removed meanwhile is told in `removed` (the form keeps what was
-  // typed).
-  Level SaveChangedElsewhere(const std::string& removed = {});
+  // it is now.
+  Level SaveChangedElsewhere();
 
  private:
   Level prime_insert();

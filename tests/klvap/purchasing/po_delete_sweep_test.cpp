@@ -201,7 +201,7 @@ TEST_F(DeleteSweepTest, AnOrderDeletedAtAnotherStationWhileItsFormIsOpenHereStay
     if (h == Here::LineOK) {
       script.type("?POD:QtyOrdered", "14")
           .press("?OK")
-          .answer("&OK", "This line was deleted at another station while it was open here.")
+          .answer("&OK", "Another station posted or deleted this record while it was open here.")
           .press("?Cancel");
     }
     script.press(h == Here::OK ? "?OK" : "?Cancel");

@@ -163,7 +163,7 @@ TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBo
           script.press("?OK");
           if (c == Close::OKChanged) {
             // Told; the form stays open (on the line as it is now, or with what was typed).
-            script.answer("&OK", t == There::Delete ? "This line was deleted at another station while it was open here."
+            script.answer("&OK", t == There::Delete ? "Another station posted or deleted this record while it was open here."
                                                     : "This record was changed by another station.")
                 .press("?Cancel");
             if (t == There::Delete && poid == kCommitment) script.answer("&Yes", "Are you sure you want to cancel?");
@@ -192,9 +192,10 @@ TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBo
 
 // The packing slip's line form open here on the lumber line (100 EA, nothing received)
 // while the other station receives 40 EA on it, bills and posts 10 EA of it, changes it to
-// 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here, OK
-// with nothing typed, or Cancel. Nothing the form saw when it opened is booked: stock,
-// receipt rows and on order are what the line as stored says (the OK refused and told).
+// 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here (refused
+// and told), OK with nothing typed, or Cancel. Nothing the form
+// saw when it opened is booked: stock, receipt rows and on order are what the line as stored
+// says.
 TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
   enum class There { Receive, BillAndPost, OtherBuyer, Delete };
   const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
@@ -203,6 +204,12 @@ TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOn
     for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
       SCOPED_TRACE(std::string(names[static_cast<int>(t)]) + ", " + name(c));
       Reset();
+      // The line names its location and bin, so that the form's OK with nothing typed
+      // changes nothing.
+      (void)read_line(kLumberLine);
+      POD.LocationID = "MAIN";
+      POD.BinID = "A1";
+      ASSERT_EQ(PODETAIL.put(), 0);
       klv_test::HeldStation b = Elsewhere([this, t] {
         switch (t) {
           case There::Receive: return Receive();
@@ -219,16 +226,15 @@ TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOn
         b.Go();
         EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
       });
-      if (c == Close::OKChanged) script.type("?POD:QTYTHISPACKSLIP", "30");
-      if (c == Close::Cancel) {
-        script.press("?Cancel");
-      } else {
-        // The form fills the item's location and bin into the line, so an OK with nothing
-        // typed is a change too: told, nothing written, the form left open.
-        script.press("?OK")
-            .answer("&OK", t == There::Delete ? "This line was deleted at another station while it was open here."
+      if (c == Close::OKChanged) {
+        // Refused and told, nothing written; the form then shows the line as it is now.
+        script.type("?POD:QTYTHISPACKSLIP", "30")
+            .press("?OK")
+            .answer("&OK", t == There::Delete ? "Another station posted or deleted this record while it was open here."
                                               : "This record was changed by another station.")
             .press("?Cancel");
+      } else {
+        script.press(c == Close::Cancel ? "?Cancel" : "?OK");
       }
       (void)read_line(kLumberLine);
       GLOBALREQUEST = klv::ui::ChangeRecord;

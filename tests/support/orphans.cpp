@@ -79,6 +79,10 @@ const Pair kPairs[] = {
     {"PODETSER", "RecordID", C("DetailID"), "1 = 1", "PODETAIL", "DetailID"},
     {"POREC", "RecordID", C("DetailID"), "1 = 1", "PODETAIL", "DetailID"},
     {"POREC", "RecordID", C("InvoiceID"), C("InvoiceID") " <> 0 AND TRIM(" C("LinkType") ") = 'I'", "APINVB", "InvoiceID", "APINV"},
+    // What receiving and the budget keep of an order line: its receipt rows (the stock a
+    // packing slip brought in) and the budget line's note of the line it last committed.
+    {"INPURCH", "RecordID", C("PODetailID"), C("PODetailID") " <> 0", "PODETAIL", "DetailID"},
+    {"JCCOST", "RecordID", C("PODetailID"), C("PODetailID") " <> 0", "PODETAIL", "DetailID"},
     // A saved report format's value lists and favourites.
     {"LIMLIST", "RecordID", C("LimitID"), "TRIM(" C("LimitFile") ") = 'APLimits'", "APLIMITS", "LimitID"},
     {"LIMLIST", "RecordID", C("LimitID"), "TRIM(" C("LimitFile") ") = 'POLimits'", "POLIMITS", "LimitID"},

@@ -156,6 +156,23 @@ std::string BookLineSave() {
   return BookLineChange(before ? &*before : nullptr, &after);
 }
 
+StoredLine CompareStoredLine(const klv::abc::RecordCopy& loaded, PODETAIL_Record* stored) {
+  if (loaded.empty()) return StoredLine::Gone;
+  const klv::abc::BufferGuard keep(POD);
+  const klv::db::Position at = PODETAIL.position();
+  loaded.restore();
+  const klv::rt::Long detail = POD.DetailID;
+  PODETAIL.clear();
+  POD.DetailID = detail;
+  StoredLine found = StoredLine::Gone;
+  if (PODETAIL.get(PODETAIL.KeyDetailID) == 0) {
+    found = loaded.same_as_buffer() ? StoredLine::AsLoaded : StoredLine::Changed;
+    if (stored) *stored = POD;
+  }
+  if (at.valid()) (void)PODETAIL.get(at);
+  return found;
+}
+
 std::string DeleteOrderLine(klv::rt::Long detail) {
   PODETAIL_Record line{};
   {

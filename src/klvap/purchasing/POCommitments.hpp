@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "klvdata/files/PODETAIL.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/rt/types.hpp"
 #include "platform/ui/list_source.hpp"
 
@@ -63,6 +64,15 @@ std::string BookLineChange(const klvdata::PODETAIL_Record* before, const klvdata
 // line as it is about to be written less the line as stored now, when its order is on file.
 // The buffer and the file's position are kept.
 std::string BookLineSave();
+
+// Whether the line a form loaded is the line on file now, read inside the caller's
+// transaction (`loaded`: the form's copy of the PODETAIL buffer as it read the line; its
+// DetailID names it). `stored` (when given) receives the line as stored. The buffer and the
+// file's position are kept. A line form books nothing unless the line is as it loaded it:
+// what another station did to the line meanwhile was booked by that station's write (a
+// changed line's save is refused, a deleted line's write fails: "Record No Longer on File").
+enum class StoredLine { AsLoaded, Changed, Gone };
+StoredLine CompareStoredLine(const klv::abc::RecordCopy& loaded, klvdata::PODETAIL_Record* stored = nullptr);
 
 // The delete of the line `detail` from an order's form, inside the caller's transaction:
 // the line as stored now gives back what it books (ReleaseOrderLine) when its order is on

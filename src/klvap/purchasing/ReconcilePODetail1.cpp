@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/shared/ReconcileLineForm.hpp"
 #include "klvap/shared/WindowNames.hpp"
@@ -76,7 +77,6 @@ class Form : public ReconcileLineForm {
   Form() : ReconcileLineForm(kOptions) {}
 
   klv::rt::Byte SerializedItem = 0;
-  klv::rt::Decimal<11, 2> StartQtyThisPackSlip;
 
   void Build() override {
     auto* r = &BuildGeneral(false, "Quantities");
@@ -179,7 +179,6 @@ class Form : public ReconcileLineForm {
       if (INSERIAL.get(INSERIAL.KeySerialID) == 0) LOC_SerialNo = INS.SerialNo;
     }
     ShowSerialControls();
-    StartQtyThisPackSlip = POD.QtyThisPackSlip;
     // No serial numbers: the window ends below the quantities.
     ShowLine(SerializedItem != 0);
     return Level::Benign;
@@ -194,16 +193,29 @@ class Form : public ReconcileLineForm {
       if (!refusal.focus.empty()) w.select(refusal.focus);
       return false;
     }
-    const Dec change = (Dec(POD.QtyThisPackSlip) - Dec(StartQtyThisPackSlip)).round(2);
     const bool serialized = SerializedItem != 0;
     const std::string single = clip(LOC_SerialNo);
-    AddSaveStep([change, serialized, single] {
+    AddSaveStep([this, serialized, single] {
       // An order deleted at another station since the slip opened takes nothing in.
       if (std::string e = receiving::OrderStillOnFile(POD.POID); !e.empty()) return e;
+      // The line as stored now: what another station received, billed or changed on it since
+      // this form read it was booked by that station; this save books nothing (SaveRecord).
+      PODETAIL_Record stored{};
+      Stored = purchasing::CompareStoredLine(Loaded, &stored);
+      if (Stored != purchasing::StoredLine::AsLoaded) return std::string();
+      const Dec change = (Dec(POD.QtyThisPackSlip) - Dec(stored.QtyThisPackSlip)).round(2);
       return receiving::ReceiveLine(POD, change, serialized, single);
     });
     return true;
   }
+
+  // The line changed or deleted at another station since this form read it: nothing of this
+  // form's is written (a change is refused and told, an OK with nothing changed just closes).
+  Level SaveRecord() override {
+    if (Request == ChangeRecord && Stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+    return ReconcileLineForm::SaveRecord();  // a line deleted meanwhile: told by the write
+  }
+  purchasing::StoredLine Stored = purchasing::StoredLine::AsLoaded;
 
   void TakeEntry(const std::string& f) override {
     if (f == "?POD:QTYTHISPACKSLIP") {

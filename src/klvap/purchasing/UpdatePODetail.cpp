@@ -499,9 +499,15 @@ void LineForm::TakeCompleted() {
 
 // The line's own change (the line as written less the line as stored now) is booked in the
 // save's transaction, when its order is on file; a new order's lines are booked by the
-// order's first save. What another station did to the line since this form read it refuses
-// the save (the record changed), so nothing is booked twice.
+// order's first save. A line another station changed or deleted since this form read it
+// (read again inside the transaction) books nothing here: a change is refused as changed by
+// another station, an OK with nothing changed writes nothing.
 Level LineForm::SaveRecord() {
+  if (Request == ChangeRecord) {
+    const auto stored = purchasing::CompareStoredLine(Loaded);
+    if (stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+    if (stored == purchasing::StoredLine::Gone) return WindowManager::SaveRecord();  // told by the write
+  }
   if (Request == InsertRecord || Request == ChangeRecord) {
     if (std::string e = purchasing::BookLineSave(); !e.empty()) {
       ReportAfterSave([e] { klv::ui::message(e); });

@@ -124,6 +124,12 @@ class LineForm : public klv::abc::WindowManager {
   // The line written with its own change booked, in the save's transaction (a new
   // commitment's lines are booked by its first save).
   Level SaveRecord() override {
+    // A line another station changed or deleted since this form read it books nothing here.
+    if (Request == ChangeRecord) {
+      const auto stored = purchasing::CompareStoredLine(Loaded);
+      if (stored == purchasing::StoredLine::Changed) return SaveChangedElsewhere();
+      if (stored == purchasing::StoredLine::Gone) return WindowManager::SaveRecord();  // told by the write
+    }
     if (Request == InsertRecord || Request == ChangeRecord) {
       if (std::string e = purchasing::BookLineSave(); !e.empty()) {
         ReportAfterSave([e] { klv::ui::message(e); });

@@ -477,6 +477,12 @@ Level WindowManager::SaveRecord() {
   }
 }
 
+Level WindowManager::SaveChangedElsewhere() {
+  if (Loaded.same_as_buffer()) return Level::Benign;
+  ReportAfterSave([this] { reload_changed(); });
+  return Level::Notify;
+}
+
 Level WindowManager::reload_changed() {
   // Another station changed the record: show its changes and keep the user's values
   // where the history key recalls them.

@@ -188,6 +188,12 @@ class WindowManager : public ui::WindowController {
   virtual Level SaveRecord();
   // Runs `report` once the failed save's transaction is rolled back.
   void ReportAfterSave(std::function<void()> report) { report_after_ = std::move(report); }
+  // For a save whose own writes go by the record as stored, when a read inside the save's
+  // transaction found it changed or removed by another station since the form loaded it:
+  // with nothing changed here nothing is written (Benign); else the save is refused as the
+  // write's own check refuses it, told after the rollback, the form showing the record as
+  // it is now.
+  Level SaveChangedElsewhere();
 
  private:
   Level prime_insert();

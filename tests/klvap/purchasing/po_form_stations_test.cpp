@@ -17,6 +17,7 @@
 #include "../posting/posting_fixture.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/Receiving.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
@@ -25,11 +26,14 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/relations.hpp"
 #include "support/ended_station.hpp"
 #include "support/held_station.hpp"
+#include "order_stations_fixture.hpp"
 #include "support/open_lines.hpp"
+#include "support/orphans.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace purchasing_po_form_stations_test {
@@ -40,8 +44,7 @@ using klv::ui::ScriptDriver;
 using klv::ui::Window;
 namespace fs = std::filesystem;
 
-constexpr klv::rt::Long kOrder = 10, kCommitment = 20;
-constexpr klv::rt::Long kFormsLine = 101, kLumberLine = 102, kContractLine = 201;
+using namespace order_stations_test;
 
 enum class Meanwhile { Receive, BillAndPost, OtherBuyer };
 enum class Close { OKChanged, OKUnchanged, Cancel };
@@ -52,205 +55,7 @@ const char* name(Meanwhile m) {
 }
 const char* name(Close c) { return c == Close::OKChanged ? "OK changed" : c == Close::OKUnchanged ? "OK unchanged" : "Cancel"; }
 
-PODETAIL_Record read_line(klv::rt::Long detail) {
-  PODETAIL.clear();
-  POD.DetailID = detail;
-  EXPECT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0) << "line " << detail;
-  return POD;
-}
-
-class OrderFormStationsTest : public ::testing::Test {
- protected:
-  fs::path root;
-  int next_batch = 30;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/klvpoformXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    Reset();
-  }
-  void TearDown() override {
-    klvdata::close_company();
-    klv::rt::release_clock();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  static void Settings() {
-    USERID = "ADM";
-    GENERIC = 0;
-    GLO::ConfirmCancel = 0;
-    GLO::LogUserActivity = 0;
-    GLO::AudibleBeeps = 0;
-    GLO::RecordCounts = 0;
-    COSTCODELEN = 6;
-    klvap::purchasing::ResetPurchasingModule();
-  }
-  void Reopen() {
-    klvdata::open_company(root / "co");
-    Settings();
-  }
-  // A fresh company: the postings' books (vendor 100, subcontractor 200, job J1 with
-  // 01-100M and 02-200S), item LUMBER; order P-10 of a Job line (10 at 100.00 on 01-100M)
-  // and a line of 100 EA of lumber; commitment C-20 of 5,000.00 on 02-200S; each booked as
-  // its lines say.
-  void Reset() {
-    klvdata::close_company();
-    std::error_code ec;
-    fs::remove_all(root / "co", ec);
-    posting_test::MakeCompany(root);
-    Settings();
-    klvap::InstallReportFrameServices();
-    for (klv::rt::ULong v : {100u, 200u}) {
-      APVENDOR.clear();
-      APV.VendorID = v;
-      ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
-      APV.Active = 1;
-      ASSERT_EQ(APVENDOR.put(), 0);
-    }
-    INMASTER.clear();
-    INM.ItemID = "LUMBER";
-    INM.Description = "Lumber 2x4";
-    INM.StockUnit = "EA";
-    INM.UnitName = "EA";
-    INM.QtyOnOrder = 100;
-    INM.DefaultLocationID = "MAIN";
-    INM.DefaultBinID = "A1";
-    ASSERT_EQ(INMASTER.add(), 0);
-    INITEM.clear();
-    INI.ItemID = "LUMBER";
-    INI.LocationID = "MAIN";
-    INI.BinID = "A1";
-    ASSERT_EQ(INITEM.add(), 0);
-    Order(kOrder, "P-10", 100, 0, "");
-    Line(kFormsLine, kOrder, 1, "Job", "", "Forms", "01-100M", 10, 100, 1000);
-    Line(kLumberLine, kOrder, 2, "Inventory", "LUMBER", "Lumber 2x4", "", 100, 5, 500);
-    Order(kCommitment, "C-20", 200, 1, "02-200S");
-    Line(kContractLine, kCommitment, 1, "Job", "", "Contract", "02-200S", 1, 5000, 5000);
-    for (const auto& [code, cents] : {std::pair{"01-100M", 100000}, {"02-200S", 500000}}) {
-      JCCOST.clear();
-      JCC.RecordID = std::string("J1") + code;
-      ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
-      JCC.CommittedCost.set_units(cents);
-      ASSERT_EQ(JCCOST.put(), 0);
-    }
-    ASSERT_EQ(Disagreements(), "");
-  }
-  static void Order(klv::rt::Long id, const char* number, klv::rt::Long vendor, klv::rt::Byte commitment,
-                    const char* code) {
-    POMASTER.clear();
-    POM.POID = id;
-    POM.PONumber = number;
-    POM.SortPONumber = number;
-    POM.VendorID = vendor;
-    POM.SortVendorID = vendor;
-    POM.IssueDate = klv::rt::date(11, 2, 2026);
-    POM.DefaultJob = "J1";
-    POM.SubCommitment = commitment;
-    POM.InvoiceNumber = code;
-    POM.Active = 1;
-    ASSERT_EQ(POMASTER.add(), 0);
-  }
-  static void Line(klv::rt::Long detail, klv::rt::Long poid, klv::rt::Long seq, const char* type, const char* item,
-                   const char* description, const char* code, long qty, double price, long total) {
-    PODETAIL.clear();
-    POD.DetailID = detail;
-    POD.POID = poid;
-    POD.SequenceNo = seq;
-    POD.DetailType = type;
-    POD.ItemID = item;
-    POD.Description = description;
-    POD.JobID = std::string(type) == "Job" ? "J1" : "";
-    POD.CostCode = code;
-    POD.QtyOrdered = qty;
-    POD.UnitPrice = price;
-    POD.UnitName = std::string(type) == "Job" && poid == kCommitment ? "LS" : "EA";
-    POD.PreTaxAmount = total;
-    POD.TotalAmount = total;
-    if (std::string(type) == "Inventory") POD.INVQuantity = qty;
-    ASSERT_EQ(PODETAIL.add(), 0);
-  }
-  static std::string Disagreements() { return posting_test::OpenLinesDisagreements(); }
-
-  // ---- what the other station does -------------------------------------------------------
-
-  // 40 EA of lumber received on this packing slip, as the slip's line form saves it.
-  static bool Receive() {
-    return klvap::purchasing::InTransaction(30, []() -> std::string {
-             PODETAIL.clear();
-             POD.DetailID = kLumberLine;
-             if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) return "line not read";
-             POD.QtyThisPackSlip = klv::rt::Dec(POD.QtyThisPackSlip) + klv::rt::Dec(40);
-             if (std::string e = klvap::purchasing::receiving::ReceiveLine(POD, klv::rt::Dec(40), false, ""); !e.empty())
-               return e;
-             return PODETAIL.put() == 0 ? std::string() : "Saving PODetail";
-           }) == "";
-  }
-  // An invoice billing `cents` (and `units` of quantity) of the line `detail`, entered in a
-  // batch of its own and posted.
-  bool BillAndPost(klv::rt::Long poid, klv::rt::Long detail, std::int64_t cents, std::int64_t units) {
-    const bool commitment = poid == kCommitment;
-    const int batch = next_batch++;
-    const klv::rt::ULong invoice = static_cast<klv::rt::ULong>(500 + batch);
-    POREC.clear();
-    POR.DetailID = static_cast<klv::rt::ULong>(detail);
-    POR.InvoiceID = invoice;
-    POR.LinkType = "I";
-    if (commitment) {
-      POR.TotalThisInvoice.set_units(cents);
-    } else {
-      POR.QtyReconciled.set_units(units);
-      POR.PriceReconciled = static_cast<double>(cents) / 100 / (static_cast<double>(units) / 10000);
-      POR.PreTaxReconciled.set_units(cents);
-      POR.TotalReconciled.set_units(cents);
-    }
-    if (POREC.add() != 0) return false;
-    posting_test::AddBatch(batch);
-    const PODETAIL_Record line = read_line(detail);
-    posting_test::AddInvoice(batch, {.id = invoice, .vendor = commitment ? 200u : 100u, .type = commitment ? 'S' : 'T',
-                                     .lines = {{.amount = cents, .job = "J1", .cost_code = line.CostCode.clipped()}},
-                                     .poid = poid});
-    ScriptDriver quiet;
-    return posting_test::Post({batch}) == 99;
-  }
-  // Another buyer changes the order's Job line to 12 at 100.00, or the commitment's line
-  // to 6,000.00, through the forms, and saves.
-  static bool OtherBuyer(klv::rt::Long poid) {
-    ScriptDriver script;
-    script.select_row("?Browse:2", 1).press("?Change:2");
-    if (poid == kOrder) script.type("?POD:QtyOrdered", "12");
-    else script.type("?POD:TotalAmount", "6000.00");
-    script.press("?OK").press("?OK");
-    Open(poid);
-    script.verify_done();
-    return GLOBALRESPONSE == klv::ui::RequestCompleted;
-  }
-  static void Open(klv::rt::Long poid) {
-    POMASTER.clear();
-    POM.POID = poid;
-    ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
-    GLOBALREQUEST = klv::ui::ChangeRecord;
-    if (poid == kOrder) klvap::UpdatePOMaster();
-    else klvap::UpdatePOMasterCommitment();
-  }
-
-  // Station B: at the test's go does `work` and says 'd' (done) or 'x'.
-  klv_test::HeldStation Elsewhere(std::function<bool()> work) {
-    klvdata::close_company();
-    klv_test::HeldStation b = klv_test::StartHeldStation("station-b", [this, work](const klv_test::StationPipes& p) {
-      Reopen();
-      p.Say('r');
-      p.WaitGo();
-      const bool done = work();
-      p.Say(done ? 'd' : 'x');
-      klvdata::close_company();
-      return 0;
-    });
-    Reopen();
-    EXPECT_EQ(b.Next(), 'r');
-    return b;
-  }
-};
+class OrderFormStationsTest : public OrderStationsCompany {};
 
 // The form here changes the order's Job line from 10 to 14 (or the commitment's line to
 // 5,500.00) through its line form, after the other station's work.
@@ -308,6 +113,151 @@ TEST_F(OrderFormStationsTest, AFormClosedAfterAnotherStationsWorkBooksOnlyItsOwn
       else EXPECT_EQ(line.TotalAmount.units(), 550000);
     }
   }
+}
+
+// The line form open here on a line of the order (or the commitment) while the other
+// station receives on that line, bills and posts it, saves a change to it or deletes it;
+// then the line form closes with OK after a change, OK unchanged or Cancel, and the order's
+// form with Cancel. Nothing the form saw when it opened is booked: a changed line's save is
+// refused ("changed by another station") and books nothing, an unchanged OK writes and books
+// nothing, and a line deleted meanwhile is not booked again. The raw rows have no orphan.
+TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
+  enum class There { Receive, BillAndPost, OtherBuyer, Delete };
+  const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
+                         "line deleted meanwhile"};
+  for (const klv::rt::Long poid : {kOrder, kCommitment})
+    for (const There t : {There::Receive, There::BillAndPost, There::OtherBuyer, There::Delete})
+      for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+        if (poid == kCommitment && t == There::Receive) continue;  // a commitment is billed, not received
+        SCOPED_TRACE(std::string(poid == kOrder ? "order, " : "commitment, ") + names[static_cast<int>(t)] + ", " +
+                     name(c));
+        Reset();
+        // The lumber line is the one received; the Job line (the commitment's one line) the other.
+        const klv::rt::Long detail = t == There::Receive ? kLumberLine : poid == kOrder ? kFormsLine : kContractLine;
+        const PODETAIL_Record opened = read_line(detail);
+        klv_test::HeldStation b = Elsewhere([this, t, poid, detail] {
+          switch (t) {
+            case There::Receive: return Receive();
+            case There::BillAndPost:
+              return poid == kOrder ? BillAndPost(kOrder, kFormsLine, 40000, 40000)
+                                    : BillAndPost(kCommitment, kContractLine, 200000, 0);
+            case There::OtherBuyer: return OtherBuyer(poid);
+            case There::Delete:
+              return klvap::purchasing::InTransaction(
+                         30, [detail] { return klvap::purchasing::DeleteOrderLine(detail); }) == "";
+          }
+          return false;
+        });
+        ScriptDriver script;
+        script.select_row("?Browse:2", detail == kLumberLine ? 2 : 1).press("?Change:2").then([&b](Window&) {
+          b.Go();
+          EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+        });
+        if (c == Close::OKChanged) {
+          if (poid == kCommitment) script.type("?POD:TotalAmount", "5500.00");
+          else script.type("?POD:QtyOrdered", detail == kLumberLine ? "120" : "14");
+        }
+        if (c == Close::Cancel) {
+          script.press("?Cancel");
+        } else {
+          script.press("?OK");
+          if (c == Close::OKChanged) {
+            // Told; the form stays open (on the line as it is now, or with what was typed).
+            script.answer("&OK", t == There::Delete ? "Another station posted or deleted this record while it was open here."
+                                                    : "This record was changed by another station.")
+                .press("?Cancel");
+            if (t == There::Delete && poid == kCommitment) script.answer("&Yes", "Are you sure you want to cancel?");
+          }
+        }
+        script.press("?Cancel");
+        Open(poid);
+        script.verify_done();
+        EXPECT_EQ(b.End(), 0);
+        EXPECT_EQ(Disagreements(), "");
+        klv_test::expect_no_orphans("after the line form closed");
+        // The line is as the other station left it (or gone): nothing of this form's.
+        PODETAIL.clear();
+        POD.DetailID = detail;
+        if (t == There::Delete) {
+          EXPECT_NE(PODETAIL.get(PODETAIL.KeyDetailID), 0) << "the deleted line is on file again";
+        } else {
+          ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+          if (t != There::OtherBuyer) {
+            EXPECT_EQ(POD.QtyOrdered.units(), opened.QtyOrdered.units());
+            EXPECT_EQ(POD.TotalAmount.units(), opened.TotalAmount.units());
+          }
+        }
+      }
+}
+
+// The packing slip's line form open here on the lumber line (100 EA, nothing received)
+// while the other station receives 40 EA on it, bills and posts 10 EA of it, changes it to
+// 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here (refused
+// and told), OK with nothing typed, or Cancel. Nothing the form
+// saw when it opened is booked: stock, receipt rows and on order are what the line as stored
+// says.
+TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
+  enum class There { Receive, BillAndPost, OtherBuyer, Delete };
+  const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
+                         "line deleted meanwhile"};
+  for (const There t : {There::Receive, There::BillAndPost, There::OtherBuyer, There::Delete})
+    for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+      SCOPED_TRACE(std::string(names[static_cast<int>(t)]) + ", " + name(c));
+      Reset();
+      // The line names its location and bin, so that the form's OK with nothing typed
+      // changes nothing.
+      (void)read_line(kLumberLine);
+      POD.LocationID = "MAIN";
+      POD.BinID = "A1";
+      ASSERT_EQ(PODETAIL.put(), 0);
+      klv_test::HeldStation b = Elsewhere([this, t] {
+        switch (t) {
+          case There::Receive: return Receive();
+          case There::BillAndPost: return BillAndPost(kOrder, kLumberLine, 5000, 100000);
+          case There::OtherBuyer: return OtherBuyer(kOrder, 2);
+          case There::Delete:
+            return klvap::purchasing::InTransaction(
+                       30, [] { return klvap::purchasing::DeleteOrderLine(kLumberLine); }) == "";
+        }
+        return false;
+      });
+      ScriptDriver script;
+      script.then([&b](Window&) {
+        b.Go();
+        EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+      });
+      if (c == Close::OKChanged) {
+        // Refused and told, nothing written; the form then shows the line as it is now.
+        script.type("?POD:QTYTHISPACKSLIP", "30")
+            .press("?OK")
+            .answer("&OK", t == There::Delete ? "Another station posted or deleted this record while it was open here."
+                                              : "This record was changed by another station.")
+            .press("?Cancel");
+      } else {
+        script.press(c == Close::Cancel ? "?Cancel" : "?OK");
+      }
+      (void)read_line(kLumberLine);
+      GLOBALREQUEST = klv::ui::ChangeRecord;
+      klvap::ReconcilePODetail1();
+      script.verify_done();
+      EXPECT_EQ(b.End(), 0);
+      EXPECT_EQ(Disagreements(), "");
+      klv_test::expect_no_orphans("after the receiving line form closed");
+      // Stock and receipt rows are what the line as stored received (none once it is gone).
+      std::int64_t receipts = 0;
+      for (const auto& r : klv::db::rows(INPURCH, INPURCH.KeyPODetailID, kLumberLine))
+        receipts += r.Quantity.units();
+      PODETAIL.clear();
+      POD.DetailID = kLumberLine;
+      const bool on_file = PODETAIL.get(PODETAIL.KeyDetailID) == 0;
+      EXPECT_EQ(on_file, t != There::Delete);
+      const std::int64_t received = on_file ? POD.QtyRcvdNotInvoiced.units() + POD.QtyThisPackSlip.units() : 0;
+      EXPECT_EQ(receipts, received) << "the receipt rows hold what the line received";
+      INMASTER.clear();
+      INM.ItemID = "LUMBER";
+      ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+      EXPECT_EQ(INM.QtyOnHand.units(), receipts) << "the stock is what the receipts brought in";
+    }
 }
 
 // A station killed (SIGKILL) after its line form saved a changed line, before the order's

@@ -403,7 +403,7 @@ std::string set_up_stations(const ServerDatabase& owner, StationRole& role, cons
 
 namespace {
 
-std::string damage_words(const fs::path& folder, const std::string& finding, bool postings);
+std::string damage_words(const fs::path& folder, bool postings);
 
 void open_company_as(const fs::path& folder_in, bool owner);
 
@@ -576,7 +576,7 @@ void open_company_as(const fs::path& folder_in, bool owner) {
       throw CompanyError("The company cannot be opened: this station's user may not write in its folder " +
                          folder.string() + " (or its database " + CompanyDatabaseName +
                          "). The folder's owner or the administrator can give this user the right to write there.");
-    if (klv::db::error_is_damage()) throw CompanyError(damage_words(folder, klv::db::driver_error(), false));
+    if (klv::db::error_is_damage()) throw CompanyError(damage_words(folder, false));
     throw CompanyError("The company database cannot be opened: " + klv::db::error());
   }
   enter_company(folder);
@@ -586,17 +586,13 @@ void open_company_as(const fs::path& folder_in, bool owner) {
   klv::db::Database::start_damage_check();
 }
 
-// The words for the person about a damaged company file: what the check found and the
-// newest backup to put in its place, with what putting it back undoes when `postings` (read
-// on this thread: not on the check's, which the company's closing waits for).
-std::string damage_words(const fs::path& folder, const std::string& finding, bool postings) {
-  const auto kept = klv::db::backup_generations(folder / "backups", "company");
-  return "The company's data is damaged (" + finding + "): postings are refused until it is repaired. " +
-         (kept.empty() ? std::string("No backup of the company was found in its \"backups\" folder: ask for help "
-                                     "before going on.")
-                       : "Close the program on every station, keep a copy of the company folder, and put the "
-                         "newest backup, " + kept.back().string() + ", in place of " + CompanyDatabaseName + "." +
-                             (postings ? " " + posted_after_backup(kept.back()) : std::string()));
+// The words for the person about a damaged company file: the data layer's sentence (not
+// the engine's finding, which says nothing a clerk can act on) and the newest backup to put
+// in its place, with what putting it back undoes when `postings` (read on this thread: not
+// on the check's, which the company's closing waits for).
+std::string damage_words(const fs::path& folder, bool postings) {
+  return std::string(klv::db::DamagedDataWords) + " Postings are refused until it is repaired. " +
+         backup_to_put_back(folder, postings);
 }
 
 // The samples the program shipped before their current text, by the SHA-256 of each file
@@ -713,7 +709,26 @@ void close_company() {
 std::string company_damage() {
   if (!company_is_open()) return {};
   const klv::db::Database::DamageFinding found = klv::db::Database::damage_finding(true);
-  return found.finished && found.code != 0 ? damage_words(g_folder, found.text, true) : std::string();
+  return found.finished && found.code != 0 ? damage_words(g_folder, true) : std::string();
+}
+
+std::string company_damage_words() { return company_is_open() ? damage_words(g_folder, true) : std::string(); }
+
+std::string backup_to_put_back(const fs::path& folder, bool postings) {
+  bool on_server = false;
+  try {
+    on_server = read_server_database(folder).has_value();
+  } catch (const CompanyError&) {
+  }
+  if (on_server)
+    return "Close the program on every station and have the company's database restored on its database server "
+           "from its newest backup.";
+  const auto kept = klv::db::backup_generations(folder / "backups", PostingBackupStem);
+  if (kept.empty())
+    return "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
+  return "Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
+         kept.back().string() + ", in place of " + CompanyDatabaseName + "." +
+         (postings ? " " + posted_after_backup(kept.back()) : std::string());
 }
 
 std::string posted_after_backup(const fs::path& backup) {
@@ -757,9 +772,8 @@ std::string posted_after_backup(const fs::path& backup) {
 
 void when_company_damaged(std::function<void(const std::string& words)> tell) {
   if (!company_is_open() || !tell) return;
-  klv::db::Database::when_damaged([folder = g_folder, tell = std::move(tell)](const std::string& finding) {
-    tell(damage_words(folder, finding, false));
-  });
+  klv::db::Database::when_damaged(
+      [folder = g_folder, tell = std::move(tell)](const std::string& /*finding*/) { tell(damage_words(folder, false)); });
 }
 
 bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(); }
@@ -959,10 +973,9 @@ int fetch_user(const std::string& id) {
 }  // namespace
 
 std::string damaged_users_message(std::string_view error) {
-  return "The company's data is damaged: its users (USERFILE) cannot be read (" + std::string(error) +
-         "). Nobody can sign in until it is repaired. Close the program on every station, keep a copy of the "
-         "company folder, and put the newest backup from its \"backups\" folder in place of " +
-         CompanyDatabaseName + " (on a database server, restore the company's database), then sign in again.";
+  return std::string(klv::db::DamagedDataWords) + " Its users (USERFILE) cannot be read" +
+         (error.empty() ? std::string() : " (" + std::string(error) + ")") +
+         ", so nobody can sign in until it is repaired. " + backup_to_put_back(g_folder, true);
 }
 
 SignInResult sign_in(std::string_view user, std::string_view password) {
@@ -973,11 +986,13 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
     // A read error is no wrong password: nobody can sign in until the file is repaired.
     // On a server whose connection was lost (a restart) nothing is damaged: the data
     // layer's sentence says what happened (or why a new connection was refused), whole.
+    const bool damage = klv::db::error_is_damage();
     const bool out_of_reach = !klv::db::connection_lost().empty();
     const std::string why = out_of_reach ? failure_words(true) : klv::db::error();
     if (g_signed_in) USR = g_user;
     else USERFILE.clear();
-    return {false, out_of_reach ? why : damaged_users_message(why)};
+    // The engine's word of damage says nothing the words do not: only another error is named.
+    return {false, out_of_reach ? why : damaged_users_message(damage ? std::string() : why)};
   }
   bool found = read == 0;
   PasswordHash stored;

@@ -196,11 +196,23 @@ void upgrade_company(const std::filesystem::path& folder, StationRole* station =
 // Closes the open company: signs the user out, closes the database, puts the globals back.
 void close_company();
 
-// Why the open company's file is damaged, and what to do (restore the newest backup), in
-// words for the person. Opening a company file starts the engine's quick check of it
-// behind the opening, which returns at once (a server answers for its own pages); this
-// waits for the check's finding. Empty for a sound company, or none open.
+// That the open company's file is damaged, and what to do (backup_to_put_back), in words
+// for the person. Opening a company file starts the engine's quick check of it behind the
+// opening, which returns at once (a server answers for its own pages); this waits for the
+// check's finding. Empty for a sound company, or none open.
 std::string company_damage();
+// The same words for the open company whatever its check's latest finding, for a teller's
+// call (when_company_damaged) answered later on another thread: the check told damage, and
+// a finding since does not take back the backup and the postings it names. Empty when no
+// company is open.
+std::string company_damage_words();
+
+// What to do about the damaged data of the company in `folder`, for the person: put the
+// newest backup of its "backups" folder, named, in place of its file, and what putting it
+// back undoes when `postings` (posted_after_backup, read on the calling thread's
+// connection); that no backup was found; or, for a company on a database server, that its
+// database is restored there.
+std::string backup_to_put_back(const std::filesystem::path& folder, bool postings);
 
 // What putting `backup` back in place of the company's file would undo: the postings its
 // posting log holds from after the backup was made, in a sentence and a line each ("|"
@@ -208,8 +220,9 @@ std::string company_damage();
 // calling thread's connection; a log that cannot be read is said to be so.
 std::string posted_after_backup(const std::filesystem::path& backup);
 
-// `tell` gets the same words when the open company's check finds damage: on the check's
-// thread, or at once on the calling thread when it has already. Told once in an opening;
+// `tell` gets the same words, without the postings (their log is read on the thread that
+// shows them: company_damage_words), when the open company's check finds damage: on the
+// check's thread, or at once on the calling thread when it has already. Told once in an opening;
 // nothing for a sound company. Closing the company waits for a call in progress.
 void when_company_damaged(std::function<void(const std::string& words)> tell);
 
@@ -280,8 +293,9 @@ struct SignInResult {
 // A signed-in process has a NETUSER row of its own for the company (added, or made idle
 // when it was there; see netuser_process.hpp), which signing out removes; rows that
 // processes of this station left when they ended go at sign-in.
-// A read error of the users' file (a damaged page) is told as such, with how to repair
-// the company, never as a wrong password (damaged_users_message).
+// A read error of the users' file (a damaged page) is told as such, with the backup to
+// put back and the postings that undoes, never as a wrong password (damaged_users_message:
+// `error` named in it unless empty, as it is for the engine's word of damage).
 SignInResult sign_in(std::string_view user, std::string_view password);
 std::string damaged_users_message(std::string_view error);
 // Forgets the signed-in user (USERID blank) and removes this process's NETUSER row.

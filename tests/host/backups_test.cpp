@@ -95,7 +95,8 @@ TEST_F(HostBackupsTest, ADamagedCompanyFileIsToldAsItOpens) {
   close_company();
   klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "APVENDOR");
   const HostRun r = run_host({"--company", (root / "co").string()});
-  EXPECT_NE(r.output.find("Warning: The company's data is damaged (database disk image is malformed"), std::string::npos)
+  EXPECT_NE(r.output.find("Warning: The company's data is damaged and cannot be written safely. Postings are refused"),
+            std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("put the newest backup, " + (root / "co" / "backups" / name).string() + ", in place of company.db"),
             std::string::npos)

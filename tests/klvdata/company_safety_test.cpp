@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
@@ -422,8 +425,28 @@ TEST_F(DamagedCompany, ADamagedPageIsAReadErrorNotAnEmptyList) {
 }
 
 // A damaged page of the users' file is no wrong password: signing in says that the
-// company's data is damaged and how to get it back.
+// company's data is damaged, in words and not the engine's, which backup to put back and
+// what was posted after it was made.
 TEST_F(DamagedCompany, ADamagedUsersPageAtSignInSaysTheDataIsDamaged) {
+  open_company(root / "demo");
+  POSTLOG.clear();
+  PLG.Kind = "P";
+  PLG.Text = "InstantCheck(AP)  Check#: 10615";
+  PLG.Date = klv::rt::date(12, 18, 2026);
+  PLG.Time = klv::rt::make_time(8, 5);
+  ASSERT_EQ(POSTLOG.add(), 0);
+  close_company();
+  const fs::path backup = root / "demo" / "backups" / "company-20991231-235959-999.db";
+  fs::create_directories(backup.parent_path());
+  std::ofstream(backup) << "a backup";
+  std::tm made{};
+  made.tm_year = 2026 - 1900;
+  made.tm_mon = 11;
+  made.tm_mday = 17;
+  made.tm_hour = 10;
+  made.tm_isdst = -1;
+  fs::last_write_time(backup, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&made))));
+
   const std::int64_t page_size = raw_int(db, "PRAGMA page_size");
   const std::int64_t page = raw_int(db, "SELECT max(pageno) FROM dbstat WHERE name='USERFILE'");
   if (page <= 0) GTEST_SKIP() << "the engine was built without dbstat";
@@ -439,10 +462,18 @@ TEST_F(DamagedCompany, ADamagedUsersPageAtSignInSaysTheDataIsDamaged) {
   const SignInResult r = sign_in("ADM", "admin pass");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message, SignInRefused);
-  EXPECT_NE(r.message.find("The company's data is damaged: its users (USERFILE) cannot be read"), std::string::npos)
+  EXPECT_EQ(r.message.find("The company's data is damaged and cannot be written safely. Its users (USERFILE) cannot "
+                           "be read, so nobody can sign in until it is repaired. Close the program on every station, "
+                           "keep a copy of the company folder, and put the newest backup, " +
+                           backup.string() + ", in place of company.db."),
+            0u)
       << r.message;
-  EXPECT_NE(r.message.find("malformed"), std::string::npos) << r.message;
-  EXPECT_NE(r.message.find("backups"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("Putting it back undoes what was posted after it was made (12/17/2026 10:00), which must "
+                           "then be posted again:"),
+            std::string::npos)
+      << r.message;
+  EXPECT_NE(r.message.find("|12/18/2026 08:05  InstantCheck(AP)  Check#: 10615"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message.find("malformed"), std::string::npos) << r.message;
   EXPECT_FALSE(signed_in());
 }
 
@@ -480,8 +511,12 @@ TEST_F(DamagedCompany, TheDamageIsToldWhenTheCheckBehindTheOpeningFindsIt) {
   std::lock_guard<std::mutex> g(m);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], words);
-  EXPECT_EQ(words.find("The company's data is damaged (database disk image is malformed"), 0u) << words;
-  EXPECT_NE(words.find("postings are refused until it is repaired"), std::string::npos) << words;
+  // The data layer's sentence, not the engine's finding.
+  EXPECT_EQ(words.find("The company's data is damaged and cannot be written safely. Postings are refused until it is "
+                       "repaired. "),
+            0u)
+      << words;
+  EXPECT_EQ(words.find("malformed"), std::string::npos) << words;
   // Told once in an opening: a teller given afterwards hears nothing more.
   when_company_damaged([&](const std::string& more) { told.push_back(more); });
   EXPECT_EQ(told.size(), 1u);

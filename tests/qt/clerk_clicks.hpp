@@ -18,7 +18,7 @@ namespace klv::qt::test {
 
 // The whole 1280x800 desktop kept as the picture `name`.
 inline void picture(const char* name) {
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path(name))) << name;
+  EXPECT_TRUE(screen_picture().save(screenshot_path(name))) << name;
 }
 
 // Clicks the button of the visible message box whose text holds `words`; false when no

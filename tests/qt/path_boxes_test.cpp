@@ -138,7 +138,7 @@ TEST(PathBoxes, TheOpeningFailureAndTheDamageWarningShowTheirPathsWhole) {
   expect_path_whole(*failed, failure, folder, "desktop_open_failure.png");
 
   const QString backup = kFolder + "/backups/company-2026-12-16-0455.db";
-  const QString words = "The company's data is damaged (database disk image is malformed): postings are refused until "
+  const QString words = "The company's data is damaged and cannot be written safely. Postings are refused until "
                         "it is repaired. Close the program on every station, keep a copy of the company folder, and "
                         "put the newest backup, " +
                         backup + ", in place of company.db.";

@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -119,6 +124,23 @@ W* top_level(int ms = kWaitMs) {
 inline QString screenshot_path(const QString& name) {
   const QByteArray dir = qgetenv("KLV_SCREENSHOTS");
   return QDir(dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir)).filePath(name);
+}
+
+// The whole screen as a clerk sees it: its windows, in the order the platform stacks them,
+// each as it last drew itself, on a plain desktop. The offscreen platform's own picture of
+// the screen (grabWindow(0)) paints its windows into a pixmap it never clears, so what no
+// window covers (the band above a window placed below the screen's top) held whatever that
+// memory held before: noise.
+inline QPixmap screen_picture() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen->geometry();
+  QPixmap out(area.size());
+  out.fill(QColor(0x40, 0x40, 0x40));
+  QPainter painter(&out);
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->isExposed() && w->screen() == screen && w->geometry().intersects(area))
+      painter.drawPixmap(w->position() - area.topLeft(), screen->grabWindow(w->winId()));
+  return out;
 }
 
 } // namespace klv::qt::test

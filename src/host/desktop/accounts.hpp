@@ -37,7 +37,8 @@ class Accounts {
   // Nothing for a sound company.
   virtual void when_damaged(std::function<void(const std::string& words)> /*tell*/) {}
   // The same words read on the calling thread, with what putting the backup back would undo
-  // (the postings since it was made); empty for a sound company.
+  // (the postings since it was made), once the check told damage: a later finding does not
+  // take them back. Empty when no company is open.
   virtual std::string damage() { return {}; }
   virtual std::string company_name() = 0;
   virtual std::string user_id() = 0;

@@ -56,7 +56,7 @@ class CompanyAccounts : public Accounts {
     return out;
   }
 
-  std::string damage() override { return klvdata::company_damage(); }
+  std::string damage() override { return klvdata::company_damage_words(); }
 
   void when_damaged(std::function<void(const std::string& words)> tell) override {
     klvdata::when_company_damaged(std::move(tell));

@@ -39,7 +39,9 @@ namespace klv::host {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
-}
+// The library's words with its line breaks ("|") as lines.
+QString lines(const std::string& s) { return q(s).replace('|', '\n'); }
+}  // namespace
 
 // ---- signing in ---------------------------------------------------------------------------
 
@@ -86,8 +88,13 @@ void SignInDialog::try_sign_in() {
     accept();
     return;
   }
-  error_->setText(q(r.message));
+  error_->setText(lines(r.message));  // a damaged file's postings a line each
+  // A long message (a damaged file's: the backup to put back and the postings after it)
+  // reads in lines of a box's width, and the dialog grows to hold it whole.
+  const int chars = error_->fontMetrics().averageCharWidth();
+  error_->setMinimumWidth(r.message.size() > 80 ? 70 * chars : 0);
   error_->show();
+  adjustSize();
   password_->clear();
   password_->setFocus();
 }
@@ -181,11 +188,10 @@ void warn_when_damaged(Accounts& accounts, QObject* context) {
     QMetaObject::invokeMethod(
         context,
         [&accounts, words] {
-          // Read again here, on the thread of the windows: the words then name the postings
-          // that putting the backup back would undo.
+          // Made again here, on the thread of the windows: the words then name the postings
+          // that putting the backup back would undo, whatever the check has found since.
           const std::string full = accounts.damage();
-          QString text = q(full.empty() ? words : full);
-          text.replace('|', '\n');  // the library's line breaks
+          const QString text = lines(full.empty() ? words : full);
           std::unique_ptr<QMessageBox> box(
               qt::message_box(QMessageBox::Warning, program_name(), text, QMessageBox::Ok));
           box->exec();

@@ -104,9 +104,9 @@ std::string driver_error() { return last.driver_message; }
 namespace {
 // A damaged company file in a clerk's words: what it means and what to do, not the
 // engine's phrase ("database disk image is malformed"), which says neither.
-const char* const kDamaged =
-    "The company's data is damaged and cannot be written safely. Close the program on every station and open the "
-    "company again: it is checked as it opens, and the box then names the backup to put back.";
+const std::string kDamaged = std::string(DamagedDataWords) +
+                             " Close the program on every station and open the company again: it is checked as it "
+                             "opens, and the box then names the backup to put back.";
 }  // namespace
 
 std::string error_sentence() {

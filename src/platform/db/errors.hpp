@@ -46,11 +46,15 @@ const File* errorfile();
 int driver_errorcode();
 std::string driver_error();
 
+// That the company file is damaged, for a person: the first sentence of error_sentence()'s
+// for damage, and of every box that goes on to name the backup to put back.
+inline constexpr std::string_view DamagedDataWords = "The company's data is damaged and cannot be written safely.";
+
 // The thread's last error as a sentence of its own for a person, when it is one: a
 // database server's (its connection lost, no answer, a lock it kept waiting, a refusal:
 // "The database server HOST did not answer within 10 seconds."), or a damaged company file
-// ("The company's data is damaged (database disk image is malformed)."). Empty for every
-// other error, which error() tells with its code.
+// (DamagedDataWords and what to do). Empty for every other error, which error() tells with
+// its code.
 std::string error_sentence();
 // Whether `text` (an error() of before) is such a sentence of a server's.
 bool is_sentence(std::string_view text);

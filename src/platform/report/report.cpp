@@ -272,11 +272,13 @@ Control& Band::add(Control c) {
   return controls.back();
 }
 
-// A figure of a laid-out band: its text run among the band's items and the font it was laid
-// in before it was fitted to its box.
+// A figure, or a text of a named column (Control::column), of a laid-out band: its text run
+// among the band's items and the font it was laid in before it was fitted to its box.
 struct Report::LaidFigure {
   std::size_t item = 0;
   Font laid;
+  bool figure = true;
+  std::string column;
 };
 
 struct Report::Laid {
@@ -833,7 +835,7 @@ Report::Laid Report::lay_out(Band& b) const {
           else
             out.items.push_back(RectItem{x, cy, w, h, 0, COLOR_NONE, c.fill, false});
         }
-        if (figure) out.figures.push_back({out.items.size(), laid});
+        if (figure || !c.column.empty()) out.figures.push_back({out.items.size(), laid, figure, c.column});
         out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
       }
@@ -931,14 +933,16 @@ void Report::place(const Laid& laid, Long left, Long top, bool detail) {
     page_.items.push_back(std::move(copy));
   }
   if (detail)
-    for (const auto& f : laid.figures) page_figures_.push_back({first + f.item, f.laid});
+    for (const auto& f : laid.figures) page_figures_.push_back({first + f.item, f.laid, f.figure, f.column});
 }
 
 // The figures of one column of the page's detail area print at one size: of the figures
 // laid in the same font that end at the same place (right-aligned; or begin there,
 // left-aligned), each prints in the smallest font one of them was fitted to, so that a
-// column of amounts reads as one and not each at the size its own digits allowed. A page's
-// header, footer and form keep theirs (a run date is no amount of the column below it).
+// column of amounts reads as one and not each at the size its own digits allowed. So do the
+// texts of a column a layout names (Control::column), whatever they hold and wherever each
+// begins. A page's header, footer and form keep theirs (a run date is no amount of the
+// column below it).
 void Report::even_figure_columns() {
   TextMeasure& m = *measure_;
   using Key = std::tuple<int, Long, std::string, Long>;  // alignment, edge, laid face and size
@@ -949,22 +953,34 @@ void Report::even_figure_columns() {
     const Long edge = right ? t.x + t.width : t.justify == Justify::Center ? t.x + t.width / 2 : t.x;
     return Key{side, edge, f.laid.face, f.laid.size};
   };
-  std::map<Key, Font> smallest;
-  for (const auto& f : page_figures_) {
-    const auto& t = std::get<TextRun>(page_.items[f.item]);
-    auto [it, added] = smallest.try_emplace(key(f), t.font);
-    if (!added && smaller_fit(t.font, it->second)) it->second = t.font;
-  }
-  for (const auto& f : page_figures_) {
-    auto& t = std::get<TextRun>(page_.items[f.item]);
-    Font even = t.font;
-    const Font& least = smallest[key(f)];
-    even.face = least.face;
-    even.size = least.size;
-    // Never wider than it was (a face without the narrow one installed keeps its own).
-    if (!smaller_fit(even, t.font) || m.width(t.text, even) > m.width(t.text, t.font)) continue;
-    t.y += baseline_drop(m, f.laid, even) - baseline_drop(m, f.laid, t.font);
-    t.font = even;
+  // Each text of a group in the smallest font one of them prints in.
+  const auto even_out = [&](auto take, auto group_of) {
+    std::map<decltype(group_of(page_figures_.front())), Font> smallest;
+    for (const auto& f : page_figures_) {
+      if (!take(f)) continue;
+      const auto& t = std::get<TextRun>(page_.items[f.item]);
+      auto [it, added] = smallest.try_emplace(group_of(f), t.font);
+      if (!added && smaller_fit(t.font, it->second)) it->second = t.font;
+    }
+    for (const auto& f : page_figures_) {
+      if (!take(f)) continue;
+      auto& t = std::get<TextRun>(page_.items[f.item]);
+      Font even = t.font;
+      const Font& least = smallest[group_of(f)];
+      even.face = least.face;
+      even.size = least.size;
+      // Never wider than it was (a face without the narrow one installed keeps its own).
+      if (!smaller_fit(even, t.font) || m.width(t.text, even) > m.width(t.text, t.font)) continue;
+      t.y += baseline_drop(m, f.laid, even) - baseline_drop(m, f.laid, t.font);
+      t.font = even;
+    }
+  };
+  if (!page_figures_.empty()) {
+    even_out([](const LaidFigure& f) { return f.figure; }, key);
+    // Then a named column's texts, figures or not, as one (after the figures' evening, which
+    // may have shrunk one of them).
+    even_out([](const LaidFigure& f) { return !f.column.empty(); },
+             [](const LaidFigure& f) { return std::tuple<std::string, std::string, Long>{f.column, f.laid.face, f.laid.size}; });
   }
   page_figures_.clear();
 }

@@ -93,11 +93,17 @@ struct Control {
   // The end a name's cut never takes (" Totals:" after a vendor's name): a text ending in
   // it is cut on a word before it and keeps it.
   std::string kept_end;
+  // A column of the page's detail area that prints at one size: every text the controls
+  // naming it print on a page (laid in one font) takes the face and size the most shrunk
+  // of them needed, so that a long invoice number shrunk to its box does not stand smaller
+  // than the others of its column. Empty: the control's texts keep their own sizes.
+  std::string column;
 
   // Chainable settings for building layouts.
   Control& kept_whole() { whole = true; return *this; }
   Control& cut_on_word() { on_word = true; return *this; }
   Control& keeping_end(std::string end) { kept_end = std::move(end); return *this; }
+  Control& one_size_in(std::string name) { column = std::move(name); return *this; }
   Control& right(Long inset = 0) { justify = Justify::Right, justify_offset = inset; return *this; }
   Control& center() { justify = Justify::Center, justify_offset = 0; return *this; }
   Control& decimal(Long inset = 0) { justify = Justify::Decimal, justify_offset = inset; return *this; }
@@ -320,8 +326,8 @@ class Report {
   Long caption_box(const Band& band, const Control& c, Long y, const Font& f, const std::string& text) const;
   Long column_end(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
   Long column_start(const Band& band, const Control& c, Long y, Long height, Long band_width) const;
-  // Places a laid-out band on the page; the figures of a band of the detail area are kept
-  // for even_figure_columns.
+  // Places a laid-out band on the page; the figures and the texts of named columns of a
+  // band of the detail area are kept for even_figure_columns.
   void place(const Laid& laid, Long left, Long top, bool detail = false);
   void even_figure_columns();
   void begin_page();
@@ -351,7 +357,8 @@ class Report {
   Long row_top_ = 0;      // top of that row
   bool row_open_ = false;
   Page page_;
-  // The figures of the page's detail area: their text runs on the page and their laid fonts.
+  // The figures and the texts of named columns of the page's detail area: their text runs
+  // on the page and their laid fonts.
   std::vector<LaidFigure> page_figures_;
   // Bands printed with keep_with_next that wait for the next band, laid out as printed.
   struct Kept;

@@ -1063,7 +1063,7 @@ TEST_F(PostInvoicesTest, DamageAfterTheOpeningIsFoundBehindAPostingAndRefusesThe
   {
     std::unique_lock<std::mutex> lk(m);
     ASSERT_TRUE(cv.wait_for(lk, std::chrono::minutes(1), [&] { return !told.empty(); })) << "the check never told";
-    EXPECT_EQ(told.find("The company's data is damaged (database disk image is malformed"), 0u) << told;
+    EXPECT_EQ(told.find("The company's data is damaged and cannot be written safely."), 0u) << told;
   }
   const auto before = RawCounts(db);
   TAGQUE.free();

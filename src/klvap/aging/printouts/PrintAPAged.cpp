@@ -147,9 +147,12 @@ class Aged {
     for (int c = 0; c < 5; ++c) {
       auto& b = run.report.add_band(kBands[c], 156);
       const Long shift = c >= 3 ? 10 : 0;
-      // The invoice number is the clerk's key to the line: shrunk to its column, never cut.
+      // The invoice number is the clerk's key to the line: shrunk to its column, never cut,
+      // and the page's numbers of every age at the size the longest needed.
       b.add(string_control("?PQINVOICENO" + std::to_string(c), shift, 0, 563, 156, "@s30",
-                           [this](const std::string&) { return q_->PQINVOICENO; })).kept_whole();
+                           [this](const std::string&) { return q_->PQINVOICENO; }))
+          .kept_whole()
+          .one_size_in("invoice number");
       b.add(string_control("?PQJOBID" + std::to_string(c), 573 + shift, 0, 600, 156, "@s10",
                            [this](const std::string&) { return q_->PQJOBID; }));
       // The columns of the line lie side by side: the period after the date, the retainage,

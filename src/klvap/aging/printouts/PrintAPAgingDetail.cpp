@@ -257,7 +257,8 @@ class Detail {
     AddInsuranceBands(run);
 
     auto& h1 = run.report.add_band("INVOICEHEADER", 156);
-    h1.add(Text("?PQINVOICENO", 0, 0, 663, "@s30", [this] { return q_->PQINVOICENO; })).kept_whole();  // never cut
+    // Never cut, and the page's numbers at the size the longest needed.
+    h1.add(Text("?PQINVOICENO", 0, 0, 663, "@s30", [this] { return q_->PQINVOICENO; })).kept_whole().one_size_in("invoice number");
     h1.add(Text("?TYPEFLAG", 673, 0, 1000, "@s20", [this] { return TypeFlag(*q_); }));
     h1.add(text_control("?PeriodPrompt", 1719, 0, 350, 156, "Period:"));
     h1.add(Text("?PQFPPOSTEDLABEL", 2083, 0, 400, "@s5", [this] { return q_->PQFPPOSTEDLABEL; }));

@@ -106,8 +106,12 @@ class Standard {
   // ---- layout --------------------------------------------------------------------------
 
   void AddLine(klv::report::Band& b, const std::string& id, bool withNumber, Long dateX) {
+    // The invoice number is never cut, and the page's numbers stand at the size the longest
+    // needed (those on a line of their own too).
     if (withNumber)
-      b.add(string_control("?PQINVOICENO" + id, 0, 0, 823, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }));
+      b.add(string_control("?PQINVOICENO" + id, 0, 0, 823, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }))
+          .kept_whole()
+          .one_size_in("invoice number");
     // The job, the due or paid date with its days and the type are short words a clerk reads
     // whole: in a wider report font they shrink to their boxes rather than be cut.
     b.add(string_control("?PQJOBID" + id, 885, 0, 560, 156, "@s10", [this](const std::string&) { return job_; })
@@ -186,7 +190,9 @@ class Standard {
     AddLine(line, "", true, 1469);
     AddReasons(run.report.add_band("INVOICEHEADERB", 156), "B");
     auto& alone = run.report.add_band("INVOICEHEADER2", 156);
-    alone.add(string_control("?PQINVOICENO2", 0, 0, 2800, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }));
+    alone.add(string_control("?PQINVOICENO2", 0, 0, 2800, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }))
+        .kept_whole()
+        .one_size_in("invoice number");
     AddLine(run.report.add_band("INVOICEHEADER2B", 156), "2B", false, 1656);
     AddReasons(run.report.add_band("INVOICEHEADER2C", 156), "2C");
 

@@ -356,9 +356,10 @@ TEST_P(LayoutReprint, EveryNumberIsOneVendorsOnceWithItsOwnSheetsAndImage) {
       EXPECT_EQ(notes[number], 0);
     }
   }
-  // Each continuing check's stub says so as the first check's (kept) stub does.
+  // Each continuing check's stubs say so, whole, as often as the first check's (kept) stubs
+  // do, whichever page of its printing it was.
   for (const klv::rt::ULong v : kLong)
-    EXPECT_EQ(notes[final_numbers.at(v)] > 0, notes[final_numbers.at(100)] > 0) << final_numbers.at(v);
+    EXPECT_EQ(notes[final_numbers.at(v)], notes[final_numbers.at(100)]) << final_numbers.at(v);
   for (const auto& spoiled : Spoiled(c.reprint)) {
     EXPECT_EQ(image_of.count(spoiled), 0u) << spoiled;
     for (const auto& [number, text] : image_of)

@@ -60,6 +60,16 @@ class TradeInstantCheck : public InvoiceFormTest {
     f(APV);
     ASSERT_EQ(APVENDOR.put(), 0);
   }
+  // Nothing of the printing is held once it has ended: no number this process reserved
+  // (the print run's, the audit line's) and no row of the check print file.
+  static void expect_nothing_held() {
+    std::vector<std::string> held;
+    for (const klv::db::ReservationRow& r : klv::db::reservations())
+      if (r.station == klv::db::station_name() && r.pid == ::getpid())
+        held.push_back(r.reservation.table + " " + std::to_string(r.reservation.number));
+    EXPECT_EQ(held, std::vector<std::string>{});
+    EXPECT_EQ(APCPRINT.records(), 0);
+  }
   static klv::rt::Dec next_check_number(const std::string& account) {
     GLMASTER.clear();
     GLM.Account = account;
@@ -111,14 +121,7 @@ TEST_F(TradeInstantCheck, PrintsTheCheckWritesTheAuditLineAndRemembersTheNextNum
   EXPECT_EQ(APIPB.InvoiceID, id);
   EXPECT_EQ(money(APIPB.AmountPaid), "980.00");
   EXPECT_TRUE(APINVPMB.next() != 0 || APIPB.InvoiceID != id);
-  // Nothing of the printing is held once it has ended: no number this process reserved
-  // (the print run's, the audit line's) and no row of the check print file.
-  std::vector<std::string> held;
-  for (const klv::db::ReservationRow& r : klv::db::reservations())
-    if (r.station == klv::db::station_name() && r.pid == ::getpid())
-      held.push_back(r.reservation.table + " " + std::to_string(r.reservation.number));
-  EXPECT_EQ(held, std::vector<std::string>{});
-  EXPECT_EQ(APCPRINT.records(), 0);
+  expect_nothing_held();
 }
 
 // The check printed, "No" to remembering the next number (it jammed), and printed again
@@ -129,20 +132,14 @@ TEST_F(TradeInstantCheck, ACheckPrintedAgainKeepsOnePaymentOneFileAndTheNextNumb
   FilePrinting printing(root, "1000");
   const auto id = hand_check_invoice();
   BoxDriver script;
-  script.press("?PRINTCHECK")
-      .answer("&Yes", "make sure all information on the screen")
-      .answer("&1 Copy")
-      .press("?Continue")
-      .press("?Continue")
-      .answer("&No", "remember that 1046 is the|next available")
-      .press("?PRINTCHECK")
-      .answer("&Yes", "already been generated once.")
-      .answer("&1 Copy")
-      .press("?Continue")
-      .press("?Continue")
-      .answer("&Yes", "remember that 1046 is the|next available")
-      .press("?OK")
-      .answer(1, "An instant check has been printed");
+  // One copy on check stock, then plain paper, and the answer to remembering 1046.
+  const auto print_once = [&script](const char* asked, const char* remember) {
+    script.press("?PRINTCHECK").answer("&Yes", asked).answer("&1 Copy").press("?Continue").press("?Continue");
+    script.answer(remember, "remember that 1046 is the|next available");
+  };
+  print_once("make sure all information on the screen", "&No");
+  print_once("already been generated once.", "&Yes");
+  script.press("?OK").answer(1, "An instant check has been printed");
   EXPECT_EQ(run_change(id), RequestCompleted);
   script.verify_done();
 
@@ -170,10 +167,7 @@ TEST_F(TradeInstantCheck, ACheckPrintedAgainKeepsOnePaymentOneFileAndTheNextNumb
   const auto lines = audit_lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& line : lines) EXPECT_NE(clip(line.Text).find("Check#: 1045  "), std::string::npos) << clip(line.Text);
-  for (const klv::db::ReservationRow& r : klv::db::reservations())
-    if (r.station == klv::db::station_name() && r.pid == ::getpid())
-      ADD_FAILURE() << r.reservation.table << " " << r.reservation.number;
-  EXPECT_EQ(APCPRINT.records(), 0);
+  expect_nothing_held();
 }
 
 TEST_F(TradeInstantCheck, EachCopyIsOneCallAndAReprintCountsRunsNotCopies) {

@@ -1,12 +1,22 @@
 // The voucher paper window of a preview run that cannot print: it speaks of the preview,
-// offers no printer set-up and opens on "Continue", on both desktops.
+// offers no printer set-up and opens on "Continue", on both desktops. Its refusal of a
+// voucher number the run keeps, and the word a check form without the stub's continued note
+// gets once, as the clerk sees them on the 1280x800 desktop.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "check_print_windows.hpp"
+#include "clerk_clicks.hpp"
+#include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvdata/globals.hpp"
 #include "layout_check.hpp"
 #include "qt_helpers.hpp"
@@ -44,6 +54,84 @@ TEST(ProcedureSmoke, EFTPaperWindowOfAPreviewSaysItPreviewsAndOpensOnContinue) {
   EXPECT_TRUE(o.shown && o.ended) << o.error;
   EXPECT_TRUE(continue_focused);
   EXPECT_FALSE(setup_shown);
+}
+
+// Blank paper numbered from 5001, which a voucher of the run kept after "No": the box says
+// so over the window, which stays open on the number.
+TEST(CheckRunBoxes, AKeptVouchersNumberIsRefusedOverTheVoucherWindow) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  if (screen != QSize(1280, 800)) GTEST_SKIP() << "pictures of the 1280x800 desktop";
+  DemoDesk desk(3, 6);
+  ASSERT_TRUE(desk.signed_in());
+  namespace ck = check_print_windows::ck;
+  Procedure proc([] {
+    ck::PayQueue.free();
+    ck::PayQueue.buf = {};
+    ck::PayQueue.buf.PayVendorName = "Tideline Lumber";
+    ck::PayQueue.buf.PayEFT = 3;
+    ck::PayQueue.add();
+    ck::PaidQueue.free();
+    ck::PaidQueue.buf = {};
+    ck::PaidQueue.buf.PaidCheckNo = "5001";
+    ck::PaidQueue.buf.PaidEFT = 3;
+    ck::PaidQueue.add();
+    klvdata::ACCOUNTFIELD = "1000";
+    ck::VoucherNumber = 5001;
+    ck::VoucherPaper = "Check";
+    ck::EFTPaperWindow();
+  });
+  const char* title = "Electronic Funds Transfer Vouchers";
+  ASSERT_TRUE(pump_until([&] { return view(title) != nullptr; }));
+  auto* blank = view(title)->widget("?VoucherPaper:Radio2");
+  ASSERT_NE(blank, nullptr);
+  QTest::mouseClick(blank, Qt::LeftButton);
+  auto* number = qobject_cast<QLineEdit*>(view(title)->widget("?VoucherNumber"));
+  ASSERT_TRUE(number && pump_until([&] { return number->isVisible(); }));
+  number->selectAll();
+  QTest::keyClicks(number, "5001");
+  ASSERT_TRUE(press(title, "?Continue"));
+  ASSERT_NE(top_level<QMessageBox>(), nullptr);
+  pump(300);
+  picture("check_run_voucher_number_kept.png");
+  ASSERT_TRUE(answer_box("Voucher EFT5001 of this check run", "&OK"));
+  // The window as the clerk has it back: still open, the number as typed.
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  pump(300);
+  picture("check_run_voucher_number_kept_after.png");
+  EXPECT_NE(view(title), nullptr);
+  EXPECT_EQ(number->text().trimmed(), "5001");
+  // Check stock numbers the vouchers after the checks: the window closes.
+  QTest::mouseClick(view(title)->widget("?VoucherPaper:Radio1"), Qt::LeftButton);
+  ASSERT_TRUE(press(title, "?Continue"));
+  ASSERT_TRUE(proc.wait_end());
+  EXPECT_EQ(proc.error, "");
+  ck::PayQueue.free();
+  ck::PaidQueue.free();
+}
+
+// The company's check form changed without the stub's continued note: the word it gets at
+// its first check run.
+TEST(CheckRunBoxes, AFormWithoutTheStubNoteIsToldWhatTheFieldDoes) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  if (screen != QSize(1280, 800)) GTEST_SKIP() << "pictures of the 1280x800 desktop";
+  DemoDesk desk(3, 6);
+  ASSERT_TRUE(desk.signed_in());
+  const std::filesystem::path form = std::filesystem::path(klvdata::DATAPATH.clipped()) / "forms" / "Laser Check.klf";
+  {
+    std::ifstream in(form);
+    std::string changed, line;
+    while (std::getline(in, line))
+      if (line.find("\"StubContinued\"") == std::string::npos) changed += line + "\n";
+    in.close();
+    std::ofstream(form, std::ios::trunc) << changed;
+  }
+  Procedure proc([] { klvap::checks::TellOfTheStubNoteOnce("forms\\Laser Check.klf"); });
+  ASSERT_NE(top_level<QMessageBox>(), nullptr);
+  pump(300);
+  picture("check_form_stub_note_told.png");
+  ASSERT_TRUE(answer_box("Laser Check.klf does not show", "&OK"));
+  ASSERT_TRUE(proc.wait_end());
+  EXPECT_EQ(proc.error, "");
 }
 
 }  // namespace

@@ -379,8 +379,10 @@ LayoutDef build() {
   l.bands.push_back(band("SPACE", D, {text("              ", 0, 0)}));
   l.bands.push_back(band("SEPARATOR", 500, {text("     ", 0, 0, 3646, 208)}));
   // The page of a check ends with it, so the next check's filler lines start the next page
-  // (they fit at the foot of this one and would carry that check up by their height).
-  BandDef page_break = band("PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE, false})});
+  // (they fit at the foot of this one and would carry that check up by their height). The
+  // band holds nothing: a text there, even in white, stands in the page's text on the line
+  // of the stub above it (9085(b)'s lower note read back in two pieces around it).
+  BandDef page_break = band("PAGEBREAK", 0);
   page_break.page_after = true;
   l.bands.push_back(std::move(page_break));
   return l;

@@ -19,6 +19,7 @@
 #include "klvap/pdf/PdfDocumentBase.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -30,6 +31,7 @@
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/print.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/previewkit.hpp"
@@ -186,6 +188,35 @@ int CheckFormStubLines(const klv::report::Layout& form) {
   int lines = 0;
   while (lines < kStubSlots && shown[static_cast<std::size_t>(lines + 1)]) ++lines;
   return lines;
+}
+
+bool CheckFormShowsStubNote(const klv::report::Layout& form) {
+  for (const auto& band : form.bands)
+    for (const auto& control : band.controls)
+      if (control.kind == klv::report::LayoutControlKind::Field &&
+          klv::rt::upper(control.text).find("STUBCONTINUED") != std::string::npos)
+        return true;
+  return false;
+}
+
+void TellOfTheStubNoteOnce(std::string_view path) {
+  constexpr std::string_view kSection = "Check Forms Told";
+  const std::string name = klv::rt::clip(std::string(path));
+  try {
+    if (CheckFormShowsStubNote(klv::report::load_layout(klv::report::native_path(name, DATAPATH.clipped())))) return;
+  } catch (const klv::report::LayoutError&) {
+    return;  // the run refuses a form it cannot read, in its own words
+  }
+  klv::rt::IniFile told((fs::path(DATAPATH.clipped()) / CompanyIniName).string());
+  if (!told.get(kSection, name).empty()) return;
+  klv::ui::message("The check form " + name + " does not show the Stub Continued Note, a field that check forms "
+                   "can now show.|On a check whose invoices go on to the Stub Continuation Sheet, the field prints "
+                   "\"Continued on the Stub Continuation Sheet.\"; on every other check it is blank. The sample form, "
+                   "forms\\Laser Check.klf, prints it under the totals of both stubs.|Your form was left as you made "
+                   "it. For its stubs to say so, open it with Design the Check Form and place the field (under "
+                   "\"@Data\", \"Stub Continued Note\") below each stub's totals.||This is said once for this form.",
+                   "New Field on Check Forms", klv::ui::MessageIcon::Information);
+  (void)told.put(kSection, name, "Stub Continued Note");
 }
 
 std::optional<int> CheckFormFileStubLines(std::string_view path) {

@@ -31,6 +31,17 @@ int CheckFormStubLines(const klv::report::Layout& form);
 // none when the file cannot be read as a layout.
 std::optional<int> CheckFormFileStubLines(std::string_view path);
 
+// Whether a check form shows the stub's note that its invoices go on to the continuation
+// sheet (the dictionary's "Stub Continued Note", StubContinued), in any field.
+bool CheckFormShowsStubNote(const klv::report::Layout& form);
+
+// A check run's designed form `path` (relative to the company folder) that does not show the
+// Stub Continued Note (a form the clerk made or changed before the field came, which opening
+// the company leaves alone): the clerk is told once what the field does and how to place it,
+// "New Field on Check Forms". Once told, the company's settings (company.ini, section "Check
+// Forms Told") keep the form's name, so no later run of that form tells it again.
+void TellOfTheStubNoteOnce(std::string_view path);
+
 // What a check form prints on a check only, taken off the form for a voucher (as the
 // voucher faces of the built-in layouts have none of it): the MICR line (a field naming
 // APCP:MICRLine, or any control in the MICR face), the signature caption (a text holding

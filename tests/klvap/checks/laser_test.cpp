@@ -504,6 +504,7 @@ TEST_F(CheckTest, StubLinesSitInTheirColumns) {
 // check run (which prints the continuation sheets); its neighbour, and an instant check (no
 // sheets), say nothing.
 TEST_F(CheckTest, AStubThatContinuesSaysSo) {
+  const std::string kNote = "Continued on the Stub Continuation Sheet.\n";
   struct Row {
     const char* format;
     const char* type;
@@ -548,6 +549,13 @@ TEST_F(CheckTest, AStubThatContinuesSaysSo) {
       const int notes = page == 1 ? r.notes : 0;
       EXPECT_EQ(w.count(page, "Continued"), notes);
       EXPECT_EQ(w.count(page, "Continuation"), notes);
+      // Read as text (a search, a copy, the stored image read back), each note is whole:
+      // nothing else of the page, seen or not, stands on its line.
+      const std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                   run_pdf().string() + "' - 2>/dev/null");
+      int whole = 0;
+      for (auto at = text.find(kNote); at != std::string::npos; at = text.find(kNote, at + 1)) ++whole;
+      EXPECT_EQ(whole, notes) << text;
     }
   }
   ck::ContinuationQueue.free();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ class TradeInstantCheck : public InvoiceFormTest {
     f(APV);
     ASSERT_EQ(APVENDOR.put(), 0);
   }
+  // Nothing of the printing is held once it has ended: no number this process reserved
+  // (the print run's, the audit line's) and no row of the check print file.
+  static void expect_nothing_held() {
+    std::vector<std::string> held;
+    for (const klv::db::ReservationRow& r : klv::db::reservations())
+      if (r.station == klv::db::station_name() && r.pid == ::getpid())
+        held.push_back(r.reservation.table + " " + std::to_string(r.reservation.number));
+    EXPECT_EQ(held, std::vector<std::string>{});
+    EXPECT_EQ(APCPRINT.records(), 0);
+  }
   static klv::rt::Dec next_check_number(const std::string& account) {
     GLMASTER.clear();
     GLM.Account = account;
@@ -110,14 +121,53 @@ TEST_F(TradeInstantCheck, PrintsTheCheckWritesTheAuditLineAndRemembersTheNextNum
   EXPECT_EQ(APIPB.InvoiceID, id);
   EXPECT_EQ(money(APIPB.AmountPaid), "980.00");
   EXPECT_TRUE(APINVPMB.next() != 0 || APIPB.InvoiceID != id);
-  // Nothing of the printing is held once it has ended: no number this process reserved
-  // (the print run's, the audit line's) and no row of the check print file.
-  std::vector<std::string> held;
-  for (const klv::db::ReservationRow& r : klv::db::reservations())
-    if (r.station == klv::db::station_name() && r.pid == ::getpid())
-      held.push_back(r.reservation.table + " " + std::to_string(r.reservation.number));
-  EXPECT_EQ(held, std::vector<std::string>{});
-  EXPECT_EQ(APCPRINT.records(), 0);
+  expect_nothing_held();
+}
+
+// The check printed, "No" to remembering the next number (it jammed), and printed again
+// under the same number: one payment of the invoice carries 1045, the account's next number
+// is 1046, the check's file holds the check once, and each printing has its audit line and
+// nothing left held or in the print file.
+TEST_F(TradeInstantCheck, ACheckPrintedAgainKeepsOnePaymentOneFileAndTheNextNumber) {
+  FilePrinting printing(root, "1000");
+  const auto id = hand_check_invoice();
+  BoxDriver script;
+  // One copy on check stock, then plain paper, and the answer to remembering 1046.
+  const auto print_once = [&script](const char* asked, const char* remember) {
+    script.press("?PRINTCHECK").answer("&Yes", asked).answer("&1 Copy").press("?Continue").press("?Continue");
+    script.answer(remember, "remember that 1046 is the|next available");
+  };
+  print_once("make sure all information on the screen", "&No");
+  print_once("already been generated once.", "&Yes");
+  script.press("?OK").answer(1, "An instant check has been printed");
+  EXPECT_EQ(run_change(id), RequestCompleted);
+  script.verify_done();
+
+  std::vector<std::string> payments;
+  APINVPMB.clear();
+  APIPB.InvoiceID = id;
+  ASSERT_EQ(APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID), 0);
+  while (APINVPMB.next() == 0 && APIPB.InvoiceID == id)
+    payments.push_back(clip(APIPB.CheckNo) + " " + clip(APIPB.CheckingAccount) + " " + money(APIPB.AmountPaid));
+  EXPECT_EQ(payments, std::vector<std::string>{"1045 1000 980.00"});
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 2);
+  EXPECT_EQ(next_check_number("1000").to_string(), "1046");
+  // The file of check 1045 is the second printing's, the check once; no file of another number.
+  const std::string text = FilePrinting::check_text("1045");
+  int payees = 0;
+  for (auto at = text.find("Acme Supply"); at != std::string::npos; at = text.find("Acme Supply", at + 1)) ++payees;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;  // one page
+  EXPECT_GE(payees, 1) << text;
+  EXPECT_NE(text.find("980.00"), std::string::npos) << text;
+  for (const auto& e : fs::directory_iterator(klvap::checks::RunPdfFolder())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind("Check #", 0) != 0 || name == "Check #1045.pdf") << name;
+  }
+  const auto lines = audit_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) EXPECT_NE(clip(line.Text).find("Check#: 1045  "), std::string::npos) << clip(line.Text);
+  expect_nothing_held();
 }
 
 TEST_F(TradeInstantCheck, EachCopyIsOneCallAndAReprintCountsRunsNotCopies) {

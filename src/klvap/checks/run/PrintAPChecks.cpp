@@ -309,6 +309,8 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
       klv::ui::message("FormMaker filename: " + file + " does not exist.");
       return PrintChecksOutcome::Failed;
     }
+    // A form made before the stub's continued note is told of it once, at its first check run.
+    if (mode == CheckRunPrint) TellOfTheStubNoteOnce(file);
     const auto [folder, name] = SplitFormPath(file);
     if (name.size() > klv::report::FRB::FILENAME_SIZE || folder.size() > klv::report::FRB::SEARCHPATH_SIZE) {
       klv::ui::message("FormMaker filename: " + file + " is too long.");

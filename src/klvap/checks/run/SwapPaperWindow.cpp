@@ -7,7 +7,10 @@
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/shared/WindowNames.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
@@ -104,6 +107,51 @@ struct SwapPaper : klv::ui::WindowController {
   }
 };
 
+// Whether voucher `number` ("EFT5001") of the account was posted: a posted payment or a
+// ledger row carries it. The run's own payments, not posted yet, do not count: a voucher
+// that printed wrong gives its number up.
+bool VoucherNumberPosted(const std::string& number, const std::string& account) {
+  {
+    const klv::abc::BufferGuard keep(klvdata::APIP);
+    klvdata::APINVPMT.clear();
+    klvdata::APIP.CheckNo = number;
+    klvdata::APIP.CheckingAccount = account;
+    if (klvdata::APINVPMT.set(klvdata::APINVPMT.KeyCheckNumber, klvdata::APINVPMT.KeyCheckNumber) == 0)
+      while (klvdata::APINVPMT.next() == 0 && clip(klvdata::APIP.CheckNo.view()) == number &&
+             clip(klvdata::APIP.CheckingAccount.view()) == account)
+        if (klvdata::APIP.Posted == 1) return true;
+  }
+  const klv::abc::BufferGuard keep(klvdata::GLT);
+  klvdata::GLTRANS.clear();
+  klvdata::GLT.CheckNo = number;
+  klvdata::GLT.AccountNumber = account;
+  return klvdata::GLTRANS.set(klvdata::GLTRANS.KeyCheckNo, klvdata::GLTRANS.KeyCheckNo) == 0 &&
+         klvdata::GLTRANS.next() == 0 && clip(klvdata::GLT.CheckNo.view()) == number &&
+         clip(klvdata::GLT.AccountNumber.view()) == account;
+}
+
+// The words refusing the voucher numbers from `first` on blank paper: a number of them that
+// a voucher of this run kept (printed properly before a reprint) or a posted voucher of the
+// account carries; blank when every one is free.
+std::string VoucherNumbersRefused(long long first) {
+  long long vouchers = 0;
+  for (const PayRow& p : PayQueue) vouchers += p.PayEFT == 3 ? 1 : 0;
+  const std::string account = clip(klvdata::ACCOUNTFIELD.view());
+  for (long long n = first; n < first + vouchers; ++n) {
+    const std::string number = "EFT" + std::to_string(n);
+    // A printed row keeps its voucher's number as printed ("EFT5001") or as counted ("5001").
+    for (const PaidRow& k : PaidQueue)
+      if (k.PaidEFT == 3 && (clip(k.PaidCheckNo.view()) == number || clip(k.PaidCheckNo.view()) == number.substr(3)))
+        return "Voucher " + number + " of this check run printed properly and is kept, so these vouchers would "
+               "print its number a second time.|Enter a number after the vouchers kept as the Next Voucher Number.";
+    if (VoucherNumberPosted(number, account))
+      return "Voucher number " + number + " has already been used on account " + account +
+             ", so these vouchers would print it a second time.|Enter the next unused number as the Next Voucher "
+             "Number.";
+  }
+  return {};
+}
+
 struct EFTPaper : klv::ui::WindowController {
   klv::ui::Window w{"Electronic Funds Transfer Vouchers"};
 
@@ -194,6 +242,12 @@ struct EFTPaper : klv::ui::WindowController {
       Update();
       const bool blank = clip(VoucherPaper.str()) == "Blank";
       if (blank && VoucherNumber.is_zero()) {
+        w.select("?VoucherNumber");
+        return Level::Notify;
+      }
+      if (const std::string why = blank ? VoucherNumbersRefused(klv::rt::Dec(VoucherNumber).to_int64()) : "";
+          !why.empty()) {
+        klv::ui::message(why, "Voucher Number Already Used", MessageIcon::Exclamation);
         w.select("?VoucherNumber");
         return Level::Notify;
       }

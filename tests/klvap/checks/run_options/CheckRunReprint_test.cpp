@@ -356,9 +356,10 @@ TEST_P(LayoutReprint, EveryNumberIsOneVendorsOnceWithItsOwnSheetsAndImage) {
       EXPECT_EQ(notes[number], 0);
     }
   }
-  // Each continuing check's stub says so as the first check's (kept) stub does.
+  // Each continuing check's stubs say so, whole, as often as the first check's (kept) stubs
+  // do, whichever page of its printing it was.
   for (const klv::rt::ULong v : kLong)
-    EXPECT_EQ(notes[final_numbers.at(v)] > 0, notes[final_numbers.at(100)] > 0) << final_numbers.at(v);
+    EXPECT_EQ(notes[final_numbers.at(v)], notes[final_numbers.at(100)]) << final_numbers.at(v);
   for (const auto& spoiled : Spoiled(c.reprint)) {
     EXPECT_EQ(image_of.count(spoiled), 0u) << spoiled;
     for (const auto& [number, text] : image_of)
@@ -422,6 +423,88 @@ TEST_F(CheckRunReprintTest, UndoAfterAReprintLeavesEveryTableAsBefore) {
     const std::string name = e.path().filename().string();
     EXPECT_FALSE(name.rfind("Check", 0) == 0 || name.rfind("Voucher", 0) == 0 || name.rfind("Cont", 0) == 0) << name;
   }
+}
+
+// A voucher number typed on blank paper that a kept voucher carries (after "No", the
+// vouchers after EFT5001 printed again from 5001) or a posted one (the next run, from 5005)
+// is refused in words; the window stays open on the number, and the number typed next
+// prints and posts (before: the window closed on 5001 and the vouchers printed from EFT5001
+// again).
+TEST_F(CheckRunReprintTest, AVoucherNumberTypedThatAKeptOrPostedVoucherCarriesIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(UseFormat("Magnetic"));
+  const auto refused = [this](ScriptDriver& s, const std::string& typed, const std::string& words,
+                              const std::string& next) {
+    s.expect_window("Electronic Funds Transfer Vouchers")
+        .choose("?VoucherPaper", "Print on Blank Paper")
+        .type("?VoucherNumber", typed)
+        .press("?Continue")
+        .answer("&OK", words)
+        .then([](Window& w) {
+          EXPECT_EQ(w.title, "Electronic Funds Transfer Vouchers");
+          ASSERT_NE(w.focus(), nullptr);
+          EXPECT_EQ(w.focus()->equate(), "?VoucherNumber");
+        })
+        .type("?VoucherNumber", next)
+        .press("?Continue");
+    Pass(s);
+  };
+  {
+    ScriptDriver s;
+    s.press("?PrintChecks").expect_window("Switch to Check Stock!").press("?Continue");
+    Pass(s);
+    BlankPaperVouchers(s);
+    s.answer("&No", "Did all checks print properly?")
+        .expect_window("Reprint Checks")
+        .type("?LastGoodCheck", "5001")
+        .type("?NextBlankCheck", "1010")
+        .press("?ReprintNow");
+    Pass(s);
+    refused(s, "5001",
+            "Voucher EFT5001 of this check run printed properly and is kept, so these vouchers would print its number "
+            "a second time.",
+            "5004");
+    s.answer("&Yes", "Did all checks print properly?")
+        .expect_window("Switch to Plain Paper!")
+        .press("?Continue")
+        .expect_window("Check Continuation Sheets")
+        .press(klv::report::preview_equates::EXIT)
+        .answer("&OK", "Posted 3 checks (1001 to 1003) and 3 vouchers (EFT5001 to EFT5005)");
+    klvap::CheckOptions();
+    s.verify_done();
+  }
+  AddBatch(4);
+  AddInvoice(4, {.id = 300, .vendor = 400, .lines = {{.amount = 5000}}});
+  ASSERT_EQ(Post({4}), 99);
+  PendingPayment(300, 5000, 3);
+  {
+    ScriptDriver s;
+    s.press("?PrintChecks");
+    refused(s, "5005",
+            "Voucher number EFT5005 has already been used on account 1000, so these vouchers would print it a second "
+            "time.",
+            "5006");
+    s.answer("&Yes", "Did all checks print properly?")
+        .expect_window("Switch to Plain Paper!")
+        .press("?Continue")
+        .answer("&OK", "Posted 1 voucher (EFT5006)");
+    klvap::CheckOptions();
+    s.verify_done();
+  }
+  std::map<std::string, std::set<klv::rt::ULong>> vendors_of;
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (APIP.HandCheck == 3) {
+      EXPECT_EQ(APIP.Posted, 1) << APIP.RecordID;
+      vendors_of[APIP.CheckNo.clipped()].insert(static_cast<klv::rt::ULong>(APIP.VendorID));
+    }
+  EXPECT_EQ(vendors_of, (std::map<std::string, std::set<klv::rt::ULong>>{
+                            {"EFT5001", {400}}, {"EFT5004", {500}}, {"EFT5005", {600}}, {"EFT5006", {400}}}));
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  EXPECT_EQ(klv::rt::Dec(GLM.NextVoucherNumber).to_int64(), 5007);
+  ExpectBooksAgree();
 }
 
 // A second run in the same program after one with continuation sheets: none of the first

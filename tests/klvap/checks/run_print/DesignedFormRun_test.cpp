@@ -2,6 +2,7 @@
 // of its two stubs), read back from its PDFs: whatever the stub-lines setting, each invoice
 // of a check prints once, on the check's stubs or on its continuation sheet, never on both
 // and never on neither.
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/company.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/report/previewer.hpp"
 
 namespace {
@@ -181,6 +184,54 @@ TEST_F(DesignedFormRun, AStubThatContinuesSaysSoAndItsUnusedLinesPrintBlank) {
       }
     }
   }
+}
+
+// A check form the clerk changed before the stub's note came (the sample without its two
+// "StubContinued" fields, which opening the company leaves alone) is told of the note at its
+// first check run, once: the next run of it tells nothing, and the company keeps the form as
+// told. A form that shows the note (the sample under another name) is told nothing.
+TEST_F(DesignedFormRun, AFormWithoutTheStubNoteIsToldOfItOnceAtItsFirstRun) {
+  update_system([] {
+    klvdata::SYS.CompanyName = "Test Builders";
+    klvdata::SYS.CheckCopies = 1;
+    klvdata::SYS.FormStubLines = 17;
+  });
+  const fs::path forms = root / "co" / "forms";
+  fs::copy_file(forms / "Laser Check.klf", forms / "Our Sample.klf");
+  {
+    std::ifstream in(forms / "Laser Check.klf");
+    std::string changed, line;
+    while (std::getline(in, line))
+      if (line.find("\"StubContinued\"") == std::string::npos) changed += line + "\n";
+    in.close();
+    std::ofstream(forms / "Laser Check.klf", std::ios::trunc) << changed;
+  }
+  const std::string told =
+      "The check form forms\\Laser Check.klf does not show the Stub Continued Note, a field that check forms can now "
+      "show.|On a check whose invoices go on to the Stub Continuation Sheet, the field prints \"Continued on the Stub "
+      "Continuation Sheet.\"; on every other check it is blank.";
+  pay({kFormLines + 1});
+  const auto run_on = [&](const char* form, bool tells) {
+    SCOPED_TRACE(form);
+    ck::CheckFormat = "FormMaker";
+    ck::CheckFormFile = form;
+    ck::CheckDate = klv::rt::date(3, 20, 2026);
+    ck::FirstCheck = 1001;
+    klvdata::ACCOUNTFIELD = "1010";
+    if (tells) ui->answer("&OK", told);
+    ui->press(klv::report::preview_equates::EXIT);
+    ASSERT_EQ(ck::PrintAPChecks(ck::CheckRunPrint), ck::PrintChecksOutcome::Printed);
+    EXPECT_TRUE(ui->done()) << ui->transcript_text();
+    // The same check again, as a printing of the run again after "No" would.
+    ck::EndAPCPrintRun();
+    ck::ContinuationQueue.free();
+  };
+  run_on("forms\\Laser Check.klf", true);
+  EXPECT_EQ(klv::rt::IniFile((root / "co" / klvdata::CompanyIniName).string()).get("Check Forms Told",
+                                                                                   "forms\\Laser Check.klf"),
+            "Stub Continued Note");
+  run_on("forms\\Laser Check.klf", false);
+  run_on("forms\\Our Sample.klf", false);
 }
 
 }  // namespace

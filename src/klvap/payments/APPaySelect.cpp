@@ -377,6 +377,23 @@ void tell_run_left(const RunLeft& left, const std::string& run, const std::strin
                      "Invoices Not Written", MessageIcon::Exclamation);
 }
 
+UnsignedContractsAfterWrite::UnsignedContractsAfterWrite(PaySelection& s) : s_(s) {
+  s_.UnsignedContracts.clear();
+  s_.GatherUnsignedContracts = true;
+}
+
+UnsignedContractsAfterWrite::~UnsignedContractsAfterWrite() {
+  s_.GatherUnsignedContracts = false;
+  s_.UnsignedContracts.clear();
+}
+
+void UnsignedContractsAfterWrite::tell() {
+  s_.GatherUnsignedContracts = false;
+  const std::vector<PayUnsignedContract> met = std::move(s_.UnsignedContracts);
+  s_.UnsignedContracts.clear();
+  for (const auto& u : met) TellUnsignedContract(u);
+}
+
 std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list) {
   std::vector<std::string> lines;
   for (const auto& u : list)

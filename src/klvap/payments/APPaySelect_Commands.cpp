@@ -60,6 +60,7 @@ void PaySelectWindow::Select() {
   // The co-payee question is asked before the write's transaction; inside it the invoice is
   // read again, and one changed meanwhile is left as the other station made it.
   const CoPayeeAskedFirst coPayee(s, retention);
+  UnsignedContractsAfterWrite contracts(s);
   if (retention) {
     SelectionTransaction tx;
     if (!tx.still_as_read(r->SQInvoiceID, read)) return changed_elsewhere(*r);
@@ -71,6 +72,7 @@ void PaySelectWindow::Select() {
     SelectInvoiceForPayment(s);
     if (!tx.commit_whole()) return changed_elsewhere(*r);
   }
+  contracts.tell();
   RefreshPaySelectRow(s);
   after_refresh();
   return_focus(true, true);
@@ -212,7 +214,9 @@ void PaySelectWindow::HandPayment() {
   }
   read_vendor(API.VendorID);
   s.MultiMode = 0;
+  UnsignedContractsAfterWrite contracts(s);
   if (!select_chosen(*r, read)) return changed_elsewhere(*r);
+  contracts.tell();
   RefreshPaySelectRow(s);
   after_refresh();
   return_focus(true);

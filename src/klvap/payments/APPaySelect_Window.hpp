@@ -138,6 +138,20 @@ std::string list_message(const std::string& head, const std::vector<std::string>
 // Select All's one message for the invoices it selected whose subcontract's signed contract
 // form has not been received: the vendor, invoice, job and cost code of each.
 std::string unsigned_contracts_message(const std::vector<PayUnsignedContract>& list);
+// A single invoice's selection gathers the unsigned contracts its write meets and tells them
+// once the write is done (tell()), one box each as before, never while its transaction holds
+// the write: on a company file every other station's write would wait for the box.
+class UnsignedContractsAfterWrite {
+ public:
+  explicit UnsignedContractsAfterWrite(PaySelection& s);
+  ~UnsignedContractsAfterWrite();
+  UnsignedContractsAfterWrite(const UnsignedContractsAfterWrite&) = delete;
+  UnsignedContractsAfterWrite& operator=(const UnsignedContractsAfterWrite&) = delete;
+  void tell();
+
+ private:
+  PaySelection& s_;
+};
 bool only_retention(const PaySelectRow& r);
 void add_job(PaySelection& s, const std::string& job);
 // An invoice a run writes: its row, its id, the record's mark as the list read it and the

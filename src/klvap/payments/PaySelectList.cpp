@@ -246,10 +246,7 @@ void unsigned_contract_warning(PaySelection& s, const std::string& job, const st
       s.UnsignedContracts.push_back(std::move(u));
     return;
   }
-  klv::ui::message("The signed contract form for the subcontract|on Job " + clip(job) + ", Cost Code " + clip(costCode) +
-                       " has not been|received from the following subcontractor:|(" + std::to_string(API.VendorID) +
-                       ") " + clip(APV.VendorName),
-                   "Unsigned Contract Warning", MessageIcon::Information);
+  TellUnsignedContract({API.VendorID, clip(APV.VendorName), clip(API.InvoiceNo), clip(job), clip(costCode)});
 }
 
 // A new pending payment row of the invoice in API, with the hand payment values.
@@ -268,6 +265,13 @@ void prime_payment(klv::rt::Byte handCheck) {
 bool contains(const std::vector<Long>& v, Long x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 }  // namespace
+
+void TellUnsignedContract(const PayUnsignedContract& u) {
+  klv::ui::message("The signed contract form for the subcontract|on Job " + u.JobID + ", Cost Code " + u.CostCode +
+                       " has not been|received from the following subcontractor:|(" + std::to_string(u.VendorID) +
+                       ") " + u.VendorName,
+                   "Unsigned Contract Warning", MessageIcon::Information);
+}
 
 PayAmount OpenAmount() {
   return amt(API.ApprovedAmount - API.Retention - API.Payments - API.PendingPayments - API.DiscountTaken -

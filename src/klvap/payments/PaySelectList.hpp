@@ -150,6 +150,9 @@ void ColorPaySelectRow(const PaySelection& s, PaySelectRow& r);
 void CountPaySelectRows(PaySelection& s);
 
 void SelectInvoiceForPayment(PaySelection& s);
+// The warning for one subcontract whose signed contract form has not been received, as a
+// single invoice's selection tells it once its write is done.
+void TellUnsignedContract(const PayUnsignedContract& u);
 // The pending payment selecting the invoice in API in full gives (its open amount less the
 // discount when it may be taken), for the payment method `method` (0 printed check, 1 hand
 // payment or 3 EFT) and the module's hand payment date and discount setting.

@@ -1,6 +1,7 @@
 // Selecting and deselecting one invoice in "Invoice Payment Selection": the pending
 // payment rows, the discount shares over the lines, the retention, the undo of a
 // selection whose rows do not add up, and what deselecting keeps.
+#include "platform/db/transaction.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -161,7 +162,9 @@ TEST_F(Select, ARowHoldingOnlyRetentionAsksAndSelectsTheRetention) {
 
 // The unsigned contract warning reads the subcontract's cost line by job and the whole cost
 // code with its type ("02200S"), as the line's entry mask holds it: the subcontract
-// invoice's own code and a trade invoice's subcontract line alike.
+// invoice's own code and a trade invoice's subcontract line alike. It comes once the
+// selection is written, not while its transaction holds the write (on a company file every
+// other station's write would wait for the clerk to close it).
 TEST_F(Select, TheUnsignedContractIsWarnedAboutFromTheCostLineOfItsWholeCode) {
   const klv::rt::Long savedLength = COSTCODELEN;
   COSTCODELEN = 5;
@@ -187,9 +190,17 @@ TEST_F(Select, TheUnsignedContractIsWarnedAboutFromTheCostLineOfItsWholeCode) {
   line(31, "60.00", "J1", "Job", "0", "02200S");
   for (const klv::rt::Long id : {30, 31}) {
     SCOPED_TRACE(id);
-    press_on(id, "?PayInFullButton", [](BoxDriver& s) {
-      s.answer(1, "The signed contract form for the subcontract|on Job J1, Cost Code 02200S has not been|received");
+    bool inside = true;
+    std::size_t written = 0;
+    press_on(id, "?PayInFullButton", [&](BoxDriver& s) {
+      s.then([&](klv::ui::Window&) {
+         inside = klv::db::in_transaction();
+         written = payments(id).size();
+       })
+          .answer(1, "The signed contract form for the subcontract|on Job J1, Cost Code 02200S has not been|received");
     });
+    EXPECT_FALSE(inside) << "the warning was shown inside the selection's transaction";
+    EXPECT_EQ(written, 1u) << "the warning came before the selection was written";
     EXPECT_EQ(payments(id).size(), 1u);
   }
   COSTCODELEN = savedLength;

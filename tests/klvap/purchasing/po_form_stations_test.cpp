@@ -47,13 +47,18 @@ namespace fs = std::filesystem;
 using namespace order_stations_test;
 
 enum class Meanwhile { Receive, BillAndPost, OtherBuyer };
-enum class Close { OKChanged, OKUnchanged, Cancel };
+enum class Close { OKChanged, OKUnchanged, Cancel, OKAgain };
 
 const char* name(Meanwhile m) {
   return m == Meanwhile::Receive ? "received meanwhile" : m == Meanwhile::BillAndPost ? "billed and posted meanwhile"
                                                                                        : "another buyer's save meanwhile";
 }
-const char* name(Close c) { return c == Close::OKChanged ? "OK changed" : c == Close::OKUnchanged ? "OK unchanged" : "Cancel"; }
+const char* name(Close c) {
+  return c == Close::OKChanged     ? "OK changed"
+         : c == Close::OKUnchanged ? "OK unchanged"
+         : c == Close::Cancel      ? "Cancel"
+                                   : "OK refused, typed again and OK";
+}
 
 class OrderFormStationsTest : public OrderStationsCompany {};
 
@@ -193,7 +198,8 @@ TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBo
 // The packing slip's line form open here on the lumber line (100 EA, nothing received)
 // while the other station receives 40 EA on it, bills and posts 10 EA of it, changes it to
 // 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here (refused
-// and told), OK with nothing typed, or Cancel. Nothing the form
+// and told), OK with nothing typed, or Cancel; or, after the other station's receipt, the
+// refused clerk types 30 EA again over the line as it is now and OKs. Nothing the form
 // saw when it opened is booked: stock, receipt rows and on order are what the line as stored
 // says.
 TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOnItsLineBooksNothingTwice) {
@@ -201,7 +207,8 @@ TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOn
   const char* names[] = {"received meanwhile", "billed and posted meanwhile", "another buyer's save meanwhile",
                          "line deleted meanwhile"};
   for (const There t : {There::Receive, There::BillAndPost, There::OtherBuyer, There::Delete})
-    for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel}) {
+    for (const Close c : {Close::OKChanged, Close::OKUnchanged, Close::Cancel, Close::OKAgain}) {
+      if (c == Close::OKAgain && t != There::Receive) continue;
       SCOPED_TRACE(std::string(names[static_cast<int>(t)]) + ", " + name(c));
       Reset();
       // The line names its location and bin, so that the form's OK with nothing typed
@@ -226,13 +233,15 @@ TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOn
         b.Go();
         EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
       });
-      if (c == Close::OKChanged) {
+      if (c == Close::OKChanged || c == Close::OKAgain) {
         // Refused and told, nothing written; the form then shows the line as it is now.
         script.type("?POD:QTYTHISPACKSLIP", "30")
             .press("?OK")
             .answer("&OK", t == There::Delete ? "Another station posted or deleted this record while it was open here."
-                                              : "This record was changed by another station.")
-            .press("?Cancel");
+                                              : "This record was changed by another station.");
+        // Typed again over the other station's 40 EA: this slip received 30 EA in all.
+        if (c == Close::OKAgain) script.type("?POD:QTYTHISPACKSLIP", "30").press("?OK");
+        else script.press("?Cancel");
       } else {
         script.press(c == Close::Cancel ? "?Cancel" : "?OK");
       }
@@ -253,6 +262,9 @@ TEST_F(OrderFormStationsTest, AReceivingLineFormClosedAfterAnotherStationsWorkOn
       EXPECT_EQ(on_file, t != There::Delete);
       const std::int64_t received = on_file ? POD.QtyRcvdNotInvoiced.units() + POD.QtyThisPackSlip.units() : 0;
       EXPECT_EQ(receipts, received) << "the receipt rows hold what the line received";
+      if (c == Close::OKAgain) {
+        EXPECT_EQ(POD.QtyThisPackSlip.units(), 300000) << "the slip holds what was typed again";
+      }
       INMASTER.clear();
       INM.ItemID = "LUMBER";
       ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);

@@ -204,7 +204,7 @@ void Control(bool asked, bool agreed) {
   // Damage the engine met on the pages the posting read: the posting was rolled back whole,
   // and the person is told as a check before the posting tells it.
   if (!failure.empty() && !damage.empty()) {
-    klv::ui::message(DamagedMessage(damage), "Posting", MessageIcon::Exclamation);
+    klv::ui::message(DamagedMessage(), "Posting", MessageIcon::Exclamation);
     POSTTYPE = 0;
     return;
   }

@@ -24,16 +24,11 @@ namespace klvmisc {
 namespace {
 
 // A damaged company file is not posted into (the posting would commit beside the damage)
-// nor copied as a generation (it would push a whole one out): the message names the
-// damage, the newest backup to put in its place and what putting it back undoes.
-std::string damaged_message(const std::filesystem::path& folder, const std::string& damage) {
-  const auto kept = klv::db::backup_generations(folder / "backups", klvdata::PostingBackupStem);
-  std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
-  if (kept.empty())
-    return text + "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
-  return text + "Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
-         kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again. " +
-         klvdata::posted_after_backup(kept.back());
+// nor copied as a generation (it would push a whole one out): the message says so in the
+// data layer's words (not the engine's finding, which says nothing a clerk can act on),
+// with the newest backup to put in its place and what putting it back undoes.
+std::string damaged_message(const std::filesystem::path& folder) {
+  return std::string(klv::db::DamagedDataWords) + " Nothing was posted.|" + klvdata::backup_to_put_back(folder, true);
 }
 
 // How far the backup has come, in the words of its window: "Copied 120 MB of 994 MB of the
@@ -130,12 +125,12 @@ int PrePostCheck() {
     t_found_sound = true;
     return 0;
   }
-  klv::ui::message(damaged_message(klvdata::company_folder(), klv::db::driver_error()), "Backup Data Files",
+  klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files",
                    klv::ui::MessageIcon::Exclamation);
   return damaged;
 }
 
-std::string DamagedMessage(const std::string& damage) { return damaged_message(klvdata::company_folder(), damage); }
+std::string DamagedMessage() { return damaged_message(klvdata::company_folder()); }
 
 int PrepareToPost(bool backup_wanted) { return backup_wanted ? PREPOSTBACKUP() : PrePostCheck(); }
 
@@ -163,7 +158,7 @@ int PREPOSTBACKUP() {
   // newest backup to put back. A server's sentence is told whole; anything else after
   // what could not be done.
   if (klv::db::error_is_damage())
-    klv::ui::message(damaged_message(folder, klv::db::driver_error()), "Backup Data Files",
+    klv::ui::message(damaged_message(folder), "Backup Data Files",
                      klv::ui::MessageIcon::Exclamation);
   else if (const std::string sentence = klv::db::error_sentence(); !sentence.empty())
     klv::ui::message("The data files could not be backed up. " + sentence + " Nothing was posted.", "Backup Data Files",

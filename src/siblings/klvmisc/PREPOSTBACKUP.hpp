@@ -46,9 +46,9 @@ int AwaitTelling(double seconds, const std::string& waiting, const std::function
 // what the transaction's opening answered (its error set as usual).
 int BeginPostingWrite(klv::db::Transaction& tx, double seconds, const std::vector<klv::db::File*>* files = nullptr);
 
-// What a person is told of a damaged company, `damage` being the engine's words: nothing
-// was posted, and the newest backup to put in the company file's place.
-std::string DamagedMessage(const std::string& damage);
+// What a person is told of a damaged company: nothing was posted, and the newest backup to
+// put in the company file's place.
+std::string DamagedMessage();
 
 // Whether PrePostCheck found the company sound on this thread since this was last asked
 // (the answer forgets it): the posting controller, which checks every posting a person

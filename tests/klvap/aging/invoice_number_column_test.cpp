@@ -1,7 +1,7 @@
 // The invoice-number column of the aging printouts (standard, detail, aged open) in every
 // user font: the numbers of a page print at one size, the longest one a number may be
 // (30 characters) whole among them, whether a number is all digits, holds letters or
-// blanks.
+// blanks; on the detailed printout none over the status beside it.
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -79,6 +79,17 @@ TEST_F(AgingInvoiceNumbers, ThoseOfAPagePrintAtOneSizeTheLongestWhole) {
           EXPECT_NEAR(height, first, 0.01) << "page " << page << ": \"" << word << "\" beside \"" << of_page.begin()->first
                                            << "\"";
       }
+      // On the detailed printout no number prints over the status beside it (nor over any
+      // other word of its line).
+      if (std::string(f.code) == "De")
+        for (const auto& n : boxes) {
+          if (!words.count(n.text)) continue;
+          for (const auto& o : boxes) {
+            if (o.page != n.page || words.count(o.text)) continue;
+            EXPECT_FALSE(o.x0 + 0.5 < n.x1 && n.x0 + 0.5 < o.x1 && o.y0 + 0.5 < n.y1 && n.y0 + 0.5 < o.y1)
+                << "page " << n.page << ": \"" << n.text << "\" over \"" << o.text << "\"";
+          }
+        }
       for (const char* whole : {"123456789012345678901234567890", "QWERTYUIOPASDFGHJKLZXCVBNM0123"})
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& w) { return w.text == whole; })) << whole;
     }

@@ -1029,7 +1029,7 @@ TEST_F(PostInvoicesTest, AFileDamagedBeforeTheOpeningIsNotPostedIntoRightAfterIt
   TAGQUE.free();
   ToggleTag(TAGQUE, 1);
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
   s.verify_done();
   EXPECT_NE(s.messages().at(0).text.find("Nothing was posted."), std::string::npos) << s.messages().at(0).text;
@@ -1069,7 +1069,7 @@ TEST_F(PostInvoicesTest, DamageAfterTheOpeningIsFoundBehindAPostingAndRefusesThe
   TAGQUE.free();
   ToggleTag(TAGQUE, 2);
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
   s.verify_done();
   EXPECT_EQ(RawCounts(db), before);
@@ -1090,7 +1090,7 @@ TEST_F(PostInvoicesTest, DamageThePostingMeetsUndoesItAndIsToldAsDamage) {
   klv_test::damage_root_page(db, "APINV");
   const auto before = RawCounts(db);
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_EQ(Post({1}), 0);
   s.verify_done();
   EXPECT_NE(s.messages().at(0).text.find("Nothing was posted."), std::string::npos) << s.messages().at(0).text;
@@ -1110,7 +1110,7 @@ TEST_F(PostInvoicesTest, DamageTheBackupBeforeAPostingMeetsIsToldAsDamage) {
   ASSERT_EQ(klv::db::Database::damage_finding(true).code, 0);
   klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "APINVB");
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed). Nothing was posted.|");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_NE(klvmisc::PREPOSTBACKUP(), 0);
   s.verify_done();
   const klv::ui::MessageBox& box = s.messages().at(0);

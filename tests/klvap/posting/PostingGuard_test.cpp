@@ -205,12 +205,18 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedAndTheBackupToRestoreIsNamed)
   open_company(root / "co");
   USERID = "ADM";
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
   s.verify_done();
   ASSERT_EQ(s.messages().size(), 1u);
-  EXPECT_NE(s.messages()[0].text.find(kept.front().string()), std::string::npos) << s.messages()[0].text;
-  EXPECT_NE(s.messages()[0].text.find("Nothing was posted."), std::string::npos) << s.messages()[0].text;
+  // The data layer's sentence, not the engine's finding, and the backup named once.
+  const std::string text = s.messages()[0].text;
+  const std::string put_back = "|Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
+                               kept.front().string() + ", in place of " + CompanyDatabaseName + ". ";
+  EXPECT_EQ(text.substr(0, text.find(put_back) + put_back.size()),
+            "The company's data is damaged and cannot be written safely. Nothing was posted." + put_back);
+  EXPECT_EQ(text.find("malformed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Close the program", text.find(put_back) + put_back.size()), std::string::npos) << text;
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(klv::db::backup_generations(root / "co" / "backups", "company"), kept);
   EXPECT_EQ(row("ADM").Activity.clipped(), "");
@@ -238,7 +244,7 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedWhenNoBackupIsWantedEither) {
   open_company(root / "co");
   USERID = "ADM";
   klv::ui::ScriptDriver s;
-  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  s.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   EXPECT_FALSE(klvap::PostingGuard("voiding A/P Invoices", 14, false, control));
   s.verify_done();
   ASSERT_EQ(s.messages().size(), 1u);
@@ -252,7 +258,7 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedWhenNoBackupIsWantedEither) {
   ToggleTag(TAGQUE, klv::rt::Long(1));
   POSTTYPE = 14;
   klv::ui::ScriptDriver direct;
-  direct.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  direct.answer("&OK", "The company's data is damaged and cannot be written safely. Nothing was posted.|");
   klvmisc::POSTINGCONTROL();
   direct.verify_done();
   EXPECT_EQ(POSTTYPE, 0);

@@ -166,6 +166,16 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
   }
 }
 
+klv::report::Band& AddInvoiceNumberAlone(previewkit::ReportRun& run, const std::string& band, const PQRecord* const& row) {
+  auto& alone = run.report.add_band(band, 156);
+  alone
+      .add(klv::report::string_control("?PQINVOICENO2", 0, 0, 2800, 156, "@s30",
+                                       [&row](const std::string&) { return row->PQINVOICENO; }))
+      .kept_whole()
+      .one_size_in("invoice number");
+  return alone;
+}
+
 klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row) {
   using klv::report::string_control;
   auto& vh = run.report.add_band("VENDORHEADING", 177);

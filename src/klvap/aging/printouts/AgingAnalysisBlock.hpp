@@ -3,7 +3,8 @@
 // for a vendor, a job and the report: its band (with or without the "Paid Invoices:" row),
 // placed by each printout's own grid, and its export rows. Beside it what the three print
 // alike around it: the counts, the selected-for-payment lines, the report's totals, the
-// pass per job with its totals block, and the export's trailer.
+// pass per job with its totals block, and the export's trailer; and the line of its own a
+// long invoice number of the standard and detail printouts takes.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -94,6 +95,13 @@ void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPass
 // queue holds it (30 characters), "Vendor #", its number and its phone, read from `*row` when
 // the band prints. Answers the band (a printout adds its rule under it).
 klv::report::Band& AddVendorHeading(previewkit::ReportRun& run, const PQRecord* const& row);
+
+// The band `band` of an invoice number too long to print in its column beside what follows
+// it (the printout tells which): the number alone on a line of its own, wide enough for the
+// longest a number may be (30 characters) whole, never cut and at the size of the page's
+// other invoice numbers, read from `*row` when the band prints. The line it heads prints
+// after it without the number.
+klv::report::Band& AddInvoiceNumberAlone(previewkit::ReportRun& run, const std::string& band, const PQRecord* const& row);
 
 // Prints `band` under the readability bars of the detail and co-payee printouts: with the
 // format's colour bars, one step of the module's bar counter, the band filled with the bar

@@ -146,6 +146,10 @@ class Detail {
 
  private:
   const PQRecord* q_ = nullptr;
+  // The longest invoice number (in characters) the column holds beside the status in every
+  // report font at the column's smallest size; a longer one prints on a line of its own.
+  static constexpr std::size_t LongestNumberBesideStatus = 14;
+  bool numberAlone_ = false;
   const CQRecord* c_ = nullptr;
   AgingAnalysis vendor_, job_, report_;
   Amount totalPending_, openAmount_, vtsfp_, tsfp_;
@@ -256,9 +260,13 @@ class Detail {
     run.report.control("?PQVENDORNAME").with_font(bold);
     AddInsuranceBands(run);
 
+    // A number longer than its column holds beside the status prints on a line of its own.
+    AddInvoiceNumberAlone(run, "INVOICENUMBER", q_);
     auto& h1 = run.report.add_band("INVOICEHEADER", 156);
     // Never cut, and the page's numbers at the size the longest needed.
-    h1.add(Text("?PQINVOICENO", 0, 0, 663, "@s30", [this] { return q_->PQINVOICENO; })).kept_whole().one_size_in("invoice number");
+    h1.add(Text("?PQINVOICENO", 0, 0, 663, "@s30", [this] { return numberAlone_ ? std::string() : q_->PQINVOICENO; }))
+        .kept_whole()
+        .one_size_in("invoice number");
     h1.add(Text("?TYPEFLAG", 673, 0, 1000, "@s20", [this] { return TypeFlag(*q_); }));
     h1.add(text_control("?PeriodPrompt", 1719, 0, 350, 156, "Period:"));
     h1.add(Text("?PQFPPOSTEDLABEL", 2083, 0, 400, "@s5", [this] { return q_->PQFPPOSTEDLABEL; }));
@@ -454,6 +462,8 @@ class Detail {
   }
 
   void InvoiceHeading(ReportRun& run, const PQRecord& r) {
+    numberAlone_ = clip(r.PQINVOICENO).size() > LongestNumberBesideStatus;
+    if (numberAlone_) PrintBarred(run, "INVOICENUMBER");
     for (const char* band : {"INVOICEHEADER", "INVOICEHEADER2", "INVOICEHEADER3", "INVOICEHEADER4"}) PrintBarred(run, band);
     if (!clip(r.PQDISUPTEDREASON).empty()) PrintBarred(run, "DISPUTEDREASON");
     PrintBarred(run, "LINE");

@@ -189,10 +189,7 @@ class Standard {
     auto& line = run.report.add_band("INVOICEHEADER", 156);
     AddLine(line, "", true, 1469);
     AddReasons(run.report.add_band("INVOICEHEADERB", 156), "B");
-    auto& alone = run.report.add_band("INVOICEHEADER2", 156);
-    alone.add(string_control("?PQINVOICENO2", 0, 0, 2800, 156, "@s30", [this](const std::string&) { return q_->PQINVOICENO; }))
-        .kept_whole()
-        .one_size_in("invoice number");
+    AddInvoiceNumberAlone(run, "INVOICEHEADER2", q_);
     AddLine(run.report.add_band("INVOICEHEADER2B", 156), "2B", false, 1656);
     AddReasons(run.report.add_band("INVOICEHEADER2C", 156), "2C");
 

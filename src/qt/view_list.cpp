@@ -60,6 +60,8 @@ void WindowView::sync_list(Item& item, bool) {
   const std::vector<ListColumnView> before = item.list->columns();
   QTableView* t = item.table;
   const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+  QItemSelectionModel* sel = t->selectionModel();
+  const int had = sel->hasSelection() ? sel->currentIndex().row() : -1;
   const bool columns_changed = item.list->read(c, rows, driver_.gui().icons(), driver_.gui().units().to_x(icon));
   // The format taking the widths the person gave columns by sizing them (and the width the
   // stretched last column took meanwhile) changes nothing here: those columns stay as they
@@ -109,11 +111,16 @@ void WindowView::sync_list(Item& item, bool) {
   share_spare_height(item);
   item.rows_asked = false;
   if (sent_ != applied_->load()) {
+    // The highlight stays where the person left it, also when the rows were read anew (new
+    // columns reset the model, and Qt's selection with it): a window opened by the click on
+    // its way (the invoice type asked after Add) would otherwise stand over lists that show
+    // no highlighted row until it closes.
+    if (had >= 0 && had < item.list->rowCount() && !sel->hasSelection())
+      sel->setCurrentIndex(item.list->index(had, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     note_shown_rows(item);
     return;
   }
   const long row = c.selected;
-  QItemSelectionModel* sel = t->selectionModel();
   if (row >= 1 && row <= item.list->rowCount()) {
     const QModelIndex index = item.list->index(static_cast<int>(row - 1), 0);
     if (!sel->isRowSelected(static_cast<int>(row - 1), {}) || sel->currentIndex().row() != index.row()) {

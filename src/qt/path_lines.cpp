@@ -1,5 +1,6 @@
 // Paths broken only after a "/", messages laid out around the paths they name, and the
-// message boxes that show such a message's lines as they are.
+// message boxes that show such a message's lines as they are, with the labels and values a
+// message lines up by blanks set in two columns.
 #include "qt/path_lines.hpp"
 
 #include <QFontMetrics>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace klv::qt {
 
@@ -116,6 +119,40 @@ bool keeps_its_own_lines(const QString& text, const QStringList& paths) {
   return false;
 }
 
+// A line of a label and its value that the message lines up with the lines around it by
+// blanks ("Check Number:      10615"): the label, to its colon, and the value.
+struct LabelLine {
+  QString label, value;
+  qsizetype blanks = 0;
+};
+
+std::optional<LabelLine> label_line(const QString& line) {
+  static const QRegularExpression form("^(\\p{L}[^:]{0,38}:)( +)(\\S.*)$");
+  const QRegularExpressionMatch m = form.match(line);
+  if (!m.hasMatch() || m.captured(1).contains("  ")) return std::nullopt;
+  return LabelLine{m.captured(1), m.captured(3), m.capturedLength(2)};
+}
+
+// Per line, whether it stands in a column of labels and values: two such lines or more one
+// after another, one of them at least with two blanks or more before its value (the blanks
+// meant to line the values up, which they do only in a font of one width).
+std::vector<char> in_columns(const QStringList& lines) {
+  std::vector<char> out(static_cast<std::size_t>(lines.size()), 0);
+  for (qsizetype i = 0; i < lines.size();) {
+    qsizetype end = i;
+    bool aligned = false;
+    for (; end < lines.size(); ++end) {
+      const auto l = label_line(lines[end]);
+      if (!l) break;
+      aligned = aligned || l->blanks >= 2;
+    }
+    if (end - i >= 2 && aligned)
+      for (qsizetype k = i; k < end; ++k) out[static_cast<std::size_t>(k)] = 1;
+    i = std::max(end, i + 1);
+  }
+  return out;
+}
+
 } // namespace
 
 QString text_in_lines(const QString& text, const QStringList& paths, const QFontMetrics& metrics, int width) {
@@ -147,7 +184,13 @@ QString text_in_lines(const QString& text, const QStringList& paths, const QFont
 }
 
 void set_message_text(QMessageBox& box, const QString& text, const QStringList& paths) {
-  if (!keeps_its_own_lines(text, paths)) {
+  // A line ended the Windows way ("\r\n", as the shell's refusal naming its file) is a line.
+  QString given = text;
+  given.replace("\r\n", "\n").replace('\r', '\n');
+  const bool own_lines = keeps_its_own_lines(given, paths);
+  const QStringList lines = given.split('\n');
+  const std::vector<char> columns = in_columns(lines);
+  if (!own_lines && std::find(columns.begin(), columns.end(), 1) == columns.end()) {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     return;
@@ -158,15 +201,42 @@ void set_message_text(QMessageBox& box, const QString& text, const QStringList& 
   const QScreen* screen = near->screen() ? near->screen() : QGuiApplication::primaryScreen();
   const int screen_width = screen ? screen->availableGeometry().width() : 1280;
   const int width = std::min(screen_width / 2, 80 * metrics.averageCharWidth());
-  // Lines that never wrap again: the box grows to the widest of them (half the screen at
-  // most, well within the width at which it would clip its text).
-  // A line ended the Windows way ("\r\n", as the shell's refusal naming its file) is a line.
-  QString given = text;
-  given.replace("\r\n", "\n").replace('\r', '\n');
-  QString html = text_in_lines(given, paths, metrics, width).toHtmlEscaped();
-  html.replace('\n', "<br>");
+  // Lines that never wrap again when they name a path: the box grows to the widest of them
+  // (half the screen at most, well within the width at which it would clip its text);
+  // others wrap as the box wraps a plain text. Labels and their values stand in two
+  // columns, each value at the left of its column.
+  QString html;
+  QStringList text_lines;
+  const auto end_text = [&] {
+    if (text_lines.isEmpty()) return;
+    QString part = text_lines.join('\n');
+    if (own_lines) part = text_in_lines(part, paths, metrics, width);
+    part = part.toHtmlEscaped();
+    part.replace('\n', "<br>");
+    html += QString("<p style=\"white-space:%1\">").arg(own_lines ? "pre" : "pre-wrap") + part + "</p>";
+    text_lines.clear();
+  };
+  const int gap = metrics.averageCharWidth() * 2;
+  bool table = false;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (!columns[static_cast<std::size_t>(i)]) {
+      if (table) html += "</table>";
+      table = false;
+      text_lines << lines[i];
+      continue;
+    }
+    end_text();
+    if (!table) html += "<table cellspacing=\"0\" cellpadding=\"0\">";
+    table = true;
+    const LabelLine l = *label_line(lines[i]);
+    html += QString("<tr><td style=\"white-space:pre; padding-right:%1px\">%2</td><td style=\"white-space:pre\">%3</td></tr>")
+                .arg(gap)
+                .arg(l.label.toHtmlEscaped(), l.value.toHtmlEscaped());
+  }
+  if (table) html += "</table>";
+  end_text();
   box.setTextFormat(Qt::RichText);
-  box.setText("<p style=\"white-space:pre\">" + html + "</p>");
+  box.setText(html);
 }
 
 QMessageBox* message_box(QMessageBox::Icon icon, const QString& title, const QString& text,

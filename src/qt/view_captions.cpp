@@ -44,6 +44,23 @@ QWidget* WindowView::build_label(Item& item, QWidget* parent) {
       l->setContentsMargins(0, 0, entry_text_margin(*l), 0);
     }
   }
+  // A figure or date among texts, each in a box of the same left edge (a form's values
+  // beside their prompts: "Reference Number", "GL Account", "Amount", "Description"), is
+  // read as one of them: it starts where they start, not after its picture's blanks. An
+  // amount in a column of amounts ("Current Budget", "Cost to Date", "Total") keeps its
+  // place among them.
+  const auto column = [&](const auto& is) {
+    return std::any_of(window_.controls().begin(), window_.controls().end(), [&](const auto& t) {
+      return t.get() != c && t->kind() == ControlKind::String && t->width > 0 && t->x == c->x && is(*t);
+    });
+  };
+  const auto amount = [](const ui::Control& t) {
+    return numeric_picture(t.picture) && t.picture.find('.') != std::string::npos;
+  };
+  if (absolute_ && item.kind == ControlKind::String && c->width > 0 && padded_picture(c->picture) &&
+      l->alignment() == (Qt::AlignLeft | Qt::AlignVCenter))
+    item.unpadded = column([](const ui::Control& t) { return !padded_picture(t.picture); }) &&
+                    !(amount(*c) && column(amount));
   return l;
 }
 
@@ -77,8 +94,10 @@ void WindowView::sync_prompt(Item& item, bool) {
 void WindowView::sync_string(Item& item, bool) {
   const ui::Control& c = *item.control;
   auto* l = static_cast<QLabel*>(item.widget);
-  if (l->text() != q(c.caption())) {
-    l->setText(q(c.caption()));
+  QString text = q(c.caption());
+  if (item.unpadded) text = text.trimmed();
+  if (l->text() != text) {
+    l->setText(text);
     widen_on_line(item);
   }
 }

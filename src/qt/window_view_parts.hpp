@@ -612,6 +612,13 @@ inline bool numeric_picture(const std::string& picture) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
 }
 
+// A picture that pads what it formats with blanks to its width: a number's, a date's or a
+// time's ("@n_10b" shows 18 as eight blanks and "18", "@d1b" 6/14/25 as " 6/14/25").
+inline bool padded_picture(const std::string& picture) {
+  return numeric_picture(picture) ||
+         (picture.size() >= 2 && picture[0] == '@' && std::string("dDtT").find(picture[1]) != std::string::npos);
+}
+
 // How far an entry's text stands from its right edge: its frame and text margin.
 inline int entry_text_margin(const QWidget& w) {
   return w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w) + 2;
@@ -682,6 +689,10 @@ struct WindowView::Item {
   long shown_selected = -1;
   int shown_total = -1;
   bool rows_asked = false;
+  // A string whose picture pads its figure or date with blanks, standing in a column of
+  // texts and not among amounts: it shows without those blanks, at the column's left like
+  // the texts.
+  bool unpadded = false;
 };
 
 }  // namespace klv::qt

@@ -1,7 +1,7 @@
 // The check run's and the check voids' windows as a clerk meets them on a demo company with
 // its history (pending payments, printed checks, a posted and a recorded void): each opens
 // with the demo's rows in its lists, lays out without faults and is kept as a screenshot
-// (procedure_history_<name>.png); and a check run of the demo printed and posted, the check
+// (procedure_history_<name>.png), the void form's ledger values starting at one edge; and a check run of the demo printed and posted, the check
 // window kept as it stands behind "Posting Complete". The tests run with the smoke tests,
 // on both desktops.
 #include <gtest/gtest.h>
@@ -89,6 +89,21 @@ std::pair<long, long> OutstandingCheck() {
   return {0, 0};
 }
 
+// Where a label's text starts, in its window: after the blanks it starts with, or as far
+// in as its alignment puts it.
+int text_left(WindowView& view, const char* equate) {
+  auto* l = qobject_cast<QLabel*>(view.widget(equate));
+  if (l == nullptr) return -1;
+  const QFontMetrics metrics(l->font());
+  const QRect r = l->contentsRect();
+  const QString text = l->text();
+  qsizetype blanks = 0;
+  while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+  const int x = l->alignment() & Qt::AlignRight ? r.right() + 1 - metrics.horizontalAdvance(text)
+                                                  : r.left() + metrics.horizontalAdvance(text.left(blanks));
+  return l->mapTo(&view, QPoint(x, 0)).x();
+}
+
 struct Shown {
   const char* name;
   const char* list;  // the list that must show the demo's rows
@@ -135,6 +150,19 @@ TEST(ProcedureSmoke, CheckWindowsShowTheDemosRowsAndLayOutWithoutFaults) {
         EXPECT_EQ(checks->currentText().toStdString(), std::to_string(check));
         EXPECT_EQ(total->text().trimmed(), QString::fromStdString(view.window().control("?APVD:NetAmount").screen).trimmed());
         EXPECT_NE(total->text().trimmed(), "0.00");
+        // The ledger's values beside their prompts start at one edge, figures and dates as
+        // the texts: a clerk reads them down one column, the reference number and the
+        // amount as much as the account and the description.
+        const char* values[] = {"?GLT:RecordID", "?GLT:AccountNumber", "?FiscalPeriodText", "?GLT:TransDate",
+                                "?GLT:CheckNo", "?LOC:ClearedStatus", "?LOC:TransAmount", "?GLT:Description",
+                                "?LOC:JournalInfo"};
+        const int left = text_left(view, values[0]);
+        for (const char* value : values) {
+          auto* l = qobject_cast<QLabel*>(view.widget(value));
+          ASSERT_NE(l, nullptr) << value;
+          EXPECT_FALSE(l->text().trimmed().isEmpty()) << value;
+          EXPECT_EQ(text_left(view, value), left) << value << " shows \"" << l->text().toStdString() << "\"";
+        }
       }
       if (auto* t = qobject_cast<QTableView*>(view.widget(s.list))) {
         rows = t->model()->rowCount();

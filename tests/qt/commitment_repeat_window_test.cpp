@@ -119,8 +119,7 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
   ASSERT_NE(detail, nullptr);
   settle();
   EXPECT_EQ(name->currentText().toStdString(), vendor) << "first by name: " << first_by_name;
-  QScreen* desktop = QGuiApplication::primaryScreen();
-  desktop->grabWindow(0).save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_detail.png"));
+  EXPECT_TRUE(screen_picture().save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_detail.png")));
   // Billed past the line's budget: the save asks "Confirm OverBilling" below.
   auto* this_invoice = detail->findChild<QLineEdit*>("?POD:TOTALTHISINVOICE");
   ASSERT_NE(this_invoice, nullptr);
@@ -177,7 +176,7 @@ TEST(CommitmentWindow, TheDetailShowsOverTheInvoicesVendorAndTheNextInvoiceStart
     EXPECT_EQ(total->text().trimmed(), "") << equate;
   }
   EXPECT_FALSE(change->hasFocus());
-  desktop->grabWindow(0).save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_repeat.png"));
+  EXPECT_TRUE(screen_picture().save(screenshot_path("procedure_UpdateAPSubInvoiceCommitment_repeat.png")));
   for (const std::string& f : layout_faults(*form)) ADD_FAILURE() << f;
   Gui::instance()->close_down();
   EXPECT_TRUE(pump_until([&] {

@@ -116,7 +116,7 @@ TEST(CompanyFileWait, AVendorsSaveWaitingForAnotherWriterShowsTheWindowOverTheFo
     if (wait != nullptr) {
       pump_until([] { return Gui::instance()->caught_up(); }, 5000);
       pump(50);
-      EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("company_file_wait.png")));
+      EXPECT_TRUE(screen_picture().save(screenshot_path("company_file_wait.png")));
       title = wait->windowTitle().toStdString();
       for (const QLabel* label : wait->findChildren<QLabel*>()) words += label->text().toStdString() + "|";
     }
@@ -158,7 +158,7 @@ TEST(CompanyFileWait, ASaveKeptOutPastTheWaitAsksTheClerkToKeepWaiting) {
     if (box != nullptr) {
       pump_until([] { return Gui::instance()->caught_up(); }, 5000);
       pump(50);
-      EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("company_file_wait_past.png")));
+      EXPECT_TRUE(screen_picture().save(screenshot_path("company_file_wait_past.png")));
       title = box->windowTitle().toStdString();
       text = box->text().toStdString();
       for (const QAbstractButton* b : box->buttons()) buttons += b->text().toStdString() + "|";
@@ -200,7 +200,7 @@ TEST(CompanyFileWait, TheServersWaitWindowShowsItsWordsWhole) {
     ASSERT_NE(wait, nullptr);
     pump_until([] { return Gui::instance()->caught_up(); }, 5000);
     pump(50);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("server_wait.png")));
+    EXPECT_TRUE(screen_picture().save(screenshot_path("server_wait.png")));
     for (const QLabel* label : wait->findChildren<QLabel*>()) words += label->text().toStdString() + "|";
     faults = layout_faults(*wait);
     looked = true;

@@ -244,7 +244,7 @@ TEST(MainWindow, OptionsKeepWhetherCancelAsksForEachUser) {
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(ask->isChecked());
     pump(100);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(qt::test::screenshot_path("desktop_options.png")));
+    EXPECT_TRUE(qt::test::screen_picture().save(qt::test::screenshot_path("desktop_options.png")));
     QTest::mouseClick(ask, Qt::LeftButton);
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(pump_until([&] { return m.findChild<QDialog*>("options") == nullptr; }));

@@ -450,7 +450,7 @@ TEST(QtEntryEditing, AFullEntrySaysHowManyCharactersItHolds) {
   EXPECT_EQ(entry->text().toStdString(), "Weekly invoices of the Ma");
   EXPECT_EQ(QToolTip::text().toStdString(), "This field holds at most 25 characters.");
   pump(100);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("entry_full_told.png")));
+  EXPECT_TRUE(screen_picture().save(screenshot_path("entry_full_told.png")));
   QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(description.clipped(), "Weekly invoices of the Ma");

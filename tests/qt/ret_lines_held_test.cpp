@@ -163,7 +163,7 @@ TEST(RetLinesHeld, TheBoxOverTheFormAndTheFormWithItsLinesHeldAsTheClerkSeesThem
       [] { return !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible(); }));
   WindowView* form = Gui::instance()->views().front();
   pump(150);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("ret_lines_refused_box.png")));
+  EXPECT_TRUE(screen_picture().save(screenshot_path("ret_lines_refused_box.png")));
   EXPECT_EQ(box->windowTitle().toStdString(), "Lines Cannot Be Changed");
   const std::string said = box->text().toStdString();
   EXPECT_EQ(said.rfind("The lines of this invoice could not be set aside for the change.", 0), 0u) << said;
@@ -203,7 +203,7 @@ TEST(RetLinesHeld, TheBoxOverTheFormAndTheFormWithItsLinesHeldAsTheClerkSeesThem
     return list->isVisible() && list->model()->rowCount() == 1 && Gui::instance()->caught_up();
   })) << list->model()->rowCount() << " rows";
   pump(150);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path("ret_lines_held.png")));
+  EXPECT_TRUE(screen_picture().save(screenshot_path("ret_lines_held.png")));
 
   // The saved line, with its saved figure, in the list.
   const QAbstractItemModel* m = list->model();

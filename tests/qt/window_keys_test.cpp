@@ -123,7 +123,7 @@ int lines_of(const std::string& file) {
 
 // The whole 1280x800 desktop, as the clerk sees it.
 void picture(const char* name) {
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot_path(name))) << name;
+  EXPECT_TRUE(screen_picture().save(screenshot_path(name))) << name;
 }
 
 // "Electronic 1099" as a clerk goes: the year, the transmitter code and the folder typed,

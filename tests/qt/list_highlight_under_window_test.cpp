@@ -22,7 +22,7 @@
 namespace klv::qt::test {
 namespace {
 
-constexpr const char* kList = "Accounts Payable Invoices";
+constexpr const char* kBatchesAndInvoices = "Accounts Payable Invoices";
 
 // The row a list shows highlighted, -1 for none.
 int highlighted(QTableView* list) {
@@ -39,7 +39,7 @@ TEST(ListHighlight, StaysOnTheListsWhileAWindowOpenedFromThemIsUp) {
   DemoDesk desk(5, 20);
   ASSERT_TRUE(desk.signed_in());
   Procedure proc([] { klvap::BrowseAPBatch(); });
-  WindowView* v = view(kList);
+  WindowView* v = view(kBatchesAndInvoices);
   ASSERT_NE(v, nullptr) << proc.error;
   auto* batches = qobject_cast<QTableView*>(v->widget("?BROWSEAPBATCH"));
   auto* invoices = qobject_cast<QTableView*>(v->widget("?BROWSEAPINVB"));
@@ -64,7 +64,7 @@ TEST(ListHighlight, StaysOnTheListsWhileAWindowOpenedFromThemIsUp) {
       QHeaderView* heading = list->horizontalHeader();
       heading->resizeSection(1, heading->sectionSize(1) + 30);
     }
-    ASSERT_TRUE(press(kList, c.button));
+    ASSERT_TRUE(press(kBatchesAndInvoices, c.button));
     WindowView* over = view(c.title);
     ASSERT_NE(over, nullptr) << proc.error;
     ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
@@ -79,7 +79,7 @@ TEST(ListHighlight, StaysOnTheListsWhileAWindowOpenedFromThemIsUp) {
     EXPECT_EQ(highlighted(batches), 1) << "the batch's row after the window";
     EXPECT_EQ(highlighted(invoices), 2) << "the invoice's row after the window";
   }
-  ASSERT_TRUE(press(kList, "?CLOSE"));
+  ASSERT_TRUE(press(kBatchesAndInvoices, "?CLOSE"));
   EXPECT_TRUE(proc.wait_end());
   EXPECT_EQ(proc.error, "");
 }

@@ -63,7 +63,7 @@ std::vector<double> value_edges(const QLabel& label, const QStringList& values) 
 }
 
 // The text without its blanks and line breaks: the same for the same words.
-QString words_of(QString text) {
+QString message_words(QString text) {
   text.remove(QRegularExpression("<[^>]*>"));
   text.replace("&amp;", "&");
   return text.remove(QRegularExpression("\\s+"));
@@ -103,7 +103,7 @@ TEST(MessageColumns, TheLienWaiverReminderShowsItsValuesInOneColumn) {
   picture("lien_waiver_reminder.png");
   const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
   ASSERT_NE(label, nullptr);
-  EXPECT_TRUE(words_of(label->text()).startsWith(
+  EXPECT_TRUE(message_words(label->text()).startsWith(
       "ALienWaiverhasbeensenttothisvendorwhichhasnotyetbeensignedandreturned.Vendor:"))
       << label->text().toStdString();
   const QStringList values = {"10615", "11,920.72", "12/01/26", "12/03/26"};
@@ -154,7 +154,7 @@ TEST(MessageColumns, OnlyLabelledValuesLinedUpByBlanksStandInColumns) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(words_of(label->text()).toStdString(), words_of(c.text).toStdString());
+    EXPECT_EQ(message_words(label->text()).toStdString(), message_words(c.text).toStdString());
     EXPECT_EQ(label->textFormat() == Qt::RichText, !c.values.isEmpty()) << label->text().toStdString();
     const std::vector<double> edges = value_edges(*label, c.values);
     for (double edge : edges) EXPECT_LT(std::abs(edge - edges[0]), 1.0) << label->text().toStdString();

@@ -35,7 +35,9 @@ struct WindowProcedure {
 // globals set up (KLVAP_INIT); closed again at the end of the test.
 class DemoDesk {
  public:
-  DemoDesk(int vendors, int invoices) {
+  // `closed`, when given, is done to the company's folder while it is made and not open
+  // (a file damaged, as a disk leaves it).
+  DemoDesk(int vendors, int invoices, const std::function<void(const std::string& folder)>& closed = {}) {
     const std::string folder = dir_.filePath("demo").toStdString();
     klvdata::demo::DemoOptions options;
     options.vendors = vendors;
@@ -45,6 +47,7 @@ class DemoDesk {
     options.password_iterations = 1000;
     klvdata::demo::create_demo_company(folder, options);
     klvdata::close_company();
+    if (closed) closed(folder);
     klvdata::open_company(folder);
     signed_in_ = klvdata::sign_in("ADM", "desk test admin").ok;
     if (signed_in_) KLVAP_INIT(nullptr, nullptr);

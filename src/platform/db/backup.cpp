@@ -461,8 +461,9 @@ int generation_with(const fs::path& folder, std::string_view stem, int keep, fs:
 }
 
 // Generations inside a server's company database: a schema "_klv_backup_<name>" each, its
-// tables made from the company's by CREATE TABLE ... AS in one transaction, so every table
-// is copied from one snapshot and nothing leaves the server.
+// tables copied from the company's in one transaction, so every table is copied from one
+// snapshot and nothing leaves the server (through the owner's function: a table empty then
+// only named, kEmptyTablesNote, and the generation pushed out refilled as the new one).
 constexpr std::string_view kBackupSchema = "_klv_backup_";
 
 std::string backup_schema(std::string_view name) { return std::string(kBackupSchema) + std::string(name); }
@@ -523,7 +524,9 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
 // names the generation itself, from the server's clock, never after one that is there
 // (nothing is overwritten), and drops only the stem's older generations beyond those kept
 // whose every table the new one holds too (a copy of one table never pushes out a whole
-// company's). The newest generation made a day or more before the new one is never dropped
+// company's); the oldest of those it would drop is instead renamed as the new one and its
+// tables refilled (since version 6: what a generation pushed out held is gone either way,
+// and refilling a table costs its rows where making one costs the server's catalogue work). The newest generation made a day or more before the new one is never dropped
 // by it: takes one after the other (a holder of the stations' password, rows deleted first)
 // push out no more than that day's. The count kept is at most kKeptMost (or the owner's, when
 // more), a stem holds at most twice that and one, and the database at most kStemsMost stems:
@@ -531,7 +534,7 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
 constexpr const char* kBackupFunction = "_klv_backup_take";
 // The version of the function's text, as its comment: a company whose function says
 // another is brought up to date by its owner (a station is told to have it done).
-constexpr const char* kBackupFunctionVersion = "klv backup 5";
+constexpr const char* kBackupFunctionVersion = "klv backup 6";
 // The function's count until the owner sets one: the caller's count holds (a database
 // whose stations connect as its owner, or the data layer's own use).
 constexpr int kDefaultKeepFloor = 1;
@@ -547,6 +550,34 @@ constexpr const char* kFormerBackupFunctions[] = {"\"_klv_backup_schema\"(TEXT)"
                                                   "\"_klv_backup_drop\"(TEXT)"};
 
 bool via_functions(Connection& c) { return internal::backup_functions_present(c); }
+
+// Since the function's version 6 a generation makes no table for a table that is empty in
+// its snapshot (making a table is the server's catalogue work, about as dear for an empty
+// one as for one with rows, and most of a company's tables are empty): their names are
+// written on the generation's schema instead, as its comment, this text followed by the
+// names as an array's text ("{APVENDOR,APINVB}"). Only the owner, who owns the schema, may
+// write it. A generation without it (made by an earlier version, or without the function)
+// holds exactly the tables copied.
+constexpr std::string_view kEmptyTablesNote = "klv empty tables: ";
+
+// The tables the generation `name` holds: (table, copied) in name order, copied false for a
+// table it holds as empty.
+std::vector<std::pair<std::string, bool>> generation_tables(Connection& c, std::string_view name) {
+  std::vector<std::pair<std::string, bool>> out;
+  Statement& copied = c.prepare(c.dialect().schema_tables);
+  copied.bind_text(1, backup_schema(name));
+  while (copied.step()) out.emplace_back(std::string(copied.column_text(0)), true);
+  copied.reset();
+  Statement& empty = c.prepare(
+      "SELECT unnest(CAST(substr(d, length(CAST(?2 AS TEXT)) + 1) AS TEXT[])) FROM (SELECT obj_description(oid, "
+      "'pg_namespace') AS d FROM pg_namespace WHERE nspname = CAST(?1 AS TEXT)) AS n WHERE starts_with(d, CAST(?2 AS TEXT))");
+  empty.bind_text(1, backup_schema(name));
+  empty.bind_text(2, std::string(kEmptyTablesNote));
+  while (empty.step()) out.emplace_back(std::string(empty.column_text(0)), false);
+  empty.reset();
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 void make_schema(Connection& c, const std::string& name) { c.exec("CREATE SCHEMA " + c.dialect().quote(backup_schema(name))); }
 
@@ -822,14 +853,11 @@ void drop_generations_not_made(Connection& c, const std::vector<ServerBackupKind
     const std::string stem = name.substr(0, name.size() - kStampSize);
     const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const ServerBackupKind& k) { return k.stem == stem; });
     bool made = kind != kinds.end();
-    Statement& t = c.prepare(d.schema_tables);
-    t.bind_text(1, backup_schema(name));
-    while (made && t.step()) {
-      const std::string table(t.column_text(0));
-      made = !is_bookkeeping(table) &&
-             (kind->tables.empty() || std::find(kind->tables.begin(), kind->tables.end(), table) != kind->tables.end());
+    if (made) {
+      for (const auto& [table, copied] : generation_tables(c, name))
+        made = made && !is_bookkeeping(table) &&
+               (kind->tables.empty() || std::find(kind->tables.begin(), kind->tables.end(), table) != kind->tables.end());
     }
-    t.reset();
     if (!made) drop_schema(c, name);
   }
 }
@@ -853,6 +881,7 @@ void internal::make_backup_functions(Connection& c, int keep_floor, const std::s
   // generation's name is the server's time in the zone of the session that makes the
   // function (the owner's), whatever zone the caller's session is set to.
   const std::string company = first_text(c.prepare("SELECT quote_literal(current_schema())"));
+  const std::string empty_note = "'" + std::string(kEmptyTablesNote) + "'";
   const std::string fn = c.dialect().quote(kBackupFunction);
   c.exec("CREATE OR REPLACE FUNCTION " + fn +
          "(p_stem TEXT, p_tables TEXT[], p_keep INTEGER) RETURNS TEXT LANGUAGE plpgsql SECURITY DEFINER "
@@ -861,8 +890,9 @@ void internal::make_backup_functions(Connection& c, int keep_floor, const std::s
          std::to_string(keep_floor) + "; kinds CONSTANT TEXT := " + kinds_literal + "; kind TEXT; "
          "keep_most CONSTANT INTEGER := GREATEST(keep_floor, " +
          std::to_string(kKeptMost) + "); stamp_at TIMESTAMPTZ := clock_timestamp(); "
-         "made TEXT; t TEXT; gen RECORD; newer INTEGER := 0; kept INTEGER; day_before TEXT; "
-         "anchored BOOLEAN := false; left_over INTEGER; "
+         "made TEXT; t TEXT; gen RECORD; newer INTEGER := 1; kept INTEGER; day_before TEXT; "
+         "anchored BOOLEAN := false; left_over INTEGER; has_rows BOOLEAN; with_pages TEXT[]; empties TEXT[] := '{}'; gen_note TEXT; going TEXT[] := '{}'; "
+         "reused TEXT; fitting TEXT[] := '{}'; unfit TEXT[] := '{}'; "
          "pattern CONSTANT TEXT := '^_klv_backup_' || p_stem || '-[0-9]{8}-[0-9]{6}-[0-9]{3}$'; "
          "BEGIN "
          "IF p_stem IS NULL OR p_stem !~ '^[A-Za-z][A-Za-z0-9_]{0,30}$' THEN "
@@ -894,20 +924,11 @@ void internal::make_backup_functions(Connection& c, int keep_floor, const std::s
          "pg_namespace) >= " + std::to_string(kStemsMost) + " THEN "
          "RAISE EXCEPTION 'the database keeps backups of " + std::to_string(kStemsMost) +
          " kinds already: % would be one more', p_stem USING ERRCODE = '54000'; END IF; "
-         // Named from the clock, the next millisecond's when the name is taken (also by
-         // another station's generation being made at the same moment).
-         "LOOP made := '_klv_backup_' || p_stem || '-' || to_char(stamp_at, 'YYYYMMDD-HH24MISS-MS'); "
-         "IF NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = made) THEN "
-         "BEGIN EXECUTE format('CREATE SCHEMA %I', made); EXIT; "
-         "EXCEPTION WHEN unique_violation OR duplicate_schema THEN NULL; END; END IF; "
-         "stamp_at := stamp_at + interval '1 millisecond'; END LOOP; "
-         "FOREACH t IN ARRAY p_tables LOOP "
-         "EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', made, t, company, t); END LOOP; "
-         // The keeping rule: the newest p_keep of the stem stay, never fewer than the owner's
-         // keep_floor; an older one goes when the new one holds each of its tables. A drop
-         // that fails is undone alone (another station dropping it at the same time): left
-         // for the next generation.
+         // The keeping rule, weighed before the new generation is made (it is counted as the
+         // newest): the newest p_keep of the stem stay, never fewer than the owner's
+         // keep_floor; an older one goes when the new one holds each of its tables.
          "kept := LEAST(GREATEST(p_keep, keep_floor, 1), keep_most); "
+         "made := '_klv_backup_' || p_stem || '-' || to_char(stamp_at, 'YYYYMMDD-HH24MISS-MS'); "
          "day_before := '_klv_backup_' || p_stem || '-' || to_char(stamp_at - interval '1 day', 'YYYYMMDD-HH24MISS-MS'); "
          "FOR gen IN SELECT n.oid, n.nspname FROM pg_namespace n WHERE n.nspname ~ pattern "
          "ORDER BY n.nspname DESC LOOP "
@@ -916,7 +937,72 @@ void internal::make_backup_functions(Connection& c, int keep_floor, const std::s
          "CONTINUE WHEN newer <= kept OR gen.nspname >= made; "
          "CONTINUE WHEN EXISTS (SELECT 1 FROM pg_class r WHERE r.relnamespace = gen.oid AND r.relkind IN ('r', 'p') "
          "AND r.relname <> ALL (p_tables)); "
-         "BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', gen.nspname); "
+         "gen_note := obj_description(gen.oid, 'pg_namespace'); "
+         "IF starts_with(gen_note, " + empty_note + ") THEN CONTINUE WHEN EXISTS (SELECT 1 FROM "
+         "unnest(CAST(substr(gen_note, length(" + empty_note + ") + 1) AS TEXT[])) AS x WHERE x <> ALL (p_tables)); "
+         "END IF; "
+         "going := going || CAST(gen.nspname AS TEXT); END LOOP; "
+         // The oldest of those going is not dropped but becomes the new one, its tables
+         // refilled: making a table is the server's catalogue work, refilling one a few rows'.
+         "reused := going[cardinality(going)]; "
+         // Named from the clock, the next millisecond's when the name is taken (also by
+         // another station's generation being made at the same moment). A generation to be
+         // refilled that another station takes or drops first is left to it (its rename
+         // fails, undone alone): the new one is then made empty.
+         // The renamed schema is held at once (its comment's lock, until the commit), before
+         // any of its tables: another station's drop of it, which takes the schema first,
+         // waits there and never holds a table its refill waits for. A rename or hold that
+         // fails (another station took or dropped it first, or the two waited for each
+         // other) is undone alone.
+         "LOOP made := '_klv_backup_' || p_stem || '-' || to_char(stamp_at, 'YYYYMMDD-HH24MISS-MS'); "
+         "IF NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = made) THEN "
+         "IF reused IS NOT NULL THEN "
+         "BEGIN EXECUTE format('ALTER SCHEMA %I RENAME TO %I', reused, made); "
+         "EXECUTE format('COMMENT ON SCHEMA %I IS NULL', made); EXIT; "
+         "EXCEPTION WHEN unique_violation OR duplicate_schema THEN NULL; WHEN OTHERS THEN reused := NULL; END; END IF; "
+         "IF reused IS NULL THEN "
+         "BEGIN EXECUTE format('CREATE SCHEMA %I', made); EXIT; "
+         "EXCEPTION WHEN unique_violation OR duplicate_schema THEN NULL; END; END IF; END IF; "
+         "stamp_at := stamp_at + interval '1 millisecond'; END LOOP; "
+         // A table empty in the snapshot is named on the schema, not made (kEmptyTablesNote).
+         // One whose file has no page holds no row in any snapshot (a row deleted stays in its
+         // page until no snapshot may see it), so only the others are read. A refilled
+         // generation's table with the company's columns is emptied and filled again; any
+         // other of its tables goes.
+         // (The size is asked of the company's tables alone: it locks the table it is asked of,
+         // and another station may be dropping a generation's table of the same name.)
+         "SELECT array_agg(CAST(r.relname AS TEXT)) INTO with_pages FROM pg_class r WHERE r.relname = ANY (p_tables) "
+         "AND CASE WHEN r.relnamespace = (SELECT n.oid FROM pg_namespace n WHERE n.nspname = company) "
+         "THEN pg_relation_size(r.oid) > 0 ELSE false END; "
+         "IF reused IS NOT NULL THEN "
+         "SELECT COALESCE(array_agg(x.name) FILTER (WHERE x.fits), '{}'), "
+         "COALESCE(array_agg(x.name) FILTER (WHERE NOT x.fits), '{}') INTO fitting, unfit FROM (SELECT "
+         "CAST(r.relname AS TEXT) AS name, (SELECT array_agg(format_type(a.atttypid, a.atttypmod) || ' ' || a.attname "
+         "ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = r.oid AND a.attnum > 0 AND NOT a.attisdropped) "
+         "IS NOT DISTINCT FROM (SELECT array_agg(format_type(a.atttypid, a.atttypmod) || ' ' || a.attname ORDER BY "
+         "a.attnum) FROM pg_attribute a WHERE a.attrelid = to_regclass(format('%I.%I', company, r.relname)) AND "
+         "a.attnum > 0 AND NOT a.attisdropped) AS fits "
+         "FROM pg_class r JOIN pg_namespace n ON n.oid = r.relnamespace WHERE n.nspname = made AND r.relkind IN ('r', 'p')) "
+         "AS x; END IF; "
+         "FOREACH t IN ARRAY p_tables LOOP "
+         "has_rows := false; "
+         "IF t = ANY (with_pages) THEN "
+         "EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I.%I)', company, t) INTO has_rows; END IF; "
+         "IF t = ANY (fitting) THEN "
+         "EXECUTE format('DELETE FROM %I.%I', made, t); "
+         "IF has_rows THEN EXECUTE format('INSERT INTO %I.%I SELECT * FROM %I.%I', made, t, company, t); END IF; "
+         "CONTINUE; END IF; "
+         "IF t = ANY (unfit) THEN EXECUTE format('DROP TABLE %I.%I', made, t); END IF; "
+         "IF has_rows THEN EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', made, t, company, t); "
+         "ELSE empties := empties || t; END IF; END LOOP; "
+         "IF cardinality(empties) > 0 OR reused IS NOT NULL THEN "
+         "EXECUTE format('COMMENT ON SCHEMA %I IS %L', made, CASE WHEN cardinality(empties) > 0 THEN " + empty_note +
+         " || CAST(empties AS TEXT) END); END IF; "
+         // The others going dropped. A drop that fails is undone alone (another station
+         // dropping it at the same time): left for the next generation.
+         "FOREACH t IN ARRAY going LOOP "
+         "CONTINUE WHEN t = reused; "
+         "BEGIN EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', t); "
          "EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; "
          // Copies of other tables than the new one's are not pushed out by it: past the most a
          // stem may hold, the new one is refused (and made undone).
@@ -995,10 +1081,7 @@ std::vector<std::string> server_backup_tables(std::string_view name) {
     Connection& c = connection();
     if (c.dialect().schema_tables.empty()) return {};
     std::vector<std::string> out;
-    Statement& s = c.prepare(c.dialect().schema_tables);
-    s.bind_text(1, backup_schema(name));
-    while (s.step()) out.emplace_back(s.column_text(0));
-    s.reset();
+    for (auto& [table, copied] : generation_tables(c, name)) out.push_back(std::move(table));
     return out;
   } catch (const DbError&) {
     return {};
@@ -1018,25 +1101,22 @@ int restore_backup(std::string_view name, const std::vector<std::string>& leave)
     LongStatements longer(kLongStatementSeconds);  // tables copied whole
     Transaction tx;
     if (int rc = tx.begin_all(5); rc != 0 && rc != TransactionActive) return rc;
-    std::vector<std::string> tables;
-    Statement& list = c.prepare(d.schema_tables);
-    list.bind_text(1, schema);
-    while (list.step()) tables.emplace_back(list.column_text(0));
-    list.reset();
+    std::vector<std::pair<std::string, bool>> tables = generation_tables(c, name);
     if (tables.empty()) throw DbError(FileNotFound, 0, "no backup " + std::string(name));
-    std::erase_if(tables, [&](const std::string& t) { return std::find(leave.begin(), leave.end(), t) != leave.end(); });
+    std::erase_if(tables, [&](const auto& t) { return std::find(leave.begin(), leave.end(), t.first) != leave.end(); });
     const std::string here_name = first_text(c.prepare(d.current_schema));
-    // Every table is checked before any is written.
-    for (const std::string& t : tables) {
+    // Every table is checked before any is written (one held as empty has no copy whose
+    // columns could differ: it is emptied).
+    for (const auto& [t, copied] : tables) {
       const std::vector<std::string> now = column_names(c, here_name, t);
       if (now.empty()) throw DbError(FileNotFound, 0, "the company has no table " + t + " of the backup " + std::string(name));
-      if (now != column_names(c, schema, t))
+      if (copied && now != column_names(c, schema, t))
         throw DbError(InvalidFile, 0, "the table " + t + " has other columns than its copy in the backup " + std::string(name));
     }
     const std::string here = d.quote(here_name) + ".", from = d.quote(schema) + ".";
-    for (const std::string& t : tables) {
+    for (const auto& [t, copied] : tables) {
       c.exec("DELETE FROM " + here + d.quote(t));
-      c.exec("INSERT INTO " + here + d.quote(t) + " SELECT * FROM " + from + d.quote(t));
+      if (copied) c.exec("INSERT INTO " + here + d.quote(t) + " SELECT * FROM " + from + d.quote(t));
     }
     if (int rc = tx.commit(); rc != 0) return rc;
   } catch (const DbError& e) {

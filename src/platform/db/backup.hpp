@@ -55,13 +55,15 @@ std::vector<std::string> server_backups(std::string_view stem);
 // first (by the date and time in their names); empty as server_backups().
 std::vector<std::string> all_server_backups();
 
-// The tables that the backup `name` (of server_backups()) holds, in name order; empty when
-// there is no such backup (or no database).
+// The tables that the backup `name` (of server_backups()) holds, in name order (those it
+// holds as empty, without a copy, among them); empty when there is no such backup (or no
+// database).
 std::vector<std::string> server_backup_tables(std::string_view name);
 
 // Puts the rows of every table that the backup `name` (of server_backups()) holds back into
 // the company's table of that name, in one transaction (the thread's when one is open):
-// each such table then equals its copy, row positions included; tables the backup does not
+// each such table then equals its copy, row positions included (one held as empty is
+// emptied); tables the backup does not
 // hold, and those named in `leave`, are left as they are. 0; 2 when there is no such backup
 // or a table of it is missing from the company; 47 when a table's columns are no longer
 // those of its copy (nothing is changed then); 32 when the write lock is not had in time;

@@ -405,6 +405,94 @@ TEST_F(BackupTest, AServerBackupIsRestoredWhole) {
   EXPECT_EQ(TLINE.records(), 4);
 }
 
+// A server's generation holds a table empty in its snapshot without a copy of it, and puts
+// it back empty; the generation pushed out beyond the count kept is refilled as the new one
+// (its tables kept, their rows replaced). Each restore gives back every table's raw rows as
+// they were, those empty then and those with rows, whether the generation was made anew,
+// refilled, or made by an earlier version of the backup (every table copied, empty or not).
+TEST_F(BackupTest, AServerGenerationRestoresItsEmptyTablesEmptyAndIsRefilledWhenPushedOut) {
+  if (!on_server()) GTEST_SKIP() << "the backups of a database file are files";
+  const fs::path folder = dir / "backups";
+  auto add_line = [](const char* item) {
+    TLINE.clear();
+    TL.InvoiceID = 1;
+    TL.Item = item;
+    ASSERT_EQ(TLINE.add(), 0) << klv::db::error();
+  };
+  auto schema_oid = [](const std::string& name) {
+    return server_query("SELECT oid FROM pg_namespace WHERE nspname = '_klv_backup_" + name + "'");
+  };
+  auto copied = [](const std::string& name, const char* table) {
+    return server_query("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                        "'_klv_backup_" + name + "' AND c.relname = '" + table + "'");
+  };
+  auto take = [&] {
+    fs::path made;
+    EXPECT_EQ(klv::db::backup_generation(folder, "company", 1, &made), 0) << klv::db::error();
+    return made.string();
+  };
+  // Puts `name` back after a change of every table and expects the rows of `then`.
+  auto restores = [&](const std::string& name, const std::map<std::string, std::string>& then) {
+    add_vendor("after");
+    add_line("after");
+    ASSERT_NE(table_digests(), then);
+    ASSERT_EQ(klv::db::restore_backup(name), 0) << klv::db::error();
+    EXPECT_EQ(table_digests(), then);
+  };
+
+  // Made anew: vendors with rows, no line.
+  add_vendor("Alpha", 100, "A1");
+  add_vendor("Beta", 200, "B1");
+  ASSERT_EQ(TLINE.records(), 0);
+  const auto empty_lines = table_digests();
+  const std::string first = take();
+  EXPECT_EQ(copied(first, "TVENDOR"), "1");
+  EXPECT_EQ(copied(first, "TLINE"), "0") << "an empty table is not made";
+  const std::vector<std::string> tables = klv::db::server_backup_tables(first);
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "TLINE"), tables.end());
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "TVENDOR"), tables.end());
+  restores(first, empty_lines);
+
+  // Refilled: the first generation pushed out becomes the second, lines copied into it.
+  add_line("one");
+  add_line("two");
+  const auto with_lines = table_digests();
+  const std::string first_oid = schema_oid(first);
+  const std::string second = take();
+  EXPECT_EQ(klv::db::server_backups("company"), std::vector<std::string>{second});
+  EXPECT_EQ(schema_oid(second), first_oid);
+  EXPECT_EQ(copied(second, "TLINE"), "1");
+  restores(second, with_lines);
+
+  // Refilled again with the lines emptied meanwhile: the kept copy of the lines is emptied.
+  ASSERT_EQ(klv::db::empty(TLINE), 0);
+  const auto emptied = table_digests();
+  const std::string third = take();
+  EXPECT_EQ(schema_oid(third), first_oid);
+  restores(third, emptied);
+
+  // A generation of an earlier version (a copy of each table, the empty one too), made as
+  // the owner made it a minute before, restores; the next take refills it.
+  ASSERT_EQ(klv::db::empty(TLINE), 0);
+  const auto earlier_rows = table_digests();
+  const std::string earlier = server_query(
+      "SELECT 'company-' || to_char(clock_timestamp() - interval '1 minute', 'YYYYMMDD-HH24MISS-MS')");
+  const std::string schema = "\"_klv_backup_" + earlier + "\"";
+  klv::db::connection().exec("CREATE SCHEMA " + schema);
+  for (const char* t : {"TVENDOR", "TLINE"})
+    klv::db::connection().exec("CREATE TABLE " + schema + ".\"" + t + "\" AS SELECT * FROM \"" + t + "\"");
+  EXPECT_EQ(copied(earlier, "TLINE"), "1");
+  restores(earlier, earlier_rows);
+  for (const std::string& gone : klv::db::server_backups("company"))
+    if (gone != earlier) klv::db::connection().exec("DROP SCHEMA \"_klv_backup_" + gone + "\" CASCADE");
+  const std::string earlier_oid = schema_oid(earlier);
+  const auto before_refill = table_digests();
+  const std::string refilled = take();
+  EXPECT_EQ(schema_oid(refilled), earlier_oid);
+  EXPECT_EQ(klv::db::server_backups("company"), std::vector<std::string>{refilled});
+  restores(refilled, before_refill);
+}
+
 // A backup of some files restores those files only; a backup whose copy no longer has the
 // file's columns, or that does not exist, restores nothing.
 TEST_F(BackupTest, AServerBackupOfFilesRestoresThoseFilesOrNothing) {

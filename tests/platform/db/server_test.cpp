@@ -922,23 +922,23 @@ TEST_F(ServerTest, ARowChangedAtAnotherStationWhileACopyIsUnderWayIsTakenByTheNe
 }
 
 // A backup kept inside the server drops the oldest generations beyond those kept in its
-// own transaction: while the drop waits (another program reads the oldest), the stations
-// still see only the generations kept, never one more; then the new one takes the oldest's
-// place at once.
+// own transaction: while the drop waits (another program reads one of them), the stations
+// still see only the generations kept, never one more; then the new one takes their place
+// at once (the oldest of them refilled as the new one, the other dropped).
 TEST_F(ServerTest, AGenerationDropsTheOldestInItsOwnTransaction) {
   add_vendor("Alpha");
   const std::filesystem::path folder = dir / "backups";
   std::vector<std::string> kept;
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(db::backup_generation(folder, "company", 2), 0) << db::error();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(db::backup_generation(folder, "company", 3), 0) << db::error();
   }
   kept = db::server_backups("company");
-  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(kept.size(), 3u);
   PGconn* reader = PQconnectdb(path.c_str());
   ASSERT_EQ(PQstatus(reader), CONNECTION_OK) << PQerrorMessage(reader);
   PQclear(PQexec(reader, "BEGIN"));
-  const std::string read_oldest = "SELECT count(*) FROM \"_klv_backup_" + kept[0] + "\".\"TVENDOR\"";
-  PGresult* r = PQexec(reader, read_oldest.c_str());
+  const std::string read_dropped = "SELECT count(*) FROM \"_klv_backup_" + kept[1] + "\".\"TVENDOR\"";
+  PGresult* r = PQexec(reader, read_dropped.c_str());
   ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
   PQclear(r);
   int made_rc = -1;
@@ -958,7 +958,7 @@ TEST_F(ServerTest, AGenerationDropsTheOldestInItsOwnTransaction) {
   EXPECT_EQ(made_rc, 0) << db::error();
   const std::vector<std::string> now = db::server_backups("company");
   ASSERT_EQ(now.size(), 2u);
-  EXPECT_EQ(now[0], kept[1]);
+  EXPECT_EQ(now[0], kept[2]);
 }
 
 // A generation's copies go to the server together: its round trips do not grow with the

@@ -146,7 +146,15 @@ void QtDriver::closed(ui::Window& window) {
         other->show();
       }
     }
+    // The keyboard goes back to the caller when the closed window had it, or a box over it
+    // had it, or nothing has it (a box answered "Yes" closes the window before the window
+    // system has given the keyboard back to it): left to the window system, it may go to
+    // the frame behind, and the person's next keys go nowhere.
+    QWidget* active = QApplication::activeWindow();
+    const bool had_keyboard = !active || active == view || view->isAncestorOf(active) || active->isAncestorOf(view);
+    QWidget* caller = view->parentWidget();
     delete view;
+    if (had_keyboard && caller) take_keyboard(caller);
   });
   // What the person did to the closed window is dropped with it.
   std::lock_guard lock(mutex_);

@@ -171,8 +171,22 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
             // Prompts stand right-aligned in their column, next to what they name.
             if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(it.widget, row, 0);
-            if (keeps_width(next.kind)) field(next, i);
-            else grid->addWidget(next.widget, row, 1, 1, 2);
+            if (keeps_width(next.kind)) {
+              field(next, i);
+            } else if (auto* figure = qobject_cast<QLabel*>(next.widget);
+                       figure && next.kind == ControlKind::String && numeric_picture(next.control->picture)) {
+              // A figure shown as text beside its prompt takes the width of an entry of its
+              // picture and stands at its right, as that entry's figure does: the figures
+              // under an amount entry line up with it, not at the left of the column.
+              Entry measure(entry_chars(next.control->picture), true, nullptr);
+              measure.setFont(figure->font());
+              figure->setFixedWidth(measure.sizeHint().width());
+              figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+              figure->setContentsMargins(0, 0, entry_text_margin(*figure), 0);
+              field(next, i);
+            } else {
+              grid->addWidget(next.widget, row, 1, 1, 2);
+            }
             ++row;
           }
         } else {

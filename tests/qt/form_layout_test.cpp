@@ -235,5 +235,43 @@ TEST(FormLayout, FiguresInBoxesLineUpOnTheRightWithTheEntrysFigure) {
   ASSERT_TRUE(p.wait_end());
 }
 
+// In a form laid out for itself a figure shown as text beside its prompt stands where an
+// entry of its picture would end, as the amount entry above it does: the invoice line's
+// "Sales Tax", "Shipping" and "Total Amount" stood at the left of their column, "0.00" over
+// "1,255.00" with the points apart.
+TEST(FormLayout, FiguresBesidePromptsLineUpWithTheAmountEntryAbove) {
+  rt::Decimal<15, 2> amount("1255.00"), tax("0.00"), total("1255.00");
+  Procedure p([&] {
+    ui::Window w("Line Figures");
+    w.add(ControlKind::Prompt, "?Amount:Prompt", "Amount");
+    w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-15.2");
+    w.add(ControlKind::Prompt, "?Tax:Prompt", "Sales Tax");
+    w.add(ControlKind::String, "?Tax").bind(rt::ref(tax)).pict("@n-15.2");
+    w.add(ControlKind::Prompt, "?Total:Prompt", "Total Amount");
+    w.add(ControlKind::String, "?Total").bind(rt::ref(total)).pict("@n-15.2");
+    w.add(ControlKind::Button, "?OK", "OK").make_default();
+    while (w.accept()) {
+      if (w.event() == Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Line Figures");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
+  ASSERT_NE(entry, nullptr);
+  const int entry_end = entry->mapTo(v, entry->rect().topRight()).x() -
+                        entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry) - 2;
+  for (const char* equate : {"?Tax", "?Total"}) {
+    SCOPED_TRACE(equate);
+    auto* l = qobject_cast<QLabel*>(v->widget(equate));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->alignment() & Qt::AlignRight);
+    const int end = l->mapTo(v, l->contentsRect().topRight()).x();
+    EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
+  }
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
 }  // namespace
 }  // namespace klv::qt::test

@@ -648,6 +648,71 @@ TEST(QtDriver, NestedWindowsAreModalAndTheCallerGoesOnAfterwards) {
   EXPECT_LT(at("inner Accepted ?OK"), at("back in outer"));
 }
 
+// A form closed by the "Yes" of its box ("Are you sure you want to cancel?") closes before
+// the window system has given the keyboard back to it from the box: the keyboard then goes
+// to the form's caller, never to the frame behind (openbox gave it the frame about one time
+// in three, and the next keys went nowhere). A form closed from its own button does the same.
+TEST(QtDriver, AFormClosedFromItsBoxGivesTheKeyboardToItsCaller) {
+  Log log;
+  int closed = 0;
+  Procedure p([&] {
+    ui::Window frame("Accounts Payable");
+    frame.add(ControlKind::Button, "?Orders", "&Orders");
+    while (frame.accept()) {
+      if (frame.event() != Event::Accepted) continue;
+      ui::Window outer("Adding a Purchase Order");
+      outer.add(ControlKind::Button, "?Add", "&Add");
+      outer.add(ControlKind::Button, "?Close", "&Close");
+      while (outer.accept()) {
+        if (outer.event() != Event::Accepted) continue;
+        if (outer.field() == "?Close") {
+          outer.post(Event::CloseWindow);
+          continue;
+        }
+        ui::Window inner("Adding Purchase Order Detail");
+        inner.add(ControlKind::Button, "?OK", "&OK");
+        inner.add(ControlKind::Button, "?Cancel", "&Cancel");
+        while (inner.accept()) {
+          if (inner.event() != Event::Accepted) continue;
+          if (inner.field() == "?OK" ||
+              ui::message("Are you sure you want to cancel?", "Update Cancelled", ui::MessageIcon::Question,
+                          "&Yes|&No", 2) == 1)
+            inner.post(Event::CloseWindow);
+        }
+        log.add("back in the order " + std::to_string(++closed));
+      }
+      frame.post(Event::CloseWindow);
+    }
+  });
+  WindowView* frame = view("Accounts Payable");
+  ASSERT_NE(frame, nullptr);
+  QTest::mouseClick(frame->findChild<QPushButton*>("?Orders"), Qt::LeftButton);
+  WindowView* outer = view("Adding a Purchase Order");
+  ASSERT_NE(outer, nullptr);
+  int times = 0;
+  for (const char* close_by : {"?Cancel", "?OK"}) {
+    QTest::mouseClick(outer->findChild<QPushButton*>("?Add"), Qt::LeftButton);
+    WindowView* inner = view("Adding Purchase Order Detail");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == inner; }));
+    QTest::mouseClick(inner->findChild<QPushButton*>(close_by), Qt::LeftButton);
+    if (std::string(close_by) == "?Cancel") {
+      auto* box = top_level<QMessageBox>();
+      ASSERT_NE(box, nullptr);
+      ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == box; }));
+      QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
+    }
+    const std::string back = "back in the order " + std::to_string(++times);
+    EXPECT_LOG(log, back);
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->find_view("Adding Purchase Order Detail") == nullptr; }));
+    EXPECT_TRUE(pump_until([&] { return QApplication::activeWindow() == outer; }))
+        << close_by << ": the keyboard is with "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "nothing");
+  }
+  QTest::mouseClick(outer->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
 // A combo and a drop list given other rows while the person's click is still on its way
 // (the button pressed took the focus, and the procedure answers that before the release's
 // click), the click then opening a window over theirs: while that window is open, the combo

@@ -469,7 +469,8 @@ klv::ui::Level Form::TakeEvent() {
       invoices::MOD::RepeatAdd = 0;
       w_.post(Event::Accepted, "?INSERT:3");
     }
-    if (f == "?DELETE:3") invoices::MOD::TaxPending = 1;
+    // A deleted line takes its share of the discount with it, as a saved line gives its own.
+    if (f == "?DELETE:3") invoices::MOD::TaxPending = invoices::MOD::LineSaved = 1;
     if (APIB.Freight != 0) invoices::MOD::ShippingPending = 1;
   }
   if (invoices::MOD::RecalcPending) {

@@ -50,6 +50,14 @@ std::string Told(const Candidates& c) {
          (n == 1 ? " signed" : " of them signed");
 }
 
+// The question's second line: "2 waivers will be deleted, 1 of them signed."
+std::string WillBeDeleted(const Candidates& c) {
+  const std::size_t n = c.ids.size();
+  if (n == 0) return "No waiver matches: none will be deleted.";
+  if (n == 1) return c.signed_count ? "1 waiver will be deleted; it is signed." : "1 waiver will be deleted; it is not signed.";
+  return std::to_string(n) + " waivers will be deleted, " + std::to_string(c.signed_count) + " of them signed.";
+}
+
 // The refusal of a deletion whose waivers changed between the question and the delete.
 std::string ChangedMeanwhile(const Candidates& asked, const Candidates& now) {
   return "The lien waivers to delete changed at another station since you were asked: you were asked to delete " +
@@ -234,9 +242,8 @@ struct DeleteWindow : klv::abc::WindowManager {
   void Proceed() {
     w.update();
     const Candidates found = Find();
-    const std::string question = "Are you sure you want to delete lien waiver records from previous check runs?|" +
-                                 std::to_string(found.ids.size()) + " waivers will be deleted, " +
-                                 std::to_string(found.signed_count) + " of them signed.";
+    const std::string question =
+        "Are you sure you want to delete lien waiver records from previous check runs?|" + WillBeDeleted(found);
     if (klv::ui::message(question, "Confirm Delete", MessageIcon::Exclamation, "&Yes|&No") != 1) return;
     if (DeleteTagged && TAGQUE.records() == 0) {
       klv::ui::message("No Lien Waiver Records have been tagged.", "Nothing to Remove");

@@ -51,7 +51,7 @@ constexpr const char* kVendorListFormat =
     "38L(2)|M*~External ID~@s20@"
     "48R(2)|M*~Balance~C(0)@n-21.2b@"
     "48R(2)|M*~Paid YTD~C(0)@n-21.2b@"
-    "55L(2)|M*~Phone~@s14@"
+    "55L(2)|M*~Phone~@s20@"
     "60L(2)|M*~Contact~@s40@"
     "84L(2)|M*~Email~@s60@"
     "75L(2)|M*~DBA Name~@s30@"

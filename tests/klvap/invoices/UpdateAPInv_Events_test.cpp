@@ -58,6 +58,30 @@ TEST_F(InvoiceEventsTest, AfterTheLineFormTheTotalsAndTheTaxAreDoneAgain) {
   script.verify_done();
 }
 
+// A deleted line takes its share of the discount with it, as an added or changed line
+// gives its own: 2% of the lines left. Before, the discount stayed at the deleted line's
+// total ("26.08" on 1,255.00 at 2%) and was saved so.
+TEST_F(InvoiceEventsTest, ALineDeletedTakesItsShareOfTheDiscount) {
+  const auto id = add_invoice(7, "E-2", {{"100.00"}, {"100.00"}, {"100.00"}});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.Discount = std::string_view("6.00");  // 2% of 300.00
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.press("?DELETE:3")
+      .then([&](Window&) {
+        EXPECT_EQ(lines_of(id).size(), 2u);
+        EXPECT_EQ(money(APIB.ApprovedAmount), "200.00");
+        EXPECT_EQ(money(APIB.Discount), "4.00");
+      })
+      .press("?OK");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(money(APIB.Discount), "4.00");
+}
+
 TEST_F(InvoiceEventsTest, TheOKPassAsksNothingTheFieldsAskedAlready) {
   edit_systems([](auto& s) { s.CheckDuplicateInvoiceNo = 1; });
   add_invoice(7, "D-1", {{"10.00"}});

@@ -66,18 +66,23 @@ TEST_F(LienDeleteTest, TheLimitsChooseAmongEarlierRunsVendorWaivers) {
        [](klv::ui::ScriptDriver& s) {
          s.tick("?SelectDates").choose("?DateType", "Limit by Cutoff Date").type("?DateFrom", "01/01/2026").type("?DateTo", "01/31/2026");
        },
-       "1 waivers will be deleted, 1 of them signed.", 1, {2}},
+       "1 waiver will be deleted; it is signed.", 1, {2}},
       {"check date, second half of January",
        [](klv::ui::ScriptDriver& s) {
          s.tick("?SelectDates").type("?DateFrom", "01/16/2026").type("?DateTo", "01/31/2026");
        },
-       "1 waivers will be deleted, 0 of them signed.", 1, {1}},
+       "1 waiver will be deleted; it is not signed.", 1, {1}},
       {"vendors",
        [](klv::ui::ScriptDriver& s) { s.tick("?SelectVendors").type("?VendorFrom", "2").type("?VendorTo", "2"); },
-       "1 waivers will be deleted, 0 of them signed.", 1, {1}},
+       "1 waiver will be deleted; it is not signed.", 1, {1}},
       {"jobs",
        [](klv::ui::ScriptDriver& s) { s.tick("?SelectJobs").type("?JobFrom", "100100").type("?JobTo", "120000"); },
-       "1 waivers will be deleted, 1 of them signed.", 1, {2}},
+       "1 waiver will be deleted; it is signed.", 1, {2}},
+      {"nothing in the dates",
+       [](klv::ui::ScriptDriver& s) {
+         s.tick("?SelectDates").type("?DateFrom", "03/01/2026").type("?DateTo", "03/31/2026");
+       },
+       "No waiver matches: none will be deleted.", 0, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +188,7 @@ TEST_F(LienDeleteTest, NothingTaggedOrNotConfirmedDeletesNothingAndKeepsTheWindo
       .answer("&No")
       .tick("?DeleteTagged")
       .press("?Proceed")
-      .answer("&Yes", "|0 waivers will be deleted, 0 of them signed.")
+      .answer("&Yes", "|No waiver matches: none will be deleted.")
       .answer("OK", "No Lien Waiver Records have been tagged.")
       .expect_window("Delete Lien Waivers")
       .press("?Close");

@@ -142,6 +142,24 @@ TEST_F(BrowseAPVendorTest, OpeningBringsPaidThisYearInLineWithTheHistoryAndThePi
   EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
+// A phone number shows whole in the list, up to the 20 characters the vendor's phone holds:
+// an overseas number ("+82 51 555 0190") lost its last digit at 14.
+TEST_F(BrowseAPVendorTest, APhoneNumberShowsWhole) {
+  ASSERT_TRUE(read_vendor(3));
+  APV.Phone = "+82 51 555 0190 x12";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:1");
+        EXPECT_EQ(clip(list.cell(3, 3)), "Carter Glass");
+        EXPECT_EQ(clip(list.cell(3, 9)), "+82 51 555 0190 x12");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+}
+
 TEST_F(BrowseAPVendorTest, InactiveRowsAreGreenAndAttachmentsShowTheirIcon) {
   GLO::RecordCounts = 1;
   ASSERT_TRUE(read_vendor(3));

@@ -315,6 +315,21 @@ TEST(CheckWindowNames, TheCoPayeeColumnShowsTheWholeName) {
     }
     picture("check_window_co_payee.png");
     for (const std::string& f : layout_faults(view)) ADD_FAILURE() << f;
+    // "Print for Selected Vendors" gives the run list its room back: nothing overlaps it.
+    auto* selected = qobject_cast<QAbstractButton*>(view.widget("?SelectVendor"));
+    ASSERT_NE(selected, nullptr);
+    selected->click();
+    ASSERT_TRUE(pump_until([&] {
+      QWidget* group = view.widget("?UserSelected");
+      return group && group->isVisible() && Gui::instance()->caught_up();
+    }));
+    pump(150);
+    QWidget* group = view.widget("?UserSelected");
+    const QRect listed(list->mapTo(&view, QPoint(0, 0)), list->size());
+    const QRect run(group->mapTo(&view, QPoint(0, 0)), group->size());
+    EXPECT_LT(listed.right(), run.left()) << "the list runs under the run list";
+    picture("check_window_selected_vendors.png");
+    for (const std::string& f : layout_faults(view)) ADD_FAILURE() << "with the run list: " << f;
   });
   EXPECT_TRUE(o.shown && o.ended) << o.error;
   EXPECT_TRUE(found) << "no check with the co-payee in the list";

@@ -3,7 +3,8 @@
 // with the demo's rows in its lists, lays out without faults and is kept as a screenshot
 // (procedure_history_<name>.png); and a check run of the demo printed and posted, the check
 // window kept as it stands behind "Posting Complete". The tests run with the smoke tests,
-// on both desktops.
+// on both desktops; a co-payee's whole name in the check window (CheckWindowNames) on the
+// 1280x800 one.
 #include <gtest/gtest.h>
 
 #include <QApplication>

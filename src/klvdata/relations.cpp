@@ -43,6 +43,7 @@
 #include "platform/db/process_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/rt/text.hpp"
 
 namespace klvdata {
 
@@ -112,6 +113,104 @@ std::vector<Row> relation_table() {
   };
 }
 
+// ---- why a vendor cannot be deleted, in a clerk's words --------------------------------
+
+// A field of a buffer as text, without its blanks; "" for a zero number.
+std::string field_text(const klv::db::File& f, const char* field) {
+  const klv::rt::Ref r = f.field(field);
+  if (!r) return {};
+  std::string t = klv::rt::clip(r.text());
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+  return t == "0" ? std::string() : t;
+}
+
+// "6", "6 and 8", "6, 8 and 9"; past five, "6, 8, 9, 11, 12 and 3 others".
+std::string listed_words(const std::vector<std::string>& items) {
+  constexpr std::size_t kMost = 5;
+  std::vector<std::string> named(items.begin(), items.begin() + static_cast<long>(std::min(items.size(), kMost)));
+  if (items.size() > kMost) named.push_back(std::to_string(items.size() - kMost) + " others");
+  std::string out;
+  for (std::size_t i = 0; i < named.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+  return out;
+}
+
+// "1,234".
+std::string counted_words(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// The distinct values of a field over the rows, in their order; blanks left out.
+std::vector<std::string> distinct_values(klv::db::File& f, const std::vector<klv::db::Position>& rows, const char* field) {
+  std::vector<std::string> out;
+  for (const auto& p : rows) {
+    if (f.get(p) != 0) continue;
+    const std::string v = field_text(f, field);
+    if (!v.empty() && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  }
+  return out;
+}
+
+// Why the vendor in the APVENDOR buffer cannot be deleted while `rows` of the relation's
+// child hold it: what holds it and where to look. Empty for other relations.
+std::string vendor_refusal(const klv::abc::Relation& r, const std::vector<klv::db::Position>& rows) {
+  if (r.parent != &APVENDOR || rows.empty()) return {};
+  const std::string name = field_text(APVENDOR, "VendorName");
+  const std::string vendor = "Vendor " + field_text(APVENDOR, "VendorID") + (name.empty() ? "" : " (" + name + ")");
+  const std::string refused = vendor + " cannot be deleted: ";
+  const bool one = rows.size() == 1;
+  const std::string n = counted_words(rows.size());
+  // A vendor with history stays on file for it.
+  const std::string kept = "|A vendor with history is kept for it; clear the vendor's Active box to stop using it.";
+  klv::db::File& c = *r.child;
+  if (&c == &APINVB) {
+    const std::vector<std::string> batches = distinct_values(c, rows, "BatchNo");
+    const std::string in = batches.empty() ? "" : (batches.size() == 1 ? " in batch " : " in batches ") + listed_words(batches);
+    if (one) {
+      (void)c.get(rows.front());
+      const std::string number = field_text(c, "InvoiceNo");
+      return refused + (number.empty() ? "an invoice without a number" : "invoice " + number) + in +
+             " is not posted yet.|Post or delete it in Accounts Payable Invoices first.";
+    }
+    return refused + "it has " + n + " unposted invoices" + in +
+           ".|Post or delete them in Accounts Payable Invoices first.";
+  }
+  if (&c == &APINV) {
+    if (one) {
+      (void)c.get(rows.front());
+      const std::string number = field_text(c, "InvoiceNo");
+      return refused + "it has a posted invoice" + (number.empty() ? "" : ", " + number) + "." + kept;
+    }
+    return refused + "it has " + n + " posted invoices." + kept;
+  }
+  if (&c == &APINVPMT) {
+    const std::vector<std::string> checks = distinct_values(c, rows, "CheckNo");
+    if (one) return refused + "it has a payment on file" + (checks.empty() ? "" : ", check " + checks.front()) + "." + kept;
+    return refused + "it has " + n + " payments on file" +
+           (checks.empty() ? "" : (checks.size() == 1 ? ", check " : ", checks ") + listed_words(checks)) + "." + kept;
+  }
+  if (&c == &POMASTER) {
+    const std::vector<std::string> orders = distinct_values(c, rows, "PONumber");
+    return refused + (one ? "it has a purchase order" : "it has " + n + " purchase orders") +
+           (orders.empty() ? "" : ", " + listed_words(orders)) + ".|Delete " + (one ? "it" : "them") +
+           " in Purchase Orders first, or clear the vendor's Active box to stop using it.";
+  }
+  if (&c == &APLIEN) {
+    const std::vector<std::string> checks = distinct_values(c, rows, "CheckNumber");
+    return refused + (one ? "it has a lien waiver on file" : "it has " + n + " lien waivers on file") +
+           (checks.empty() ? "" : (checks.size() == 1 ? ", for check " : ", for checks ") + listed_words(checks)) + "." +
+           kept;
+  }
+  if (&c == &APHIST) {
+    const std::vector<std::string> years = distinct_values(c, rows, "Year");
+    return refused + "it has 1099 history" + (years.empty() ? "" : " (the amounts paid in " + listed_words(years) + ")") +
+           "." + kept;
+  }
+  return {};
+}
+
 }  // namespace
 
 void declare_relations() {
@@ -119,6 +218,7 @@ void declare_relations() {
   std::call_once(once, [] {
     for (Row& r : relation_table())
       klv::abc::add_relation(*r.parent, *r.child, *r.child_key, std::move(r.links), r.on_update, r.on_delete);
+    klv::abc::SetRefusalWords(vendor_refusal);
   });
 }
 

@@ -424,16 +424,19 @@ int WindowView::width_for_widened() const {
 }
 
 void WindowView::place_absolute() {
-  const DialogUnits& u = driver_.gui().units();
-  for (auto& item : items_) {
-    const ui::Control& c = *item->control;
-    if (!item->widget || item->kind == ControlKind::Tab) continue;
-    const QSize hint = item->widget->sizeHint();
-    const int w = c.width > 0 ? u.x(c.width) : hint.width();
-    const int h = c.height > 0 ? u.y(c.height) : hint.height();
-    item->widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
-  }
+  for (auto& item : items_) place_at_position(*item);
   for (auto& item : items_) widen_on_line(*item);
+}
+
+void WindowView::place_at_position(Item& item) {
+  const DialogUnits& u = driver_.gui().units();
+  const ui::Control& c = *item.control;
+  if (!item.widget || item.kind == ControlKind::Tab) return;
+  const QSize hint = item.widget->sizeHint();
+  const int w = c.width > 0 ? u.x(c.width) : hint.width();
+  const int h = c.height > 0 ? u.y(c.height) : hint.height();
+  item.widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
+  item.placed_at = QRect(c.x, c.y, c.width, c.height);
 }
 
 // A hidden list gives up its share of the spare height; a list on a page that shows all its

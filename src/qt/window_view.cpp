@@ -201,6 +201,20 @@ void WindowView::sync() {
   button_keys_.clear();
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
+  // At given positions, controls its procedure moved or sized while the window shows (the
+  // check window's list of checks takes the run list's room while that is hidden) move with
+  // them, all placed before any widens for its caption, as when the window was built.
+  if (absolute_) {
+    std::vector<Item*> moved;
+    for (auto& item : items_) {
+      const ui::Control& c = *item->control;
+      if (!item->widget || item->kind == ControlKind::Tab || item->placed_at == QRect(c.x, c.y, c.width, c.height))
+        continue;
+      place_at_position(*item);
+      moved.push_back(item.get());
+    }
+    for (Item* item : moved) widen_on_line(*item);
+  }
   for (auto& item : items_) sync_item(*item);
   for (auto& item : items_)
     if (item->kind == ControlKind::Group || item->kind == ControlKind::Panel) share_spare_height(*item);

@@ -658,6 +658,9 @@ struct WindowView::Item {
   QButtonGroup* radios = nullptr;
   Item* owner = nullptr;        // a tab's sheet, a radio's option
   bool placed = true;           // the layout shows it
+  // At given positions: the place (dialog units) its widget was last put at; a procedure
+  // moving or sizing the control while its window shows moves the widget with it.
+  QRect placed_at;
   bool focusable = false;       // copied at each sync
   ui::TextCase text_case = ui::TextCase::AsTyped;
   bool list_columns_set = false;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "klvdata/company.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -89,27 +91,65 @@ int child_rows(const Child& c, unsigned long vendor) {
   return n;
 }
 
+// A vendor with history is not deleted, and the box says in a clerk's words what holds it
+// and where to look (it named a file: "This record is referenced from the file APINVB.").
 TEST_F(VendorIntegrity, AVendorWithHistoryIsNotDeleted) {
-  const Child history[] = {{&APINV, "VendorID"},    {&APINVB, "VendorID"}, {&APINVPMT, "VendorID"},
-                           {&POMASTER, "VendorID"}, {&APLIEN, "VendorID"}, {&APHIST, "VendorID"}};
+  using Fields = std::vector<std::pair<const char*, klv::rt::Value>>;
+  struct Case {
+    Child child;
+    std::vector<Fields> rows;  // each row's own fields besides its vendor
+    std::string words;         // after "Vendor <id> (Acme Supply) cannot be deleted: "
+  };
+  const std::string kept = "|A vendor with history is kept for it; clear the vendor's Active box to stop using it.";
+  const Case cases[] = {
+      {{&APINVB, "VendorID"},
+       {{{"InvoiceNo", klv::rt::Value("A-12")}, {"BatchNo", klv::rt::Value("6")}}},
+       "invoice A-12 in batch 6 is not posted yet.|Post or delete it in Accounts Payable Invoices first."},
+      {{&APINVB, "VendorID"},
+       {{{"InvoiceNo", klv::rt::Value("A-12")}, {"BatchNo", klv::rt::Value("8")}},
+        {{"InvoiceNo", klv::rt::Value("A-13")}, {"BatchNo", klv::rt::Value("6")}},
+        {{"InvoiceNo", klv::rt::Value("A-14")}, {"BatchNo", klv::rt::Value("8")}}},
+       "it has 3 unposted invoices in batches 8 and 6.|Post or delete them in Accounts Payable Invoices first."},
+      {{&APINV, "VendorID"}, {{{"InvoiceNo", klv::rt::Value("INV-1001")}}}, "it has a posted invoice, INV-1001." + kept},
+      {{&APINVPMT, "VendorID"},
+       {{{"CheckNo", klv::rt::Value("10612")}}, {{"CheckNo", klv::rt::Value("10615")}}},
+       "it has 2 payments on file, checks 10612 and 10615." + kept},
+      {{&POMASTER, "VendorID"},
+       {{{"PONumber", klv::rt::Value("PO-77")}}},
+       "it has a purchase order, PO-77.|Delete it in Purchase Orders first, or clear the vendor's Active box to stop "
+       "using it."},
+      {{&APLIEN, "VendorID"}, {{{"CheckNumber", klv::rt::Value("10612")}}}, "it has a lien waiver on file, for check 10612." + kept},
+      {{&APHIST, "VendorID"}, {{{"Year", klv::rt::Value(2025)}}}, "it has 1099 history (the amounts paid in 2025)." + kept},
+  };
   // Rows that would go with the vendor stay too: nothing is deleted.
   const Child phone{&PHONE, "VendorID"};
   unsigned long id = 0;
-  for (const Child& c : history) {
+  for (const Case& c : cases) {
+    const std::string label = c.child.file->label();
+    SCOPED_TRACE(label);
     vendor(++id);
-    child_row(c, id);
+    APV.VendorName = "Acme Supply";
+    ASSERT_EQ(APVENDOR.put(), 0);
+    for (const Fields& row : c.rows) {
+      c.child.file->clear();
+      c.child.file->field(c.child.vendor_field).set(klv::rt::Value(static_cast<std::int64_t>(id)));
+      for (const auto& [field, value] : row) c.child.file->field(field).set(value);
+      ASSERT_EQ(c.child.file->add(), 0) << c.child.file->error();
+    }
     child_row(phone, id);
-    ASSERT_TRUE(vendor_on_file(id));
-    APV = APVA;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(id);
     ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
     klv::ui::ScriptDriver script;
-    script.answer("&OK", "referenced from the file " + c.file->label() + ".");
-    EXPECT_EQ(Relate::APVENDOR.Delete(false), Level::Notify) << c.file->label();
+    script.answer("&OK", "Vendor " + std::to_string(id) + " (Acme Supply) cannot be deleted: " + c.words);
+    EXPECT_EQ(Relate::APVENDOR.Delete(false), Level::Notify);
     script.verify_done();
+    ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.messages().at(0).title, "Referential Integrity Delete Error");
-    EXPECT_TRUE(vendor_on_file(id)) << c.file->label();
-    EXPECT_EQ(child_rows(c, id), 1) << c.file->label();
-    EXPECT_EQ(child_rows(phone, id), 1) << c.file->label();
+    EXPECT_EQ(script.messages().at(0).text, "Vendor " + std::to_string(id) + " (Acme Supply) cannot be deleted: " + c.words);
+    EXPECT_TRUE(vendor_on_file(id));
+    EXPECT_EQ(child_rows(c.child, id), static_cast<int>(c.rows.size()));
+    EXPECT_EQ(child_rows(phone, id), 1);
   }
 }
 

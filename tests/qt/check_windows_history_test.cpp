@@ -3,7 +3,8 @@
 // with the demo's rows in its lists, lays out without faults and is kept as a screenshot
 // (procedure_history_<name>.png), the void form's ledger values starting at one edge; and a check run of the demo printed and posted, the check
 // window kept as it stands behind "Posting Complete". The tests run with the smoke tests,
-// on both desktops.
+// on both desktops; a co-payee's whole name in the check window (CheckWindowNames) on the
+// 1280x800 one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,11 +14,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QAbstractButton>
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 #include "demo/demo_history.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
@@ -31,6 +34,7 @@
 #include "klvap/printer_fixture.hpp"
 #include "layout_check.hpp"
 #include "qt_helpers.hpp"
+#include "clerk_clicks.hpp"
 #include "window_procedures.hpp"
 
 namespace klv::qt::test {
@@ -271,6 +275,93 @@ TEST(ProcedureSmoke, TheCheckWindowBehindPostingCompleteShowsTheBooksAfterIt) {
   EXPECT_EQ(checks, "0");
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(highest, first);
+}
+
+// A check of a payee and a co-payee whose names fill their 50 characters, on the demo's
+// run: the check window's Co-Payee column shows "(" number ") " and the whole name, beside
+// the payee's whole name, all in view at 1280x800 with no sideways scroll (the co-payee was
+// cut mid-word at 30 characters: "(3) Tri-County Ready Mix Suppl"). The picture is kept:
+// check_window_co_payee.png.
+TEST(CheckWindowNames, TheCoPayeeColumnShowsTheWholeName) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  if (screen.width() < 1280 || screen.height() < 800) GTEST_SKIP() << "laid out for 1280x800 and larger";
+  HistoryDesk desk;
+  ASSERT_TRUE(desk.signed_in());
+  using namespace klvdata;
+  // The first vendor with payments waiting for the run gets a co-payee on all of them.
+  std::vector<APINVPMT_Record> waiting;
+  APINVPMT.clear();
+  APIP.Posted = 0;
+  ASSERT_EQ(APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted), 0);
+  while (APINVPMT.next() == 0 && APIP.Posted == 0)
+    if (klv::rt::clip(APIP.CheckNo).empty()) waiting.push_back(APIP);
+  ASSERT_FALSE(waiting.empty()) << "the demo has no payment waiting for the run";
+  const klv::rt::Long payee = waiting.front().VendorID;
+  klv::rt::ULong co_payee = 0;
+  APVENDOR.clear();
+  ASSERT_EQ(APVENDOR.set(APVENDOR.KeyVendorID), 0);
+  while (co_payee == 0 && APVENDOR.next() == 0)
+    if (static_cast<klv::rt::Long>(APV.VendorID) != payee) co_payee = APV.VendorID;
+  ASSERT_NE(co_payee, 0u);
+  const std::string name = "Tri-County Ready Mix Supply & Equipment Rental Inc";
+  ASSERT_EQ(name.size(), 50u);
+  APV.VendorName = name;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  // The payee's name fills its 50 characters too.
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(payee);
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.VendorName = "Northwestern Concrete Works & Precast Supply Compa";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  for (const APINVPMT_Record& w : waiting) {
+    if (w.VendorID != payee) continue;
+    APINVPMT.clear();
+    APIP.RecordID = w.RecordID;
+    ASSERT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+    APIP.CoPayee = static_cast<klv::rt::Long>(co_payee);
+    ASSERT_EQ(APINVPMT.put(), 0) << APINVPMT.error();
+  }
+  const QString shown = QString("(%1) %2").arg(co_payee).arg(QString::fromStdString(name));
+  bool found = false;
+  const Opening o = open_window_procedure({"CheckOptions", 0, [] { klvap::CheckOptions(); }}, false, [&](WindowView& view) {
+    pump(300);
+    auto* list = qobject_cast<QTableView*>(view.widget("?AvailableList"));
+    ASSERT_NE(list, nullptr);
+    const int column = 3;
+    for (int r = 0; r < list->model()->rowCount() && !found; ++r) {
+      const QModelIndex cell = list->model()->index(r, column);
+      if (!cell.data().toString().contains("Tri-County")) continue;
+      found = true;
+      EXPECT_EQ(cell.data().toString().trimmed(), shown);
+      // Wide enough for the text, and the whole row in the list's view at once: no sideways
+      // scroll between the payee and the co-payee.
+      const int text = list->fontMetrics().horizontalAdvance(shown);
+      EXPECT_GE(list->columnWidth(column), text) << "the column is narrower than its text";
+      const QRect at = list->visualRect(cell);
+      EXPECT_TRUE(list->viewport()->rect().contains(QRect(at.left(), at.top(), text, at.height())))
+          << "the name runs out of the list's view";
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "the list scrolls sideways";
+    }
+    picture("check_window_co_payee.png");
+    for (const std::string& f : layout_faults(view)) ADD_FAILURE() << f;
+    // "Print for Selected Vendors" gives the run list its room back: nothing overlaps it.
+    auto* selected = qobject_cast<QAbstractButton*>(view.widget("?SelectVendor"));
+    ASSERT_NE(selected, nullptr);
+    selected->click();
+    ASSERT_TRUE(pump_until([&] {
+      QWidget* group = view.widget("?UserSelected");
+      return group && group->isVisible() && Gui::instance()->caught_up();
+    }));
+    pump(150);
+    QWidget* group = view.widget("?UserSelected");
+    const QRect listed(list->mapTo(&view, QPoint(0, 0)), list->size());
+    const QRect run(group->mapTo(&view, QPoint(0, 0)), group->size());
+    EXPECT_LT(listed.right(), run.left()) << "the list runs under the run list";
+    picture("check_window_selected_vendors.png");
+    for (const std::string& f : layout_faults(view)) ADD_FAILURE() << "with the run list: " << f;
+  });
+  EXPECT_TRUE(o.shown && o.ended) << o.error;
+  EXPECT_TRUE(found) << "no check with the co-payee in the list";
 }
 
 }  // namespace

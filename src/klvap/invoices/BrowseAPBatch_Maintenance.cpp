@@ -522,14 +522,10 @@ int BatchBrowse::DeleteInvoice() {
                               MessageIcon::Question, "&Yes|&No") != 1) {
     return RequestCancelled;
   }
-  // The trade form's own delete question is put here, before the transaction begins: asked
-  // by the form inside it, the company's write lock was held while the clerk decided, and
-  // every other station's writes waited and failed.
-  if (clip(APIB.Type.str()) == "T") {
-    if (klv::abc::GlobalErrors().Throw(klv::abc::Msg::ConfirmDelete) != klv::ui::Level::Benign)
-      return RequestCancelled;
-    MOD::DeleteConfirmed = 1;
-  }
+  // The question above is the delete's only one: the invoice form deletes without asking
+  // again (a second question defaulting to Cancel made Enter, Enter delete nothing, without
+  // a word), and nothing waits on the clerk inside the transaction below.
+  MOD::DeleteConfirmed = 1;
   // One transaction: the cascade, the invoice form's deletion of the invoice, then its lines
   // and its payment. The invoice still on file afterwards undoes it all.
   const ULong id = APIB.InvoiceID;

@@ -26,8 +26,8 @@ inline klv::rt::Text<40> LastJobName{};
 inline klv::rt::Byte LastPayType{};
 inline klv::rt::Long LastInvoiceDate{};  // a date; 0 = today
 
-// 1 when the batch browse has put the trade form's delete question itself, before its
-// transaction began; the form then deletes without asking again.
+// 1 when the batch browse has asked its delete question, before its transaction began; the
+// trade form then deletes without asking again.
 inline klv::rt::Byte DeleteConfirmed{};
 // 1 once the user accepted an inactive job for the invoice being entered.
 inline klv::rt::Byte InactiveJobOK{};

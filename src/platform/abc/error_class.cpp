@@ -42,6 +42,8 @@ std::vector<ErrorEntry> library_messages() {
       {Msg::RestrictDelete,
        "This record is referenced from the file %File.  This record cannot be deleted while these references exist.",
        "Referential Integrity Delete Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::RestrictDeleteWhy, "%Message", "Referential Integrity Delete Error", x, Button::Ok, Button::Ok,
+       Level::Notify},
       {Msg::RestrictUpdate,
        "This record is referenced from the file %File.  Linking field(s) have been restricted from change and have "
        "been reset to original values.",

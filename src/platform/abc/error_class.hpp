@@ -69,6 +69,7 @@ inline constexpr int RecordChanged = 5;       // another station changed the rec
 inline constexpr int UpdateFailed = 6;        // another update error
 inline constexpr int DeleteFailed = 7;
 inline constexpr int RestrictDelete = 8;      // a child file holds rows of the record
+inline constexpr int RestrictDeleteWhy = 21;  // the same, told in a clerk's words (%Message)
 inline constexpr int RestrictUpdate = 9;      // linking fields may not change
 inline constexpr int AutoIncFailed = 10;      // numbering a new record failed
 inline constexpr int ReadFailed = 11;         // reading on in key order failed

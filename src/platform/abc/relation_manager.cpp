@@ -79,26 +79,45 @@ void set_links(const Relation& r, const std::vector<rt::Value>& values) {
     if (const rt::Ref ref = r.child->field(r.links[i].second)) ref.set(values[i]);
 }
 
-// A file that holds rows blocking the delete of the record in `f`'s buffer (through the
-// whole cascade), or nullptr.
-const db::File* blocking_delete(db::File& f, int depth) {
-  if (depth > 32) return nullptr;
+std::mutex refusal_mutex;
+RefusalWords& installed_refusal_words() {
+  static RefusalWords words;
+  return words;
+}
+RefusalWords refusal_words() {
+  std::lock_guard lock(refusal_mutex);
+  return installed_refusal_words();
+}
+
+// What blocks a delete: the file holding the rows, and why in a clerk's words when known.
+struct Blocked {
+  const db::File* file = nullptr;
+  std::string words;
+};
+
+// What holds rows blocking the delete of the record in `f`'s buffer (through the whole
+// cascade); no file when nothing does.
+Blocked blocking_delete(db::File& f, int depth) {
+  if (depth > 32) return {};
   for (const Relation& r : child_relations(f)) {
     if (r.on_delete == RI::None || r.on_delete == RI::Clear) continue;
     RecordCopy keep(*r.child);
     const auto rows = children(r, link_values(r, nullptr));
-    const db::File* blocked = nullptr;
-    if (!rows.empty() && r.on_delete == RI::Restrict) blocked = r.child;
-    if (!blocked && r.on_delete == RI::Cascade) {
+    Blocked blocked;
+    if (!rows.empty() && r.on_delete == RI::Restrict) {
+      blocked.file = r.child;
+      if (const RefusalWords words = refusal_words()) blocked.words = words(r, rows);
+    }
+    if (!blocked.file && r.on_delete == RI::Cascade) {
       for (const auto& p : rows) {
         if (r.child->get(p) != 0) continue;
-        if ((blocked = blocking_delete(*r.child, depth + 1))) break;
+        if ((blocked = blocking_delete(*r.child, depth + 1)).file) break;
       }
     }
     keep.restore();
-    if (blocked) return blocked;
+    if (blocked.file) return blocked;
   }
-  return nullptr;
+  return {};
 }
 
 // Deletes or clears the children of the record in `f`'s buffer. False after a reported
@@ -158,6 +177,11 @@ Level finish(bool own, bool ok, FileManager& m, const db::Position& at) {
 }
 
 }  // namespace
+
+void SetRefusalWords(RefusalWords words) {
+  std::lock_guard lock(refusal_mutex);
+  installed_refusal_words() = std::move(words);
+}
 
 void add_relation(db::File& parent, db::File& child, db::Key& child_key,
                   std::vector<std::pair<std::string, std::string>> links, RI on_update, RI on_delete) {
@@ -245,11 +269,12 @@ Level RelationManager::Delete(bool ask) {
   // The restrictions are checked inside the transaction, so that no other station adds a
   // restricting row between the check and the delete; the refusal is reported once the
   // transaction is given up (a caller's transaction stays open: its owner decides).
-  if (const db::File* blocked = blocking_delete(*file_, 0)) {
+  if (const Blocked blocked = blocking_delete(*file_, 0); blocked.file) {
     if (own) rollback_keeping(*file_, at);
     ErrorClass& e = me.Errors();
-    e.SetFile(access(const_cast<db::File&>(*blocked)).Name());
-    e.Throw(Msg::RestrictDelete);
+    e.SetFile(access(const_cast<db::File&>(*blocked.file)).Name());
+    if (blocked.words.empty()) e.Throw(Msg::RestrictDelete);
+    else e.ThrowMessage(Msg::RestrictDeleteWhy, blocked.words);
     return Level::Notify;
   }
   const bool ok = delete_children(*file_, 0) && me.Delete() == Level::Benign;

@@ -11,8 +11,9 @@
 //   RI::Cascade   update: the children take the new linking values; delete: the children
 //                 are deleted too (with their own children, by their own relations);
 //   RI::Restrict  the parent's change or delete is refused while children exist
-//                 ("Referential Integrity ... Error" naming the child file); a refused
-//                 update puts the original linking values back into the buffer;
+//                 ("Referential Integrity ... Error" naming the child file, or a delete's
+//                 refusal in the words SetRefusalWords gives); a refused update puts the
+//                 original linking values back into the buffer;
 //   RI::Clear     the children's linking fields are cleared (blank or 0).
 //
 // A parent side written in single quotes is a constant the children's field holds:
@@ -46,6 +47,14 @@ struct Relation {
   RI on_update = RI::None;
   RI on_delete = RI::None;
 };
+
+// Why the delete of the record in a relation's parent buffer is refused, in a clerk's words:
+// what holds it and where to look ("Vendor 41 (Acme) cannot be deleted: invoice A-12 in
+// batch 6 is not posted yet.|..."). Told with the child's rows that hold the record, in key
+// order; the child's buffer may be used (it is put back). Empty: the standard words, which
+// name the child file. Process-wide; the data library installs it.
+using RefusalWords = std::function<std::string(const Relation& relation, const std::vector<db::Position>& rows)>;
+void SetRefusalWords(RefusalWords words);
 
 // Declares a relation (process-wide; normally at start-up).
 void add_relation(db::File& parent, db::File& child, db::Key& child_key,

@@ -252,6 +252,24 @@ TEST_F(RunQueueTest, TheListsKeepALongNameWhole) {
   EXPECT_EQ(ck::HandPaymentQueue.at(1).HCVendorName, name);
 }
 
+// A co-payee is listed whole, "(" number ") " and the vendor's whole name, and stays whole
+// through the run list and back (it was cut at 30 characters: "(3) Tri-County Ready Mix
+// Suppl"; the run list's twin kept 40).
+TEST_F(RunQueueTest, ACoPayeeKeepsItsWholeNameThroughTheRunList) {
+  const std::string name = "Tri-County Ready Mix Supply & Equipment Rental Inc";
+  ASSERT_EQ(name.size(), 50u);
+  vendor(1, "Alpha Supply");
+  vendor(2147483647u, name);  // the highest number a payment's co-payee holds
+  invoice({.id = 10, .vendor = 1});
+  payment({.invoice = 10, .co_payee = 2147483647});
+  ck::BuildCheckRunQueue();
+  ASSERT_EQ(ck::AvailableQueue.records(), 1);
+  const std::string shown = "(2147483647) " + name;
+  EXPECT_EQ(ck::AvailableQueue.at(1).AVCoPayeeName, shown);
+  const ck::PayRow run = ck::PayRowOf(ck::AvailableQueue.at(1));
+  EXPECT_EQ(ck::AvailableRowOf(run).AVCoPayeeName, shown);
+}
+
 TEST_F(RunQueueTest, HandPaymentList) {
   vendor(1, "Alpha Supply");
   vendor(2, "Beta Electric");

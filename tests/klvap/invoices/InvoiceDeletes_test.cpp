@@ -9,9 +9,11 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -75,17 +77,21 @@ class InvoiceDeletesTest : public ::testing::Test {
     klvdata::open_company(root / "demo");
     USERID = "ADM";
   }
-  // Deletes the invoice numbered `number` from the batch list, as the clerk does.
+  // Deletes the invoice numbered `number` from the batch list, as the clerk does: the one
+  // question answered with Enter, its default button. (Before, a second question followed,
+  // "You've selected to delete ... Press OK", with Cancel its default: Enter, Enter deleted
+  // nothing and said nothing.)
   static void delete_from_list(const std::string& batch, const char* number) {
     ScriptDriver script;
     script.select_row("?BROWSEAPBATCH", batch)
         .select_row("?BROWSEAPINVB", number)
         .press("?DELETE")
-        .answer("Yes", "Are you sure you wish to delete the highlighted record?")
-        .answer("&OK", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
+        .answer(1, "Are you sure you wish to delete the highlighted record?")
         .press("?CLOSE");
     klvap::BrowseAPBatch();
     script.verify_done();
+    ASSERT_EQ(script.messages().size(), 1u) << script.transcript_text();
+    EXPECT_EQ(script.messages()[0].default_button, 1) << "Enter answers Yes";
   }
   static std::int64_t shares(std::int64_t invoice) {
     return klv_test::OwnConnectionNumber(
@@ -145,6 +151,54 @@ TEST_F(InvoiceDeletesTest, ATradeInvoiceDeletedFromTheListTakesItsLinesSharesAnd
     EXPECT_EQ(POSTTYPE, 99);
     klv_test::expect_no_orphans("after posting the batch");
   }
+}
+
+// A vendor whose one invoice is not posted yet is refused in a clerk's words, naming the
+// invoice and its batch (the box named a file: "This record is referenced from the file
+// APINVB."); once that invoice is deleted from its batch (the one question answered with
+// Enter), the vendor's delete goes through. Each step checked against the raw rows.
+TEST_F(InvoiceDeletesTest, AVendorWithAnUnpostedInvoiceIsToldWhichAndWhereAndDeletedOnceItIsGone) {
+  const APINVB_Record lease = unposted("LEASE-YARD");
+  const std::string batch_no = clip(lease.BatchNo);
+  constexpr klv::rt::ULong kVendor = 9901;
+  APVENDOR.clear();
+  APV.VendorID = kVendor;
+  APV.VendorName = "Zenith Scaffold & Hoist";
+  APV.Active = 1;
+  ASSERT_EQ(APVENDOR.add(), 0) << APVENDOR.error();
+  APINVB.clear();
+  APIB.VendorID = kVendor;
+  APIB.InvoiceNo = "ZS-4410";
+  APIB.BatchNo = lease.BatchNo;
+  APIB.Type = "T";
+  APIB.InvoiceDate = lease.InvoiceDate;
+  ASSERT_EQ(APINVB.add(), 0) << APINVB.error();
+  const auto invoice = static_cast<std::int64_t>(APIB.InvoiceID);
+  auto delete_vendor = [](const std::string& refusal) {
+    ScriptDriver script;
+    script.select_row("?BROWSE:1", "Zenith Scaffold & Hoist")
+        .press("?DELETE:2")
+        .answer("&Yes", "Are you sure you want to delete the highlighted vendor?");
+    if (!refusal.empty()) script.answer("&OK", refusal);
+    script.press("?CLOSE");
+    klvap::BrowseAPVendor();
+    script.verify_done();
+    return script.messages();
+  };
+  const std::string words = "Vendor 9901 (Zenith Scaffold & Hoist) cannot be deleted: invoice ZS-4410 in batch " +
+                            batch_no + " is not posted yet.|Post or delete it in Accounts Payable Invoices first.";
+  const auto told = delete_vendor(words);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].title, "Referential Integrity Delete Error");
+  EXPECT_EQ(told[1].text, words);
+  EXPECT_EQ(rows("APVENDOR", "VendorID", kVendor), 1);
+  EXPECT_EQ(rows("APINVB", "InvoiceID", invoice), 1);
+
+  delete_from_list(batch_name(lease), "ZS-4410");
+  EXPECT_EQ(rows("APINVB", "InvoiceID", invoice), 0);
+  EXPECT_EQ(delete_vendor("").size(), 1u);
+  EXPECT_EQ(rows("APVENDOR", "VendorID", kVendor), 0);
+  klv_test::expect_no_orphans("after deleting the vendor");
 }
 
 // LEASE-YARD is open on the trade form here with a new line on its line form, while

@@ -324,7 +324,7 @@ TEST_F(InvoiceMaintenanceTest, DeletingAnInvoiceWhoseIdAPostedInvoiceHoldsKeepsT
     POR.QtyReconciled = 4;
     ASSERT_EQ(POREC.add(), 0);
     ScriptDriver script;
-    script.press("?DELETE").answer("Yes").answer("&OK", "confirm deletion").press("?CLOSE");
+    script.press("?DELETE").answer("Yes").press("?CLOSE");
     klvap::BrowseAPBatch();
     script.verify_done();
     EXPECT_FALSE(invoice_on_file(10));
@@ -340,7 +340,10 @@ TEST_F(InvoiceMaintenanceTest, DeletingAnInvoiceWhoseIdAPostedInvoiceHoldsKeepsT
   }
 }
 
-TEST_F(InvoiceMaintenanceTest, ATradeInvoiceTheFormDoesNotDeleteKeepsEverythingAndAPrintedCheckIsLogged) {
+// The delete's one question is asked before the deletion's transaction begins (no station
+// waits on it while the clerk decides); answered No, everything is kept and no printed
+// check is logged.
+TEST_F(InvoiceMaintenanceTest, ATradeInvoiceAnsweredNoKeepsEverythingAndLogsNoPrintedCheck) {
   add_batch(1, "Weekly");
   add_invoice(10, 1);
   ASSERT_TRUE(invoice_on_file(10));
@@ -351,19 +354,14 @@ TEST_F(InvoiceMaintenanceTest, ATradeInvoiceTheFormDoesNotDeleteKeepsEverythingA
   hang_everything_on(10);
   ScriptDriver script;
   script.press("?DELETE")
-      .answer("Yes", "An 'Instant Check' has been printed for this invoice. If the invoice|is not posted, there will "
+      .then([](Window&) { EXPECT_FALSE(klv::db::in_transaction()); })
+      .answer("&No", "An 'Instant Check' has been printed for this invoice. If the invoice|is not posted, there will "
                      "be no permanent accounting record of|the payment. (A permanent record has been kept of the fact "
                      "that|the check was printed, including the payee, the amount and the |user responsible.) ||Are "
                      "you sure you wish to delete the highlighted record?")
-      // The form's own question is put before the deletion's transaction begins: no station
-      // waits on this one while the clerk decides.
-      .then([](Window&) { EXPECT_FALSE(klv::db::in_transaction()); })
-      .answer("Cancel", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
       .press("?CLOSE");
   klvap::BrowseAPBatch();
   script.verify_done();
-  // The trade form did not delete (its own question was cancelled): the whole deletion is
-  // undone.
   EXPECT_TRUE(invoice_on_file(10));
   EXPECT_EQ(APDETB.records(), 2);
   EXPECT_EQ(NOTES.records(), 1);

@@ -225,7 +225,8 @@ TEST_F(UpdateAPVendorIntegrityTest, DeletingAVendorWithInvoicesIsRefused) {
   ASSERT_EQ(PHONE.add(), 0);
   ASSERT_TRUE(read_vendor(7));
   ScriptDriver script;
-  script.answer("&OK", "This record is referenced from the file APINV.");
+  script.answer("&OK", "Vendor 7 (Acme) cannot be deleted: it has a posted invoice.|A vendor with history is kept for "
+                       "it; clear the vendor's Active box to stop using it.");
   EXPECT_NE(run(DeleteRecord), RequestCompleted);
   script.verify_done();
   EXPECT_EQ(script.messages().at(0).title, "Referential Integrity Delete Error");

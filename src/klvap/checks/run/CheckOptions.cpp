@@ -58,7 +58,7 @@ constexpr const char* kActivity = "posting A/P Checks";
 // The EFT column shows its icon alone: the indent puts the payment's kind (3) out of the
 // column, so no number stands beside the icon.
 constexpr const char* kAvailableFormat =
-    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@44L(2)|M*~Job ID~L(1)@s10@90L(2)|M*~Co-Payee~L(1)@s30@"
+    "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@44L(2)|M*~Job ID~L(1)@s10@90L(2)|M*~Co-Payee~L(1)@s63@"
     "20C(20)|*J~EFT~C(0)@n1b@60R(2)|M*~Amount~L(1)@n-15.2@";
 constexpr const char* kPayFormat = "30R(2)|M*~Vendor~L(1)@n_6@110L(2)|M*~Name~L(1)@s50@60R(2)|M*~Amount~L(1)@n-15.2@";
 constexpr const char* kHandFormat =
@@ -369,7 +369,17 @@ class CheckWindow : public klv::abc::WindowManager {
     ColourHandPaymentList();
   }
 
-  void ShowGroup() { w.control("?UserSelected").hidden = SelectVendor == 0; }
+  // While the run list is hidden the available list takes its room, with its total under
+  // its right edge: a long vendor name beside a long co-payee then shows whole without a
+  // sideways scroll.
+  void ShowGroup() {
+    const bool shown = SelectVendor != 0;
+    w.control("?UserSelected").hidden = !shown;
+    const int widened = shown ? 0 : 208;
+    w.control("?AvailableList").width = 362 + widened;
+    w.control("?TotalCheckAmounts:Prompt").x = 180 + widened;
+    w.control("?TotalCheckAmounts").x = 292 + widened;
+  }
 
   bool Announce() {
     if (ADVISEPOSTING) klvmisc::WritePostingAlert("1");

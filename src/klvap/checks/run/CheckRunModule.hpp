@@ -37,7 +37,9 @@ struct AvailableRow {
   Long AVVendorName_NFG = -1, AVVendorName_NBG = -1, AVVendorName_SFG = -1, AVVendorName_SBG = -1;
   Text<10> AVJobID;  // the job of the check's first payment
   Long AVJobID_NFG = -1, AVJobID_NBG = -1, AVJobID_SFG = -1, AVJobID_SBG = -1;
-  Text<30> AVCoPayeeName;  // "(" id ") " name; blank without co-payee
+  // "(" id ") " name, blank without co-payee: room for the longest number and the whole name
+  // (30 characters cut names mid-word: "(3) Tri-County Ready Mix Suppl").
+  Text<63> AVCoPayeeName;
   Long AVCoPayeeName_NFG = -1, AVCoPayeeName_NBG = -1, AVCoPayeeName_SFG = -1, AVCoPayeeName_SBG = -1;
   Byte AVEFT = 0;  // 3 electronic payment (voucher), 0 check
   Long AVEFT_NFG = -1, AVEFT_NBG = -1, AVEFT_SFG = -1, AVEFT_SBG = -1;
@@ -87,7 +89,7 @@ struct PayRow {
   Long PayAmount_NFG = -1, PayAmount_NBG = -1, PayAmount_SFG = -1, PayAmount_SBG = -1;
   Text<10> PayJobID;
   ULong PayCoPayee = 0;
-  Text<40> PayCoPayeeName;
+  Text<63> PayCoPayeeName;
   Text<15> PayCheckNo;
   Long PayAPIPID = 0;
   Text<1> PayType;

@@ -205,6 +205,20 @@ bool on_file(Connection& conn, File& f, Key& k, std::int64_t number, const Reser
   return taken;
 }
 
+// Binds the buffer's leading values of `k` (parameters 1 on), then the reservation's table
+// and scope, `station`, this process and the time (parameters `p` to `p` + 4).
+void bind_reserving(Statement& s, File& f, const Key& k, int p, const std::string& owner, const std::string& scope,
+                    const std::string& station) {
+  const auto& comps = k.components();
+  for (std::size_t i = 0; i + 1 < comps.size(); ++i)
+    bind_field(s, static_cast<int>(i) + 1, *comps[i].field, f.buffer(), comps[i].element);
+  s.bind_text(p, owner);
+  s.bind_text(p + 1, scope);
+  s.bind_text(p + 2, station);
+  s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
+  s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+}
+
 // Reserves on `conn` (see reserve_number): 0, or 40 when `wanted` is taken; throws DbError.
 int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation& out, std::int64_t wanted) {
   {
@@ -322,13 +336,7 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
   for (int attempt = 1;; ++attempt) {
     s.reset();
-    for (int i = 0; i < lead; ++i)
-      bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
-    s.bind_text(p, owner);
-    s.bind_text(p + 1, scope);
-    s.bind_text(p + 2, station);
-    s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
-    s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+    bind_reserving(s, f, k, p, owner, scope, station);
     s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
     std::int64_t number = 0;
     try {
@@ -444,14 +452,18 @@ void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
   }
 }
 
-// A block of numbers as one row of the reservation table (its first and its last number),
-// reserved in a transaction of its own on the numbering connection: the numbers from the
-// one above the highest on file and reserved; those given by hand to rows added meanwhile
-// are passed over after a look at the file. Each block doubles the last (up to
-// kLargestBlock), so a transaction that adds one row reserves one number, and one that adds
-// thousands takes a block for each 1,024 of them. The block's row is dropped as the
-// transaction ends (with its commit, or apart when it is rolled back), and with it the
-// numbers it did not use.
+// A block of numbers as one row of the reservation table (its first and its highest
+// number), reserved in one statement as reserve_apart() reserves one number: the numbering
+// lock, then the numbers from the one above the highest on file and reserved. The
+// statement's view is taken before it has the lock, so a look after it, once the row is
+// committed, tells whether a row of the file or another reservation holds a number of the
+// block: a block or number reserved, or a row added, while it waited. Then the block is
+// dropped and the next taken. Of two reservations that hold a number both, the one
+// committed later sees the other in its look, so no number is given out twice. Each block
+// doubles the last (up to kLargestBlock), so a transaction that adds one row reserves one
+// number, and one that adds thousands takes a block for each 1,024 of them. The block's
+// row is dropped as the transaction ends (with its commit, or apart when it is rolled
+// back), and with it the numbers it did not use.
 Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   // Only the thread's own transaction, whose end drops what was not used, takes blocks.
   if (!c.tx_active) return reserve_apart(c, f, k);
@@ -490,87 +502,75 @@ Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   const Dialect& d = conn.dialect();
   const int lead = static_cast<int>(comps.size()) - 1;
   const int p = lead + 1;
-  // The numbers above the highest on file and reserved, as one row.
-  Statement& s = conn.prepare("INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " +
-                              d.quote("number") + ", " + d.quote("first") + ", " + d.quote("station") + ", " +
-                              d.quote("pid") + ", " + d.quote("at") + ") SELECT " + qparam(p) + ", " + qparam(p + 1) +
-                              ", " + d.quote("next") + ".n + CAST(" + qparam(p + 5) + " AS BIGINT) - 1, " +
-                              d.quote("next") + ".n, " + qparam(p + 2) + ", " + qparam(p + 3) + ", " + qparam(p + 4) +
-                              " FROM (" + next_number_sql(d, f, k, 1) + ") AS " + d.quote("next") +
-                              "(n) ON CONFLICT DO NOTHING RETURNING " + d.quote("first") + ", " + d.quote("number"));
+  // The numbers above the highest on file and reserved, as one row, in one statement that
+  // takes the numbering lock first.
+  Statement& s = conn.prepare(
+      "INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") +
+      ", " + d.quote("first") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ") SELECT " +
+      qparam(p) + ", " + qparam(p + 1) + ", " + d.quote("next") + ".n + CAST(" + qparam(p + 6) + " AS BIGINT) - 1, " +
+      d.quote("next") + ".n, " + qparam(p + 2) + ", " + qparam(p + 3) + ", " + qparam(p + 4) +
+      " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " + d.quote("numbering_lock") + ", (" +
+      next_number_sql(d, f, k, 1) + ") AS " + d.quote("next") + "(n) ON CONFLICT DO NOTHING RETURNING " +
+      d.quote("first") + ", " + d.quote("number"));
+  // Whether a row of the file, or another reservation, holds a number of the block: the
+  // statement's view was taken before it had the lock.
   const auto& last = comps.back();
-  std::string look = "SELECT " + d.quote(last.field->column(last.element)) + " FROM " + d.quote(f.table()) + " WHERE " +
-                     d.quote(last.field->column(last.element)) + " BETWEEN " + qparam(lead + 1) + " AND " +
-                     qparam(lead + 2);
+  const std::string in_block = " BETWEEN " + qparam(lead + 1) + " AND " + qparam(lead + 2);
+  std::string look = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " + d.quote(last.field->column(last.element)) + in_block;
   for (int i = 0; i < lead; ++i) look += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
+  look = "SELECT 1 WHERE EXISTS (" + look + ")";
   const std::vector<Key*> together = numbered_together(k);
   for (std::size_t i = 1; i < together.size(); ++i) {
     const auto& other = together[i]->components().back();
-    look += " UNION ALL SELECT " + d.quote(other.field->column(other.element)) + " FROM " +
-            d.quote(together[i]->file().table()) + " WHERE " + d.quote(other.field->column(other.element)) + " BETWEEN " +
-            qparam(lead + 1) + " AND " + qparam(lead + 2);
+    look += " OR EXISTS (SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
+            d.quote(other.field->column(other.element)) + in_block + ")";
   }
+  look += " OR EXISTS (SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = " + qparam(lead + 3) +
+          " AND " + d.quote("scope") + " = " + qparam(lead + 4) + " AND " + d.quote("number") + " >= " +
+          qparam(lead + 1) + " AND " + d.quote("number") + " <> " + qparam(lead + 2) + " AND " + lowest(d) +
+          " <= " + qparam(lead + 2) + ")";
   const std::string station = station_name();
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
   for (int attempt = 1;; ++attempt) {
-    // A transaction of the block's own: the numbering lock first, then the statement, whose
-    // view of the data is taken after the lock is had, so that it sees every block and
-    // number reserved before it (each is reserved under the lock and committed before the
-    // lock goes). A block reserved by a statement whose view was taken before this block
-    // was reserved (reserve_apart()) is met by that statement's look after it.
     std::int64_t lo = 0, hi = 0;
+    s.reset();
+    bind_reserving(s, f, k, p, owner, scope, station);
+    s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
+    s.bind_int(p + 6, block);
     try {
-      conn.exec("BEGIN");
-      conn.lock_numbering(owner);
-      s.reset();
-      for (int i = 0; i < lead; ++i)
-        bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
-      s.bind_text(p, owner);
-      s.bind_text(p + 1, scope);
-      s.bind_text(p + 2, station);
-      s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
-      s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
-      s.bind_int(p + 5, block);
       run_once(s, [&](Statement& row) {
         lo = row.column_int(0);
         hi = row.column_int(1);
       });
-      conn.commit();
     } catch (const DbError& e) {
-      try {
-        conn.rollback();
-      } catch (...) {
-      }
       if (e.code() != FileLocked || conn.lost() || std::chrono::steady_clock::now() >= give_up) throw;
       --attempt;  // a wait given up, not a number taken
       continue;
-    } catch (...) {
-      try {
-        conn.rollback();
-      } catch (...) {
-      }
-      throw;
     }
     if (hi != 0) {
-      // The block's row goes as the transaction ends; its numbers are given out one by one.
-      c.tx_reserved.push_back(Reservation{owner, scope, hi});
-      // Numbers given by hand to rows added meanwhile are passed over.
+      const Reservation row{owner, scope, hi};
       Statement& q = conn.prepare(look);
       for (int i = 0; i < lead; ++i)
         bind_field(q, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
       q.bind_int(lead + 1, lo);
       q.bind_int(lead + 2, hi);
-      std::vector<std::int64_t> taken;
+      q.bind_text(lead + 3, owner);
+      q.bind_text(lead + 4, scope);
+      bool met = true;
       try {
-        while (q.step()) taken.push_back(q.column_int(0));
+        met = run_once(q);
       } catch (...) {
-        q.reset();
+        c.tx_reserved.push_back(row);  // goes as the transaction ends
         throw;
       }
-      q.reset();
-      for (std::int64_t n = lo; n <= hi; ++n)
-        if (std::find(taken.begin(), taken.end(), n) == taken.end()) c.tx_spare.push_back(Reservation{owner, scope, n, true});
-      if (auto it = lowest_spare(); it != c.tx_spare.end()) return give(it);
+      if (!met) {
+        // The block's row goes as the transaction ends; its numbers are given out one by one.
+        c.tx_reserved.push_back(row);
+        for (std::int64_t n = lo; n <= hi; ++n) c.tx_spare.push_back(Reservation{owner, scope, n, true});
+        return give(lowest_spare());
+      }
+      // Added or reserved meanwhile: the block goes, and the next one is taken above them.
+      drop_reservation(conn, row);
     }
     if (attempt >= 100) throw DbError(DuplicateKey, 0, "no number of " + f.table() + " could be reserved");
   }

@@ -270,7 +270,8 @@ void RawPostInvoices(benchmark::State& state) {
 }
 
 // How many numbers a posting of the batch reserves on the numbering connection, counted by
-// a trigger on the reservation table during one posting (not timed).
+// a trigger on the reservation table during one posting (not timed; a block's row counts
+// each of its numbers).
 int reservations_of_a_posting() {
   static int counted = -1;
   if (counted >= 0) return counted;
@@ -278,7 +279,8 @@ int reservations_of_a_posting() {
   exec("CREATE TABLE bench_reserved_count (n BIGINT NOT NULL)");
   exec("INSERT INTO bench_reserved_count VALUES (0)");
   exec("CREATE FUNCTION bench_count_reserved() RETURNS trigger LANGUAGE plpgsql AS "
-       "$$BEGIN UPDATE bench_reserved_count SET n = n + 1; RETURN NULL; END$$");
+       "$$BEGIN UPDATE bench_reserved_count SET n = n + NEW.number - COALESCE(NEW.first, NEW.number) + 1; "
+       "RETURN NULL; END$$");
   exec("CREATE TRIGGER bench_count AFTER INSERT ON \"_klv_reserved\" FOR EACH ROW EXECUTE FUNCTION bench_count_reserved()");
   enter_batch();
   post_batch();

@@ -24,6 +24,7 @@
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -31,6 +32,7 @@
 #include "klvdata/netuser_process.hpp"
 #include "klvdata/relations.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/db/server_admin.hpp"
 #include "support/company_fixture.hpp"
 #include "support/ended_station.hpp"
@@ -261,6 +263,60 @@ TEST_F(EndedStationReservations, AKilledStationsRunsOfNumbersComeBackARunAtATime
   ASSERT_EQ(klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, invoice), 0);
   EXPECT_EQ(invoice.number, killed.invoices.front());
   klv::db::release_number(invoice);
+}
+
+// A station killed in the middle of a posting's transaction, its ledger rows added (their
+// numbers reserved ahead in blocks on a server, each block one row of the reservation
+// table): while it runs, another station asking for one of those numbers is refused and is
+// given the next number above them; killed, its rows are gone with the transaction and its
+// blocks stay held until the next station's sign-in gives them back, whose next number is
+// the first of them again.
+TEST_F(EndedStationReservations, AKilledPostingsBlocksOfNumbersAreHeldWhileItRunsAndComeBackAfter) {
+  constexpr int kRows = 600;
+  StartStationDoing("posting-station", [](std::ofstream& out) {
+    if (klv::db::logout(30, GLTRANS) != 0) return false;
+    for (int i = 0; i < kRows; ++i) {
+      GLTRANS.clear();
+      if (GLTRANS.add() != 0) return false;
+      out << "row " << GLT.RecordID << '\n';
+    }
+    return true;  // killed with its transaction open
+  });
+  const std::vector<std::int64_t> rows = HeldBy("posting-station")["row"];
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+  const bool server = !klv_test::test_server().empty();
+  if (server) {
+    // Another station meanwhile (a company file lets one writer in at a time).
+    open_company(root / "co");
+    ASSERT_TRUE(sign_in("ADM", kPassword).ok);
+    EXPECT_GT(RawRowsOf("posting-station"), 0);
+    for (const std::int64_t n : {rows[kRows / 2], rows[1], rows.back() + 1}) {
+      GLTRANS.clear();
+      klv::db::Reservation r;
+      EXPECT_EQ(klv::db::reserve_number(GLTRANS, GLTRANS.KeyRecordID, r, n), klv::db::DuplicateKey) << n;
+    }
+    GLTRANS.clear();
+    klv::db::Reservation next;
+    ASSERT_EQ(klv::db::reserve_number(GLTRANS, GLTRANS.KeyRecordID, next), 0);
+    EXPECT_GT(next.number, rows.back() + 1) << "above the last block, whose numbers are not all used";
+    klv::db::release_number(next);
+    sign_out();
+  }
+  Kill(running.back());
+  WaitTillEnded("posting-station");
+  EXPECT_EQ(RawCount("GLTRANS"), 0);
+  if (server) {
+    EXPECT_GT(RawRowsOf("posting-station"), 0) << "nothing gives them back by itself";
+  } else {
+    open_company(root / "co");
+  }
+  ASSERT_TRUE(sign_in("ADM", kPassword).ok);
+  EXPECT_EQ(RawRowsOf("posting-station"), 0);
+  GLTRANS.clear();
+  klv::db::Reservation first;
+  ASSERT_EQ(klv::db::reserve_number(GLTRANS, GLTRANS.KeyRecordID, first), 0);
+  EXPECT_EQ(first.number, rows.front());
+  klv::db::release_number(first);
 }
 
 // A station killed in a purchase order import holds the order ids and line ids it reserved

@@ -796,8 +796,8 @@ SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& fil
 // transaction.
 bool tables_current(Connection& conn, Shared& s, const std::map<std::string, File*>& tables) {
   const Dialect& d = conn.dialect();
-  if (conn.table_columns("_klv_schema").empty() ||
-      conn.table_columns(internal::reservation_table()).empty() || !backup_functions_present(conn))
+  if (conn.table_columns("_klv_schema").empty() || !internal::reservation_table_current(conn) ||
+      !backup_functions_present(conn))
     return false;
   std::map<std::string, SchemaProblem> problems;
   for (const auto& [table, file] : tables) {

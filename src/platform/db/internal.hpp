@@ -174,11 +174,12 @@ struct ThreadContext {
   // thread's transaction on a server are reserved on it (numbering_connection()).
   std::unique_ptr<Connection> numbering_conn;
   // Reservations made there for adds of the open transaction, whose rows the transaction
-  // holds: dropped with its commit, and dropped apart when it is rolled back.
+  // holds, and the rows of the blocks reserved ahead for them: dropped with its commit, and
+  // dropped apart when it is rolled back (a number given out of a block, `in_block`, goes
+  // with its block's row).
   std::vector<Reservation> tx_reserved;
-  // Numbers reserved ahead for the adds of the open transaction and not yet given to one
-  // (reserve_for_add()), and how many the next block for a table and scope reserves:
-  // dropped when the transaction ends, whichever way.
+  // Numbers of those blocks not yet given to an add (reserve_for_add()), and how many the
+  // next block for a table and scope reserves: forgotten when the transaction ends.
   std::vector<Reservation> tx_spare;
   std::vector<std::pair<std::string, int>> tx_block;
   std::uint64_t tx_spare_serial = 0;  // the transaction they were reserved for
@@ -274,7 +275,11 @@ std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int f
 void ensure_numbered_together(ThreadContext& c, const Key& k);
 // The reservation table (reservation.cpp) and its creation with the database.
 const std::string& reservation_table();
+// Makes the reservation table, or gives one made before blocks were kept in a row its
+// column for a block's first number (the rows it holds are single numbers).
 void create_reservation_table(Connection& conn);
+// Whether the reservation table is there in its present shape.
+bool reservation_table_current(Connection& conn);
 // The server's functions through which the stations make and drop the backups kept inside
 // the database (backup.cpp): whether they are there, and their making (by the owner of the
 // company's tables, with the database's upkeep). On an engine without such backups: there,
@@ -297,8 +302,8 @@ Connection& numbering_connection(ThreadContext& c);
 // values on the numbering connection and puts it in the buffer; throws DbError.
 Reservation reserve_apart(ThreadContext& c, File& f, Key& k);
 // The same for an add within the thread's transaction: a transaction that adds many rows
-// of one file has their numbers reserved in blocks (1, 2, 4, ... up to 64 numbers in one
-// statement), the ones not used dropped when the transaction ends.
+// of one file has their numbers reserved in blocks (1, 2, 4, ... up to 1,024 numbers, a
+// block one row), the ones not used free again when the transaction ends.
 Reservation reserve_for_add(ThreadContext& c, File& f, Key& k);
 // A number again for an add within the thread's transaction whose reserved number a row of
 // that same transaction holds (added with its own number): the numbering connection cannot

@@ -19,8 +19,9 @@ using namespace internal;
 namespace {
 
 // The most numbers a transaction reserves ahead in one block (its blocks double up to
-// this): a posting of thousands of ledger rows takes a few dozen blocks, each two round
-// trips, and a transaction that adds fewer rows reserves no more than twice what it used.
+// this): a posting of thousands of ledger rows takes a few dozen blocks, each one row of
+// the reservation table written in a short transaction of its own, and a transaction that
+// adds fewer rows reserves no more than twice what it used.
 constexpr int kLargestBlock = 1024;
 
 int report(int code) {
@@ -34,6 +35,18 @@ int report(const DbError& e) {
 }
 
 const std::string& tbl() { return internal::reservation_table(); }
+
+// The first number a row holds: a block's `first`, a single number's own (its `first` is
+// empty: rows written by one number each, as before blocks were kept in a row).
+std::string lowest(const Dialect& d) { return "COALESCE(" + d.quote("first") + ", " + d.quote("number") + ")"; }
+
+// The condition that a row of the table and scope given as parameters `at` and `at` + 1
+// holds the number given as parameter `at` + 2: its own, or one of its block's. A block's
+// row is keyed by its highest number, so the rows looked at are those from the number up.
+std::string holds_number(const Dialect& d, int at) {
+  return d.quote("tbl") + " = " + qparam(at) + " AND " + d.quote("scope") + " = " + qparam(at + 1) + " AND " +
+         d.quote("number") + " >= " + qparam(at + 2) + " AND " + lowest(d) + " <= " + qparam(at + 2);
+}
 
 bool alive(std::int64_t pid) {
   if (pid <= 0) return false;
@@ -60,21 +73,29 @@ bool run_once(Statement& s, const std::function<void(Statement&)>& read = nullpt
 std::vector<ReservationRow> read_rows(Connection& conn) {
   const Dialect& d = conn.dialect();
   Statement& s = conn.prepare("SELECT " + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + ", " +
-                              d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + " FROM " +
-                              d.quote(tbl()) + " ORDER BY " + d.quote("tbl") + ", " + d.quote("scope") + ", " +
-                              d.quote("number"));
+                              d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ", " + lowest(d) +
+                              " FROM " + d.quote(tbl()) + " ORDER BY " + d.quote("tbl") + ", " + d.quote("scope") +
+                              ", " + d.quote("number"));
   std::vector<ReservationRow> out;
-  while (s.step()) {
-    // The notes of the process locks' holders (process_lock.cpp) hold no number.
-    if (s.column_text(0).starts_with("_process lock ")) continue;
-    ReservationRow r;
-    r.reservation.table = std::string(s.column_text(0));
-    r.reservation.scope = std::string(s.column_text(1));
-    r.reservation.number = s.column_int(2);
-    r.station = std::string(s.column_text(3));
-    r.pid = s.column_int(4);
-    r.time = s.column_int(5);
-    out.push_back(std::move(r));
+  try {
+    while (s.step()) {
+      // The notes of the process locks' holders (process_lock.cpp) hold no number.
+      if (s.column_text(0).starts_with("_process lock ")) continue;
+      ReservationRow r;
+      r.reservation.table = std::string(s.column_text(0));
+      r.reservation.scope = std::string(s.column_text(1));
+      r.station = std::string(s.column_text(3));
+      r.pid = s.column_int(4);
+      r.time = s.column_int(5);
+      const std::int64_t last = s.column_int(2);
+      for (std::int64_t n = std::min(s.column_int(6), last); n <= last; ++n) {
+        r.reservation.number = n;
+        out.push_back(r);
+      }
+    }
+  } catch (...) {
+    s.reset();
+    throw;
   }
   s.reset();
   return out;
@@ -87,14 +108,30 @@ const std::string& internal::reservation_table() {
   return name;
 }
 
+namespace {
+
+bool has_first_column(const std::vector<std::string>& columns) {
+  return std::any_of(columns.begin(), columns.end(), [](const std::string& c) { return c == "first"; });
+}
+
+}  // namespace
+
+// A block of numbers is one row, keyed by its highest number (`number`) with its lowest in
+// `first`; a single number leaves `first` empty. A program that reads `number` alone still
+// numbers above every block (the highest reserved number is a row's key).
 void internal::create_reservation_table(Connection& conn) {
   const Dialect& d = conn.dialect();
   conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote(tbl()) + " (" + d.quote("tbl") + " " + d.text_type + " NOT NULL, " +
             d.quote("scope") + " " + d.text_type + " NOT NULL, " + d.quote("number") + " " + d.integer_type +
             " NOT NULL, " + d.quote("station") + " " + d.text_type + " NOT NULL, " + d.quote("pid") + " " +
-            d.integer_type + " NOT NULL, " + d.quote("at") + " " + d.integer_type + " NOT NULL, PRIMARY KEY (" +
-            d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + "))");
+            d.integer_type + " NOT NULL, " + d.quote("at") + " " + d.integer_type + " NOT NULL, " + d.quote("first") +
+            " " + d.integer_type + ", PRIMARY KEY (" + d.quote("tbl") + ", " + d.quote("scope") + ", " +
+            d.quote("number") + "))");
+  if (!has_first_column(conn.table_columns(tbl())))
+    conn.exec("ALTER TABLE " + d.quote(tbl()) + " ADD COLUMN " + d.quote("first") + " " + d.integer_type);
 }
+
+bool internal::reservation_table_current(Connection& conn) { return has_first_column(conn.table_columns(tbl())); }
 
 std::string station_name() {
   char host[256] = {};
@@ -130,8 +167,10 @@ std::string reservation_table_of(const File& f, const Key& k) {
 namespace {
 
 // Whether a row holds `number` in the last component of `k` within the buffer's leading
-// values, or in a key numbered together with it.
-bool on_file(Connection& conn, File& f, Key& k, std::int64_t number) {
+// values, or in a key numbered together with it. Given the reservation of `number` just
+// made (`made`), also whether another reservation's block holds it: a block reserved by
+// another station after the reservation's statement took its view of the data.
+bool on_file(Connection& conn, File& f, Key& k, std::int64_t number, const Reservation* made = nullptr) {
   const Dialect& d = conn.dialect();
   const auto& comps = k.components();
   const int lead = static_cast<int>(comps.size()) - 1;
@@ -139,10 +178,21 @@ bool on_file(Connection& conn, File& f, Key& k, std::int64_t number) {
   std::string sql = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " + d.quote(last.field->column(last.element)) +
                     " = " + qparam(lead + 1);
   for (int i = 0; i < lead; ++i) sql += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
-  Statement& s = conn.prepare(sql + " LIMIT 1");
+  // The reservation's own row is the one keyed by the number; a block above it may hold it.
+  if (made)
+    sql = "SELECT 1 WHERE EXISTS (" + sql + ") OR EXISTS (SELECT 1 FROM " + d.quote(tbl()) + " WHERE " +
+          d.quote("tbl") + " = " + qparam(lead + 2) + " AND " + d.quote("scope") + " = " + qparam(lead + 3) + " AND " +
+          d.quote("number") + " > " + qparam(lead + 1) + " AND " + d.quote("first") + " <= " + qparam(lead + 1) + ")";
+  else
+    sql += " LIMIT 1";
+  Statement& s = conn.prepare(sql);
   for (int i = 0; i < lead; ++i)
     bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
   s.bind_int(lead + 1, number);
+  if (made) {
+    s.bind_text(lead + 2, made->table);
+    s.bind_text(lead + 3, made->scope);
+  }
   bool taken = run_once(s);
   const std::vector<Key*> together = numbered_together(k);
   for (std::size_t i = 1; i < together.size() && !taken; ++i) {
@@ -153,6 +203,20 @@ bool on_file(Connection& conn, File& f, Key& k, std::int64_t number) {
     taken = run_once(o);
   }
   return taken;
+}
+
+// Binds the buffer's leading values of `k` (parameters 1 on), then the reservation's table
+// and scope, `station`, this process and the time (parameters `p` to `p` + 4).
+void bind_reserving(Statement& s, File& f, const Key& k, int p, const std::string& owner, const std::string& scope,
+                    const std::string& station) {
+  const auto& comps = k.components();
+  for (std::size_t i = 0; i + 1 < comps.size(); ++i)
+    bind_field(s, static_cast<int>(i) + 1, *comps[i].field, f.buffer(), comps[i].element);
+  s.bind_text(p, owner);
+  s.bind_text(p + 1, scope);
+  s.bind_text(p + 2, station);
+  s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
+  s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 // Reserves on `conn` (see reserve_number): 0, or 40 when `wanted` is taken; throws DbError.
@@ -184,8 +248,7 @@ int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation&
       } else {
         bool taken = on_file(conn, f, k, number);
         if (!taken) {
-          Statement& r = conn.prepare("SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
-                                      d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+          Statement& r = conn.prepare("SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + holds_number(d, 1) + " LIMIT 1");
           r.bind_text(1, owner);
           r.bind_text(2, scope);
           r.bind_int(3, number);
@@ -243,8 +306,9 @@ bool internal::reserves_apart(Connection& conn) { return conn.numbering_needs_lo
 // first, then writes the number above the highest on file and reserved as the
 // reservation. Its view of the data is taken when it starts, before the lock is had: a
 // number that another station reserved while this one waited is met by the reservation's
-// key (no row written: tried again, with a new view), one added meanwhile by a look at the
-// file after it (the reservation dropped, and tried again). A wait for a lock that lasts
+// key (no row written: tried again, with a new view), one added meanwhile or held by a
+// block reserved meanwhile by a look at the file and the blocks after it (the reservation
+// dropped, and tried again). A wait for a lock that lasts
 // longer than the numbering connection's short lock time-out is tried again, with a new
 // view, until the busy time-out has passed: the number may be one whose reservation
 // another station's open transaction is dropping (its row being added there), and the
@@ -272,13 +336,7 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
   for (int attempt = 1;; ++attempt) {
     s.reset();
-    for (int i = 0; i < lead; ++i)
-      bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
-    s.bind_text(p, owner);
-    s.bind_text(p + 1, scope);
-    s.bind_text(p + 2, station);
-    s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
-    s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+    bind_reserving(s, f, k, p, owner, scope, station);
     s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
     std::int64_t number = 0;
     try {
@@ -295,8 +353,9 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
     s.reset();
     if (number != 0) {
       const Reservation r{owner, scope, number};
-      // Added meanwhile (after this statement's view was taken): the next one.
-      if (!on_file(conn, f, k, number)) {
+      // Added meanwhile, or in a block reserved meanwhile (after this statement's view was
+      // taken): the next one.
+      if (!on_file(conn, f, k, number, &r)) {
         comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
         return r;
       }
@@ -327,6 +386,7 @@ Reservation internal::reserve_above_own(ThreadContext& c, File& f, Key& k) {
 }
 
 void internal::drop_reservation(Connection& conn, const Reservation& r) {
+  if (r.in_block) return;  // its block's row goes as the transaction ends
   const Dialect& d = conn.dialect();
   Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
                               d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
@@ -338,39 +398,11 @@ void internal::drop_reservation(Connection& conn, const Reservation& r) {
 
 namespace {
 
-// Drops the numbers reserved ahead and not used, one statement for each table and scope.
+// Forgets the numbers reserved ahead and not used: their blocks' rows are in tx_reserved,
+// dropped as the transaction ends whichever way.
 void drop_spares(ThreadContext& c) {
-  std::vector<Reservation> spare;
-  spare.swap(c.tx_spare);
+  c.tx_spare.clear();
   c.tx_block.clear();
-  while (!spare.empty()) {
-    const std::string table = spare.front().table, scope = spare.front().scope;
-    std::string numbers = "{";
-    for (auto it = spare.begin(); it != spare.end();) {
-      if (it->table != table || it->scope != scope) {
-        ++it;
-        continue;
-      }
-      numbers += (numbers.size() > 1 ? "," : "") + std::to_string(it->number);
-      it = spare.erase(it);
-    }
-    numbers += "}";
-    try {
-      Connection& conn = numbering_connection(c);
-      const Dialect& d = conn.dialect();
-      Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
-                                  d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ANY(CAST(?3 AS BIGINT[]))");
-      s.bind_text(1, table);
-      s.bind_text(2, scope);
-      s.bind_text(3, numbers);
-      run_once(s);
-    } catch (const DbError&) {
-      // Left to the process's end: a reservation holds back its number only. The rest
-      // too: a server that failed this one (gone, or not answering) would fail them
-      // one by one, each after its own wait.
-      return;
-    }
-  }
 }
 
 }  // namespace
@@ -387,12 +419,12 @@ void internal::drop_used_reservations(ThreadContext& c) {
                               d.quote("n"));
   std::vector<bool> done(c.tx_reserved.size());
   for (std::size_t i = 0; i < c.tx_reserved.size(); ++i) {
-    if (done[i]) continue;
+    if (done[i] || c.tx_reserved[i].in_block) continue;
     const Reservation& first = c.tx_reserved[i];
     std::string numbers = "{";
     for (std::size_t j = i; j < c.tx_reserved.size(); ++j) {
       const Reservation& r = c.tx_reserved[j];
-      if (done[j] || r.table != first.table || r.scope != first.scope) continue;
+      if (done[j] || r.in_block || r.table != first.table || r.scope != first.scope) continue;
       numbers += (numbers.size() > 1 ? "," : "") + std::to_string(r.number);
       done[j] = true;
     }
@@ -420,12 +452,18 @@ void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
   }
 }
 
-// A block of numbers in one statement, as reserve_apart() takes one: the numbering lock,
-// then the numbers from the one above the highest on file and reserved, those another
-// station reserved meanwhile left out (the reservation's key); the ones added to the file
-// meanwhile are dropped after a look at the file. Each block doubles the last (up to
-// kLargestBlock), so a transaction that adds one row reserves one number, and one that adds
-// thousands takes a statement for each 1,024 of them.
+// A block of numbers as one row of the reservation table (its first and its highest
+// number), reserved in one statement as reserve_apart() reserves one number: the numbering
+// lock, then the numbers from the one above the highest on file and reserved. The
+// statement's view is taken before it has the lock, so a look after it, once the row is
+// committed, tells whether a row of the file or another reservation holds a number of the
+// block: a block or number reserved, or a row added, while it waited. Then the block is
+// dropped and the next taken. Of two reservations that hold a number both, the one
+// committed later sees the other in its look, so no number is given out twice. Each block
+// doubles the last (up to kLargestBlock), so a transaction that adds one row reserves one
+// number, and one that adds thousands takes a block for each 1,024 of them. The block's
+// row is dropped as the transaction ends (with its commit, or apart when it is rolled
+// back), and with it the numbers it did not use.
 Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   // Only the thread's own transaction, whose end drops what was not used, takes blocks.
   if (!c.tx_active) return reserve_apart(c, f, k);
@@ -464,75 +502,75 @@ Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   const Dialect& d = conn.dialect();
   const int lead = static_cast<int>(comps.size()) - 1;
   const int p = lead + 1;
+  // The numbers above the highest on file and reserved, as one row, in one statement that
+  // takes the numbering lock first.
   Statement& s = conn.prepare(
       "INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") +
-      ", " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ") SELECT " + qparam(p) + ", " +
-      qparam(p + 1) + ", (" + next_number_sql(d, f, k, 1) + ") + " + d.quote("block") + ".n, " + qparam(p + 2) + ", " +
-      qparam(p + 3) + ", " + qparam(p + 4) + " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " +
-      d.quote("numbering_lock") + ", generate_series(0, CAST(" + qparam(p + 6) + " AS BIGINT) - 1) AS " +
-      d.quote("block") + "(n) ON CONFLICT DO NOTHING RETURNING " + d.quote("number"));
+      ", " + d.quote("first") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ") SELECT " +
+      qparam(p) + ", " + qparam(p + 1) + ", " + d.quote("next") + ".n + CAST(" + qparam(p + 6) + " AS BIGINT) - 1, " +
+      d.quote("next") + ".n, " + qparam(p + 2) + ", " + qparam(p + 3) + ", " + qparam(p + 4) +
+      " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " + d.quote("numbering_lock") + ", (" +
+      next_number_sql(d, f, k, 1) + ") AS " + d.quote("next") + "(n) ON CONFLICT DO NOTHING RETURNING " +
+      d.quote("first") + ", " + d.quote("number"));
+  // Whether a row of the file, or another reservation, holds a number of the block: the
+  // statement's view was taken before it had the lock.
   const auto& last = comps.back();
-  std::string look = "SELECT " + d.quote(last.field->column(last.element)) + " FROM " + d.quote(f.table()) + " WHERE " +
-                     d.quote(last.field->column(last.element)) + " BETWEEN " + qparam(lead + 1) + " AND " +
-                     qparam(lead + 2);
+  const std::string in_block = " BETWEEN " + qparam(lead + 1) + " AND " + qparam(lead + 2);
+  std::string look = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " + d.quote(last.field->column(last.element)) + in_block;
   for (int i = 0; i < lead; ++i) look += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
+  look = "SELECT 1 WHERE EXISTS (" + look + ")";
   const std::vector<Key*> together = numbered_together(k);
   for (std::size_t i = 1; i < together.size(); ++i) {
     const auto& other = together[i]->components().back();
-    look += " UNION ALL SELECT " + d.quote(other.field->column(other.element)) + " FROM " +
-            d.quote(together[i]->file().table()) + " WHERE " + d.quote(other.field->column(other.element)) + " BETWEEN " +
-            qparam(lead + 1) + " AND " + qparam(lead + 2);
+    look += " OR EXISTS (SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
+            d.quote(other.field->column(other.element)) + in_block + ")";
   }
+  look += " OR EXISTS (SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = " + qparam(lead + 3) +
+          " AND " + d.quote("scope") + " = " + qparam(lead + 4) + " AND " + d.quote("number") + " >= " +
+          qparam(lead + 1) + " AND " + d.quote("number") + " <> " + qparam(lead + 2) + " AND " + lowest(d) +
+          " <= " + qparam(lead + 2) + ")";
   const std::string station = station_name();
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
   for (int attempt = 1;; ++attempt) {
+    std::int64_t lo = 0, hi = 0;
     s.reset();
-    for (int i = 0; i < lead; ++i)
-      bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
-    s.bind_text(p, owner);
-    s.bind_text(p + 1, scope);
-    s.bind_text(p + 2, station);
-    s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
-    s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+    bind_reserving(s, f, k, p, owner, scope, station);
     s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
     s.bind_int(p + 6, block);
-    std::vector<std::int64_t> got;
     try {
-      while (s.step()) got.push_back(s.column_int(0));
+      run_once(s, [&](Statement& row) {
+        lo = row.column_int(0);
+        hi = row.column_int(1);
+      });
     } catch (const DbError& e) {
-      s.reset();
       if (e.code() != FileLocked || conn.lost() || std::chrono::steady_clock::now() >= give_up) throw;
       --attempt;  // a wait given up, not a number taken
       continue;
-    } catch (...) {
-      s.reset();
-      throw;
     }
-    s.reset();
-    if (!got.empty()) {
-      const auto [lo, hi] = std::minmax_element(got.begin(), got.end());
+    if (hi != 0) {
+      const Reservation row{owner, scope, hi};
       Statement& q = conn.prepare(look);
       for (int i = 0; i < lead; ++i)
         bind_field(q, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
-      q.bind_int(lead + 1, *lo);
-      q.bind_int(lead + 2, *hi);
-      std::vector<std::int64_t> taken;
+      q.bind_int(lead + 1, lo);
+      q.bind_int(lead + 2, hi);
+      q.bind_text(lead + 3, owner);
+      q.bind_text(lead + 4, scope);
+      bool met = true;
       try {
-        while (q.step()) taken.push_back(q.column_int(0));
+        met = run_once(q);
       } catch (...) {
-        q.reset();
-        for (std::int64_t n : got) c.tx_spare.push_back(Reservation{owner, scope, n});
+        c.tx_reserved.push_back(row);  // goes as the transaction ends
         throw;
       }
-      q.reset();
-      for (std::int64_t n : got) {
-        const Reservation r{owner, scope, n};
-        if (std::find(taken.begin(), taken.end(), n) != taken.end())
-          drop_reservation(conn, r);  // added meanwhile
-        else
-          c.tx_spare.push_back(r);
+      if (!met) {
+        // The block's row goes as the transaction ends; its numbers are given out one by one.
+        c.tx_reserved.push_back(row);
+        for (std::int64_t n = lo; n <= hi; ++n) c.tx_spare.push_back(Reservation{owner, scope, n, true});
+        return give(lowest_spare());
       }
-      if (auto it = lowest_spare(); it != c.tx_spare.end()) return give(it);
+      // Added or reserved meanwhile: the block goes, and the next one is taken above them.
+      drop_reservation(conn, row);
     }
     if (attempt >= 100) throw DbError(DuplicateKey, 0, "no number of " + f.table() + " could be reserved");
   }
@@ -592,11 +630,18 @@ std::vector<std::int64_t> reserved_numbers(File& f, Key& k) {
   try {
     Connection& conn = thread_connection(thread_context());
     const Dialect& d = conn.dialect();
-    Statement& s = conn.prepare("SELECT " + d.quote("number") + " FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") +
-                                " = ?1 AND " + d.quote("scope") + " = ?2 ORDER BY " + d.quote("number"));
+    Statement& s = conn.prepare("SELECT " + lowest(d) + ", " + d.quote("number") + " FROM " + d.quote(tbl()) +
+                                " WHERE " + d.quote("tbl") + " = ?1 AND " + d.quote("scope") + " = ?2 ORDER BY " +
+                                d.quote("number"));
     s.bind_text(1, reservation_table_of(f, k));
     s.bind_text(2, reservation_scope(f, k));
-    while (s.step()) out.push_back(s.column_int(0));
+    try {
+      while (s.step())
+        for (std::int64_t n = std::min(s.column_int(0), s.column_int(1)); n <= s.column_int(1); ++n) out.push_back(n);
+    } catch (...) {
+      s.reset();
+      throw;
+    }
     s.reset();
   } catch (const DbError& e) {
     report(e);
@@ -694,8 +739,8 @@ ReservationRow number_holder(const std::string& table, const std::string& scope,
     Connection& conn = thread_connection(thread_context());
     const Dialect& d = conn.dialect();
     Statement& s = conn.prepare("SELECT " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") +
-                                " FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
-                                d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+                                " FROM " + d.quote(tbl()) + " WHERE " + holds_number(d, 1) + " ORDER BY " +
+                                d.quote("number") + " LIMIT 1");
     s.bind_text(1, table);
     s.bind_text(2, scope);
     s.bind_int(3, number);

@@ -3,7 +3,9 @@
 // component) held from the time it is primed until the record is written or given up.
 //
 // The reservations are the data layer's own table in the company database (file, leading
-// key values, number, station, process id, time). No view, scan or count of a file sees
+// key values, number, station, process id, time). A row holds one number, or a block of
+// numbers from `first` up to `number` (the numbers reserved ahead for a transaction's adds
+// on a server, one row for each block). No view, scan or count of a file sees
 // them; the automatic numbering (add() with 0, prime_number(), reserve_number()) skips
 // every reserved number, so no other station or process is given one. Reserving runs in a
 // write transaction of its own (inside the thread's transaction when one is open, and is
@@ -22,10 +24,14 @@ struct Reservation {
   std::string scope;        // the values of the key's leading components ("" for one part),
                             // after "KeyName\x1e" for a file's second and later AutoNumber keys
   std::int64_t number = 0;
+  // Given out of a block reserved ahead for the thread's transaction: the block's row holds
+  // it and goes as the transaction ends, so it is never dropped on its own.
+  bool in_block = false;
   bool valid() const { return number != 0; }
 };
 
-// One row of the reservation table.
+// One reserved number, as the reservation table holds it (a block's row stands for each of
+// its numbers).
 struct ReservationRow {
   Reservation reservation;
   std::string station;      // the host name of the process that made it
@@ -42,13 +48,15 @@ struct ReservationRow {
 int release_number(const Reservation& r);
 // Drops the reservations of `table` and `scope` from `first` to `last` that the process
 // `pid` of `station` made, in one statement: the numbers of a process that has ended, a
-// run of them at once (0; 2 without a database).
+// run of them at once; a block goes whole with the run that holds its highest number
+// (0; 2 without a database).
 int release_process_numbers(const std::string& table, const std::string& scope, const std::string& station,
                             std::int64_t pid, std::int64_t first, std::int64_t last);
-// The numbers reserved for `k` within the leading components in the buffer, ascending.
+// The numbers reserved for `k` within the leading components in the buffer, ascending
+// (each number of a block).
 std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
-// Every reservation of the database (the table's notes of process locks' holders,
-// process_lock.hpp, are none).
+// Every reservation of the database, a row for each number (the table's notes of process
+// locks' holders, process_lock.hpp, are none).
 std::vector<ReservationRow> reservations();
 // The reservations of processes of this station that are no longer running.
 std::vector<ReservationRow> orphaned_reservations();

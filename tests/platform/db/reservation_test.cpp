@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -11,6 +13,8 @@
 #include <vector>
 #include <thread>
 
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "test_schema.hpp"
 
@@ -235,6 +239,145 @@ TEST_F(ReservationTest, EightStationsAddingAtOnceSaveEveryRecord) {
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(kStations * kEach));
     EXPECT_TRUE(klv::db::reservations().empty());
   }
+}
+
+// A station adding many rows in one transaction on a server (a posting) takes their numbers
+// ahead in blocks, while another station keeps taking numbers one at a time, each within a
+// transaction of its own (a form's new record inside its save): no number goes to both.
+// While the first station's transaction runs, every number of its blocks is refused to a
+// third asking for it by number and the next number is above them all; once it commits,
+// the numbers it did not use are free again.
+TEST_F(ReservationTest, ABlockOfNumbersHeldForOneStationsTransactionIsNoOtherStations) {
+  if (server_socket().empty()) GTEST_SKIP() << "a company file has one writer at a time: no blocks are reserved";
+  constexpr int kAdds = 3000;
+  const std::filesystem::path adding = dir / "adding", added = dir / "added", single = dir / "single";
+  klv::db::Database::close();
+  int go[2], held[2], commit[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(commit), 0);
+  // Station A: the rows in one transaction, held open until told to commit.
+  const pid_t a = ::fork();
+  ASSERT_NE(a, -1);
+  if (a == 0) {
+    ::close(go[1]);
+    if (klv::db::Database::open(path) != 0) ::_exit(100);
+    char c;
+    if (::read(go[0], &c, 1) != 0) ::_exit(101);
+    FILE* out = std::fopen(adding.c_str(), "w");
+    if (!out || klv::db::logout(30, TVENDOR) != 0) ::_exit(102);
+    for (int i = 0; i < kAdds; ++i) {
+      TVENDOR.clear();
+      TV.VendorName = "posted " + std::to_string(i);
+      if (int rc = TVENDOR.add(); rc != 0) ::_exit(rc);
+      std::fprintf(out, "%lu\n", static_cast<unsigned long>(TV.VendorID));
+    }
+    std::fclose(out);
+    std::filesystem::rename(adding, added);
+    if (::write(held[1], "h", 1) != 1 || ::read(commit[0], &c, 1) != 1) ::_exit(103);
+    ::_exit(klv::db::commit() == 0 ? 0 : 104);
+  }
+  // Station B: one number at a time until A has added its rows.
+  const pid_t b = ::fork();
+  ASSERT_NE(b, -1);
+  if (b == 0) {
+    ::close(go[1]);
+    if (klv::db::Database::open(path) != 0) ::_exit(100);
+    char c;
+    if (::read(go[0], &c, 1) != 0) ::_exit(101);
+    FILE* out = std::fopen(single.c_str(), "w");
+    if (!out) ::_exit(102);
+    for (int i = 0; i < 20000 && !std::filesystem::exists(added); ++i) {
+      if (klv::db::logout(10, TVENDOR) != 0) ::_exit(103);
+      TVENDOR.clear();
+      Reservation r;
+      if (int rc = klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r); rc != 0) ::_exit(rc);
+      std::fprintf(out, "%lld\n", static_cast<long long>(r.number));
+      if (klv::db::commit() != 0) ::_exit(104);
+    }
+    std::fclose(out);
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1) << "station A did not add its rows";
+  int status = 0;
+  ASSERT_EQ(::waitpid(b, &status, 0), b);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "station B failed with this file error";
+  const auto read_numbers = [](const std::filesystem::path& file) {
+    std::vector<std::int64_t> out;
+    FILE* in = std::fopen(file.c_str(), "r");
+    long long n = 0;
+    while (in && std::fscanf(in, "%lld", &n) == 1) out.push_back(n);
+    if (in) std::fclose(in);
+    return out;
+  };
+  std::vector<std::int64_t> rows = read_numbers(added);
+  const std::vector<std::int64_t> singles = read_numbers(single);
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kAdds));
+  ASSERT_FALSE(singles.empty());
+  const std::set<std::int64_t> taken_by_b(singles.begin(), singles.end());
+  EXPECT_EQ(taken_by_b.size(), singles.size()) << "station B was given a number twice";
+  for (const std::int64_t n : rows) EXPECT_FALSE(taken_by_b.count(n)) << n << " went to both stations";
+
+  ASSERT_EQ(klv::db::Database::open(path), 0) << klv::db::error();
+  std::set<std::int64_t> held_for_a;
+  for (const auto& r : klv::db::reservations())
+    if (r.pid == a) held_for_a.insert(r.reservation.number);
+  for (const std::int64_t n : rows) EXPECT_TRUE(held_for_a.count(n)) << n << " is not held for station A";
+  std::vector<std::int64_t> spare;
+  for (const std::int64_t n : held_for_a)
+    if (!std::binary_search(rows.begin(), rows.end(), n)) spare.push_back(n);
+  ASSERT_FALSE(spare.empty()) << "the last block is used up";
+  // A number of the middle of its rows, one of the first block reserved ahead, one left over.
+  for (const std::int64_t n : {rows[kAdds / 2], rows[2], spare.back()}) {
+    TVENDOR.clear();
+    Reservation r;
+    EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r, n), klv::db::DuplicateKey) << n;
+  }
+  TVENDOR.clear();
+  Reservation next;
+  ASSERT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, next), 0) << klv::db::error();
+  EXPECT_GT(next.number, std::max(*held_for_a.rbegin(), *taken_by_b.rbegin()));
+  EXPECT_EQ(klv::db::release_number(next), 0);
+
+  ASSERT_EQ(::write(commit[1], "c", 1), 1);
+  ASSERT_EQ(::waitpid(a, &status, 0), a);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "station A failed with this file error";
+  for (const auto& r : klv::db::reservations()) EXPECT_NE(r.pid, a) << r.reservation.number << " still held";
+  EXPECT_EQ(TVENDOR.records(), kAdds);
+  TVENDOR.clear();
+  Reservation free_again;
+  EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, free_again, spare.back()), 0) << klv::db::error();
+  EXPECT_EQ(klv::db::release_number(free_again), 0);
+}
+
+// A company whose reservation table was made before a block of numbers was kept in one row
+// (no column for a block's first number), holding single numbers: the opening brings the
+// table up to date, and each row is read as the one number it holds.
+TEST_F(ReservationTest, AnOlderCompanysReservationsAreBroughtUpToDateAndReadAsTheyWere) {
+  Reservation held[3];
+  for (Reservation& r : held) {
+    TVENDOR.clear();
+    ASSERT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r), 0) << klv::db::error();
+  }
+  klv::db::connection().exec("ALTER TABLE \"_klv_reserved\" DROP COLUMN \"first\"");
+  klv::db::Database::close();
+  ASSERT_EQ(klv::db::Database::open(path), 0) << klv::db::error();
+  std::vector<std::int64_t> listed;
+  for (const auto& r : klv::db::reservations()) listed.push_back(r.reservation.number);
+  EXPECT_EQ(listed, (std::vector<std::int64_t>{1, 2, 3}));
+  TVENDOR.clear();
+  EXPECT_EQ(klv::db::reserved_numbers(TVENDOR, TVENDOR.KeyVendorID), (std::vector<std::int64_t>{1, 2, 3}));
+  Reservation r;
+  EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r, 2), klv::db::DuplicateKey);
+  ASSERT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r), 0) << klv::db::error();
+  EXPECT_EQ(r.number, 4);
+  EXPECT_EQ(add_vendor("after"), 5u);
 }
 
 // ---------------------------------------------------------------- the guard

@@ -392,7 +392,7 @@ void WindowView::widen_on_line(Item& item) {
   }
   // A window already shown grows to hold the line (one not shown yet opens so: present()).
   if (presented_ && !isMaximized())
-    if (const int wide = width_for_widened(); wide > width()) resize(wide, height());
+    if (const int wide = width_for_widened(); wide > width()) take_size(QSize(wide, height()));
 }
 
 int WindowView::width_for_widened() const {

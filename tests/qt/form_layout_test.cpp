@@ -11,6 +11,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
+#include "klvap/invoices/SelectTradeSub.hpp"
+#include "klvap/purchasing/SelectPOType.hpp"
 #include "layout_check.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
@@ -192,6 +196,56 @@ TEST(QtFormLayout, AWindowOverAnotherOpensAsADialogWithoutMinimiseOrMaximise) {
   EXPECT_TRUE(pump_until([] { return Gui::instance()->find_view("Invoice") == nullptr; }));
   outer->close();
   ASSERT_TRUE(p.wait_end());
+}
+
+// A window of buttons alone, one of a few choices ("Invoice Type", "Commitment Type"), is
+// fixed at the size of its buttons as a message box is, laid out for itself or at given
+// positions: a window manager reads a window it may size (a least size and no largest) and
+// draws its sizing handle, a strip of grips, below the buttons. A form with a field
+// stays sizable.
+TEST(QtFormLayout, AWindowOfButtonsAloneIsFixedAtItsButtonsSize) {
+  struct Case {
+    const char* title;
+    std::function<void()> run;
+    bool fixed;
+  };
+  rt::Text<20> name;
+  const Case cases[] = {
+      {"Invoice Type", [] { klvap::SelectTradeSub(); }, true},
+      {"Commitment Type", [] { klvap::SelectPOType(); }, true},
+      {"One Field",
+       [&] {
+         ui::Window w("One Field");
+         w.add(ControlKind::Entry, "?Name").bind(rt::ref(name)).pict("@s20");
+         w.add(ControlKind::Button, "?OK", "&OK");
+         while (w.accept())
+           if (w.event() == Event::Accepted && w.field() == "?OK") w.post(Event::CloseWindow);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Procedure p(c.run);
+    WindowView* v = view(c.title);
+    ASSERT_NE(v, nullptr) << p.error;
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+    pump(50);
+    if (!c.fixed) {
+      EXPECT_GT(v->maximumHeight(), v->height());
+      EXPECT_GT(v->maximumWidth(), v->width());
+    } else {
+      EXPECT_EQ(v->minimumSize(), v->size());
+      EXPECT_EQ(v->maximumSize(), v->size());
+      // No room beyond the buttons but a margin, and every button whole.
+      QRect buttons;
+      for (auto* b : v->findChildren<QPushButton*>()) buttons |= QRect(b->mapTo(v, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(v->rect().contains(buttons));
+      EXPECT_LE(v->height() - buttons.bottom(), 24) << "below the buttons";
+    }
+    QTest::keyClick(v, Qt::Key_Escape);
+    if (!c.fixed) QTest::mouseClick(v->widget("?OK"), Qt::LeftButton);
+    ASSERT_TRUE(p.wait_end());
+  }
 }
 
 

@@ -415,7 +415,7 @@ void WindowView::place_absolute() {
     const ui::Control& c = *item->control;
     if (!item->widget || item->kind == ControlKind::Tab) continue;
     const QSize hint = item->widget->sizeHint();
-    const int w = c.width > 0 ? u.x(c.width) : hint.width();
+    const int w = item->figure_room > 0 ? item->figure_room : c.width > 0 ? u.x(c.width) : hint.width();
     const int h = c.height > 0 ? u.y(c.height) : hint.height();
     item->widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
   }

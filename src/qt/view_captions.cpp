@@ -46,9 +46,12 @@ QWidget* WindowView::build_label(Item& item, QWidget* parent) {
   }
   // A figure or date among texts, each in a box of the same left edge (a form's values
   // beside their prompts: "Reference Number", "GL Account", "Amount", "Description"), is
-  // read as one of them: it starts where they start, not after its picture's blanks. An
-  // amount in a column of amounts ("Current Budget", "Cost to Date", "Total") keeps its
-  // place among them.
+  // read as one of them: it starts where they start, not after its picture's blanks.
+  // Amounts one under another in boxes of that left edge ("Current Budget", "Cost to
+  // Date", "Total") stand right-aligned at one edge, as a clerk reads money: where the
+  // widest of their pictures' figures would end (its digits), within the narrowest box.
+  // Left-aligned, their padding blanks, narrower than digits in a proportional font, put
+  // each figure's end elsewhere.
   const auto column = [&](const auto& is) {
     return std::any_of(window_.controls().begin(), window_.controls().end(), [&](const auto& t) {
       return t.get() != c && t->kind() == ControlKind::String && t->width > 0 && t->x == c->x && is(*t);
@@ -58,9 +61,22 @@ QWidget* WindowView::build_label(Item& item, QWidget* parent) {
     return numeric_picture(t.picture) && t.picture.find('.') != std::string::npos;
   };
   if (absolute_ && item.kind == ControlKind::String && c->width > 0 && padded_picture(c->picture) &&
-      l->alignment() == (Qt::AlignLeft | Qt::AlignVCenter))
-    item.unpadded = column([](const ui::Control& t) { return !padded_picture(t.picture); }) &&
-                    !(amount(*c) && column(amount));
+      l->alignment() == (Qt::AlignLeft | Qt::AlignVCenter)) {
+    if (amount(*c) && column(amount)) {
+      int chars = 0, box = c->width;
+      for (const auto& t : window_.controls())
+        if (t->kind() == ControlKind::String && t->width > 0 && t->x == c->x && amount(*t)) {
+          chars = std::max(chars, rt::picture_width(t->picture));
+          box = std::min(box, t->width);
+        }
+      const int figure = l->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0')));
+      item.figure_room = std::min(driver_.gui().units().x(box), figure);
+      l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      item.unpadded = true;
+    } else {
+      item.unpadded = column([](const ui::Control& t) { return !padded_picture(t.picture); });
+    }
+  }
   return l;
 }
 

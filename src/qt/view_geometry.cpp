@@ -44,7 +44,7 @@ void WindowView::present() {
     grow_ = true;
   }
   // No window opens larger than the desktop, frame included.
-  resize(size.boundedTo(room));
+  take_size(size.boundedTo(room));
   size = this->size();  // no smaller than the layout's minimum
   opened_size_ = size;
   // Its place is its frame's corner. Without one it is centred over its caller (or the
@@ -81,6 +81,20 @@ void WindowView::present() {
     sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
     tracking_ = true;
   });
+}
+
+// A window of buttons alone, one of a few choices, is as fixed in size as a message box: a
+// larger one would only show empty room. Its size follows its buttons (a caption that
+// grows), never the person. (Mend: under a window manager that draws a sizing handle with
+// grips below a window that can be sized, "Invoice Type" showed a strip of lines under its
+// three buttons where the message boxes beside it showed a plain border.)
+void WindowView::take_size(QSize size) {
+  if (!fixed_size_) {
+    resize(size);
+    return;
+  }
+  if (const QSize least = minimumSizeHint(); least.isValid()) size = size.expandedTo(least);
+  setFixedSize(size);
 }
 
 // The desktop a window opens on: its caller's screen's, else the primary screen's.
@@ -139,6 +153,7 @@ void WindowView::grow_to_content(bool shrink) {
   QRect outer(centre - QPoint(want.width() / 2, want.height() / 2), want);
   outer = frame_inside(outer.marginsAdded(frame), desk).marginsRemoved(frame);
   grown_to_ = outer.size();
+  if (fixed_size_) setFixedSize(outer.size());
   setGeometry(outer);
   keep_on_desktop();
 }
@@ -241,7 +256,7 @@ void WindowView::keep_on_desktop() {
   if (!s) return;
   const QRect inside = frame_inside(r, s->availableGeometry());
   if (inside == r) return;
-  if (inside.size() != r.size()) resize(inside.marginsRemoved(frame).size());
+  if (inside.size() != r.size()) take_size(inside.marginsRemoved(frame).size());
   move(pos() + (inside.topLeft() - r.topLeft()));
 }
 

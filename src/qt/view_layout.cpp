@@ -406,7 +406,7 @@ void WindowView::widen_on_line(Item& item) {
   }
   // A window already shown grows to hold the line (one not shown yet opens so: present()).
   if (presented_ && !isMaximized())
-    if (const int wide = width_for_widened(); wide > width()) resize(wide, height());
+    if (const int wide = width_for_widened(); wide > width()) take_size(QSize(wide, height()));
 }
 
 int WindowView::width_for_widened() const {
@@ -433,7 +433,7 @@ void WindowView::place_at_position(Item& item) {
   const ui::Control& c = *item.control;
   if (!item.widget || item.kind == ControlKind::Tab) return;
   const QSize hint = item.widget->sizeHint();
-  const int w = c.width > 0 ? u.x(c.width) : hint.width();
+  const int w = item.figure_room > 0 ? item.figure_room : c.width > 0 ? u.x(c.width) : hint.width();
   const int h = c.height > 0 ? u.y(c.height) : hint.height();
   item.widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
   item.placed_at = QRect(c.x, c.y, c.width, c.height);

@@ -81,6 +81,9 @@ void WindowView::build() {
   }
   absolute_ = std::any_of(window_.controls().begin(), window_.controls().end(),
                           [](const auto& c) { return c->width > 0 || c->height > 0; });
+  fixed_size_ = !window_.controls().empty() &&
+                std::all_of(window_.controls().begin(), window_.controls().end(),
+                            [](const auto& c) { return c->kind() == ControlKind::Button; });
   if (absolute_) {
     for (auto& item : items_) build_widget(*item, this);
     place_absolute();

@@ -173,6 +173,8 @@ class WindowView : public QWidget {
   QMargins frame_margins() const;
   QRect frame_inside(QRect frame, const QRect& desk) const;
   void grow_to_content(bool shrink = false);
+  // The window's size made `size`: for a window of buttons alone, the only size it takes.
+  void take_size(QSize size);
   // Lists whose rows do not all fit into `height` give up rows, the longest first; whether
   // any gave up rows.
   bool fit_list_rows(int height);
@@ -209,6 +211,9 @@ class WindowView : public QWidget {
   bool frame_seen_ = false;     // the window system's frame has been seen and kept on the desktop
   bool activated_once_ = false;
   bool grow_ = false;           // sized to its content: grows with rows that arrive later
+  // A window of buttons alone (a choice, as a message box is) is not sized by the person:
+  // its size is fixed, so the window manager draws no sizing handle below its buttons.
+  bool fixed_size_ = false;
   QSize grown_to_;
   std::vector<int> rows_fitted_for_;  // the lists' wishes and the height fit_list_rows last fitted
   bool waited_ = false;         // the procedure has waited for the person once

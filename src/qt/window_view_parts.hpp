@@ -693,9 +693,12 @@ struct WindowView::Item {
   int shown_total = -1;
   bool rows_asked = false;
   // A string whose picture pads its figure or date with blanks, standing in a column of
-  // texts and not among amounts: it shows without those blanks, at the column's left like
-  // the texts.
+  // texts (it shows at the column's left like them) or an amount among amounts (right-
+  // aligned at their common edge): it shows without those blanks.
   bool unpadded = false;
+  // An amount among amounts: the room, from its box's left, of its column's widest figure;
+  // its label is that wide, the figure at its right (0: the box's own width).
+  int figure_room = 0;
 };
 
 }  // namespace klv::qt

@@ -11,6 +11,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+#include <span>
+
+#include "klvap/invoices/SelectTradeSub.hpp"
+#include "klvap/purchasing/SelectPOType.hpp"
 #include "layout_check.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
@@ -194,6 +199,56 @@ TEST(QtFormLayout, AWindowOverAnotherOpensAsADialogWithoutMinimiseOrMaximise) {
   ASSERT_TRUE(p.wait_end());
 }
 
+// A window of buttons alone, one of a few choices ("Invoice Type", "Commitment Type"), is
+// fixed at the size of its buttons as a message box is, laid out for itself or at given
+// positions: a window manager reads a window it may size (a least size and no largest) and
+// draws its sizing handle, a strip of grips, below the buttons. A form with a field
+// stays sizable.
+TEST(QtFormLayout, AWindowOfButtonsAloneIsFixedAtItsButtonsSize) {
+  struct Case {
+    const char* title;
+    std::function<void()> run;
+    bool fixed;
+  };
+  rt::Text<20> name;
+  const Case cases[] = {
+      {"Invoice Type", [] { klvap::SelectTradeSub(); }, true},
+      {"Commitment Type", [] { klvap::SelectPOType(); }, true},
+      {"One Field",
+       [&] {
+         ui::Window w("One Field");
+         w.add(ControlKind::Entry, "?Name").bind(rt::ref(name)).pict("@s20");
+         w.add(ControlKind::Button, "?OK", "&OK");
+         while (w.accept())
+           if (w.event() == Event::Accepted && w.field() == "?OK") w.post(Event::CloseWindow);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Procedure p(c.run);
+    WindowView* v = view(c.title);
+    ASSERT_NE(v, nullptr) << p.error;
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+    pump(50);
+    if (!c.fixed) {
+      EXPECT_GT(v->maximumHeight(), v->height());
+      EXPECT_GT(v->maximumWidth(), v->width());
+    } else {
+      EXPECT_EQ(v->minimumSize(), v->size());
+      EXPECT_EQ(v->maximumSize(), v->size());
+      // No room beyond the buttons but a margin, and every button whole.
+      QRect buttons;
+      for (auto* b : v->findChildren<QPushButton*>()) buttons |= QRect(b->mapTo(v, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(v->rect().contains(buttons));
+      EXPECT_LE(v->height() - buttons.bottom(), 24) << "below the buttons";
+    }
+    QTest::keyClick(v, Qt::Key_Escape);
+    if (!c.fixed) QTest::mouseClick(v->widget("?OK"), Qt::LeftButton);
+    ASSERT_TRUE(p.wait_end());
+  }
+}
+
 
 // At given positions a figure shown as text stands at the right of its box, where an
 // entry's figure stands: figures in boxes of one width line up above each other
@@ -268,6 +323,89 @@ TEST(FormLayout, FiguresBesidePromptsLineUpWithTheAmountEntryAbove) {
     EXPECT_TRUE(l->alignment() & Qt::AlignRight);
     const int end = l->mapTo(v, l->contentsRect().topRight()).x();
     EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
+  }
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
+// Amounts one under another in boxes of one left edge (the over-budget warning's budget,
+// costs and total; the payment selection's invoice amounts in their wide boxes) end at one
+// edge, their digits lined up as a clerk reads money, whatever their digits, pictures and
+// boxes' widths; the edge stands where the widest picture's figure ends, not at the far end
+// of a wide box. The column's texts and dates start at its left.
+TEST(FormLayout, AmountsInAColumnEndAtOneEdge) {
+  rt::Decimal<15, 2> budget("16000.00"), cost("0.00"), committed("1234567.89"), total("1250567.89");
+  rt::Decimal<15, 2> gross("49100.00"), discount("0.00"), remaining("2455.00");
+  rt::Text<30> job, invoice;
+  rt::Long due = 82000;
+  job = "240003";
+  invoice = "PB-01001";
+  struct Value {
+    const char* equate;
+    rt::Ref value;
+    const char* picture;
+  };
+  const Value narrow[] = {{"?Job", rt::ref(job), "@s20"},
+                          {"?Budget", rt::ref(budget), "@n-14.2"},
+                          {"?Cost", rt::ref(cost), "@n-14.2"},
+                          {"?Committed", rt::ref(committed), "@n-14.2"},
+                          {"?Total", rt::ref(total), "@n-15.2"}};
+  const Value wide[] = {{"?Invoice", rt::ref(invoice), "@s30"},
+                        {"?Due", rt::ref(due), "@d1b"},
+                        {"?Gross", rt::ref(gross), "@n-14.2"},
+                        {"?Discount", rt::ref(discount), "@n-14.2"},
+                        {"?Remaining", rt::ref(remaining), "@n-14.2"}};
+  Procedure p([&] {
+    ui::Window w("Amounts Down");
+    int y = 8;
+    for (const Value& s : narrow) {
+      w.add(ControlKind::String, s.equate).bind(s.value).pict(s.picture).place(40, y, 80, 10);
+      y += 12;
+    }
+    y = 8;
+    for (const Value& s : wide) {
+      w.add(ControlKind::String, s.equate).bind(s.value).pict(s.picture).place(140, y, 174, 10);
+      y += 12;
+    }
+    w.add(ControlKind::Button, "?OK", "OK").place(140, 70, 42, 14);
+    while (w.accept()) {
+      if (w.event() == Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Amounts Down");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  // Where a label's text, its blanks left out, starts and ends in the window.
+  const auto span = [&](const char* equate) {
+    auto* l = qobject_cast<QLabel*>(v->widget(equate));
+    if (l == nullptr) return std::pair{-1, -1};
+    const QFontMetrics m(l->font());
+    const QString text = l->text(), shown = text.trimmed();
+    const qsizetype lead = text.indexOf(shown);
+    const QRect r = l->contentsRect();
+    int left = r.left() + m.horizontalAdvance(text.left(lead));
+    if (l->alignment() & Qt::AlignRight)
+      left = r.right() + 1 - m.horizontalAdvance(text.mid(lead + shown.size())) - m.horizontalAdvance(shown);
+    const int x = l->mapTo(v, QPoint(left, 0)).x();
+    return std::pair{x, x + m.horizontalAdvance(shown)};
+  };
+  const int figure = v->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('0')));
+  for (const auto& column : {std::span<const Value>(narrow), std::span<const Value>(wide)}) {
+    SCOPED_TRACE(column[0].equate);
+    const int box = v->widget(column[0].equate)->mapTo(v, QPoint(0, 0)).x();
+    EXPECT_LE(std::abs(span(column[0].equate).first - box), 1) << "the text at the column's left";
+    int lowest = 1 << 20, highest = -1;
+    for (const Value& s : column.subspan(1)) {
+      const auto [left, right] = span(s.equate);
+      if (std::string_view(s.picture).starts_with("@n")) {
+        lowest = std::min(lowest, right);
+        highest = std::max(highest, right);
+        EXPECT_LE(right - box, figure + 8) << s.equate << " ends past its figure's room";
+      } else {
+        EXPECT_LE(std::abs(left - box), 1) << s.equate << " starts off the column's left";
+      }
+    }
+    EXPECT_LE(highest - lowest, 2) << "the amounts' right ends from " << lowest << " to " << highest;
   }
   QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());

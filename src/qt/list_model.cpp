@@ -3,6 +3,8 @@
 #include "qt/list_model.hpp"
 
 #include <QFont>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "platform/rt/encoding.hpp"
@@ -119,12 +121,12 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
       ListColumnView v;
       v.header = unicode(c.header.value_or(""));
       if (grouped) {
-        QString top;
-        if (c.group >= 0) {
+        if (c.group >= 0 && static_cast<std::size_t>(c.group) < format.groups.size()) {
           const ui::ListGroup& g = format.groups[static_cast<std::size_t>(c.group)];
-          if (g.first == static_cast<int>(i)) top = unicode(g.header.value_or(""));
+          v.group = c.group;
+          v.group_header = unicode(g.header.value_or(""));
+          v.group_align = alignment(g.header_align);
         }
-        v.header = top + "\n" + v.header;
       }
       v.align = alignment(c.align);
       v.header_align = c.header_align ? alignment(c.header_align) : v.align;
@@ -220,8 +222,75 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
   const ListColumnView& c = columns_[static_cast<std::size_t>(section)];
   if (role == Qt::DisplayRole) return c.header;
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(c.header_align);
+  if (role == Qt::TextAlignmentRole) {
+    // Under group headers every column's heading stands in the lower row.
+    if (!two_header_rows()) return QVariant::fromValue(c.header_align);
+    return QVariant::fromValue((c.header_align & Qt::AlignHorizontal_Mask) | Qt::AlignBottom);
+  }
   return {};
+}
+
+bool ListModel::two_header_rows() const {
+  return std::any_of(columns_.begin(), columns_.end(), [](const auto& v) { return v.group >= 0 && !v.header.isEmpty(); });
+}
+
+const ListModel* ListHeader::list() const { return dynamic_cast<const ListModel*>(model()); }
+
+bool ListHeader::grouped() const {
+  const ListModel* m = list();
+  return m && std::any_of(m->columns().begin(), m->columns().end(), [](const auto& v) { return v.group >= 0; });
+}
+
+QSize ListHeader::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  const ListModel* m = list();
+  if (m && m->two_header_rows()) s.setHeight(s.height() + fontMetrics().height() + 2);  // the row of group headings
+  return s;
+}
+
+void ListHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
+  const ListModel* m = list();
+  if (!m || !grouped() || section < 0 || section >= m->columnCount()) {
+    QHeaderView::paintSection(painter, rect, section);
+    return;
+  }
+  const auto& cols = m->columns();
+  const ListColumnView& c = cols[static_cast<std::size_t>(section)];
+  if (c.group < 0) {
+    QHeaderView::paintSection(painter, rect, section);
+    return;
+  }
+  // The group's columns, and the stretch of header they cover (the group's heading is
+  // painted once across it, each section painting its own part).
+  int first = section, last = section;
+  while (first > 0 && cols[static_cast<std::size_t>(first - 1)].group == c.group) --first;
+  while (last + 1 < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(last + 1)].group == c.group) ++last;
+  int left = rect.left(), right = rect.right();
+  bool own_headings = false;
+  for (int i = first; i <= last; ++i) {
+    own_headings = own_headings || !cols[static_cast<std::size_t>(i)].header.isEmpty();
+    if (isSectionHidden(i)) continue;
+    left = std::min(left, rect.left() + sectionViewportPosition(i) - sectionViewportPosition(section));
+    right = std::max(right, rect.left() + sectionViewportPosition(i) - sectionViewportPosition(section) + sectionSize(i) - 1);
+  }
+  // The lower row is as high as a header of one row.
+  const int band = own_headings ? std::max(1, rect.height() - QHeaderView::sizeHint().height()) : rect.height();
+  if (own_headings) {
+    QHeaderView::paintSection(painter, rect.adjusted(0, band, 0, 0), section);
+  }
+  QStyleOptionHeader opt;
+  initStyleOption(&opt);
+  opt.rect = QRect(left, rect.top(), right - left + 1, band);
+  opt.section = section;
+  opt.text = c.group_header;
+  opt.textAlignment = (c.group_align & Qt::AlignHorizontal_Mask) | (own_headings || !m->two_header_rows() ? Qt::AlignVCenter : Qt::AlignBottom);
+  opt.position = QStyleOptionHeader::Middle;
+  if (isEnabled()) opt.state |= QStyle::State_Enabled;
+  if (window()->isActiveWindow()) opt.state |= QStyle::State_Active;
+  painter->save();
+  painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::IntersectClip);
+  style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+  painter->restore();
 }
 
 void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 // view can paint at any time without touching the procedure's data.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHeaderView>
 #include <QIcon>
 #include <QStyledItemDelegate>
 #include <string>
@@ -33,9 +34,15 @@ struct ListColumnView {
   Qt::Alignment header_align = Qt::AlignLeft | Qt::AlignVCenter;
   int width = 0;       // dialog units; 0 hides the column
   bool resizable = false;
+  // A column under a group header: the group's number (-1: none), its heading and the
+  // heading's alignment. Every column of the group carries them.
+  int group = -1;
+  QString group_header;
+  Qt::Alignment group_align = Qt::AlignLeft | Qt::AlignVCenter;
   bool operator==(const ListColumnView& o) const {
     return header == o.header && align == o.align && header_align == o.header_align && width == o.width &&
-           resizable == o.resizable;
+           resizable == o.resizable && group == o.group && group_header == o.group_header &&
+           group_align == o.group_align;
   }
 };
 
@@ -82,6 +89,10 @@ class ListModel : public QAbstractTableModel {
   bool read(const ui::Control& list, const SourceSnapshot& rows, Icons& icons, int icon_units = 0);
 
   const std::vector<ListColumnView>& columns() const { return columns_; }
+  // Whether the header has a row of group headings above the columns' own: some column
+  // under a group has a heading of its own (otherwise the group's heading stands in the
+  // one row, across its columns).
+  bool two_header_rows() const;
   // The rows held (a long list holds those around the ones shown): from row `held_first()`
   // (0-based), `held()` of them. A row not held shows blank until the procedure sends it.
   int held_first() const { return first_; }
@@ -98,6 +109,24 @@ class ListModel : public QAbstractTableModel {
   std::vector<std::vector<ListCell>> rows_;  // the rows held, from first_
   int first_ = 0;
   int total_ = 0;
+};
+
+// The header of a list whose columns stand under group headers: a group's heading spans the
+// columns of its group, above their own headings when they have any (the header then has
+// two rows, and the headings of the columns outside any group, and of a group whose
+// columns have none of their own, stand in the lower row, in line with the group's column
+// headings). Other lists' headers are painted as Qt's own.
+class ListHeader : public QHeaderView {
+ public:
+  explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  QSize sizeHint() const override;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override;
+
+ private:
+  const ListModel* list() const;
+  bool grouped() const;
 };
 
 // Paints a selected cell with the row's own selected colours when it carries them.

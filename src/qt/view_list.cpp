@@ -11,6 +11,9 @@ using namespace view;
 QWidget* WindowView::build_list(Item& item, QWidget* parent) {
   ui::Control* c = item.control;
   auto* t = new Table(parent);
+  auto* header = new ListHeader(t);
+  header->setSectionsClickable(true);
+  t->setHorizontalHeader(header);
   auto* m = new ListModel(t);
   t->setModel(m);
   t->setItemDelegate(new ListDelegate(t));

@@ -234,6 +234,7 @@ TEST(ProcedureSmoke, TheCheckWindowBehindPostingCompleteShowsTheBooksAfterIt) {
         if (box->windowTitle() == "Posting Complete" && !posted) {
           posted = true;
           pump(300);
+          box->grab().save(screenshot_path(QString("procedure_history_CheckOptions_posting_complete%1.png").arg(screen_suffix())));
           if (WindowView* v = Gui::instance()->find_view("Check Printing")) {
             v->grab().save(screenshot_path(QString("procedure_history_CheckOptions_posted%1.png").arg(screen_suffix())));
             balance = shown(*v, "?AccountBalance");

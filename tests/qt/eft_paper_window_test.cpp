@@ -29,6 +29,7 @@ TEST(ProcedureSmoke, EFTPaperWindowOfAPreviewSaysItPreviewsAndOpensOnContinue) {
   DemoDesk desk(3, 6);
   ASSERT_TRUE(desk.signed_in());
   bool continue_focused = false, setup_shown = true;
+  int band = -1;
   const WindowProcedure eft{"EFTPaperWindow", 0, [] {
                               const klv::rt::Byte was = klvdata::PREVIEWCHECKS;
                               klvdata::PREVIEWCHECKS = 1;
@@ -45,6 +46,11 @@ TEST(ProcedureSmoke, EFTPaperWindowOfAPreviewSaysItPreviewsAndOpensOnContinue) {
     pump_until([&] { return go_on->hasFocus(); });
     continue_focused = go_on->hasFocus();
     setup_shown = setup->isVisible();
+    // Under the radios the "Voucher Printing" box ends: no empty band below them.
+    QWidget* box = view.widget("?VoucherBox");
+    QWidget* last = view.widget("?VoucherPaper:Radio2");
+    ASSERT_TRUE(box && last);
+    band = box->mapToGlobal(QPoint(0, box->height())).y() - last->mapToGlobal(QPoint(0, last->height())).y();
     pump(200);
     const QSize s = QGuiApplication::primaryScreen()->size();
     const QString suffix = s == QSize(1280, 800) ? QString() : QString("_%1x%2").arg(s.width()).arg(s.height());
@@ -54,6 +60,8 @@ TEST(ProcedureSmoke, EFTPaperWindowOfAPreviewSaysItPreviewsAndOpensOnContinue) {
   EXPECT_TRUE(o.shown && o.ended) << o.error;
   EXPECT_TRUE(continue_focused);
   EXPECT_FALSE(setup_shown);
+  EXPECT_GE(band, 0);
+  EXPECT_LE(band, 16) << "an empty band in the box";
 }
 
 // Blank paper numbered from 5001, which a voucher of the run kept after "No": the box says

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QTableView>
 #include <memory>
@@ -77,6 +78,71 @@ TEST(QtListColumns, ColumnsGiveWayToTheListsWidthDownToTheirTexts) {
       EXPECT_EQ(h->sectionSize(2), widened);
       for (const std::string& f : layout_faults(*v)) ADD_FAILURE() << f;
     }
+    v->close();
+    ASSERT_TRUE(p.wait_end());
+  }
+}
+
+
+// A group header spans the columns of its group; the headings of the columns outside it
+// stand in line with the group's own column headings. In the top row no section line
+// parts the group's columns, while one still ends the group; under a group with
+// headings of its own, the lower row parts its columns as usual.
+TEST(QtListColumns, GroupHeaderSpansTheColumnsOfItsGroup) {
+  const struct {
+    const char* title;
+    const char* format;
+    bool own_headings;
+  } cases[] = {
+      {"Grouped Vendor", "[60R(2)@n_6b@96L(2)@s50@](156)|~Vendor~60R(2)~Amount~@n-15.2@40L(2)~Check #~@s15@", false},
+      {"Grouped Headings", "[60R(2)~No.~@n_6b@96L(2)~Name~@s50@](156)|~Vendor~60R(2)~Amount~@n-15.2@40L(2)~Check #~@s15@", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Procedure p([&] {
+      ui::Window w(c.title);
+      auto rows = std::make_shared<ui::RowsSource>();
+      rows->rows.push_back({rt::Value(8L), rt::Value("Blue Ridge Fuel"), rt::Value("168.46"), rt::Value("10603")});
+      w.add(ControlKind::List, "?List").list_format(c.format).rows(rows).place(10, 10, 280, 100);
+      w.add(ControlKind::Button, "?Close", "&Close").place(240, 116, 50, 14);
+      while (w.accept()) {
+        if (w.event() == ui::Event::Accepted && w.field() == "?Close") break;
+      }
+    });
+    WindowView* v = view(c.title);
+    ASSERT_NE(v, nullptr);
+    auto* table = qobject_cast<QTableView*>(v->widget("?List"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(pump_until([&] { return table->model()->rowCount() == 1 && table->isVisible(); }));
+    pump(100);
+    QHeaderView* h = table->horizontalHeader();
+    const QImage img = h->grab().toImage();
+    // Rows of the header well inside its top and bottom rows.
+    const int top = img.height() / 4, bottom = img.height() * 3 / 4;
+    // Whether a section line stands at the right edge of `section`: its pixel differs from
+    // the header's face a few pixels to the left (where no text stands).
+    const auto line_at = [&](int section, int y) {
+      const int x = h->sectionViewportPosition(section) + h->sectionSize(section) - 1;
+      return img.pixel(x, y) != img.pixel(x - 4, y) || img.pixel(x - 1, y) != img.pixel(x - 4, y);
+    };
+    EXPECT_FALSE(line_at(0, top)) << "the group's heading is parted between its columns";
+    EXPECT_TRUE(line_at(1, top)) << "the group's heading runs past its columns";
+    EXPECT_EQ(line_at(0, bottom), c.own_headings);
+    // The heading outside the group stands in line with the group's column headings (with
+    // the group's own heading when its columns have none): its text stands on the same
+    // line (these headings have no descenders: their lowest ink is the base line).
+    const auto base_line = [&](int section) {
+      const int left = h->sectionViewportPosition(section) + 2;
+      const int right = h->sectionViewportPosition(section) + h->sectionSize(section) - 3;
+      int last = -1;
+      for (int y = 1; y < img.height() - 1; ++y)
+        for (int x = left; x < right; ++x)
+          if (qGray(img.pixel(x, y)) < 100) last = y;
+      return last;
+    };
+    EXPECT_NE(base_line(2), -1);
+    EXPECT_EQ(base_line(2), base_line(c.own_headings ? 1 : 0)) << "\"Amount\" out of line with the vendor's heading";
+    v->grab().save(screenshot_path(QString("list_group_header_%1.png").arg(c.own_headings ? "headings" : "plain")));
     v->close();
     ASSERT_TRUE(p.wait_end());
   }

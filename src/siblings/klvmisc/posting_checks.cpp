@@ -346,8 +346,8 @@ std::string PostCheckRun(Journal& journal) {
   std::string account_list;
   for (const std::string& a : accounts) account_list += (account_list.empty() ? "" : ", ") + a;
   t_check_run_posted = "Posted " + what + " from " + (accounts.size() == 1 ? "account " : "accounts ") + account_list +
-                       ",|total " + EDITCURRENCY(klv::rt::Value(klv::rt::Dec::from_parts(total, 2)), "Amount", "") +
-                       ",|into fiscal period " + (period.label.empty() ? std::to_string(period.number) : period.label) +
+                       ", total " + EDITCURRENCY(klv::rt::Value(klv::rt::Dec::from_parts(total, 2)), "Amount", "") +
+                       ", into fiscal period " + (period.label.empty() ? std::to_string(period.number) : period.label) +
                        ".";
   return "Posted A/P checks: " + std::to_string(checks.size()) + " checks, " + std::to_string(count) + " payments";
 }

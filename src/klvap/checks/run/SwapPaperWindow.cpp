@@ -164,7 +164,8 @@ struct EFTPaper : klv::ui::WindowController {
           "following:")
         .place(8, 6, 300, 20);
     w.add(ControlKind::Button, "?PrintSetup", "Print Setup").place(8, 74, 60, 14);
-    auto& box = w.add(ControlKind::Group, "?VoucherBox", "Voucher Printing").place(8, 96, 300, 58);
+    // The box is as high as what it holds (the radios; the address box beside the second one).
+    auto& box = w.add(ControlKind::Group, "?VoucherBox", "Voucher Printing").place(8, 96, 300, 44);
     auto& option = w.add(ControlKind::Option, "?VoucherPaper", "", &box).bind(klv::rt::ref(VoucherPaper));
     option.place(14, 106, 120, 30);
     w.add(ControlKind::Radio, "?VoucherPaper:Radio1", "Print on Check Stock", &option)
@@ -186,7 +187,7 @@ struct EFTPaper : klv::ui::WindowController {
     w.add(ControlKind::Prompt, "?Prompt10",
           "Press the Print Setup button and switch to another printer which has plain paper for reports.")
         .place(8, 52, 300, 10);
-    w.add(ControlKind::Button, "?Continue", "Continue").make_default().place(248, 160, 60, 14);
+    w.add(ControlKind::Button, "?Continue", "Continue").make_default().place(248, 146, 60, 14);
     w.add(ControlKind::Check, "?VoucherCompanyAddress", "Print Company Address on Voucher", &box)
         .bind(klv::rt::ref(VoucherCompanyAddress))
         .place(150, 124, 140, 12)

@@ -174,7 +174,7 @@ TEST_F(CheckRunServerTest, ARunPrintedWellAfterAConnectionLostAndMadeAgainIsPost
   klv::db::connection().exec("SELECT 1");                                  // connected again
   ASSERT_NE(klv::db::connection_lost(), "");
   ScriptDriver s;
-  PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+  PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000, total $1,250.00, into fiscal period "
                      "12/26.|Journal ");
   klvap::CheckOptions();
   s.verify_done();

@@ -177,7 +177,7 @@ TEST_F(RunOptionsTest, APrintedAndConfirmedRunIsPostedAndAttached) {
   const long ledger = Count(GLTRANS);
   ScriptDriver s;
   // What was posted, as the other postings say it.
-  PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+  PrintAndConfirm(s, "Posted 3 checks (1001 to 1003) from account 1000, total $1,250.00, into fiscal period "
                      "12/26.|Journal ");
   klvap::CheckOptions();
   s.verify_done();
@@ -252,7 +252,7 @@ TEST_F(RunOptionsTest, APostedRunMakesItsLienWaivers) {
       .press("?Continue")
       .answer("&Yes", "Did all checks print properly?")
       .press("?Continue")
-      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,350.00,")
+      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000, total $1,350.00,")
       .answer("&No", "Do you wish to print lien waivers at this time?");
   klvap::CheckOptions();
   s.verify_done();

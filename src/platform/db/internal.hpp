@@ -1,7 +1,9 @@
 #pragma once
 // Shared between the data layer's sources; not for use outside src/platform/db.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -179,8 +181,10 @@ struct ThreadContext {
   // with its block's row).
   std::vector<Reservation> tx_reserved;
   // Numbers of those blocks not yet given to an add (reserve_for_add()), and how many the
-  // next block for a table and scope reserves: forgotten when the transaction ends.
-  std::vector<Reservation> tx_spare;
+  // next block for a table and scope reserves: forgotten when the transaction ends. The
+  // numbers are kept by table and scope, in order, so that an add takes the lowest without
+  // looking through every spare number of every block.
+  std::map<std::pair<std::string, std::string>, std::set<std::int64_t>> tx_spare;
   std::vector<std::pair<std::string, int>> tx_block;
   std::uint64_t tx_spare_serial = 0;  // the transaction they were reserved for
   // Rows a bulk add with reserved numbering still held when it went within the open

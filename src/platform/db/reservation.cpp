@@ -474,19 +474,15 @@ Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
   const std::string scope = reservation_scope(f, k);
   const std::string owner = reservation_table_of(f, k);
   const auto& comps = k.components();
-  const auto give = [&](std::vector<Reservation>::iterator it) {
-    const Reservation r = *it;
-    c.tx_spare.erase(it);
+  // The lowest spare number of the table and scope, taken and put in the buffer.
+  const auto give = [&](std::set<std::int64_t>& spare) {
+    const Reservation r{owner, scope, *spare.begin(), true};
+    spare.erase(spare.begin());
     comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(r.number));
     return r;
   };
-  const auto lowest_spare = [&] {
-    auto best = c.tx_spare.end();
-    for (auto it = c.tx_spare.begin(); it != c.tx_spare.end(); ++it)
-      if (it->table == owner && it->scope == scope && (best == c.tx_spare.end() || it->number < best->number)) best = it;
-    return best;
-  };
-  if (auto it = lowest_spare(); it != c.tx_spare.end()) return give(it);
+  if (const auto it = c.tx_spare.find({owner, scope}); it != c.tx_spare.end() && !it->second.empty())
+    return give(it->second);
   const std::string block_key = owner + '\x1d' + scope;
   auto size_of = std::find_if(c.tx_block.begin(), c.tx_block.end(), [&](const auto& b) { return b.first == block_key; });
   if (size_of == c.tx_block.end()) {
@@ -566,8 +562,9 @@ Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
       if (!met) {
         // The block's row goes as the transaction ends; its numbers are given out one by one.
         c.tx_reserved.push_back(row);
-        for (std::int64_t n = lo; n <= hi; ++n) c.tx_spare.push_back(Reservation{owner, scope, n, true});
-        return give(lowest_spare());
+        std::set<std::int64_t>& spare = c.tx_spare[{owner, scope}];
+        for (std::int64_t n = lo; n <= hi; ++n) spare.insert(spare.end(), n);
+        return give(spare);
       }
       // Added or reserved meanwhile: the block goes, and the next one is taken above them.
       drop_reservation(conn, row);

@@ -203,9 +203,12 @@ void WindowView::fit_columns(Item& item) {
     }
     // A total under the column shows whole, apart from its neighbours.
     int footer_need = 0;
+    bool totalled = false;
     for (QWidget* f : footers_)
-      if (static_cast<ListFooter*>(f)->table() == t)
+      if (static_cast<ListFooter*>(f)->table() == t) {
+        totalled = true;
         footer_need = std::max(footer_need, static_cast<ListFooter*>(f)->wants(col));
+      }
     need = std::max(need, footer_need);
     const bool last = last_stretches && col == last_shown;
     auto* table = static_cast<Table*>(t);
@@ -213,10 +216,11 @@ void WindowView::fit_columns(Item& item) {
       const std::size_t k = static_cast<std::size_t>(col);
       table->need[k] = std::max(table->need[k], need);  // a column never gets narrower than its texts were
       table->given[k] = std::max(table->given[k], need);
-      // A column of words may be cut to its heading (and what stands under it) where the
-      // list is too narrow for its texts; figures never are.
+      // Under a list with totals, a column of words may be cut to its heading (and what
+      // stands under it) where the list is too narrow for its texts, so that the totalled
+      // figures show; figures never are, nor the words of a list without totals (it scrolls).
       const auto& cols = item.control->format.columns;
-      const bool words = k < cols.size() && cols[k].align == 'L';
+      const bool words = totalled && k < cols.size() && cols[k].align == 'L';
       if (table->cut_to.size() == table->need.size())
         table->cut_to[k] = words ? std::max(heading_need, footer_need) : table->need[k];
     }

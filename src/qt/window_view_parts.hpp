@@ -277,8 +277,8 @@ class Table : public QTableView {
   int room_rows = -1;
   int rows_asked() const { return room_rows >= 0 ? std::min(wished_rows(), room_rows) : wished_rows(); }
   // Per column: the width given (dialog units widened to the texts), the texts' width, the
-  // least a column of words may be cut to when the list is too narrow for its texts (its
-  // heading; a column of figures is never cut), and whether the person sized it (its width
+  // least a column may be cut to when the list is too narrow for its texts (a column of
+  // words under which totals stand: its heading; any other: its texts), and whether the person sized it (its width
   // is then its section's).
   std::vector<int> given, need, cut_to;
   std::vector<char> sized;
@@ -335,17 +335,20 @@ class Table : public QTableView {
       return true;
     };
     // Only a list that then shows all its columns gives up room: first down to every text;
-    // failing that, a column of words (a description) is cut to its heading so that the
-    // figures beside it show rather than lie out of sight. One that scrolls sideways anyway
-    // keeps its columns as given.
+    // failing that, in a list with totals under its columns, a column of words (a
+    // description) is cut to its heading so that the figures and their totals show rather
+    // than lie out of sight. One that scrolls sideways anyway keeps its columns as given.
     const int last_need = stretch && last >= 0 ? least(static_cast<std::size_t>(last)) : 0;
     const int last_cut = stretch && last >= 0 ? cut_least(static_cast<std::size_t>(last)) : 0;
     int last_floor = last_need;
     bool fits = give_up(used + last_need - room, [&](std::size_t k) { return least(k); });
-    if (!fits && give_up(used + last_cut - room, [&](std::size_t k) { return cut_least(k); })) {
+    const bool cut = !fits && give_up(used + last_cut - room, [&](std::size_t k) { return cut_least(k); });
+    if (cut) {
       fits = true;
       last_floor = last_cut;
     }
+    // Whether its words are cut to show its figures (what the window's layout checks read).
+    if (property("wordsCut").toBool() != cut) setProperty("wordsCut", cut);
     fitting = true;
     for (int i = 0; i < columns; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);

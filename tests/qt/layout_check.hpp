@@ -117,10 +117,10 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
           heading_width = std::max(heading_width, h->fontMetrics().horizontalAdvance(line));
         if (h->isVisible() && heading_width + 2 * margin > width)
           fault(w, "column heading \"" + heading.toStdString() + "\" is cut");
-        // A list too narrow for its texts may cut a column of words, so that every column
-        // shows without scrolling; figures and headings are never cut.
+        // A list with totals too narrow for its texts cuts a column of words so that its
+        // figures show without scrolling (it says so); figures and headings are never cut.
         const bool words = !(m->index(0, col).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
-        if (words && t->horizontalScrollBar()->maximum() == 0) continue;
+        if (words && t->property("wordsCut").toBool() && t->horizontalScrollBar()->maximum() == 0) continue;
         for (int row = 0; row < std::min(m->rowCount(), 50); ++row) {
           const QModelIndex i = m->index(row, col);
           QFont f = t->font();

@@ -380,7 +380,7 @@ bool WindowView::lay_out_tabs(ui::Control* sheet, Item& item, bool top) {
 // its line moves right as far: nothing is cut, and the line keeps its order and gaps.
 void WindowView::widen_on_line(Item& item) {
   QWidget* w = item.widget;
-  if (!absolute_ || !w || item.kind == ControlKind::Tab) return;
+  if (!absolute_ || !w || item.kind == ControlKind::Tab || item.in_footer) return;
   const auto one_line = [](const QWidget* x) {
     if (auto* l = qobject_cast<const QLabel*>(x); l && l->wordWrap()) return false;
     return x->height() <= 2 * x->fontMetrics().lineSpacing() + 8;
@@ -415,7 +415,8 @@ int WindowView::width_for_widened() const {
   for (const auto& item : items_) {
     const QWidget* w = item->widget;
     const ui::Control& c = *item->control;
-    if (!w || !item->placed || item->kind == ControlKind::Tab || c.width <= 0 || w->isHidden()) continue;
+    if (!w || !item->placed || item->in_footer || item->kind == ControlKind::Tab || c.width <= 0 || w->isHidden())
+      continue;
     if (w->width() <= u.x(c.width)) continue;  // as its box: within the window as placed
     const int gap = std::max(0, window_.place.width - c.x - c.width);
     wide = std::max(wide, w->x() + w->width() + u.x(gap));
@@ -425,13 +426,44 @@ int WindowView::width_for_widened() const {
 
 void WindowView::place_absolute() {
   for (auto& item : items_) place_at_position(*item);
+  place_footers();
   for (auto& item : items_) widen_on_line(*item);
+}
+
+// At given positions, what the procedure set under a list's columns stands in one row where
+// it was placed below the list, as wide as the list: each total ends where its column ends
+// and moves with the columns and the list's sideways scroll, as in a window that flows.
+void WindowView::place_footers() {
+  for (auto& list : items_) {
+    if (list->kind != ControlKind::List || !list->table || !list->widget) continue;
+    const auto& cols = list->control->format.columns;
+    ListFooter* footer = nullptr;
+    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    for (auto& f : items_) {
+      const ui::Control& c = *f->control;
+      if (!f->widget || f->in_footer || c.under_list != list->control->equate() || c.under_column < 1 ||
+          static_cast<std::size_t>(c.under_column) > cols.size())
+        continue;
+      if (!footer) {
+        footer = new ListFooter(list->table, list->widget->parentWidget());
+        footers_.push_back(footer);
+      }
+      top = std::min(top, f->widget->y());
+      bottom = std::max(bottom, f->widget->y() + f->widget->height());
+      const std::size_t col = static_cast<std::size_t>(c.under_column - 1);
+      footer->add(f->widget, static_cast<int>(col), cols[col].align == 'R');
+      f->in_footer = true;
+    }
+    if (!footer) continue;
+    footer->setGeometry(list->widget->x(), top, list->widget->width(), bottom - top);
+    footer->show();
+  }
 }
 
 void WindowView::place_at_position(Item& item) {
   const DialogUnits& u = driver_.gui().units();
   const ui::Control& c = *item.control;
-  if (!item.widget || item.kind == ControlKind::Tab) return;
+  if (!item.widget || item.kind == ControlKind::Tab || item.in_footer) return;  // a footer places its own
   const QSize hint = item.widget->sizeHint();
   const int w = item.figure_room > 0 ? item.figure_room : c.width > 0 ? u.x(c.width) : hint.width();
   const int h = c.height > 0 ? u.y(c.height) : hint.height();

@@ -180,11 +180,15 @@ void WindowView::fit_columns(Item& item) {
     if (t->isColumnHidden(col) || item.fitted[static_cast<std::size_t>(col)] < 0) continue;
     int need = 0;
     if (!h->isHidden()) {
+      // A heading on two lines needs its longer line.
       const QString heading = m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
       const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
       const int mark = h->isSortIndicatorShown() ? h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0;
-      need = h->fontMetrics().horizontalAdvance(heading) + 2 * margin + mark + 4;
+      int line = 0;
+      for (const QString& l : heading.split(QLatin1Char('\n'))) line = std::max(line, h->fontMetrics().horizontalAdvance(l));
+      need = line + 2 * margin + mark + 4;
     }
+    const int heading_need = need;
     for (int r = first_row; r < rows; ++r) {
       const ListCell* cell = m->cell(r, col);
       if (!cell) continue;
@@ -198,14 +202,27 @@ void WindowView::fit_columns(Item& item) {
       need = std::max(need, w);
     }
     // A total under the column shows whole, apart from its neighbours.
+    int footer_need = 0;
+    bool totalled = false;
     for (QWidget* f : footers_)
-      if (static_cast<ListFooter*>(f)->table() == t) need = std::max(need, static_cast<ListFooter*>(f)->wants(col));
+      if (static_cast<ListFooter*>(f)->table() == t) {
+        totalled = true;
+        footer_need = std::max(footer_need, static_cast<ListFooter*>(f)->wants(col));
+      }
+    need = std::max(need, footer_need);
     const bool last = last_stretches && col == last_shown;
     auto* table = static_cast<Table*>(t);
     if (static_cast<int>(table->need.size()) == columns) {
       const std::size_t k = static_cast<std::size_t>(col);
       table->need[k] = std::max(table->need[k], need);  // a column never gets narrower than its texts were
       table->given[k] = std::max(table->given[k], need);
+      // Under a list with totals, a column of words may be cut to its heading (and what
+      // stands under it) where the list is too narrow for its texts, so that the totalled
+      // figures show; figures never are, nor the words of a list without totals (it scrolls).
+      const auto& cols = item.control->format.columns;
+      const bool words = totalled && k < cols.size() && cols[k].align == 'L';
+      if (table->cut_to.size() == table->need.size())
+        table->cut_to[k] = words ? std::max(heading_need, footer_need) : table->need[k];
     }
     if (last) {
       // The stretched column takes what is left. It asks for its texts' width, not for the

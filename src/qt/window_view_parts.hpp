@@ -276,9 +276,11 @@ class Table : public QTableView {
   int wished_rows() const { return std::clamp(layout_rows(), kFewest, kMost); }
   int room_rows = -1;
   int rows_asked() const { return room_rows >= 0 ? std::min(wished_rows(), room_rows) : wished_rows(); }
-  // Per column: the width given (dialog units widened to the texts), the texts' width, and
-  // whether the person sized it (its width is then its section's).
-  std::vector<int> given, need;
+  // Per column: the width given (dialog units widened to the texts), the texts' width, the
+  // least a column may be cut to when the list is too narrow for its texts (a column of
+  // words under which totals stand: its heading; any other: its texts), and whether the person sized it (its width
+  // is then its section's).
+  std::vector<int> given, need, cut_to;
   std::vector<char> sized;
   bool fitting = false;  // the columns are being fitted (not sized by the person)
   // The rows shown at once: what PgUp and PgDn move by.
@@ -299,6 +301,7 @@ class Table : public QTableView {
     if (given.size() != n) given.assign(n, 0);
     if (need.size() != n) need.assign(n, 0);
     if (sized.size() != n) sized.assign(n, 0);
+    if (cut_to.size() != n) cut_to.assign(n, std::numeric_limits<int>::max());
     const int last = last_shown();
     const bool stretch = h->stretchLastSection();
     std::vector<int> width(n, 0);
@@ -310,28 +313,42 @@ class Table : public QTableView {
       used += width[k];
     }
     const int room = viewport()->width();
-    const int last_need = stretch && last >= 0 ? least(static_cast<std::size_t>(last)) : 0;
-    int excess = used + last_need - room;
-    int spare = 0;
-    for (int i = 0; i < columns; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      if (width[k] > 0 && !sized[k]) spare += std::max(0, width[k] - least(k));
-    }
-    // Only a list that then shows all its columns gives up room: one that scrolls sideways
-    // anyway keeps its columns as given.
-    const bool fits = room > 0 && spare >= excess;
-    if (fits && excess > 0) {
+    // Gives up `excess` from the columns wider than `floor`, in proportion to their spare
+    // room; false (nothing changed) when they cannot give that much.
+    const auto give_up = [&](int excess, const auto& floor) {
+      int spare = 0;
+      for (int i = 0; i < columns; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (width[k] > 0 && !sized[k]) spare += std::max(0, width[k] - floor(k));
+      }
+      if (room <= 0 || spare < excess) return false;
       for (int i = 0; i < columns && spare > 0 && excess > 0; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         if (width[k] == 0 || sized[k]) continue;
-        const int own = std::max(0, width[k] - least(k));
+        const int own = std::max(0, width[k] - floor(k));
         const int cut = std::min({own, excess, static_cast<int>((static_cast<long long>(excess) * own + spare - 1) / spare)});
         width[k] -= cut;
         used -= cut;
         excess -= cut;
         spare -= own;
       }
+      return true;
+    };
+    // Only a list that then shows all its columns gives up room: first down to every text;
+    // failing that, in a list with totals under its columns, a column of words (a
+    // description) is cut to its heading so that the figures and their totals show rather
+    // than lie out of sight. One that scrolls sideways anyway keeps its columns as given.
+    const int last_need = stretch && last >= 0 ? least(static_cast<std::size_t>(last)) : 0;
+    const int last_cut = stretch && last >= 0 ? cut_least(static_cast<std::size_t>(last)) : 0;
+    int last_floor = last_need;
+    bool fits = give_up(used + last_need - room, [&](std::size_t k) { return least(k); });
+    const bool cut = !fits && give_up(used + last_cut - room, [&](std::size_t k) { return cut_least(k); });
+    if (cut) {
+      fits = true;
+      last_floor = last_cut;
     }
+    // Whether its words are cut to show its figures (what the window's layout checks read).
+    if (property("wordsCut").toBool() != cut) setProperty("wordsCut", cut);
     fitting = true;
     for (int i = 0; i < columns; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
@@ -340,7 +357,7 @@ class Table : public QTableView {
     if (stretch && last >= 0) {
       // Stretched, it is never narrower than the size it was given last: give it its
       // texts' width, or its wish while the list has room for it.
-      const int wish = fits ? std::max(last_need, std::min(last_wish, room - used)) : last_wish;
+      const int wish = fits ? std::max(last_floor, std::min(last_wish, room - used)) : last_wish;
       if (h->sectionSize(last) < wish || last_fitted != wish) h->resizeSection(last, wish);
       last_fitted = wish;
     }
@@ -357,6 +374,9 @@ class Table : public QTableView {
   int last_fitted = -1;
   // The narrowest a column may be: its texts, and never below the header's least section.
   int least(std::size_t k) const { return std::max(need[k], horizontalHeader()->minimumSectionSize()); }
+  int cut_least(std::size_t k) const {
+    return k < cut_to.size() ? std::max(std::min(cut_to[k], need[k]), horizontalHeader()->minimumSectionSize()) : least(k);
+  }
   int given_of(int i) const {
     const std::size_t k = static_cast<std::size_t>(i);
     if (k >= given.size()) return horizontalHeader()->sectionSize(i);

@@ -1,13 +1,17 @@
 // The totals under a commitment's lines on the subcontract invoice form, on an invoice
 // billing the whole of the demo's largest commitment (three totals past 100,000.00): each
 // shows whole in its box and ends inside the billing tab, where before a large one pushed
-// the next across the tab's border. The
-// window is kept as a picture (procedure_UpdateAPSubInvoiceCommitment_largest.png).
+// the next across the tab's border; the list shows its four columns without scrolling, and
+// each total ends where the column it adds up ends. The window is kept as a picture
+// (procedure_UpdateAPSubInvoiceCommitment_largest.png).
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <string>
 
@@ -79,6 +83,28 @@ TEST(CommitmentWindow, TheTotalsUnderALargeCommitmentsLinesStayInTheirTab) {
     const QWidget* page = sheet->currentWidget();
     ASSERT_NE(page, nullptr);
     const QRect tab(page->mapTo(&view, QPoint(0, 0)), page->size());
+    // The list shows its four columns without scrolling, each total ending where the column
+    // it adds up ends.
+    auto* list = qobject_cast<QTableView*>(view.widget("?PODLIST"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    QHeaderView* h = list->horizontalHeader();
+    const QRect seen(list->viewport()->mapTo(&view, QPoint(0, 0)), list->viewport()->size());
+    for (int col = 0; col < 4; ++col) {
+      const int right = h->mapTo(&view, QPoint(h->sectionViewportPosition(col) + h->sectionSize(col), 0)).x();
+      EXPECT_LE(right, seen.right() + 1) << "column " << col + 1 << " out of sight";
+    }
+    int column = 1;
+    for (const char* equate : {"?TOTALCOMMITMENTORIGINALBUDGET", "?TOTALCOMMITMENT", "?THISINVOICEAMOUNT:2"}) {
+      auto* total = qobject_cast<QLabel*>(view.widget(equate));
+      ASSERT_NE(total, nullptr) << equate;
+      const int column_end = h->mapTo(&view, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column), 0)).x();
+      const int total_end = total->mapTo(&view, QPoint(total->contentsRect().right() + 1, 0)).x();
+      EXPECT_TRUE(total->isVisible()) << equate;
+      EXPECT_NEAR(total_end, column_end, 1) << equate << " does not end where column " << column + 1 << " ends";
+      EXPECT_LE(total_end, seen.right() + 1) << equate << " out of sight";
+      ++column;
+    }
     for (const char* equate : {"?TOTALCOMMITMENTORIGINALBUDGET", "?TOTALCOMMITMENT", "?THISINVOICEAMOUNT:2"}) {
       auto* total = qobject_cast<QLabel*>(view.widget(equate));
       ASSERT_NE(total, nullptr) << equate;

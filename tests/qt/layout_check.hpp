@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -111,8 +112,15 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
         if (t->isColumnHidden(col)) continue;
         const int width = t->columnWidth(col);
         const QString heading = m->headerData(col, Qt::Horizontal).toString();
-        if (h->isVisible() && h->fontMetrics().horizontalAdvance(heading) + 2 * margin > width)
+        int heading_width = 0;  // a heading on two lines: its longer line
+        for (const QString& line : heading.split(QLatin1Char('\n')))
+          heading_width = std::max(heading_width, h->fontMetrics().horizontalAdvance(line));
+        if (h->isVisible() && heading_width + 2 * margin > width)
           fault(w, "column heading \"" + heading.toStdString() + "\" is cut");
+        // A list with totals too narrow for its texts cuts a column of words so that its
+        // figures show without scrolling (it says so); figures and headings are never cut.
+        const bool words = !(m->index(0, col).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        if (words && t->property("wordsCut").toBool() && t->horizontalScrollBar()->maximum() == 0) continue;
         for (int row = 0; row < std::min(m->rowCount(), 50); ++row) {
           const QModelIndex i = m->index(row, col);
           QFont f = t->font();

@@ -126,22 +126,42 @@ void CommitmentForm::BuildWindow() {
   number.width -= 16;
   po.place(number.x + number.width + 2, number.y - 1, 14, 14);
 
-  // The commitment's lines stand where the plain form shows the quantities.
+  // The commitment's lines stand where the plain form shows the quantities. The figures
+  // close up to their captions (the amounts and percentages as wide as they need), so that
+  // the list has the room to show a line's description beside its three amounts.
   auto* bt = &w.control("?BILLINGTAB");
-  w.add(ControlKind::Prompt, "?COMMITMENTHEAD", "Commitment Line Items", bt).place(246, 172, 134, 10);
+  for (const char* c : {"?ORIGINALBUDGET", "?ORIGINALCONTRACT", "?CHANGEORDERS", "?CURRENTBUDGET", "?BILLEDTODATE",
+                        "?PRIORBILLINGAMOUNT", "?THISINVOICEAMOUNT", "?APIB:RETENTION"}) {
+    auto& amount = w.control(c);
+    amount.place(76, amount.y, 64, amount.height);
+    w.control(std::string(c) + ":PROMPT").width = 62;
+  }
+  for (const char* c : {"?BILLEDTODATEPERCENT", "?PRIORBILLINGPERCENT", "?THISINVOICEPERCENT", "?RETENTIONRATE"}) {
+    auto& percent = w.control(c);
+    percent.place(146, percent.y, 40, percent.height);
+  }
+  constexpr int kListX = 194, kListW = 380 - kListX;
+  w.add(ControlKind::Prompt, "?COMMITMENTHEAD", "Commitment Line Items", bt).place(kListX, 172, kListW, 10);
+  // The figures' headings stand on two lines, so that the three amounts show in the list's
+  // width beside the description.
   w.add(ControlKind::List, "?PODLIST", "", bt)
-      .list_format("116L(2)|M~Description~@s200@58R(2)|M~Original Amount~@n-15.2@58R(2)|M~This Commitment~@n-15.2@"
-                   "88R(2)|M~This Invoice~@n-15.2@")
+      .list_format("116L(2)|M~Description~@s200@58R(2)|M~Original\nAmount~@n-15.2@58R(2)|M~This\nCommitment~@n-15.2@"
+                   "88R(2)|M~This\nInvoice~@n-15.2@")
       .rows(Rows)
-      .place(246, 184, 134, 98);
+      .place(kListX, 184, kListW, 98);
+  // Each total stands under the column it adds up.
   const struct {
     const char* equate;
     klv::rt::Text<20>* shown;
-    int x;
-  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &ShownOriginalBudget, 246},
-                {"?TOTALCOMMITMENT", &ShownCommitment, 291},
-                {"?THISINVOICEAMOUNT:2", &ShownThisInvoice, 336}};
-  for (const auto& t : totals) w.add(ControlKind::String, t.equate, "", bt).bind(ref(*t.shown)).place(t.x, 286, 44, 10);
+    int column;
+  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &ShownOriginalBudget, 2},
+                {"?TOTALCOMMITMENT", &ShownCommitment, 3},
+                {"?THISINVOICEAMOUNT:2", &ShownThisInvoice, 4}};
+  for (const auto& t : totals)
+    w.add(ControlKind::String, t.equate, "", bt)
+        .bind(ref(*t.shown))
+        .place(kListX, 286, kListW, 10)
+        .under("?PODLIST", t.column);
   w.add(ControlKind::Button, "?CHANGELINE", "&Change This Invoice Amount", bt).place(246, 300, 134, 14);
 }
 

@@ -249,6 +249,23 @@ TEST(QtFormLayout, AWindowOfButtonsAloneIsFixedAtItsButtonsSize) {
   }
 }
 
+// The figure strings `figures` stand right-aligned, each ending where the figure of the entry
+// `entry_equate` ends, within two pixels.
+void expect_figures_end_with_the_entry(WindowView* v, const char* entry_equate, std::initializer_list<const char*> figures) {
+  auto* entry = qobject_cast<QLineEdit*>(v->widget(entry_equate));
+  ASSERT_NE(entry, nullptr);
+  // Where the entry's figure ends, in the window.
+  const int entry_end = entry->mapTo(v, entry->rect().topRight()).x() -
+                        entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry) - 2;
+  for (const char* equate : figures) {
+    SCOPED_TRACE(equate);
+    auto* l = qobject_cast<QLabel*>(v->widget(equate));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->alignment() & Qt::AlignRight);
+    const int end = l->mapTo(v, l->contentsRect().topRight()).x();
+    EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
+  }
+}
 
 // At given positions a figure shown as text stands at the right of its box, where an
 // entry's figure stands: figures in boxes of one width line up above each other
@@ -272,19 +289,7 @@ TEST(FormLayout, FiguresInBoxesLineUpOnTheRightWithTheEntrysFigure) {
   WindowView* v = view("Figures Over");
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
-  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
-  ASSERT_NE(entry, nullptr);
-  // Where the entry's figure ends, in the window.
-  const int entry_end = entry->mapTo(v, entry->rect().topRight()).x() -
-                        entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry) - 2;
-  for (const char* equate : {"?Contract", "?Committed"}) {
-    SCOPED_TRACE(equate);
-    auto* l = qobject_cast<QLabel*>(v->widget(equate));
-    ASSERT_NE(l, nullptr);
-    EXPECT_TRUE(l->alignment() & Qt::AlignRight);
-    const int end = l->mapTo(v, l->contentsRect().topRight()).x();
-    EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
-  }
+  expect_figures_end_with_the_entry(v, "?Amount", {"?Contract", "?Committed"});
   EXPECT_TRUE(qobject_cast<QLabel*>(v->widget("?Words"))->alignment() & Qt::AlignLeft);
   QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());
@@ -312,18 +317,7 @@ TEST(FormLayout, FiguresBesidePromptsLineUpWithTheAmountEntryAbove) {
   WindowView* v = view("Line Figures");
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
-  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
-  ASSERT_NE(entry, nullptr);
-  const int entry_end = entry->mapTo(v, entry->rect().topRight()).x() -
-                        entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry) - 2;
-  for (const char* equate : {"?Tax", "?Total"}) {
-    SCOPED_TRACE(equate);
-    auto* l = qobject_cast<QLabel*>(v->widget(equate));
-    ASSERT_NE(l, nullptr);
-    EXPECT_TRUE(l->alignment() & Qt::AlignRight);
-    const int end = l->mapTo(v, l->contentsRect().topRight()).x();
-    EXPECT_LE(std::abs(end - entry_end), 2) << end << " against " << entry_end;
-  }
+  expect_figures_end_with_the_entry(v, "?Amount", {"?Tax", "?Total"});
   QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());
 }

@@ -340,11 +340,22 @@ QWidget* WindowView::lay_out_footer(const std::vector<ui::Control*>& kids, std::
     }
     Item& f = *item_for(k);
     build_widget(f, footer);
-    f.in_footer = true;
     const std::size_t col = static_cast<std::size_t>(k->under_column - 1);
-    footer->add(f.widget, static_cast<int>(col), cols[col].align == 'R');
+    into_footer(footer, f, static_cast<int>(col), cols[col].align == 'R');
   }
   return footer;
+}
+
+// A control goes into the row under a list's column. A figure there stands by its column
+// (at its right end under amounts), so it shows without its picture's padding blanks:
+// they would only ask the column for room a clerk sees as empty.
+void WindowView::into_footer(QWidget* footer, Item& item, int section, bool right) {
+  item.in_footer = true;
+  if (item.kind == ControlKind::String) {
+    item.unpadded = true;
+    if (auto* l = qobject_cast<QLabel*>(item.widget); l && l->text() != l->text().trimmed()) l->setText(l->text().trimmed());
+  }
+  static_cast<ListFooter*>(footer)->add(item.widget, section, right);
 }
 
 // Builds and lays out a sheet's pages; answers whether any holds controls (the sheet then
@@ -451,8 +462,7 @@ void WindowView::place_footers() {
       top = std::min(top, f->widget->y());
       bottom = std::max(bottom, f->widget->y() + f->widget->height());
       const std::size_t col = static_cast<std::size_t>(c.under_column - 1);
-      footer->add(f->widget, static_cast<int>(col), cols[col].align == 'R');
-      f->in_footer = true;
+      into_footer(footer, *f, static_cast<int>(col), cols[col].align == 'R');
     }
     if (!footer) continue;
     footer->setGeometry(list->widget->x(), top, list->widget->width(), bottom - top);

@@ -36,9 +36,11 @@ QWidget* WindowView::build_list(Item& item, QWidget* parent) {
   });
   connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c, t, &item](int section, int, int size) {
     if (syncing_ || t->fitting) return;
-    if (section < static_cast<int>(item.fitted.size())) item.fitted[static_cast<std::size_t>(section)] = -1;
-    if (section < static_cast<int>(t->sized.size()) && section != t->last_shown())
-      t->sized[static_cast<std::size_t>(section)] = 1;
+    // The stretched last column takes what the others leave (Qt sizes it as they change, or
+    // as a list on a page first shows): never the person's sizing, its texts still count.
+    const bool stretched = t->horizontalHeader()->stretchLastSection() && section == t->last_shown();
+    if (!stretched && section < static_cast<int>(item.fitted.size())) item.fitted[static_cast<std::size_t>(section)] = -1;
+    if (!stretched && section < static_cast<int>(t->sized.size())) t->sized[static_cast<std::size_t>(section)] = 1;
     const int units = driver_.gui().units().to_x(size);
     act([c, section, units](ui::Window&) {
       if (section < static_cast<int>(c->format.columns.size()) && units > 0)

@@ -153,6 +153,7 @@ class WindowView : public QWidget {
   QHBoxLayout* line_of_strings(const std::vector<ui::Control*>& kids, std::size_t& at, std::size_t last, QWidget* host);
   void place_absolute();
   void place_footers();  // at given positions: what stands under a list's columns
+  void into_footer(QWidget* footer, Item& item, int section, bool right);  // `footer`: a ListFooter
   void place_at_position(Item& item);  // one control at its given position
   void sync_item(Item& item);
   void fit_columns(Item& item);

@@ -337,12 +337,29 @@ class Table : public QTableView {
     // Only a list that then shows all its columns gives up room: first down to every text;
     // failing that, in a list with totals under its columns, a column of words (a
     // description) is cut to its heading so that the figures and their totals show rather
-    // than lie out of sight. One that scrolls sideways anyway keeps its columns as given.
+    // than lie out of sight. The other columns then first come down to their texts, and
+    // the words are cut only by what is still missing, so a cut description shows as much
+    // as the figures leave it. One that scrolls sideways anyway keeps its columns as given.
     const int last_need = stretch && last >= 0 ? least(static_cast<std::size_t>(last)) : 0;
     const int last_cut = stretch && last >= 0 ? cut_least(static_cast<std::size_t>(last)) : 0;
     int last_floor = last_need;
     bool fits = give_up(used + last_need - room, [&](std::size_t k) { return least(k); });
-    const bool cut = !fits && give_up(used + last_cut - room, [&](std::size_t k) { return cut_least(k); });
+    bool cut = false;
+    if (!fits) {
+      const std::vector<int> as_given = width;
+      const int used_as_given = used;
+      for (int i = 0; i < columns; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (width[k] == 0 || sized[k] || width[k] <= least(k)) continue;
+        used -= width[k] - least(k);
+        width[k] = least(k);
+      }
+      cut = give_up(used + last_cut - room, [&](std::size_t k) { return cut_least(k); });
+      if (!cut) {
+        width = as_given;
+        used = used_as_given;
+      }
+    }
     if (cut) {
       fits = true;
       last_floor = last_cut;

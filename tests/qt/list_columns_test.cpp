@@ -1,13 +1,16 @@
 // A list's columns fit its width: given widths that add up to more than the list shows give
 // way down to their texts, so a list whose texts fit shows no horizontal scroll bar; texts
-// that really do not fit keep their width and the list scrolls sideways; a column the
-// person widens stays as wide as they made it.
+// that really do not fit keep their width and the list scrolls sideways, unless totals stand
+// under its columns: then its words are cut so that every figure and total shows; a column
+// the person widens stays as wide as they made it.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -36,21 +39,32 @@ std::shared_ptr<ui::RowsSource> rows_with_name(const std::string& name) {
 struct Case {
   const char* title;
   std::string name;  // the Name column's text
+  bool totals;       // a total stands under the Net Amount column
   bool scrolls;
+  const char* picture;
 };
 
 TEST(QtListColumns, ColumnsGiveWayToTheListsWidthDownToTheirTexts) {
+  const std::string long_name = std::string(40, 'W') + " Construction Holdings";
   const Case cases[] = {
-      {"Short Names", "Acme Supply", false},
+      {"Short Names", "Acme Supply", false, false, "list_columns_short.png"},
       // Far wider than the list: nothing of it is cut, the list scrolls instead.
-      {"Long Names", std::string(40, 'W') + " Construction Holdings", true},
+      {"Long Names", long_name, false, true, "list_columns_long.png"},
+      // With a total under its amounts the name is cut instead, so that the amounts and
+      // their total show.
+      {"Long Names Totalled", long_name, true, false, "list_columns_long_totals.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
+    rt::Decimal<15, 2> total(3750);
     Procedure p([&] {
       ui::Window w(c.title);
       w.add(ControlKind::List, "?List").list_format(kFormat).rows(rows_with_name(c.name)).place(10, 10, 280, 100);
-      w.add(ControlKind::Button, "?Close", "&Close").place(240, 116, 50, 14);
+      if (c.totals) {
+        w.add(ControlKind::Prompt, "?TotalsPrompt", "Totals").place(10, 112, 280, 10).under("?List", 1);
+        w.add(ControlKind::String, "?Total").bind(rt::ref(total)).pict("@n-15.2").place(10, 112, 280, 10).under("?List", 4);
+      }
+      w.add(ControlKind::Button, "?Close", "&Close").place(240, 126, 50, 14);
       while (w.accept()) {
         if (w.event() == ui::Event::Accepted && w.field() == "?Close") break;
       }
@@ -64,10 +78,32 @@ TEST(QtListColumns, ColumnsGiveWayToTheListsWidthDownToTheirTexts) {
     QHeaderView* h = table->horizontalHeader();
     EXPECT_EQ(table->horizontalScrollBar()->isVisible(), c.scrolls);
     EXPECT_EQ(h->length() > table->viewport()->width(), c.scrolls);
-    for (const std::string& f : layout_faults(*v)) ADD_FAILURE() << f;  // no heading or text cut
-    v->grab().save(screenshot_path(QString("list_columns_%1.png").arg(c.scrolls ? "long" : "short")));
+    for (const std::string& f : layout_faults(*v)) ADD_FAILURE() << f;  // no heading or figure cut
+    v->grab().save(screenshot_path(c.picture));
+    if (c.totals) {
+      // The name is cut, no further than its heading; the figures beside it keep no more
+      // room than their texts (and the total) need, so the name shows as much as it can.
+      // The total ends where its column ends.
+      const auto* m = table->model();
+      const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      const QFontMetrics fm = table->fontMetrics();
+      EXPECT_LT(h->sectionSize(2), fm.horizontalAdvance(QString::fromStdString(c.name))) << "the name is not cut";
+      EXPECT_GE(h->sectionSize(2), h->fontMetrics().horizontalAdvance("Name") + 2 * margin);
+      auto* shown_total = qobject_cast<QLabel*>(v->widget("?Total"));
+      ASSERT_NE(shown_total, nullptr);
+      for (int col : {0, 1, 3}) {
+        int widest = h->fontMetrics().horizontalAdvance(m->headerData(col, Qt::Horizontal).toString());
+        for (int row = 0; row < m->rowCount(); ++row)
+          widest = std::max(widest, fm.horizontalAdvance(m->index(row, col).data().toString().trimmed()));
+        if (col == 3) widest = std::max(widest, fm.horizontalAdvance(shown_total->text().trimmed()));
+        EXPECT_LE(h->sectionSize(col) - widest, 16) << "column " << col + 1 << " keeps idle room beside the cut name";
+      }
+      const int column_end = h->mapTo(v, QPoint(h->sectionViewportPosition(3) + h->sectionSize(3), 0)).x();
+      EXPECT_EQ(shown_total->mapTo(v, QPoint(shown_total->width(), 0)).x(), column_end);
+      EXPECT_EQ(shown_total->text(), "3,750.00");
+    }
 
-    if (!c.scrolls) {
+    if (!c.scrolls && !c.totals) {
       // The person widens the name: it stays as wide (the others give way to it down to
       // their texts).
       const int widened = h->sectionSize(2) + 80;
@@ -81,6 +117,54 @@ TEST(QtListColumns, ColumnsGiveWayToTheListsWidthDownToTheirTexts) {
     v->close();
     ASSERT_TRUE(p.wait_end());
   }
+}
+
+// The last column stretches over what the others leave; its texts still count when they
+// grow after it gave way to another column (the person widened one; a list on a page first
+// shown does the same): a name that no longer fits makes the list scroll sideways rather
+// than be cut. Before, its giving way was taken for the person's sizing, and its texts
+// were no longer measured.
+TEST(QtListColumns, TheLastColumnsTextsCountWhenTheyGrowLater) {
+  auto rows = std::make_shared<ui::RowsSource>();
+  const auto fill = [&](const std::string& name) {
+    rows->rows.clear();
+    for (int i = 1; i <= 3; ++i) rows->rows.push_back({rt::Value("10" + std::to_string(i)), rt::Value(name)});
+  };
+  fill("Acme Supply");
+  const std::string long_name = std::string(28, 'W') + " Construction Holdings";  // the field's 50
+  Procedure p([&] {
+    ui::Window w("Growing Names");
+    w.add(ControlKind::List, "?List").list_format("60L(2)|M~Check #~@s15@130L(2)|M~Name~@s50@").rows(rows).place(10, 10, 280, 100);
+    w.add(ControlKind::Button, "?Longer", "&Longer").place(180, 116, 50, 14);
+    w.add(ControlKind::Button, "?Close", "&Close").place(240, 116, 50, 14);
+    while (w.accept()) {
+      if (w.event() != ui::Event::Accepted) continue;
+      if (w.field() == "?Close") break;
+      if (w.field() == "?Longer") {
+        fill(long_name);
+        w.display();
+      }
+    }
+  });
+  WindowView* v = view("Growing Names");
+  ASSERT_NE(v, nullptr);
+  auto* table = qobject_cast<QTableView*>(v->widget("?List"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(pump_until([&] { return table->model()->rowCount() == 3 && table->isVisible(); }));
+  pump(100);
+  EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+  // The person widens the first column a little (the last one gives way), then the names
+  // grow.
+  QHeaderView* h = table->horizontalHeader();
+  h->resizeSection(0, h->sectionSize(0) + 20);
+  pump(100);
+  QTest::mouseClick(v->widget("?Longer"), Qt::LeftButton);
+  ASSERT_TRUE(pump_until([&] { return table->model()->index(0, 1).data().toString().trimmed().toStdString() == long_name; }));
+  pump(100);
+  for (const std::string& f : layout_faults(*v)) ADD_FAILURE() << f;  // the long name is not cut
+  EXPECT_TRUE(table->horizontalScrollBar()->isVisible());
+  v->close();
+  ASSERT_TRUE(p.wait_end());
 }
 
 

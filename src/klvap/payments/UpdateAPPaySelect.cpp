@@ -181,9 +181,16 @@ struct SelectItemsWindow : PaymentWindow {
     w.add(ControlKind::Button, "?Insert", "&Add", &pend).hot_key(Key::Insert);
     w.add(ControlKind::Button, "?Change", "&Change", &pend);
     w.add(ControlKind::Button, "?Delete", "&Delete", &pend);
-    str("?API:PendingPayments", ref(API.PendingPayments), &pend, "@n-14.2");
-    str("?API:DiscountToBePosted", ref(API.DiscountToBePosted), &pend, "@n-14.2");
-    str("?API:RetentionToBePosted", ref(API.RetentionToBePosted), &pend, "@n-14.2");
+    // The invoice's pending totals, each under the column of the payments it adds up.
+    const struct {
+      const char* equate;
+      klv::rt::Ref total;
+      int column;
+    } totals[] = {{"?API:PendingPayments", ref(API.PendingPayments), 1},
+                  {"?API:DiscountToBePosted", ref(API.DiscountToBePosted), 2},
+                  {"?API:RetentionToBePosted", ref(API.RetentionToBePosted), 3}};
+    for (const auto& t : totals)
+      w.add(ControlKind::String, t.equate, "", &pend).bind(t.total).pict("@n-14.2").under("?PendingList", t.column);
     w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     w.add(ControlKind::Button, "?Help", "Help");
@@ -213,8 +220,8 @@ struct SelectItemsWindow : PaymentWindow {
         {"?DistributionList", 282, 32, 280, 58},   {"?PendingGroup", 282, 94, 280, 160},
         {"?PendingList", 288, 104, 268, 100},      {"?Insert", 408, 208, 46, 14},
         {"?Change", 458, 208, 46, 14},             {"?Delete", 508, 208, 46, 14},
-        {"?API:PendingPayments", 288, 228, 60, 10}, {"?API:DiscountToBePosted", 352, 228, 60, 10},
-        {"?API:RetentionToBePosted", 416, 228, 60, 10}, {"?OK", 408, 270, 46, 14},
+        {"?API:PendingPayments", 288, 228, 268, 10}, {"?API:DiscountToBePosted", 288, 228, 268, 10},
+        {"?API:RetentionToBePosted", 288, 228, 268, 10}, {"?OK", 408, 270, 46, 14},
         {"?Cancel", 458, 270, 46, 14},             {"?Help", 508, 270, 46, 14},
     };
     for (const auto& p : spots) w.control(p.equate).place(p.x, p.y, p.width, p.height);

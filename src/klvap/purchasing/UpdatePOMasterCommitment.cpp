@@ -204,12 +204,25 @@ void Form::Build() {
       .place(306, 188, 190, 52);
   add(ControlKind::Prompt, "?LOC:Remaining:Prompt", "Remaining to Commit", lt).place(306, 246, 100, 10);
   add(ControlKind::String, "?LOC:Remaining", "", lt).bind(ref(LOC_Remaining)).pict("@n14.2").place(420, 246, 76, 10);
-  add(ControlKind::Prompt, "?Totals:Prompt", "Totals", lt).place(10, 264, 40, 10);
-  // Each total stands under its column of the line list (Original Amount, Prev.
-  // Commitments, This Commitment), its right edge at the column's.
-  add(ControlKind::String, "?JCC:CurrentBudget:2", "", lt).bind(ref(Budget.CurrentBudget)).pict("@n14.2").place(106, 264, 58, 10);
-  add(ControlKind::String, "?LOC:TotalPrevious:2", "", lt).bind(ref(LOC_TotalPrevious)).pict("@n14.2").place(174, 264, 58, 10);
-  add(ControlKind::String, "?POM:POAmount", "", lt).bind(ref(POM.POAmount)).pict("@n-14.2").place(238, 264, 58, 10);
+  // The totals' row below the line list: its label under the descriptions, each total under
+  // the column it adds up (Original Amount, Prev. Commitments, This Commitment), its right
+  // end at the column's, following the columns as they are sized or scrolled.
+  add(ControlKind::Prompt, "?Totals:Prompt", "Totals", lt).place(10, 264, 290, 10).under("?Browse:2", 1);
+  add(ControlKind::String, "?JCC:CurrentBudget:2", "", lt)
+      .bind(ref(Budget.CurrentBudget))
+      .pict("@n14.2")
+      .place(10, 264, 290, 10)
+      .under("?Browse:2", 2);
+  add(ControlKind::String, "?LOC:TotalPrevious:2", "", lt)
+      .bind(ref(LOC_TotalPrevious))
+      .pict("@n14.2")
+      .place(10, 264, 290, 10)
+      .under("?Browse:2", 3);
+  add(ControlKind::String, "?POM:POAmount", "", lt)
+      .bind(ref(POM.POAmount))
+      .pict("@n-14.2")
+      .place(10, 264, 290, 10)
+      .under("?Browse:2", 4);
   auto* rt = &add(ControlKind::Tab, "?Tab:Reconciliation", "Reconciliation", sheet);
   add(ControlKind::List, "?List", "", rt)
       .list_format("46L(2)|M~Invoice #~L(1)@s30@39R(1)|M~Date~L(1)@d1@60R(1)|M~Amount Reconciled~L(1)@n-15.2@")

@@ -33,7 +33,20 @@ struct PlacedTotals {
   const char* list;
   std::vector<Under> totals;
   const char* label;  // the label under the first column ("" when none)
+  void (*open)();     // nullptr: as the smoke test opens it
 };
+
+// The first open posted invoice with payments pending, as the payment selection hands it
+// over: its payments listed above their totals.
+void OpenInvoiceWithPendingPayments() {
+  using namespace klvdata;
+  APINV.clear();
+  APINV.set(APINV.KeyInvoiceID);
+  while (APINV.next() == 0 && (klv::rt::clip(API.PayStatusFlag) != "O" || API.PendingPayments == 0)) {
+  }
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPPaySelect();
+}
 
 TEST(PlacedListTotals, EachTotalEndsWhereItsColumnEnds) {
   if (QGuiApplication::primaryScreen()->size() != QSize(1280, 800)) GTEST_SKIP() << "laid out for 1280x800";
@@ -43,24 +56,27 @@ TEST(PlacedListTotals, EachTotalEndsWhereItsColumnEnds) {
       {"UpdatePOMasterCommitment",
        "?Browse:2",
        {{"?JCC:CurrentBudget:2", 2}, {"?LOC:TotalPrevious:2", 3}, {"?POM:POAmount", 4}},
-       "?Totals:Prompt"},
+       "?Totals:Prompt", nullptr},
       {"UpdateAPPaySelect",
        "?PendingList",
        {{"?API:PendingPayments", 1}, {"?API:DiscountToBePosted", 2}, {"?API:RetentionToBePosted", 3}},
-       ""},
+       "", OpenInvoiceWithPendingPayments},
   };
   const std::vector<WindowProcedure> all = library_window_procedures();
   for (const PlacedTotals& c : cases) {
     SCOPED_TRACE(c.procedure);
-    const auto p = std::find_if(all.begin(), all.end(), [&](const WindowProcedure& w) { return std::string(w.name) == c.procedure; });
+    auto p = std::find_if(all.begin(), all.end(), [&](const WindowProcedure& w) { return std::string(w.name) == c.procedure; });
     ASSERT_NE(p, all.end());
-    const Opening o = open_window_procedure(*p, true, [&](WindowView& view) {
+    WindowProcedure procedure = *p;
+    if (c.open) procedure.run = c.open;
+    const Opening o = open_window_procedure(procedure, true, [&](WindowView& view) {
       ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }, 5000));
       pump(50);
       view.grab().save(screenshot_path(QString("placed_totals_%1.png").arg(c.procedure)));
       for (const std::string& f : layout_faults(view)) ADD_FAILURE() << f;
       auto* list = qobject_cast<QTableView*>(view.widget(c.list));
       ASSERT_NE(list, nullptr);
+      EXPECT_GT(list->model()->rowCount(), 0) << "no rows above the totals";
       QHeaderView* h = list->horizontalHeader();
       const auto left_of = [&](int col) { return h->mapTo(&view, QPoint(h->sectionViewportPosition(col - 1), 0)).x(); };
       const auto right_of = [&](int col) { return left_of(col) + h->sectionSize(col - 1); };

@@ -500,8 +500,9 @@ class PageScroller : public QScrollArea {
 
 // The controls set under a list's columns (totals and their label): each stands at its
 // column, at the column's right end when the column is right-aligned, else at its left,
-// and follows the columns as they are sized or scrolled. A control wider than its column
-// reaches into the one before (right-aligned) or after it.
+// its text as far in from that edge as the cells' texts above it (a total's digits end
+// where the amounts' digits end), and follows the columns as they are sized or scrolled.
+// A control wider than its column reaches into the one before (right-aligned) or after it.
 class ListFooter : public QWidget {
  public:
   ListFooter(QTableView* table, QWidget* parent) : QWidget(parent), table_(table) {
@@ -512,7 +513,12 @@ class ListFooter : public QWidget {
   }
   void add(QWidget* w, int section, bool right) {
     w->setParent(this);
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      // The margin the list's cells keep between their text and the column's edge.
+      const int margin = table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1;
+      l->setContentsMargins(right ? 0 : margin, 0, right ? margin : 0, 0);
+    }
     cells_.push_back({w, section, right});
   }
   // Two figures side by side must never read as one: this much room stays between them.

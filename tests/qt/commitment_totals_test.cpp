@@ -4,7 +4,7 @@
 // long for its column beside three amounts): each total shows whole in its box and ends
 // inside the billing tab, where before a large one pushed the next across the tab's
 // border; the list shows its four columns without scrolling, its figures whole (a long
-// description is cut instead), and each total ends where the column it adds up ends. The
+// description is cut instead), and each total ends where the amounts above it end. The
 // windows are kept as pictures (procedure_UpdateAPSubInvoiceCommitment_largest.png,
 // _footings.png).
 #include <gtest/gtest.h>
@@ -117,8 +117,8 @@ TEST(CommitmentWindow, TheLinesShowTheirFiguresWholeAndEachTotalUnderItsColumn) 
       const QWidget* page = sheet->currentWidget();
       ASSERT_NE(page, nullptr);
       const QRect tab(page->mapTo(&view, QPoint(0, 0)), page->size());
-      // The list shows its four columns without scrolling, each total ending where the column
-      // it adds up ends.
+      // The list shows its four columns without scrolling, each total ending where the
+      // amounts of the column it adds up end.
       auto* list = qobject_cast<QTableView*>(view.widget("?PODLIST"));
       ASSERT_NE(list, nullptr);
       EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
@@ -135,7 +135,8 @@ TEST(CommitmentWindow, TheLinesShowTheirFiguresWholeAndEachTotalUnderItsColumn) 
         const int column_end = h->mapTo(&view, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column), 0)).x();
         const int total_end = total->mapTo(&view, QPoint(total->contentsRect().right() + 1, 0)).x();
         EXPECT_TRUE(total->isVisible()) << equate;
-        EXPECT_NEAR(total_end, column_end, 1) << equate << " does not end where column " << column + 1 << " ends";
+        EXPECT_NEAR(total_end, column_end - cell_text_margin(list), 1)
+            << equate << " does not end where the amounts of column " << column + 1 << " end";
         EXPECT_LE(total_end, seen.right() + 1) << equate << " out of sight";
         ++column;
       }

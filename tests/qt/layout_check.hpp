@@ -43,6 +43,12 @@ inline int text_width(const QFontMetrics& fm, const QString& text) {
   return w;
 }
 
+// How far a list's cell text stands in from its column's edges (the item view's text
+// margin): where the digits of a right-aligned column end, inside the column.
+inline int cell_text_margin(const QTableView* t) {
+  return t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+}
+
 inline std::vector<std::string> layout_faults(WindowView& v) {
   std::vector<std::string> faults;
   const std::string window = v.windowTitle().toStdString();

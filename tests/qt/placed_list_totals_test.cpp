@@ -1,8 +1,9 @@
 // The totals under a list in windows laid out at given positions, on the demo company at
 // 1280x800: "Changing a Subcontract Commitment"'s line totals (its "Totals" label under the
 // descriptions) and the pending-payment totals of "Selecting an Invoice for Payment" each
-// end where the column they add up ends, in one row below the list, and move with the
-// column when the person widens the one before it. The windows are kept as pictures
+// stand under the column they add up, their digits ending where the amounts' digits above
+// end, in one row below the list, and move with the column when the person widens the one
+// before it. The windows are kept as pictures
 // (placed_totals_UpdatePOMasterCommitment.png, placed_totals_UpdateAPPaySelect.png).
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ void OpenInvoiceWithPendingPayments() {
   klvap::UpdateAPPaySelect();
 }
 
-TEST(PlacedListTotals, EachTotalEndsWhereItsColumnEnds) {
+TEST(PlacedListTotals, EachTotalEndsWhereTheAmountsAboveItEnd) {
   if (QGuiApplication::primaryScreen()->size() != QSize(1280, 800)) GTEST_SKIP() << "laid out for 1280x800";
   DemoDesk desk(5, 20);
   ASSERT_TRUE(desk.signed_in());
@@ -89,9 +90,10 @@ TEST(PlacedListTotals, EachTotalEndsWhereItsColumnEnds) {
           ASSERT_NE(total, nullptr) << t.equate;
           EXPECT_TRUE(total->isVisible()) << t.equate;
           const QRect box(total->mapTo(&view, QPoint(0, 0)), total->size());
-          // Its figure's right end (the text right-aligned in its box) at the column's.
+          // Its figure's right end (the text right-aligned in its box) where the amounts'
+          // digits above it end.
           EXPECT_TRUE(total->alignment() & Qt::AlignRight) << t.equate;
-          EXPECT_EQ(box.right() + 1 - total->contentsMargins().right(), right_of(t.column))
+          EXPECT_EQ(box.right() + 1 - total->contentsMargins().right(), right_of(t.column) - cell_text_margin(list))
               << t.equate << " \"" << total->text().toStdString() << "\" under column " << t.column;
           EXPECT_GE(box.width(), total->fontMetrics().horizontalAdvance(total->text())) << t.equate << " cut";
           EXPECT_GE(box.top(), below.top()) << t.equate << " not below the list";
@@ -103,7 +105,8 @@ TEST(PlacedListTotals, EachTotalEndsWhereItsColumnEnds) {
         if (*c.label) {
           QWidget* label = view.widget(c.label);
           ASSERT_NE(label, nullptr);
-          EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)).x(), left_of(1)) << "the label stands under the first column";
+          EXPECT_EQ(label->mapTo(&view, QPoint(label->contentsMargins().left(), 0)).x(), left_of(1) + cell_text_margin(list))
+              << "the label starts where the descriptions above it start";
         }
       };
       check("as opened");

@@ -205,8 +205,8 @@ void Form::Build() {
   add(ControlKind::Prompt, "?LOC:Remaining:Prompt", "Remaining to Commit", lt).place(306, 246, 100, 10);
   add(ControlKind::String, "?LOC:Remaining", "", lt).bind(ref(LOC_Remaining)).pict("@n14.2").place(420, 246, 76, 10);
   // The totals' row below the line list: its label under the descriptions, each total under
-  // the column it adds up (Original Amount, Prev. Commitments, This Commitment), its right
-  // end at the column's, following the columns as they are sized or scrolled.
+  // the column it adds up (Original Amount, Prev. Commitments, This Commitment), ending
+  // where the column's amounts end, following the columns as they are sized or scrolled.
   add(ControlKind::Prompt, "?Totals:Prompt", "Totals", lt).place(10, 264, 290, 10).under("?Browse:2", 1);
   add(ControlKind::String, "?JCC:CurrentBudget:2", "", lt)
       .bind(ref(Budget.CurrentBudget))

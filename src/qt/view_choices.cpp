@@ -155,7 +155,10 @@ void WindowView::sync_choices(Item& item, bool user_busy) {
     if (cb->currentIndex() != index) cb->setCurrentIndex(index);
   } else {
     const QString screen = q(c.screen).trimmed();
-    if (item.edit->text() != screen) item.edit->setText(screen);
+    if (item.edit->text() != screen) {
+      item.edit->setText(screen);
+      show_start(item.edit);
+    }
   }
 }
 

@@ -62,7 +62,9 @@ void WindowView::sync_typed(Item& item, bool user_busy) {
   const ui::Control& c = *item.control;
   if (item.edit->isReadOnly() != c.read_only) item.edit->setReadOnly(c.read_only);
   const QString screen = q(c.screen).trimmed();
-  if (!user_busy && item.edit->text().trimmed() != screen) item.edit->setText(screen);
+  if (user_busy || item.edit->text().trimmed() == screen) return;
+  item.edit->setText(screen);
+  show_start(item.edit);
 }
 
 void WindowView::sync_text(Item& item, bool user_busy) {

@@ -85,6 +85,18 @@ inline bool typing_taken(ui::Window& w, const ui::Control& target, bool focus_se
   return w.input_complete(*f);
 }
 
+// An entry's line shows the start of its text while the person is not in it, as a form's
+// entry shows a value it displays: Qt leaves the caret, and with it the view, where a text
+// set or typed ends, so an invoice number or a description longer than its box showed its
+// last characters ("WWWWWWWWWWWWWW" for "WMW-2026-12-0001-WWW...", "ntworth-Mahoney ...").
+// Called when the procedure sets the text; the focus counted is the window's own, which it
+// keeps while a box over it is up.
+inline void show_start(QLineEdit* e) {
+  const QWidget* f = e->window()->focusWidget();
+  if (f && (f == e || f->isAncestorOf(e))) return;
+  if (e->cursorPosition() != 0) e->setCursorPosition(0);
+}
+
 // A spin box whose arrows step the model's variable: the steps go to the procedure.
 class SpinBox : public QAbstractSpinBox {
  public:
@@ -203,6 +215,16 @@ class Entry : public QLineEdit {
   }
   static QString limit_words(int n) {
     return QStringLiteral("This field holds at most %1 characters.").arg(n);
+  }
+  // Left for another control of its window (Tab, a click, an access key, the window's focus
+  // moved by its procedure), the entry shows the start of its text (see show_start); a box,
+  // a pop-up list (the suggestions offered as the person types) or another window taking
+  // the keyboard leaves the caret as it was.
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    const Qt::FocusReason r = e->reason();
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !QApplication::activePopupWidget())
+      setCursorPosition(0);
   }
   QSize sizeHint() const override {
     QSize s = QLineEdit::sizeHint();

@@ -36,6 +36,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
 #include "lien_windows.hpp"
+#include "clerk_clicks.hpp"
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
@@ -514,6 +515,58 @@ TEST(QtEntryEditing, AfterABoxTheFocusIsWhereTheProcedurePutItNotWhereQtHadIt) {
   }
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(pressed, (std::vector<std::string>{"?Generate", "?Cancel"}));
+}
+
+// A text longer than its entry's box (an invoice number of wide letters, a vendor's whole
+// name in the name combo) shows its start when the form opens on it and once the person
+// has left the entry, as a form shows any value; inside it, the caret stays where the
+// person put it. (Both showed their end: "WWWWWWWWWWWWWW" for the invoice number
+// "WMW-2026-12-0001-WWWWWWWWWWWWW", "ntworth-Mahoney Waterproofing & Masonry Works LL"
+// beside an order's vendor.)
+TEST(QtEntryEditing, ATextLongerThanItsBoxShowsItsStartOutsideIt) {
+  rt::Text<30> number, elsewhere;
+  number = "WMW-WWWWWWWWWWWWWWWWWWWWWWWW-1";
+  rt::Text<50> vendor;
+  vendor = "Wentworth-Mahoney WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  Procedure p([&] {
+    ui::Window w("Long Values Over");
+    w.add(ControlKind::Prompt, "?NumberPrompt", "Inv. &Number:").place(4, 6, 50, 10);
+    w.add(ControlKind::Entry, "?Number").bind(rt::ref(number)).pict("@s30").place(60, 4, 90, 12);
+    w.add(ControlKind::Prompt, "?VendorPrompt", "&Vendor:").place(4, 22, 50, 10);
+    w.add(ControlKind::Combo, "?Vendor").bind(rt::ref(vendor)).pict("@s50").place(60, 20, 150, 12).choices("Wentworth-Mahoney WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    w.add(ControlKind::Prompt, "?OtherPrompt", "&Other:").place(4, 38, 50, 10);
+    w.add(ControlKind::Entry, "?Other").bind(rt::ref(elsewhere)).pict("@s30").place(60, 36, 90, 12);
+    w.add(ControlKind::Button, "?OK", "&OK").place(170, 52, 40, 14);
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+      if (w.event() == ui::Event::Accepted) w.display();
+    }
+  });
+  WindowView* v = view("Long Values Over");
+  ASSERT_NE(v, nullptr);
+  auto* entry = qobject_cast<QLineEdit*>(v->widget("?Number"));
+  auto* combo = qobject_cast<QComboBox*>(v->widget("?Vendor"));
+  auto* other = qobject_cast<QLineEdit*>(v->widget("?Other"));
+  ASSERT_TRUE(entry && combo && combo->lineEdit() && other);
+  ASSERT_TRUE(take_focus(other));
+  ASSERT_GT(entry->fontMetrics().horizontalAdvance(entry->text()), entry->width()) << "the number fits its box";
+  ASSERT_GT(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->lineEdit()->width())
+      << "the name fits its box";
+  EXPECT_EQ(entry->cursorPosition(), 0) << "the number shows its end";
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0) << "the name shows its end";
+
+  // In the entry the caret stays at its end; left with Tab, the entry shows the start.
+  ASSERT_TRUE(take_focus(entry));
+  QTest::keyClick(entry, Qt::Key_End);
+  pump_until([] { return Gui::instance()->caught_up(); });
+  EXPECT_EQ(entry->cursorPosition(), entry->text().size());
+  QTest::keyClick(entry, Qt::Key_Tab);
+  ASSERT_TRUE(pump_until([&] { return !entry->hasFocus() && Gui::instance()->caught_up(); }));
+  pump(100);
+  EXPECT_EQ(entry->cursorPosition(), 0) << "the number left shows its end";
+  picture("entry_long_values.png");
+  ASSERT_TRUE(press("Long Values Over", "?OK"));
+  ASSERT_TRUE(p.wait_end()) << p.error;
 }
 
 }  // namespace

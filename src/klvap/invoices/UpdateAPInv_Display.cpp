@@ -170,10 +170,10 @@ void Form::ShowVendorBox() {
   for (long i = 1; i <= klvap::VendorQueue.records(); ++i)
     if (klvap::VendorQueue.at(i).VQVendorID == APV.VendorID) names.selected = i;
   if (SYS.ShowVendorAddress) {
-    VLine1 = APV.Address.str().substr(0, 40);
-    VLine2 = APV.Address2.str().substr(0, 40);
+    VLine1 = APV.Address.str();
+    VLine2 = APV.Address2.str();
     std::string city = clip(APV.City).empty() ? clip(APV.State) : clip(APV.City) + ", " + clip(APV.State);
-    VLine3 = (city + "  " + clip(APV.Zip)).substr(0, 40);
+    VLine3 = city + "  " + clip(APV.Zip);
     if (clip(VLine2).empty()) {
       VLine2 = VLine3;
       VLine3 = "";

@@ -90,7 +90,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::FormAttachmentHo
   klv::rt::Text<50> LocalVendorName;
   // The vendor drop list: inactive vendors in the vendor list's colours.
   klv::abc::QueueList<klvap::VendorRow> VendorNames{klvap::VendorQueue};
-  klv::rt::Text<40> VLine1, VLine2, VLine3;
+  // The vendor box's lines: a street line whole (the vendor's 50 characters), or the town
+  // line (town, state and zip: 44 at most).
+  klv::rt::Text<50> VLine1, VLine2, VLine3;
   klv::rt::Text<50> LOC_JobName;
   klv::rt::Text<30> LOC_AccountDesc;
   klv::rt::Real DiscountRate = 0;

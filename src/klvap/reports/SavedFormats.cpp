@@ -195,7 +195,16 @@ struct FormatsWindow : BrowseWindow {
     }
     if (!BRW1.TakeNewSelection()) return;
     if (format_id(family.limits) == 0 && family.id_for_zero && !GiveFormatId(family.limits)) return;
-    PrintFormat(family, view);
+    {
+      // The report reads the formats file through its buffer (to whichever format it read
+      // last): the list comes back to the format printed, not to that one.
+      klv::db::File& file = LimitsFileOf(family.limits);
+      const auto at = file.position();
+      const klv::abc::RecordCopy printed(file);
+      PrintFormat(family, view);
+      if (at.valid()) file.get(at);
+      printed.restore();
+    }
     BRW1.ResetFromFile();
   }
 

@@ -568,6 +568,25 @@ void forget_current_records(ThreadContext& c) {
     }
 }
 
+void note_current_records(ThreadContext& c) {
+  c.tx_current.clear();
+  for (auto& st : c.files)
+    if (st && st->cur_pos != 0) c.tx_current.push_back({st.get(), st->cur_pos, st->cur_ver});
+}
+
+void forget_records_moved_since_begin(ThreadContext& c) {
+  for (auto& st : c.files) {
+    if (!st || st->cur_pos == 0) continue;
+    const bool as_begun = std::any_of(c.tx_current.begin(), c.tx_current.end(), [&](const ThreadContext::Current& k) {
+      return k.file == st.get() && k.pos == st->cur_pos && k.ver == st->cur_ver;
+    });
+    if (as_begun) continue;
+    st->cur_pos = 0;
+    st->have_loaded = false;
+  }
+  c.tx_current.clear();
+}
+
 int register_file(File* f) {
   Registry& r = registry();
   std::lock_guard<std::mutex> g(r.mutex);

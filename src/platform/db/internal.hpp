@@ -169,6 +169,13 @@ struct ThreadContext {
     std::vector<unsigned char> record;
   };
   std::vector<Unlisted> tx_unlisted;
+  // Each file's current record as the open transaction found it when it began (its
+  // position and version): a rollback keeps those the transaction neither moved nor wrote.
+  struct Current {
+    const FileState* file;
+    std::int64_t pos, ver;
+  };
+  std::vector<Current> tx_current;
   // The connection to the server lost since the thread's last transaction began: the
   // sentence that says so (a new connection is made once no transaction is open).
   std::string lost;
@@ -241,6 +248,11 @@ void bump_all_generations(ThreadContext& c);
 // The files' current records forgotten (a transaction that wrote them was undone): a put or
 // a remove needs the record read again.
 void forget_current_records(ThreadContext& c);
+// Notes each file's current record as a transaction begins, and after its rollback
+// forgets those the transaction moved or wrote (the rollback took their rows and versions
+// back); the others, read before it began, stay the files' current records.
+void note_current_records(ThreadContext& c);
+void forget_records_moved_since_begin(ThreadContext& c);
 // Notes that `st` reads ahead on its file's table (see ThreadContext::table_scans).
 void note_scan(ThreadContext& c, FileState& st);
 // Makes sure the table of `f` (and every file on it) exists as defined.

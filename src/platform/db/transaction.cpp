@@ -62,6 +62,7 @@ int logout(double seconds, const std::vector<File*>& files) {
     c.tx_unlisted.clear();
     c.tx_reserved.clear();
     forget_transaction_rows(c);
+    note_current_records(c);
     c.lost.clear();
     // Pages read before the transaction may be older than what it sees.
     bump_all_generations(c);
@@ -85,6 +86,7 @@ int logout_all(double seconds) {
     c.tx_unlisted.clear();
     c.tx_reserved.clear();
     forget_transaction_rows(c);
+    note_current_records(c);
     c.lost.clear();
     bump_all_generations(c);
     return report(0);
@@ -148,7 +150,7 @@ int rollback() {
     }
     bump_all_generations(c);
     end_transaction_reservations(c, false);
-    forget_current_records(c);
+    forget_records_moved_since_begin(c);
     return report(0);
   } catch (const DbError& e) {
     return report(e);

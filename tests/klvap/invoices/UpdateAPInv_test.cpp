@@ -190,6 +190,37 @@ TEST_F(UpdateAPInvTest, EveryWayOfChoosingTheVendorFillsItsDefaults) {
   }
 }
 
+// The vendor box shows the address whole: a street of the field's 50 characters and the
+// longest town line (it cut both at 40: "12345 Northwest Industrial Parkway Suite" without
+// the suite's number).
+TEST_F(UpdateAPInvTest, TheVendorBoxShowsTheWholeAddress) {
+  edit_systems([](auto& s) { s.ShowVendorAddress = 1; });
+  const std::string street = "12345 Northwest Industrial Parkway Suite 1400 West";
+  const std::string city = "Wilsonville-Westbrook Junction";
+  ASSERT_EQ(street.size(), 50u);
+  ASSERT_EQ(city.size(), 30u);
+  APVENDOR.clear();
+  APV.VendorID = 8;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Address = street;
+  APV.Address2 = "";
+  APV.City = city;
+  APV.State = "OR";
+  APV.Zip = "97070-1234";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  MOD::LastVendorID = 0;
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "8")
+      .then([&](Window& w) {
+        EXPECT_EQ(clip(w.control("?VLINE1").shown()), street);
+        EXPECT_EQ(clip(w.control("?VLINE2").shown()), city + ", OR  97070-1234");
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
 TEST_F(UpdateAPInvTest, DuplicateInvoiceNumbersAreQuestioned) {
   edit_systems([](auto& s) { s.CheckDuplicateInvoiceNo = 1; });
   APINV.clear();

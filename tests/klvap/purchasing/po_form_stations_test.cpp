@@ -195,6 +195,40 @@ TEST_F(OrderFormStationsTest, ALineFormClosedAfterAnotherStationsWorkOnItsLineBo
       }
 }
 
+// The line form's save refused because the other station received on the lumber line, the
+// clerk types the change again over the line as it is now and OKs it, then OKs the order:
+// the order is saved, its total what its lines now say. The refused save's rollback left
+// the order's own record to the form (it forgot it: "Record No Longer on File ... The
+// changes to purchase order P-10 were not saved", the order's total left at the old lines').
+TEST_F(OrderFormStationsTest, TheOrdersOKAfterALineRefusedAndTypedAgainSavesTheOrder) {
+  Reset();
+  klv_test::HeldStation b = Elsewhere([] { return Receive(); });
+  ScriptDriver script;
+  script.select_row("?Browse:2", 2).press("?Change:2").then([&b](Window&) {
+    b.Go();
+    EXPECT_EQ(b.Next(), 'd') << "the other station did not finish its work";
+  });
+  script.type("?POD:QtyOrdered", "120")
+      .press("?OK")
+      .answer("&OK", "This record was changed by another station.")
+      .type("?POD:QtyOrdered", "120")
+      .press("?OK")
+      .press("?OK");
+  Open(kOrder);
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, klv::ui::RequestCompleted);
+  EXPECT_EQ(b.End(), 0);
+  EXPECT_EQ(Disagreements(), "");
+  klv_test::expect_no_orphans("after the order's OK");
+  const PODETAIL_Record lumber = read_line(kLumberLine);
+  EXPECT_EQ(lumber.QtyOrdered.units(), 1200000);
+  POMASTER.clear();
+  POM.POID = kOrder;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_EQ(POM.PreTaxAmount.units(), read_line(kFormsLine).TotalAmount.units() + lumber.TotalAmount.units())
+      << "the order's total is its lines'";
+}
+
 // The packing slip's line form open here on the lumber line (100 EA, nothing received)
 // while the other station receives 40 EA on it, bills and posts 10 EA of it, changes it to
 // 12 EA or deletes it; then the line form closes with OK after receiving 30 EA here (refused

@@ -131,6 +131,49 @@ TEST_F(SavedFormats, ACopyThatCouldNotBeAddedTakesNoListMembers) {
 
 // A family over POLIMITS: its formats, the lock of their owners, copies with their members
 // and favourites under "POLimits"; a payables format of the same number is not its own.
+// After a print the list's highlight stays on the format printed, whatever the report read
+// of the formats file meanwhile. (It went to the last format the report read, "Older
+// Layout" after "All" was printed, and a second Print printed that one.)
+TEST_F(SavedFormats, AfterAPrintTheHighlightStaysOnTheFormatPrinted) {
+  FormatFamily family;
+  family.limits = LimitsFile::POLimits;
+  family.report = "PO Listing";
+  family.caption = "Purchase Order Listing";
+  family.favourite_name = "Purchase Order Listing";
+  std::vector<std::string> printed;
+  family.print = [&] {
+    printed.push_back(clip(REPORTFILTER.str()));
+    // The report reads the formats file through its buffer, to its last row.
+    POLIMITS.clear();
+    ASSERT_EQ(POLIMITS.set(POLIMITS.KeyLimitID), 0);
+    while (POLIMITS.next() == 0) {
+    }
+  };
+  for (const char* title : {"All", "Codes and Warnings", "Older Layout"}) {
+    POLIMITS.clear();
+    POL.Report = "PO Listing";
+    POL.ReportTitle = title;
+    POL.UserID = "TST";
+    ASSERT_EQ(POLIMITS.add(), 0);
+  }
+  GLO::PrintPreview = 0;
+  auto highlighted = [](Window& w) {
+    const auto& list = w.control("?List");
+    return clip(list.cell(list.selected, 1));
+  };
+  ScriptDriver s;
+  s.expect_window("Purchase Order Listing")
+      .select_row("?List", "All")
+      .press("?Print")
+      .then([&](Window& w) { EXPECT_EQ(highlighted(w), "All"); })
+      .press("?Print")
+      .press("?Close");
+  GLOBALREQUEST = 0;
+  klvap::reports::BrowseFormats(family);
+  s.verify_done();
+  EXPECT_EQ(printed, (std::vector<std::string>{"1", "1"}));
+}
+
 TEST_F(SavedFormats, AFamilyOverThePurchaseOrderLimitsFile) {
   EXPECT_TRUE(klvap::reports::HasLockRule(LimitsFile::POLimits));
   EXPECT_FALSE(klvap::reports::HasLockRule(LimitsFile::JCLimits));

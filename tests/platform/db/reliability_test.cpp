@@ -65,6 +65,70 @@ TEST_F(DbTest, TransactionCommitAndRollback) {
   EXPECT_EQ(db::rollback(), db::NoTransaction);
 }
 
+// A form's record read before a transaction it had no part in (a line form's save over
+// another file, refused and rolled back) is still the file's current record after the
+// rollback: its change is written, or refused as changed when another station changed it
+// meanwhile. A record the transaction wrote is forgotten, its row and version undone.
+TEST_F(DbTest, ARollbackKeepsTheRecordsReadBeforeItsTransactionThatItNeitherMovedNorWrote) {
+  const ULong id = add_vendor("order");
+  auto read = [id] {
+    TVENDOR.clear();
+    TV.VendorID = id;
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  };
+  auto rolled_back_elsewhere = [] {
+    ASSERT_EQ(db::logout(1, TLINE), 0);
+    TLINE.clear();
+    TL.InvoiceID = 9;
+    TL.Item = "refused line";
+    ASSERT_EQ(TLINE.add(), 0);
+    ASSERT_EQ(db::rollback(), 0);
+  };
+  auto stored = [id] {
+    std::string name;
+    std::thread([&] {
+      TVENDOR.clear();
+      TV.VendorID = id;
+      if (TVENDOR.get(TVENDOR.KeyVendorID) == 0) name = TV.VendorName.clipped();
+      db::release_thread();
+    }).join();
+    return name;
+  };
+
+  // Nothing changed it meanwhile: the change is written.
+  read();
+  rolled_back_elsewhere();
+  TV.VendorName = "order, changed";
+  EXPECT_EQ(TVENDOR.put(), 0);
+  EXPECT_EQ(stored(), "order, changed");
+  EXPECT_EQ(TLINE.records(), 0);
+
+  // Another station changed it meanwhile: refused as changed, not as gone, and kept.
+  read();
+  std::thread([id] {
+    TVENDOR.clear();
+    TV.VendorID = id;
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+    TV.VendorName = "received elsewhere";
+    ASSERT_EQ(TVENDOR.put(), 0);
+    db::release_thread();
+  }).join();
+  rolled_back_elsewhere();
+  TV.VendorName = "order, changed again";
+  EXPECT_EQ(TVENDOR.put(), db::RecordChanged);
+  EXPECT_EQ(stored(), "received elsewhere");
+
+  // Written inside the transaction: forgotten by its rollback.
+  read();
+  ASSERT_EQ(db::logout(1, TVENDOR), 0);
+  TV.VendorName = "inside";
+  ASSERT_EQ(TVENDOR.put(), 0);
+  ASSERT_EQ(db::rollback(), 0);
+  TV.VendorName = "after";
+  EXPECT_EQ(TVENDOR.put(), db::RecordNotAvailable);
+  EXPECT_EQ(stored(), "received elsewhere");
+}
+
 TEST_F(DbTest, WritesToFilesOutsideTheTransactionStandOnTheirOwn) {
   for (const char* item : {"keep", "change", "drop"}) {
     TLINE.clear();

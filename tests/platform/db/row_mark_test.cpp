@@ -20,6 +20,14 @@ void add_line(long invoice, long line, const std::string& item) {
   ASSERT_EQ(TLINE.add(), 0) << TLINE.error();
 }
 
+// Reads the line by its key into the buffer: 0, or the read's error.
+int get_line(long invoice, long line) {
+  TLINE.clear();
+  TL.InvoiceID = invoice;
+  TL.LineNo = line;
+  return TLINE.get(TLINE.KeyLine);
+}
+
 std::vector<std::string> items() {
   std::vector<std::string> out;
   TLINE.clear();
@@ -192,17 +200,11 @@ TEST_F(DbTest, ARecordWrittenByItsMarkIsWrittenOnlyWhileItIsAsRead) {
   while (TLINE.next() == 0) read.emplace_back(TL, db::row_mark(TLINE));
   ASSERT_EQ(read.size(), 4u);
   // Line 2 written and line 3 removed since the scan read them; line 4 is current.
-  TLINE.clear();
-  TL.InvoiceID = 1;
-  TL.LineNo = 2;
-  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  ASSERT_EQ(get_line(1, 2), 0);
   TL.Item = "written since";
   ASSERT_EQ(TLINE.put(), 0);
   ASSERT_EQ(db::remove_marked(TLINE, read[2].second), 0);
-  TLINE.clear();
-  TL.InvoiceID = 1;
-  TL.LineNo = 4;
-  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  ASSERT_EQ(get_line(1, 4), 0);
   const TLINE_Record four = TL;
 
   for (std::size_t i : {1u, 2u}) {
@@ -227,10 +229,7 @@ TEST_F(DbTest, ARecordWrittenByItsMarkIsWrittenOnlyWhileItIsAsRead) {
   EXPECT_EQ(db::put_at_mark(TLINE, read[0].second, &read[0].first), db::RecordChanged);
   EXPECT_EQ(db::put_at_mark(TLINE, db::RowMark{}, &read[0].first), db::RecordNotAvailable);
   EXPECT_EQ(items(), (std::vector<std::string>{"by its mark", "written since", "line 4 put"}));
-  TLINE.clear();
-  TL.InvoiceID = 1;
-  TL.LineNo = 1;
-  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  ASSERT_EQ(get_line(1, 1), 0);
   EXPECT_EQ(TL.Amount.units(), 125);
 }
 

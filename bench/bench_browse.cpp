@@ -9,11 +9,13 @@
 // (shaping each cell's text), the window's copy to the view about 15 %, the list's reading
 // on the procedure's thread about 15 %. So its goal is not a ratio but the clerk's: each
 // key answered within 50 ms (ratio 0.002 against this baseline), met ten times over.
-// browse_reset (goal 0.5; 0.51-0.62 at a load of 9 to 11, was 0.37-0.45) reads the same
+// browse_reset (goal 0.5; 0.60-0.65 at a load of 2 to 5, was 0.57-0.60) reads the same
 // 40 rows and the same count as its baseline; the rest of its time is the list's own: each
 // row read into the record, its key kept for reading it again and its cells made. The
 // highlighted row is taken again from the page the view has just read (not read once more
-// by its key), and a window's rows refill the storage of the rows it replaces.
+// by its key), a window's rows refill the storage of the rows it replaces (text cells
+// too), the rows' marks share their page's order values, and the order's values are taken
+// from the columns read rather than selected again.
 #include <sqlite3.h>
 #include <unistd.h>
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -94,10 +95,14 @@ struct UnpostedPaymentRow {
   Long coPayee = 0;
   std::string job;
   PayAmount amount{};
+  // A row the selection added: as it was last written, and its mark then (it is written
+  // again by its mark, not read once more).
+  std::optional<APINVPMT_Record> written;
+  klv::db::RowMark mark;
 };
 
 UnpostedPaymentRow pending_row() {
-  return {APIP.RecordID, APIP.Posted, APIP.CoPayee, clip(APIP.JobID), APIP.AmountPaid};
+  return {APIP.RecordID, APIP.Posted, APIP.CoPayee, clip(APIP.JobID), APIP.AmountPaid, std::nullopt, {}};
 }
 
 // Deletes the invoice's unposted payments; answers the retention they carried. A row that
@@ -130,21 +135,32 @@ void delete_unposted_shares(Long detailId) {
   }
 }
 
+// A line of the invoice as read, with its mark: written back by the mark (put_at_mark)
+// in the transaction it was read in, without reading it once more by its id.
+struct ReadLine {
+  APDETAIL_Record record;
+  klv::db::RowMark mark;
+};
+
 // The lines of the invoice in API, as read.
-std::vector<APDETAIL_Record> invoice_line_records() {
-  std::vector<APDETAIL_Record> lines;
+std::vector<ReadLine> invoice_line_records() {
+  std::vector<ReadLine> lines;
   APDETAIL.clear();
   APD.InvoiceID = API.InvoiceID;
   if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) != 0) return lines;
-  while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) lines.push_back(APD);
+  while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) lines.push_back({APD, klv::db::row_mark(APDETAIL)});
   return lines;
 }
 
 std::vector<Long> invoice_lines() {
   std::vector<Long> ids;
-  for (const auto& l : invoice_line_records()) ids.push_back(l.DetailID);
+  for (const auto& l : invoice_line_records()) ids.push_back(l.record.DetailID);
   return ids;
 }
+
+// The line as read, with the buffer's changes to it written by its mark: 0, or the
+// write's error (33 when the line is gone since).
+int put_read_line(const ReadLine& line) { return klv::db::put_at_mark(APDETAIL, line.mark, &line.record); }
 
 bool read_line(Long id) {
   APDETAIL.clear();
@@ -761,7 +777,9 @@ void SelectInvoiceForPayment(PaySelection& s) {
     API.DiscountToBePosted = PayAmount{};
   }
   if (static_cast<Long>(APV.VendorID) != API.VendorID) read_pay_vendor(API.VendorID);
-  choose_co_payee(s, co_payee_question(s, API.VendorID, API.PendingPayments), true);
+  // The question's words only where it may be asked (the vendor's printed check).
+  const bool mayAsk = APV.CoPayeeRequired == 1 && m.PaymentMethod == 0;
+  choose_co_payee(s, mayAsk ? co_payee_question(s, API.VendorID, API.PendingPayments) : std::string(), true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.
   std::vector<UnpostedPaymentRow> pending;
@@ -776,30 +794,37 @@ void SelectInvoiceForPayment(PaySelection& s) {
     // The lines are read once; a line is read again by its id only to be written.
     long counter = 0;
     double openTotal = 0;
+    // They are written back as read here, inside the selection's transaction (a line
+    // changed since is refused by its write).
     const auto lines = invoice_line_records();
-    for (const auto& line : lines) {
+    for (const auto& [line, mark] : lines) {
       const PayAmount open = amt(line.TotalAmount - line.Payments);
       if (open.is_zero()) continue;
       ++counter;
       openTotal += open.to_double();
     }
     const PayAmount toShare = API.DiscountToBePosted;
-    for (const auto& line : lines) {
+    for (const auto& read : lines) {
+      const APDETAIL_Record& line = read.record;
       const Long id = line.DetailID;
       const PayAmount open = amt(line.TotalAmount - line.Payments);
       // A line with nothing open gets no share of the payment.
       if (open.is_zero()) {
-        if (!line.PendingPayments.is_zero() && read_line(id) && !APD.PendingPayments.is_zero()) {
+        if (!line.PendingPayments.is_zero()) {
+          APD = line;
           APD.PendingPayments = PayAmount{};
-          if (APDETAIL.put() != 0) select_failed(" Saving APDetail");
+          if (const int rc = put_read_line(read); rc != 0 && rc != klv::db::RecordNotAvailable)
+            select_failed(" Saving APDetail");
         }
         delete_unposted_shares(id);
         continue;
       }
-      if (!read_line(id)) continue;
+      APD = line;
       APD.PendingPayments = open;
       APD.CoPayee = API.PendingCoPayee;
-      if (APDETAIL.put() != 0) select_failed(" Saving APDetail");
+      // A line gone since it was read is passed over, as a read of it by its id finds none.
+      if (const int rc = put_read_line(read); rc == klv::db::RecordNotAvailable) continue;
+      else if (rc != 0) select_failed(" Saving APDetail");
       // The line's discount share: the last counted line takes what rounding left.
       PayAmount share{};
       const bool discount = openTotal != 0 && !toShare.is_zero();
@@ -820,7 +845,8 @@ void SelectInvoiceForPayment(PaySelection& s) {
       for (auto& p : pending) {
         if (p.posted != 0 || p.coPayee != APD.CoPayee) continue;
         if (jobLine && p.job != clip(APD.JobID)) continue;
-        if (!read_payment(p.id)) continue;
+        if (p.written) APIP = *p.written;
+        else if (!read_payment(p.id)) continue;
         row = &p;
         break;
       }
@@ -833,8 +859,15 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.PaidDate = m.HandCheckDate;
         APIP.CheckingAccount = m.HandCheckAccount;
         APIP.HandCheck = handCheck;
-        if (APINVPMT.put() != 0) select_failed(" Saving APInvPmt");
-        else row->amount = APIP.AmountPaid;
+        if ((row->written ? klv::db::put_at_mark(APINVPMT, row->mark, &*row->written) : APINVPMT.put()) != 0) {
+          select_failed(" Saving APInvPmt");
+        } else {
+          row->amount = APIP.AmountPaid;
+          if (row->written) {
+            row->written = APIP;
+            row->mark = klv::db::row_mark(APINVPMT);
+          }
+        }
       }
       if (jobLine && COSTCODELEN >= 0 && clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
           APD.CostCode.str()[static_cast<std::size_t>(COSTCODELEN)] == 'S')
@@ -845,8 +878,13 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.DiscountTaken = share;
         APIP.CoPayee = m.CoPayee;
         APIP.JobID = APD.JobID;
-        if (APINVPMT.add() != 0) select_failed(" Inserting APInvPmt");
-        else pending.push_back(pending_row());
+        if (APINVPMT.add() != 0) {
+          select_failed(" Inserting APInvPmt");
+        } else {
+          pending.push_back(pending_row());
+          pending.back().written = APIP;
+          pending.back().mark = klv::db::row_mark(APINVPMT);
+        }
         rowId = APIP.RecordID;
       }
       delete_unposted_shares(id);

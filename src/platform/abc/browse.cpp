@@ -108,11 +108,13 @@ void BrowseClass::AddField(std::string field) {
   if (!r) throw std::invalid_argument("the browse's field names no field of a file: " + field);
   d_->field_names_.push_back(std::move(field));
   d_->fields_.push_back([r] { return r.get(); });
+  d_->field_refs_.push_back(r);
 }
 
 void BrowseClass::AddField(std::function<rt::Value()> value) {
   d_->field_names_.emplace_back();
   d_->fields_.push_back(std::move(value));
+  d_->field_refs_.emplace_back();
 }
 
 void BrowseClass::SetFileLoaded() {

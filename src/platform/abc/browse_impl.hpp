@@ -160,6 +160,7 @@ struct BrowseClass::Impl {
   int current_order_ = 0;
   std::vector<std::string> field_names_;
   std::vector<std::function<rt::Value()>> fields_;
+  std::vector<rt::Ref> field_refs_;                // a field's variable (empty: a computed column)
   std::map<int, std::string> column_orders_;
   std::map<int, std::function<rt::Value()>> column_values_;
   std::vector<rt::Value> sort_values_;             // per row of index_ under a value sort

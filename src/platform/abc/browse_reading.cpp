@@ -3,6 +3,7 @@
 // rows or a page at a time loaded from it, the record count shown, and the rows the list
 // asks for.
 #include "platform/abc/browse_impl.hpp"
+#include "platform/db/row_mark.hpp"
 
 namespace klv::abc {
 
@@ -73,13 +74,15 @@ BrowseClass::Impl::Entry BrowseClass::Impl::entry_of_buffer() const {
 }
 
 void BrowseClass::Impl::take_entry(Entry& e) const {
-  db::Position p = file_.position();
-  e.pos = p.record();
   e.key.clear();
   e.position.reset();
   if (unique_key_) {
+    // The record's place alone: its unique key reads it back.
+    e.pos = db::row_mark(file_).pos;
     for (const auto& c : unique_key_->components()) e.key.push_back(c.field->ref(file_.buffer(), c.element).get());
   } else {
+    db::Position p = file_.position();
+    e.pos = p.record();
     e.position = std::make_shared<db::Position>(std::move(p));
   }
 }
@@ -298,7 +301,10 @@ void BrowseClass::Impl::load_window(long first, long last) {
     take_entry(entries[i]);
     marks[i] = std::move(m);
     BrowseRow& br = rows[i];
-    br.values.assign(ncols, rt::Value());
+    // The cells of the browse's fields are each set anew by SetQueueRecord (in the storage
+    // of the row's cell: a text refills it); the others start blank.
+    br.values.resize(ncols);
+    for (std::size_t c = std::min(fields_.size(), ncols); c < ncols; ++c) br.values[c] = rt::Value();
     br.colours.assign(ncols, {-1, -1, -1, -1});
     br.icons.assign(ncols, 0);
     br.styles.assign(ncols, 0);
@@ -493,7 +499,11 @@ const BrowseRow* BrowseClass::Impl::row_at(long row) const {
 }
 
 void BrowseClass::SetQueueRecord(BrowseRow& row) {
-  for (std::size_t i = 0; i < d_->fields_.size() && i < row.values.size(); ++i) row.values[i] = d_->fields_[i]();
+  // A field's text goes into the storage of the text the row's cell held.
+  for (std::size_t i = 0; i < d_->fields_.size() && i < row.values.size(); ++i) {
+    if (const rt::Ref& r = d_->field_refs_[i]) r.get_into(row.values[i]);
+    else row.values[i] = d_->fields_[i]();
+  }
   if (d_->tag_column_ >= 1 && static_cast<std::size_t>(d_->tag_column_) <= row.icons.size())
     row.icons[static_cast<std::size_t>(d_->tag_column_ - 1)] = IsTagged(d_->tag_ref_.get()) ? d_->tag_on_ : d_->tag_off_;
 }

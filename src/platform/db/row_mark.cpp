@@ -61,6 +61,37 @@ int remove_marked(File& file, const RowMark& mark) {
   return rc;
 }
 
+int put_at_mark(File& file, const RowMark& mark, const void* as_marked) {
+  if (!mark || !as_marked) return RecordNotAvailable;
+  internal::FileState* st = nullptr;
+  try {
+    st = &internal::file_state(internal::thread_context(), file);
+  } catch (const DbError& e) {
+    return e.code();
+  }
+  // The marked record is made the file's current one, as read, for put(); the current
+  // record is put back should the put not be made.
+  const std::size_t size = file.record_ops().size;
+  const std::int64_t pos = st->cur_pos, ver = st->cur_ver;
+  const bool had_loaded = st->have_loaded;
+  std::vector<unsigned char> loaded;
+  if (had_loaded) loaded.assign(static_cast<const unsigned char*>(st->loaded.at(0)),
+                                static_cast<const unsigned char*>(st->loaded.at(0)) + size);
+  st->cur_pos = mark.pos;
+  st->cur_ver = mark.ver;
+  st->loaded.reserve(1, size);
+  file.record_ops().copy(st->loaded.at(0), as_marked);
+  st->have_loaded = true;
+  const int rc = file.put();
+  if (rc != 0) {
+    st->cur_pos = pos;
+    st->cur_ver = ver;
+    st->have_loaded = had_loaded;
+    if (had_loaded) std::memcpy(st->loaded.at(0), loaded.data(), size);
+  }
+  return rc;
+}
+
 int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<RowMark>* not_removed) {
   using namespace internal;
   std::vector<RowMark> todo;

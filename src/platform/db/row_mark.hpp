@@ -46,6 +46,21 @@ int remove_marked(File& file, const RowMark& mark);
 // current record is among those removed).
 int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<RowMark>* not_removed = nullptr);
 
+// Writes the thread's buffer of the file over the marked record as put() would, `as_marked`
+// being the record as it was when marked (a copy of the buffer taken then): only the fields
+// that differ from it are written, and only while the record is as it was when marked. For
+// a record read in a scan of many and written afterwards in the same transaction, without
+// reading it once more by its key. 0, the marked record then the file's current one (its
+// mark the new version); 89 (RecordChanged) when another write changed it since, 33
+// (RecordNotAvailable) when it is gone or the mark is empty; otherwise the write's error.
+// On anything but 0 the file's current record stays as it was.
+//
+//   std::vector<std::pair<APDETAIL_Record, klv::db::RowMark>> lines;  // read in a scan
+//   ...
+//   APD = lines[i].first; APD.PendingPayments = open;
+//   if (klv::db::put_at_mark(APDETAIL, lines[i].second, &lines[i].first) != 0) ...
+int put_at_mark(File& file, const RowMark& mark, const void* as_marked);
+
 // Writes the fields named (plain fields of the file, not elements of an array field) of
 // the marked records that are as they were when marked, many in one statement: each
 // record gets its fields' values from `records` (at the same place as its mark; each a

@@ -74,6 +74,28 @@ struct Param {
   }
 };
 
+// The order values of a row, as a mark holds them.
+struct KeySpan {
+  const Param* first = nullptr;
+  std::size_t n = 0;
+};
+
+// The order values of a page's rows, shared with the marks taken of its rows: a mark is a
+// row's span within the block, so taking one copies nothing. A page read while marks
+// still hold the block fills a new one.
+struct KeyBlock {
+  std::vector<Param> keys;  // the rows' values, the order's parts a row
+  std::vector<KeySpan> rows;
+};
+
+// A mark of values that are not a page's (the row last returned came from a mark).
+struct OwnKeys {
+  std::vector<Param> keys;
+  KeySpan span;
+};
+
+const KeySpan& span_of(const View::Mark& mark) { return *static_cast<const KeySpan*>(mark.keys.get()); }
+
 std::string clip(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
@@ -125,6 +147,9 @@ struct View::Impl {
     const Field* field = nullptr;  // nullptr: the file's record position
     int element = 0;
     bool upper = false;
+    // The select's column that holds the part's value as it is (its field, or the primary
+    // row's position, read among the rows' columns); -1: the part's own column after them.
+    int column = -1;
   };
   struct Range {
     std::string field;
@@ -157,7 +182,8 @@ struct View::Impl {
   bool from_current = false;     // the next page starts at the values in start_keys
   std::vector<Param> start_keys;
   std::vector<Param> last_keys;
-  std::vector<Param> page_keys;  // the page's rows' order values, order.size() a row
+  std::shared_ptr<KeyBlock> page_keys = std::make_shared<KeyBlock>();  // the page's rows' order values
+  bool last_on_page = false;     // last_keys are those of page row page_i - 1
   std::size_t page_n = 0, page_i = 0;
   std::uint64_t conn_gen = 0;
   std::int64_t rows_read = 0;
@@ -773,8 +799,22 @@ int View::prepare() {
         m.stream_conn.reset();
       }
     }
+    // A part that is a column of the primary file's as read (a collation orders it without
+    // changing its value) is taken from that column; only the others are selected apart.
+    for (auto& o : m.order) {
+      o.column = -1;
+      if (o.src != 0 || o.upper) continue;
+      if (!o.field) {
+        o.column = 0;  // the position
+        continue;
+      }
+      const auto& cols = m.srcs[0].cols;
+      for (std::size_t j = 0; j < cols.size(); ++j)
+        if (cols[j].first == o.field && cols[j].second == o.element) o.column = static_cast<int>(j) + 2;
+    }
     m.base_text = "SELECT " + select;
-    for (std::size_t i = 0; i < m.order.size(); ++i) m.base_text += ", " + m.order[i].expr;
+    for (const auto& o : m.order)
+      if (o.column < 0) m.base_text += ", " + o.expr;
     m.base_text += " FROM " + from;
     m.from_text = from;
     m.set_where(where);
@@ -899,7 +939,10 @@ int View::step(bool forward) {
           s.ver.assign(m.page_rows, 0);
         }
         const std::size_t nkeys = m.order.size();
-        m.page_keys.resize(m.page_rows * nkeys);
+        if (m.page_keys.use_count() > 1) m.page_keys = std::make_shared<KeyBlock>();
+        m.last_on_page = false;
+        std::vector<Param>& page_keys = m.page_keys->keys;
+        page_keys.resize(m.page_rows * nkeys);
         std::size_t row = 0;
         bool more = true;
         while (row < m.page_rows && (more = st.step())) {
@@ -917,9 +960,14 @@ int View::step(bool forward) {
             }
           }
           ++m.rows_read;
-          for (std::size_t k = 0; k < nkeys; ++k) m.page_keys[row * nkeys + k] = Param::column(st, col++);
+          for (std::size_t k = 0; k < nkeys; ++k) {
+            const int at = m.order[k].column;
+            page_keys[row * nkeys + k] = Param::column(st, at >= 0 ? at : col++);
+          }
           ++row;
         }
+        m.page_keys->rows.resize(row);
+        for (std::size_t r = 0; r < row; ++r) m.page_keys->rows[r] = {page_keys.data() + r * nkeys, nkeys};
         if (streamed) {
           // The page is full and the read goes on; or it has ended, and lets go.
           m.page_n = row;
@@ -936,9 +984,10 @@ int View::step(bool forward) {
         if (row == 0) return report(RecordNotAvailable, primary);
       }
       std::size_t i = m.page_i++;
-      const auto keys = m.page_keys.begin() + static_cast<std::ptrdiff_t>(i * m.order.size());
-      m.last_keys.assign(keys, keys + static_cast<std::ptrdiff_t>(m.order.size()));
+      const KeySpan& keys = m.page_keys->rows[i];
+      m.last_keys.assign(keys.first, keys.first + keys.n);
       m.have_last = true;
+      m.last_on_page = true;
       m.take(c, i);
       if (!m.test_rows || m.filter_expr->test()) return report(0, primary);
     }
@@ -966,17 +1015,23 @@ int View::seek(const std::vector<Value>& values) {
 View::Mark View::mark() const {
   const Impl& m = *impl_;
   if (!m.have_last) return {};
-  return Mark{std::make_shared<const std::vector<Param>>(m.last_keys)};
+  if (m.last_on_page && m.page_i >= 1 && m.page_i <= m.page_keys->rows.size())
+    return Mark{std::shared_ptr<const void>(m.page_keys, &m.page_keys->rows[m.page_i - 1])};
+  auto own = std::make_shared<OwnKeys>();
+  own->keys = m.last_keys;
+  own->span = {own->keys.data(), own->keys.size()};
+  return Mark{std::shared_ptr<const void>(own, &own->span)};
 }
 
 int View::resume(const Mark& mark) {
   Impl& m = *impl_;
   if (!m.opened || !mark) return report(RecordNotAvailable, m.srcs[0].file);
-  const auto& keys = *static_cast<const std::vector<Param>*>(mark.keys.get());
-  if (keys.size() != m.order.size()) return report(RecordNotAvailable, m.srcs[0].file);
+  const KeySpan& keys = span_of(mark);
+  if (keys.n != m.order.size()) return report(RecordNotAvailable, m.srcs[0].file);
   m.end_stream();
-  m.last_keys = keys;
+  m.last_keys.assign(keys.first, keys.first + keys.n);
   m.have_last = true;
+  m.last_on_page = false;
   m.from_current = false;
   m.exhausted = false;
   m.page_n = m.page_i = 0;
@@ -986,7 +1041,7 @@ int View::resume(const Mark& mark) {
 bool View::recall(const Mark& mark) {
   Impl& m = *impl_;
   if (!m.opened || !mark || m.test_rows || m.stream_conn) return false;
-  const auto& keys = *static_cast<const std::vector<Param>*>(mark.keys.get());
+  const KeySpan& keys = span_of(mark);
   try {
     ThreadContext& c = thread_context();
     if (c.conn_gen != m.conn_gen) return false;
@@ -996,10 +1051,9 @@ bool View::recall(const Mark& mark) {
       return a.type == b.type && a.i == b.i && a.r == b.r && a.s == b.s;
     };
     const std::size_t nkeys = m.order.size();
-    if (keys.size() != nkeys) return false;
-    for (std::size_t i = 0; i < m.page_n; ++i) {
-      const auto row = m.page_keys.begin() + static_cast<std::ptrdiff_t>(i * nkeys);
-      if (!std::equal(keys.begin(), keys.end(), row, same)) continue;
+    if (keys.n != nkeys) return false;
+    for (std::size_t i = 0; i < m.page_n && i < m.page_keys->rows.size(); ++i) {
+      if (!std::equal(keys.first, keys.first + nkeys, m.page_keys->rows[i].first, same)) continue;
       m.take(c, i);
       report(0, m.srcs[0].file);
       return true;

@@ -223,6 +223,17 @@ Value Ref::get() const {
   return Value();
 }
 
+void Ref::get_into(Value& out) const {
+  if (type == Type::Text) {
+    out.set_text(std::string_view(static_cast<const char*>(ptr), size));
+  } else if (type == Type::CText) {
+    const char* p = static_cast<const char*>(ptr);
+    out.set_text(std::string_view(p, size == 0 ? 0 : ::strnlen(p, size - 1)));
+  } else {
+    out = get();
+  }
+}
+
 void Ref::set(const Value& v) const {
   switch (type) {
     case Type::Text: {

@@ -59,6 +59,12 @@ public:
   Value(float r);  // NOLINT: through the float's own digits, so 0.1f is 0.1
 
   static Value text(std::string_view s) { return Value(std::string(s)); }
+  // Makes this the text `s`, in the storage of the text it holds (none allocated anew
+  // while that is large enough).
+  void set_text(std::string_view s) {
+    if (auto* t = std::get_if<std::string>(&v_)) t->assign(s);
+    else v_ = std::string(s);
+  }
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_text() const { return kind() == Kind::Text; }
@@ -128,6 +134,8 @@ struct Ref {
   // The variable's value: texts as texts (a Text at its full width), integers, dates
   // and times as integers, decimals as Dec, reals as reals.
   Value get() const;
+  // get() into `out`: a text into the storage of the text `out` holds.
+  void get_into(Value& out) const;
   // Stores with the variable's own rules: texts cut and padded, numbers written as
   // plain number text into texts, decimals rounded half away from zero to their
   // places (Overflow past their digits), integers truncated toward zero and wrapped

@@ -20,6 +20,14 @@ void add_line(long invoice, long line, const std::string& item) {
   ASSERT_EQ(TLINE.add(), 0) << TLINE.error();
 }
 
+// Reads the line by its key into the buffer: 0, or the read's error.
+int get_line(long invoice, long line) {
+  TLINE.clear();
+  TL.InvoiceID = invoice;
+  TL.LineNo = line;
+  return TLINE.get(TLINE.KeyLine);
+}
+
 std::vector<std::string> items() {
   std::vector<std::string> out;
   TLINE.clear();
@@ -179,6 +187,50 @@ TEST_F(DbTest, ManyMarkedRecordsTakeTheirFieldsAtOnceAndThoseChangedOrGoneAreLef
   EXPECT_EQ(left.size(), 600u);
   // A name that is no plain field writes nothing.
   EXPECT_NE(db::put_marked(TLINE, marks, records, {"Colour"}), 0);
+}
+
+// A record read in a scan written back later by its mark, from the buffer, as put() would
+// after reading it again: only while it is as read, and the file's current record kept when
+// it is not.
+TEST_F(DbTest, ARecordWrittenByItsMarkIsWrittenOnlyWhileItIsAsRead) {
+  for (long line = 1; line <= 4; ++line) add_line(1, line, "line " + std::to_string(line));
+  std::vector<std::pair<TLINE_Record, db::RowMark>> read;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) read.emplace_back(TL, db::row_mark(TLINE));
+  ASSERT_EQ(read.size(), 4u);
+  // Line 2 written and line 3 removed since the scan read them; line 4 is current.
+  ASSERT_EQ(get_line(1, 2), 0);
+  TL.Item = "written since";
+  ASSERT_EQ(TLINE.put(), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, read[2].second), 0);
+  ASSERT_EQ(get_line(1, 4), 0);
+  const TLINE_Record four = TL;
+
+  for (std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    TL = read[i].first;
+    TL.Item = "by its mark";
+    EXPECT_EQ(db::put_at_mark(TLINE, read[i].second, &read[i].first), i == 1 ? db::RecordChanged : db::RecordNotAvailable);
+  }
+  // Line 4 is still the current record, as read.
+  TL = four;
+  TL.Item = "line 4 put";
+  EXPECT_EQ(TLINE.put(), 0);
+
+  // Line 1, as read: written, and the current record at its new version.
+  TL = read[0].first;
+  TL.Item = "by its mark";
+  ASSERT_EQ(db::put_at_mark(TLINE, read[0].second, &read[0].first), 0);
+  EXPECT_EQ(db::row_mark(TLINE).pos, read[0].second.pos);
+  TL.Amount.set_units(125);
+  EXPECT_EQ(TLINE.put(), 0);
+  // Its old mark is spent.
+  EXPECT_EQ(db::put_at_mark(TLINE, read[0].second, &read[0].first), db::RecordChanged);
+  EXPECT_EQ(db::put_at_mark(TLINE, db::RowMark{}, &read[0].first), db::RecordNotAvailable);
+  EXPECT_EQ(items(), (std::vector<std::string>{"by its mark", "written since", "line 4 put"}));
+  ASSERT_EQ(get_line(1, 1), 0);
+  EXPECT_EQ(TL.Amount.units(), 125);
 }
 
 TEST_F(DbTest, MarkedRecordsRemovedOrWrittenInATransactionComeBackWithItsRollback) {

@@ -182,11 +182,15 @@ bool read_pay_vendor(Long id) {
   return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
 }
 
+// Whether a payment by `method` of the vendor in the buffer asks for a co-payee: the
+// vendor requires one and the payment is a printed check.
+bool co_payee_asked(klv::rt::Byte method) { return APV.CoPayeeRequired == 1 && method == 0; }
+
 // The co-payee of the payment: asked when the vendor requires one and the payment is a
 // printed check; in a multi-selection run a vendor is asked once.
 void choose_co_payee(PaySelection& s, const std::string& question, bool consultRun) {
   auto& m = PaySelectModule();
-  if (APV.CoPayeeRequired != 1 || m.PaymentMethod != 0) {
+  if (!co_payee_asked(m.PaymentMethod)) {
     m.CoPayee = 0;
     return;
   }
@@ -778,8 +782,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
   }
   if (static_cast<Long>(APV.VendorID) != API.VendorID) read_pay_vendor(API.VendorID);
   // The question's words only where it may be asked (the vendor's printed check).
-  const bool mayAsk = APV.CoPayeeRequired == 1 && m.PaymentMethod == 0;
-  choose_co_payee(s, mayAsk ? co_payee_question(s, API.VendorID, API.PendingPayments) : std::string(), true);
+  choose_co_payee(s, co_payee_asked(m.PaymentMethod) ? co_payee_question(s, API.VendorID, API.PendingPayments) : std::string(), true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.
   std::vector<UnpostedPaymentRow> pending;
@@ -1014,7 +1017,7 @@ CoPayeeAskedFirst::CoPayeeAskedFirst(PaySelection& s, bool retention) : s_(s) {
   if (static_cast<Long>(APV.VendorID) != API.VendorID && !read_pay_vendor(API.VendorID)) return;
   // The method the selection writes with (a card is a hand payment, a pre-note a printed check).
   const klv::rt::Byte method = m.PaymentMethod == 2 ? 1 : m.PaymentMethod == 4 ? 0 : m.PaymentMethod;
-  if (APV.CoPayeeRequired != 1 || method != 0) return;
+  if (!co_payee_asked(method)) return;
   if (retention)
     choose_co_payee(s, "This vendor is currently set up to require co-payees on checks.|Do you wish to assign a "
                        "co-payee for this check?",
